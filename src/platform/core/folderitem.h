@@ -1,0 +1,64 @@
+#pragma once
+// A file or folder reference. Children are only ever direct children of a known
+// folder: Child() refuses separators, "." and "..", and gives nullptr then.
+#include <memory>
+#include <string>
+#include <QString>
+#include "binarystream.h"
+
+class FolderItem;
+using FolderItemPtr = std::shared_ptr<FolderItem>;
+
+class FolderItem {
+public:
+    explicit FolderItem(QString absolutePath);
+    static FolderItemPtr FromPath(const QString& absolutePath);
+
+    // name is stored bytes (UTF-8 on disk). nullptr for an unsafe name.
+    FolderItemPtr Child(const std::string& name) const;
+    FolderItemPtr Parent() const;
+
+    bool Exists() const;
+    bool Directory() const;
+    bool IsReadable() const;
+    bool IsWriteable() const;
+    std::string Name() const;          // bytes (UTF-8)
+    QString NativePath() const { return path_; }
+
+    // Folder listing: sorted by name, no hidden entries, symlinks not followed.
+    int Count() const;
+    FolderItemPtr Item(int index) const;   // 1-based
+
+    bool CreateAsFolder() const;
+    bool Delete() const;               // a file or an empty folder
+    // Renames within the parent folder; refuses unsafe names and existing targets.
+    bool Rename(const std::string& newName);
+    bool CopyFileTo(const FolderItem& destination) const;
+
+    // Gives nullptr on failure. The type name is accepted and has no effect on Linux.
+    std::unique_ptr<BinaryStream> CreateBinaryFile(const std::string& fileType) const;
+    std::unique_ptr<BinaryStream> OpenAsBinaryFile(bool writable = false) const;
+
+    // Whether a name may become a direct child.
+    static bool SafeChildName(const std::string& name);
+
+private:
+    QString path_;
+};
+
+// Well-known folders. Tests point them at temporary folders.
+namespace SpecialFolder {
+FolderItemPtr ApplicationFolder();   // the folder holding the executable
+FolderItemPtr Preferences();
+FolderItemPtr Resources();
+void SetApplicationFolder(const QString& path);
+void SetPreferences(const QString& path);
+void SetResources(const QString& path);
+}
+
+// Registered file types (name, extensions, type and creator codes).
+struct FileType {
+    std::string name, extensions, macType, macCreator;
+};
+void RegisterFileType(const FileType& ft);
+const FileType* FindFileType(const std::string& name);

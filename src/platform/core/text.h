@@ -1,0 +1,45 @@
+#pragma once
+// Text and number conversions. Stored texts are byte strings (std::string);
+// QString appears only at the display boundary.
+#include <cstdint>
+#include <string>
+#include <QString>
+
+// Plain decimal.
+std::string Str(int32_t v);
+std::string Str(int64_t v);
+// C locale, at most 15 significant digits, no trailing zeros, never exponent form;
+// magnitudes below 1e-9 give "0".
+std::string Str(double v);
+// Leading decimal number of the text, otherwise 0. Never hex, inf or nan.
+double Val(const std::string& s);
+// True when the whole text (blanks around it allowed) is one decimal number.
+bool IsNumeric(const std::string& s);
+
+// 1-based character positions, counted in bytes (stored texts are bytes).
+std::string Mid(const std::string& s, int start);            // to the end
+std::string Mid(const std::string& s, int start, int length);
+std::string Left(const std::string& s, int count);
+std::string Right(const std::string& s, int count);
+int Len(const std::string& s);
+// 1-based position of `find` in `s` at or after `start`, 0 when absent.
+int InStr(const std::string& s, const std::string& find);
+int InStr(int start, const std::string& s, const std::string& find);
+// 1-based field of `s` split by `sep`; empty when there is no such field.
+std::string NthField(const std::string& s, const std::string& sep, int n);
+int CountFields(const std::string& s, const std::string& sep);
+std::string Chr(int code);                 // code < 128: one byte; otherwise UTF-8
+int Asc(const std::string& s);             // first character's code, 0 for empty
+
+// Truncate toward zero, NaN gives 0, clamped to the int32 range. Never a bare cast.
+int32_t DoubleToInt32(double v);
+
+// Stored bytes -> display text: valid UTF-8 as UTF-8, otherwise Mac Roman.
+// Carriage returns become line feeds.
+QString ToDisplay(const std::string& bytes);
+// Typed text -> stored bytes: UTF-8, line feeds become carriage returns.
+std::string FromTyped(const QString& text);
+// Cut to at most maxBytes on a UTF-8 character boundary.
+std::string CapBytes(const std::string& bytes, size_t maxBytes = 255);
+// The largest stored text.
+constexpr size_t kMaxStoredText = 255;
