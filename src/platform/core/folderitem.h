@@ -22,6 +22,7 @@ public:
     bool Directory() const;
     bool IsReadable() const;
     bool IsWriteable() const;
+    bool Visible() const;              // not a hidden (dot) entry
     std::string Name() const;          // bytes (UTF-8)
     QString NativePath() const { return path_; }
 

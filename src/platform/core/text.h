@@ -37,6 +37,8 @@ int32_t DoubleToInt32(double v);
 // Stored bytes -> display text: valid UTF-8 as UTF-8, otherwise Mac Roman.
 // Carriage returns become line feeds.
 QString ToDisplay(const std::string& bytes);
+// The same decoding without the line-break change (names, paths).
+QString DecodeBytes(const std::string& bytes);
 // Typed text -> stored bytes: UTF-8, line feeds become carriage returns.
 std::string FromTyped(const QString& text);
 // Cut to at most maxBytes on a UTF-8 character boundary.

@@ -1,0 +1,113 @@
+#include "common/helpers.h"
+
+#include <cmath>
+
+#include "platform/core/dialogs.h"
+#include "platform/core/text.h"
+
+namespace Globals {
+namespace {
+const char* const kFractions[] = {"0", "1/8", "1/4", "1/3", "1/2", "2/3", "3/4"};
+const char* const kMeasures[] = {"cup", "tbs", "tsp", "item", "oz", "g"};
+
+// Servings are whole + fraction sums, so taking the whole part back off leaves
+// binary noise (1.66 - 1 is 0.6599999999999999): snap to the nearest millionth
+// before comparing with the fraction bounds.
+double snapFraction(double f) { return std::round(f * 1e6) / 1e6; }
+}
+
+std::string fixDecPlaceStr(const std::string& text)
+{
+    int p = 0;
+    for (int i = Len(text); i >= 1; --i)
+        if (text[static_cast<size_t>(i) - 1] == '.') {
+            p = i;
+            break;
+        }
+    if (p == 0)
+        return text;
+    const std::string t = Left(text, p + 2);
+    if (Len(t) - p < 2)
+        return t;
+    const std::string u = Left(t, Len(t) - 1);
+    if (Val(Right(t, 1)) > 5)
+        return Str(Val(u) + 0.1);
+    return u;
+}
+
+std::string servingsToString(double d)
+{
+    if (d == std::ceil(d))
+        return Str(d);
+    std::string text;
+    double f = d;
+    if (d > 1) {
+        text = Str(std::floor(d)) + " & ";
+        f = d - std::floor(d);
+    }
+    if (f > -0.01 && f < 0.01)
+        MsgBox("Error in global method \"servingsToString\"");
+    f = snapFraction(f);
+    if (f > 0.124 && f < 0.126) text += "1/8";
+    else if (f > 0.24 && f < 0.26) text += "1/4";
+    else if (f >= 0.33 && f < 0.34) text += "1/3";
+    else if (f > 0.49 && f < 0.51) text += "1/2";
+    else if (f >= 0.66 && f <= 0.67) text += "2/3";
+    else if (f > 0.74 && f < 0.76) text += "3/4";
+    return text;
+}
+
+int32_t getServSizMenuIndex(const std::string& fractionText)
+{
+    for (int32_t row = 0; row < 7; ++row)
+        if (fractionText == kFractions[row])
+            return row;
+    return 0;
+}
+
+int32_t getMeasureMenuIndex(const std::string& measureText)
+{
+    for (int32_t row = 0; row < 6; ++row)
+        if (measureText == kMeasures[row])
+            return row;
+    return 0;
+}
+
+double convertFractMenuToDouble(int32_t row)
+{
+    static const double kValues[] = {0.0, 0.125, 0.25, 0.33, 0.5, 0.66, 0.75};
+    return row >= 0 && row < 7 ? kValues[row] : 0.0;
+}
+
+int32_t convertDoubleToFractMenu(double value)
+{
+    const double v = snapFraction(value);
+    if (v >= -0.01 && v < 0.01) return 0;
+    if (v >= 0.12 && v < 0.13) return 1;
+    if (v >= 0.24 && v < 0.26) return 2;
+    if (v >= 0.33 && v < 0.34) return 3;
+    if (v >= 0.49 && v < 0.51) return 4;
+    if (v >= 0.66 && v < 0.67) return 5;
+    if (v >= 0.74 && v < 0.76) return 6;
+    return 0;
+}
+
+double calcMyPoints(const foodItem& item)
+{
+    const double c = item.kiloCalories;
+    const double g = item.fatGrams;
+    double b = item.fiberGrams;
+    if (c > 100 && b > c * 0.04)
+        b = c * 0.04;
+    else if (c <= 100 && b > 4)
+        b = 4;
+    return c > 0 ? c / 50 + g / 12 - b / 5 : 0;
+}
+
+double calcMyPoints(const foodItemPtr& item)
+{
+    if (!item)
+        throw NilObjectException();
+    return calcMyPoints(*item);
+}
+}

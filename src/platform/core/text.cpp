@@ -1,0 +1,361 @@
+#include "text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+std::string Str(int32_t v) { return std::to_string(v); }
+std::string Str(int64_t v) { return std::to_string(v); }
+
+std::string Str(double v)
+{
+    // Non-finite values never come from Val; show them as 0 rather than "inf".
+    if (!std::isfinite(v) || std::fabs(v) < 1e-9)
+        return "0";
+    // 15 significant digits in scientific form (to_chars is locale-free), then
+    // laid out as plain decimal.
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
+    std::string sci(buf, res.ptr);
+    const size_t e = sci.find('e');
+    const int exp10 = std::stoi(sci.substr(e + 1));
+    std::string digits;
+    for (size_t i = 0; i < e; ++i)
+        if (sci[i] != '.')
+            digits += sci[i];
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    std::string out;
+    if (exp10 < 0) {
+        out = "0." + std::string(static_cast<size_t>(-exp10 - 1), '0') + digits;
+    } else {
+        const size_t intLen = static_cast<size_t>(exp10) + 1;
+        if (digits.size() <= intLen)
+            out = digits + std::string(intLen - digits.size(), '0');
+        else
+            out = digits.substr(0, intLen) + "." + digits.substr(intLen);
+    }
+    if (v < 0 && out != "0")
+        out.insert(out.begin(), '-');
+    return out;
+}
+
+namespace {
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Scans a decimal number at s[i]; returns the end of it (== i when there is none).
+size_t scanNumber(const std::string& s, size_t i)
+{
+    const size_t start = i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    size_t nDigits = 0;
+    while (i < s.size() && isDigit(s[i])) { ++i; ++nDigits; }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && isDigit(s[i])) { ++i; ++nDigits; }
+    }
+    if (nDigits == 0)
+        return start;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+            ++j;
+        if (j < s.size() && isDigit(s[j])) {
+            while (j < s.size() && isDigit(s[j]))
+                ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
+double parseNumber(const std::string& text)
+{
+    // from_chars takes no leading '+' and gives no value on overflow.
+    size_t i = 0;
+    bool negative = false;
+    if (text[0] == '+' || text[0] == '-') {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    double v = 0;
+    auto res = std::from_chars(text.data() + i, text.data() + text.size(), v);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too large or too small: decide by the decimal exponent of the number.
+        long intDigits = 0;
+        size_t k = i;
+        while (k < text.size() && text[k] == '0') ++k;
+        while (k < text.size() && isDigit(text[k])) { ++k; ++intDigits; }
+        const size_t e = text.find_first_of("eE");
+        long exp10 = 0;
+        if (e != std::string::npos) {
+            std::string ex = text.substr(e + 1);
+            exp10 = ex.size() > 6 ? (ex[0] == '-' ? -999999 : 999999) : std::stol(ex);
+        }
+        v = (intDigits + exp10 > 0) ? DBL_MAX : 0.0;
+    } else if (res.ec != std::errc()) {
+        v = 0;
+    }
+    return negative ? -v : v;
+}
+}
+
+double Val(const std::string& s)
+{
+    size_t i = 0;
+    while (i < s.size() && isBlank(s[i]))
+        ++i;
+    const size_t end = scanNumber(s, i);
+    if (end == i)
+        return 0;
+    return parseNumber(s.substr(i, end - i));
+}
+
+bool IsNumeric(const std::string& s)
+{
+    size_t i = 0;
+    while (i < s.size() && isBlank(s[i]))
+        ++i;
+    size_t end = scanNumber(s, i);
+    if (end == i)
+        return false;
+    while (end < s.size() && isBlank(s[end]))
+        ++end;
+    return end == s.size();
+}
+
+std::string Mid(const std::string& s, int start)
+{
+    if (start < 1)
+        start = 1;
+    if (static_cast<size_t>(start) > s.size())
+        return {};
+    return s.substr(static_cast<size_t>(start) - 1);
+}
+
+std::string Mid(const std::string& s, int start, int length)
+{
+    if (length <= 0)
+        return {};
+    if (start < 1)
+        start = 1;
+    if (static_cast<size_t>(start) > s.size())
+        return {};
+    return s.substr(static_cast<size_t>(start) - 1, static_cast<size_t>(length));
+}
+
+std::string Left(const std::string& s, int count)
+{
+    if (count <= 0)
+        return {};
+    return s.substr(0, static_cast<size_t>(count));
+}
+
+std::string Right(const std::string& s, int count)
+{
+    if (count <= 0)
+        return {};
+    const size_t n = std::min(s.size(), static_cast<size_t>(count));
+    return s.substr(s.size() - n);
+}
+
+int Len(const std::string& s) { return static_cast<int>(s.size()); }
+
+int InStr(const std::string& s, const std::string& find) { return InStr(1, s, find); }
+
+int InStr(int start, const std::string& s, const std::string& find)
+{
+    if (find.empty())
+        return 0;
+    if (start < 1)
+        start = 1;
+    if (static_cast<size_t>(start) > s.size())
+        return 0;
+    const size_t p = s.find(find, static_cast<size_t>(start) - 1);
+    return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+std::string NthField(const std::string& s, const std::string& sep, int n)
+{
+    if (n < 1)
+        return {};
+    if (sep.empty())
+        return n == 1 ? s : std::string();
+    size_t from = 0;
+    for (int field = 1;; ++field) {
+        const size_t p = s.find(sep, from);
+        if (field == n)
+            return s.substr(from, p == std::string::npos ? std::string::npos : p - from);
+        if (p == std::string::npos)
+            return {};
+        from = p + sep.size();
+    }
+}
+
+int CountFields(const std::string& s, const std::string& sep)
+{
+    if (s.empty())
+        return 0;
+    if (sep.empty())
+        return 1;
+    int count = 1;
+    for (size_t p = s.find(sep); p != std::string::npos; p = s.find(sep, p + sep.size()))
+        ++count;
+    return count;
+}
+
+std::string Chr(int code)
+{
+    std::string out;
+    if (code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return out;
+    const auto c = static_cast<unsigned>(code);
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+namespace {
+// Length of the valid UTF-8 sequence at s[i] and its code point; 0 when invalid.
+size_t utf8At(const std::string& s, size_t i, uint32_t* cp)
+{
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    size_t len;
+    uint32_t c;
+    if (b0 < 0x80) { *cp = b0; return 1; }
+    if (b0 >= 0xC2 && b0 <= 0xDF) { len = 2; c = b0 & 0x1F; }
+    else if (b0 >= 0xE0 && b0 <= 0xEF) { len = 3; c = b0 & 0x0F; }
+    else if (b0 >= 0xF0 && b0 <= 0xF4) { len = 4; c = b0 & 0x07; }
+    else return 0;
+    if (i + len > s.size())
+        return 0;
+    for (size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (b & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    if ((len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+        (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    *cp = c;
+    return len;
+}
+
+bool isValidUtf8(const std::string& s)
+{
+    uint32_t cp;
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = utf8At(s, i, &cp);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+// Mac OS Roman, bytes 0x80..0xFF.
+const char16_t kMacRoman[128] = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,
+    0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,
+    0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,
+    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC,
+    0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF,
+    0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
+    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211,
+    0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8,
+    0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB,
+    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153,
+    0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
+    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
+    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,
+    0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
+    0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
+};
+}
+
+int Asc(const std::string& s)
+{
+    if (s.empty())
+        return 0;
+    uint32_t cp;
+    if (utf8At(s, 0, &cp) > 0)
+        return static_cast<int>(cp);
+    return static_cast<unsigned char>(s[0]);
+}
+
+int32_t DoubleToInt32(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    v = std::trunc(v);
+    if (v <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (v >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(v);
+}
+
+QString DecodeBytes(const std::string& bytes)
+{
+    QString out;
+    if (isValidUtf8(bytes)) {
+        out = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    } else {
+        out.reserve(static_cast<qsizetype>(bytes.size()));
+        for (char ch : bytes) {
+            const auto b = static_cast<unsigned char>(ch);
+            out += b < 0x80 ? QChar(b) : QChar(kMacRoman[b - 0x80]);
+        }
+    }
+    return out;
+}
+
+QString ToDisplay(const std::string& bytes)
+{
+    QString out = DecodeBytes(bytes);
+    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
+std::string FromTyped(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+    t.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    const QByteArray utf8 = t.toUtf8();
+    return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+std::string CapBytes(const std::string& bytes, size_t maxBytes)
+{
+    if (bytes.size() <= maxBytes)
+        return bytes;
+    size_t cut = maxBytes;
+    // Older texts that are not UTF-8 have no character boundaries to respect.
+    if (isValidUtf8(bytes))
+        while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+            --cut;
+    return bytes.substr(0, cut);
+}

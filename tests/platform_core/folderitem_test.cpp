@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "platform/core/folderitem.h"
+
+namespace {
+class Folder : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    FolderItemPtr dir = FolderItem::FromPath(tmp.path());
+
+    void makeFile(const QString& name, const QByteArray& data = "x")
+    {
+        QFile f(tmp.path() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+};
+}
+
+TEST_F(Folder, ChildRefusesAnythingButADirectChild)
+{
+    const std::string refused[] = {"", ".", "..", "/", "a/b", "../x", std::string("a\0b", 3)};
+    for (const auto& name : refused) {
+        EXPECT_EQ(dir->Child(name), nullptr) << name;
+        EXPECT_FALSE(FolderItem::SafeChildName(name)) << name;
+    }
+    const std::string allowed[] = {"Bob's Data", "...", "a b", "caf\xC3\xA9", "2010"};
+    for (const auto& name : allowed) {
+        auto child = dir->Child(name);
+        ASSERT_TRUE(child) << name;
+        EXPECT_EQ(child->Name(), name);
+        EXPECT_EQ(child->Parent()->NativePath(), dir->NativePath());
+    }
+    // An older Mac Roman name becomes the name the user sees.
+    EXPECT_EQ(dir->Child("caf\x8E")->Name(), "caf\xC3\xA9");
+}
+
+TEST_F(Folder, ListingIsSortedAndSkipsHiddenEntriesAndLinks)
+{
+    makeFile("b");
+    makeFile("a");
+    makeFile("C");
+    makeFile(".hidden");
+    ASSERT_TRUE(dir->Child("Z dir")->CreateAsFolder());
+    ASSERT_TRUE(QFile::link(tmp.path() + "/a", tmp.path() + "/link"));
+    ASSERT_TRUE(QFile::link(tmp.path() + "/Z dir", tmp.path() + "/dirlink"));
+
+    ASSERT_EQ(dir->Count(), 4);
+    const char* expected[] = {"C", "Z dir", "a", "b"};
+    for (int i = 1; i <= 4; ++i) {
+        auto item = dir->Item(i);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->Name(), expected[i - 1]);
+        EXPECT_TRUE(item->Visible());
+    }
+    EXPECT_TRUE(dir->Item(2)->Directory());
+    EXPECT_FALSE(dir->Item(3)->Directory());
+    EXPECT_EQ(dir->Item(0), nullptr);
+    EXPECT_EQ(dir->Item(5), nullptr);
+    EXPECT_FALSE(dir->Child("dirlink")->Directory());   // a link is not followed
+    EXPECT_FALSE(dir->Child(".hidden")->Visible());
+    EXPECT_EQ(dir->Child("a")->Count(), 0);
+}
+
+TEST_F(Folder, CreateDeleteRename)
+{
+    auto sub = dir->Child("sub");
+    EXPECT_FALSE(sub->Exists());
+    EXPECT_TRUE(sub->CreateAsFolder());
+    EXPECT_TRUE(sub->CreateAsFolder());   // already there
+    EXPECT_TRUE(sub->Exists());
+    EXPECT_TRUE(sub->Directory());
+    EXPECT_FALSE(dir->Child("no")->Child("deeper")->CreateAsFolder());
+
+    makeFile("sub/inner");
+    EXPECT_FALSE(sub->Delete());          // only an empty folder goes
+    EXPECT_TRUE(sub->Exists());
+
+    makeFile("taken");
+    EXPECT_FALSE(sub->Rename("taken"));
+    EXPECT_FALSE(sub->Rename("../escape"));
+    EXPECT_FALSE(sub->Rename(""));
+    EXPECT_EQ(sub->Name(), "sub");
+    EXPECT_TRUE(sub->Rename("Ann's Data"));
+    EXPECT_EQ(sub->Name(), "Ann's Data");
+    EXPECT_TRUE(QFile::exists(tmp.path() + "/Ann's Data/inner"));
+    EXPECT_FALSE(dir->Child("sub")->Exists());
+
+    EXPECT_TRUE(sub->Child("inner")->Delete());
+    EXPECT_TRUE(sub->Delete());
+    EXPECT_FALSE(sub->Exists());
+}
+
+TEST_F(Folder, CopyFileToReplacesOrCopiesIntoAFolder)
+{
+    makeFile("src", "new bytes");
+    makeFile("dst", "old");
+    ASSERT_TRUE(dir->Child("box")->CreateAsFolder());
+    EXPECT_TRUE(dir->Child("src")->CopyFileTo(*dir->Child("dst")));
+    EXPECT_TRUE(dir->Child("src")->CopyFileTo(*dir->Child("box")));
+    for (const char* p : {"/dst", "/box/src"}) {
+        QFile f(tmp.path() + p);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "new bytes") << p;
+    }
+    EXPECT_FALSE(dir->Child("missing")->CopyFileTo(*dir->Child("dst2")));
+}
+
+TEST(SpecialFolder, DefaultsAndOverrides)
+{
+    EXPECT_EQ(SpecialFolder::ApplicationFolder()->NativePath(), QCoreApplication::applicationDirPath());
+    EXPECT_EQ(SpecialFolder::Resources()->NativePath(), QCoreApplication::applicationDirPath() + "/resources");
+    EXPECT_EQ(SpecialFolder::Preferences()->NativePath(),
+              QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
+
+    QTemporaryDir a, p, r;
+    SpecialFolder::SetApplicationFolder(a.path());
+    EXPECT_EQ(SpecialFolder::Resources()->NativePath(), QDir::cleanPath(a.path()) + "/resources");
+    SpecialFolder::SetPreferences(p.path());
+    SpecialFolder::SetResources(r.path());
+    EXPECT_EQ(SpecialFolder::ApplicationFolder()->NativePath(), QDir::cleanPath(a.path()));
+    EXPECT_EQ(SpecialFolder::Preferences()->NativePath(), QDir::cleanPath(p.path()));
+    EXPECT_EQ(SpecialFolder::Resources()->NativePath(), QDir::cleanPath(r.path()));
+    SpecialFolder::SetApplicationFolder({});
+    SpecialFolder::SetPreferences({});
+    SpecialFolder::SetResources({});
+    EXPECT_EQ(SpecialFolder::ApplicationFolder()->NativePath(), QCoreApplication::applicationDirPath());
+}
+
+TEST(FileTypes, RegisteredByName)
+{
+    RegisterFileType({"kavoraData", "", "KAVO", "kavo"});
+    RegisterFileType({"kavoraPrefs", "", "pref", "kavo"});
+    const FileType* data = FindFileType("kavoraData");
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->macType, "KAVO");
+    RegisterFileType({"kavoraData", "", "KAV2", "kavo"});
+    EXPECT_EQ(data->macType, "KAV2");   // replaced in place; the record stays valid
+    EXPECT_EQ(FindFileType("unknown"), nullptr);
+}

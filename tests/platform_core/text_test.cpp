@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+#include "platform/core/text.h"
+
+TEST(Str, DoublesAsPlainDecimal)
+{
+    const struct { double v; const char* want; } cases[] = {
+        {13, "13"},
+        {0.2 + 0.1, "0.3"},
+        {250.25, "250.25"},
+        {-2.5, "-2.5"},
+        {12.3 + 0.1, "12.4"},
+        {12.9 + 0.1, "13"},
+        {-1.2 + 0.1, "-1.1"},
+        {1.0 / 3, "0.333333333333333"},
+        {123456789.123456789, "123456789.123457"},
+        {999999999999999.9, "1000000000000000"},
+        {1e20, "100000000000000000000"},
+        {0.000123, "0.000123"},
+        {1e-9, "0.000000001"},
+        {9e-10, "0"},
+        {-1e-12, "0"},
+        {-0.0, "0"},
+        {0, "0"},
+        {std::nan(""), "0"},
+        {std::numeric_limits<double>::infinity(), "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Str(c.v), c.want) << c.want;
+}
+
+TEST(Str, Integers)
+{
+    EXPECT_EQ(Str(int32_t{0}), "0");
+    EXPECT_EQ(Str(int32_t{-42}), "-42");
+    EXPECT_EQ(Str(std::numeric_limits<int32_t>::min()), "-2147483648");
+    EXPECT_EQ(Str(int64_t{5000000000}), "5000000000");
+}
+
+TEST(Val, LeadingDecimalNumberOnly)
+{
+    const struct { const char* text; double want; } cases[] = {
+        {"12.5abc", 12.5}, {"  -3", -3}, {" \t7", 7}, {"+4", 4}, {".5", 0.5}, {"-.5", -0.5},
+        {"5.", 5}, {"1e3", 1000}, {"2.5E-1x", 0.25}, {"1e", 1}, {"1e+", 1}, {"1,5", 1},
+        {"", 0}, {".", 0}, {"-", 0}, {"abc", 0}, {"x1", 0},
+        {"0x1A", 0}, {"inf", 0}, {"-infinity", 0}, {"nan", 0}, {"1e-999", 0},
+        {"1e999", DBL_MAX}, {"-1e999", -DBL_MAX},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Val(c.text), c.want) << '"' << c.text << '"';
+}
+
+TEST(Val, IgnoresTheProcessLocale)
+{
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = old ? old : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "fr_FR.UTF-8"))
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    const double v = Val("1.5");
+    const std::string s = Str(2.25);
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(v, 1.5);
+    EXPECT_EQ(s, "2.25");
+}
+
+TEST(IsNumeric, WholeTextMustBeOneNumber)
+{
+    const struct { const char* text; bool want; } cases[] = {
+        {"12", true}, {" 12.5 ", true}, {"-1e5", true}, {".5", true},
+        {"12a", false}, {"", false}, {" ", false}, {".", false}, {"1 2", false}, {"0x10", false}, {"nan", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsNumeric(c.text), c.want) << '"' << c.text << '"';
+}
+
+TEST(TextFunctions, SubstringsAndSearch)
+{
+    EXPECT_EQ(Mid("abcdef", 3), "cdef");
+    EXPECT_EQ(Mid("abcdef", 0), "abcdef");
+    EXPECT_EQ(Mid("abcdef", 7), "");
+    EXPECT_EQ(Mid("abcdef", 2, 3), "bcd");
+    EXPECT_EQ(Mid("abcdef", 5, 10), "ef");
+    EXPECT_EQ(Mid("abcdef", 2, 0), "");
+    EXPECT_EQ(Mid("abcdef", 2, -1), "");
+    EXPECT_EQ(Left("abc", 2), "ab");
+    EXPECT_EQ(Left("abc", 9), "abc");
+    EXPECT_EQ(Left("abc", -1), "");
+    EXPECT_EQ(Right("abc", 2), "bc");
+    EXPECT_EQ(Right("abc", 9), "abc");
+    EXPECT_EQ(Len("caf\xC3\xA9"), 5);   // bytes
+
+    EXPECT_EQ(InStr("hello", "l"), 3);
+    EXPECT_EQ(InStr("hello", "L"), 0);   // exact, case-sensitive
+    EXPECT_EQ(InStr("hello", "xyz"), 0);
+    EXPECT_EQ(InStr("hello", ""), 0);
+    EXPECT_EQ(InStr(4, "hello", "l"), 4);
+    EXPECT_EQ(InStr(5, "hello", "l"), 0);
+    EXPECT_EQ(InStr(0, "hello", "h"), 1);
+    EXPECT_EQ(InStr(9, "hello", "h"), 0);
+}
+
+TEST(TextFunctions, Fields)
+{
+    const std::string widths = "0%,10%,90%";
+    EXPECT_EQ(CountFields(widths, ","), 3);
+    EXPECT_EQ(NthField(widths, ",", 1), "0%");
+    EXPECT_EQ(NthField(widths, ",", 3), "90%");
+    EXPECT_EQ(NthField(widths, ",", 4), "");
+    EXPECT_EQ(NthField(widths, ",", 0), "");
+    EXPECT_EQ(NthField("a, b,,c", ", ", 2), "b,,c");
+    EXPECT_EQ(NthField("a,,c", ",", 2), "");
+    EXPECT_EQ(NthField("a,,c", ",", 3), "c");
+    EXPECT_EQ(CountFields("a,,c,", ","), 4);
+    EXPECT_EQ(CountFields("", ","), 0);
+    EXPECT_EQ(NthField("abc", "", 1), "abc");
+}
+
+TEST(TextFunctions, ChrAndAsc)
+{
+    EXPECT_EQ(Chr(13), "\r");
+    EXPECT_EQ(Chr(233), "\xC3\xA9");
+    EXPECT_EQ(Chr(0x20AC), "\xE2\x82\xAC");
+    EXPECT_EQ(Chr(0x1F600), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(Chr(-1), "");
+    EXPECT_EQ(Chr(0xD800), "");
+    EXPECT_EQ(Asc(""), 0);
+    EXPECT_EQ(Asc("A"), 65);
+    EXPECT_EQ(Asc("\xC3\xA9x"), 233);
+    EXPECT_EQ(Asc("\x8E"), 0x8E);   // an older byte text: its byte value
+}
+
+TEST(DoubleToInt32, TruncatesAndClamps)
+{
+    const int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    const struct { double v; int32_t want; } cases[] = {
+        {2.9, 2}, {-2.9, -2}, {0.0, 0}, {std::nan(""), 0},
+        {1e12, hi}, {-1e12, lo}, {2147483647.9, hi}, {-2147483648.9, lo},
+        {std::numeric_limits<double>::infinity(), hi}, {-std::numeric_limits<double>::infinity(), lo},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DoubleToInt32(c.v), c.want) << c.v;
+}
+
+TEST(ToDisplay, MacRomanBytesWhenNotUtf8)
+{
+    // One byte from each row of the upper half, to catch a shifted table.
+    const struct { unsigned char byte; char16_t want; } cases[] = {
+        {0x80, u'Ä'}, {0x8E, u'é'}, {0x9F, u'ü'}, {0xA0, u'†'}, {0xA5, u'•'}, {0xAA, u'™'},
+        {0xB0, u'∞'}, {0xB9, u'π'}, {0xBD, u'Ω'}, {0xC4, u'ƒ'}, {0xC9, u'…'}, {0xCA, u'\u00A0'},
+        {0xCE, u'Œ'}, {0xD0, u'–'}, {0xD2, u'“'}, {0xD5, u'’'}, {0xD8, u'ÿ'}, {0xDB, u'€'},
+        {0xDE, u'ﬁ'}, {0xE0, u'‡'}, {0xE5, u'Â'}, {0xEF, u'Ô'}, {0xF0, u'\uF8FF'}, {0xF5, u'ı'},
+        {0xFF, u'ˇ'},
+    };
+    for (const auto& c : cases) {
+        const QString shown = ToDisplay(std::string("x") + static_cast<char>(c.byte));
+        ASSERT_EQ(shown.size(), 2) << int(c.byte);
+        EXPECT_EQ(shown.at(1).unicode(), c.want) << std::hex << int(c.byte);
+    }
+    // Every upper byte maps to a distinct non-ASCII character.
+    QString all;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        all += ToDisplay(std::string(1, static_cast<char>(b)));
+    ASSERT_EQ(all.size(), 128);
+    for (int i = 0; i < 128; ++i) {
+        EXPECT_GE(all.at(i).unicode(), 0xA0);
+        EXPECT_EQ(all.count(all.at(i)), 1) << i;
+    }
+}
+
+TEST(ToDisplay, Utf8AndLineBreaks)
+{
+    EXPECT_EQ(ToDisplay("caf\xC3\xA9"), QString::fromUtf8("café"));
+    EXPECT_EQ(ToDisplay("caf\x8E"), QString::fromUtf8("café"));
+    EXPECT_EQ(ToDisplay("a\rb\r\nc"), QString("a\nb\nc"));
+    // Overlong and surrogate forms are not UTF-8: the bytes are shown as Mac Roman.
+    EXPECT_EQ(ToDisplay("\xC0\xAF"), QString::fromUtf8("¿Ø"));
+    EXPECT_EQ(ToDisplay("\xED\xA0\x80").size(), 3);
+    EXPECT_EQ(ToDisplay(std::string("a\0b", 3)).size(), 3);
+}
+
+TEST(FromTyped, Utf8WithCarriageReturns)
+{
+    EXPECT_EQ(FromTyped(QString::fromUtf8("café\nx")), "caf\xC3\xA9\rx");
+    EXPECT_EQ(FromTyped(QString("a\r\nb")), "a\rb");
+    const QString typed = QString::fromUtf8("Grüße, 🍎\nline");
+    EXPECT_EQ(ToDisplay(FromTyped(typed)), typed);
+}
+
+TEST(CapBytes, CutsOnACharacterBoundary)
+{
+    const std::string e = "\xC3\xA9";                 // 2 bytes
+    const std::string euro = "\xE2\x82\xAC";           // 3 bytes
+    EXPECT_EQ(CapBytes(std::string(254, 'a') + e), std::string(254, 'a'));
+    EXPECT_EQ(CapBytes(std::string(253, 'a') + e), std::string(253, 'a') + e);
+    EXPECT_EQ(CapBytes(std::string(254, 'a') + euro + "b"), std::string(254, 'a'));
+    EXPECT_EQ(CapBytes("ab" + euro, 4), "ab");
+    EXPECT_EQ(CapBytes("short"), "short");
+    EXPECT_EQ(CapBytes(std::string(300, '\x8E')).size(), 255u);   // not UTF-8: raw bytes
+}
