@@ -1,0 +1,109 @@
+// Saving one full food-log month (31 days x 4 meals x 8 foods) through the
+// store, beside the least a safe save can do with the same bytes: write, fsync,
+// rename. The last line prints the ratio of the two.
+#include <benchmark/benchmark.h>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <unistd.h>
+#include "common/globals.h"
+#include "store/userdata.h"
+
+namespace {
+
+struct Month {
+    QTemporaryDir dir;
+    std::shared_ptr<userData> store = std::make_shared<userData>();
+    std::string bytes;   // the file the store writes
+};
+
+Month& month()
+{
+    static Month m = [] {
+        Month m;
+        m.store->init();
+        const char* meals[] = {"morning", "midday", "evening", "snack"};
+        for (int day = 1; day <= 31; ++day) {
+            for (const char* meal : meals) {
+                for (int i = 0; i < 8; ++i) {
+                    auto item = std::make_shared<foodItem>();
+                    item->init();
+                    item->name = "Whole wheat bread, slice " + std::to_string(i);
+                    item->measureTyp = "item";
+                    item->servSizPartTxt = "1/2";
+                    item->servSizWhole = 1;
+                    item->servSizPart = 0.5;
+                    item->kiloCalories = 81 + i;
+                    item->carbGrams = 13.8;
+                    item->servings = 1.5;
+                    m.store->addFoodLogItem(item, meal, day, 1);
+                }
+            }
+        }
+        Globals::gUserMonthlyLog[1] = FolderItem::FromPath(m.dir.path() + "/foodLog1");
+        m.store->saveFoodLogMonth(1);
+        QFile f(m.dir.path() + "/foodLog1");
+        if (f.open(QIODevice::ReadOnly))
+            m.bytes = f.readAll().toStdString();
+        return m;
+    }();
+    return m;
+}
+
+void BM_StoreSaveMonth(benchmark::State& state)
+{
+    Month& m = month();
+    for (auto _ : state) {
+        if (!m.store->saveFoodLogMonth(1))
+            state.SkipWithError("the save failed");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(m.bytes.size()));
+}
+BENCHMARK(BM_StoreSaveMonth)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainWriteFsyncRename(benchmark::State& state)
+{
+    Month& m = month();
+    const std::string target = (m.dir.path() + "/plain").toStdString();
+    const std::string temp = target + ".new";
+    for (auto _ : state) {
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        bool ok = fd >= 0 && ::write(fd, m.bytes.data(), m.bytes.size()) == static_cast<ssize_t>(m.bytes.size()) &&
+                  ::fsync(fd) == 0;
+        ok = fd >= 0 && ::close(fd) == 0 && ok && std::rename(temp.c_str(), target.c_str()) == 0;
+        if (!ok)
+            state.SkipWithError("the plain write failed");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(m.bytes.size()));
+}
+BENCHMARK(BM_PlainWriteFsyncRename)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's time per iteration for the closing ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> times;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto store = reporter.times.find("BM_StoreSaveMonth");
+    const auto plain = reporter.times.find("BM_PlainWriteFsyncRename");
+    if (store != reporter.times.end() && plain != reporter.times.end() && plain->second > 0)
+        std::printf("store save / plain write+fsync+rename: %.2fx (file of %zu bytes)\n",
+                    store->second / plain->second, month().bytes.size());
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,78 @@
+// The category file "categoryNames": a 16-bit count n, the n names by id, then
+// the n ids by display position.
+#include <algorithm>
+#include "common/categories.h"
+#include "common/globals.h"
+#include "platform/core/dialogs.h"
+#include "store/storefile.h"
+#include "store/userdata.h"
+
+bool userData::saveCategories()
+{
+    const FolderItemPtr& file = Globals::gUserCategoriesF;
+    if (!file) {
+        MsgBox("no file found");
+        return false;
+    }
+    using Globals::gCategory, Globals::gCatOrder;
+    const int32_t n = std::max(Globals::gCategoryCount, 0);
+    StoreFile::Writer w(*file);
+    if (n > UBound(gCategory) + 1 || n > UBound(gCatOrder) + 1) {
+        w.refuse("the categories in memory are incomplete");
+    } else {
+        w.writeShort(n);
+        for (int32_t i = 0; i < n; ++i)
+            w.writePString(gCategory[i]);
+        for (int32_t p = 0; p < n; ++p)
+            w.writeShort(gCatOrder[p]);
+    }
+    if (!w.commit())
+        return false;
+    dataHasChanged = false;
+    return true;
+}
+
+bool userData::readCategories()
+{
+    const FolderItemPtr& file = Globals::gUserCategoriesF;
+    if (!file) {
+        MsgBox("no file found");
+        return false;
+    }
+    if (!file->Exists()) {
+        Globals::gSetCategories();
+        return saveCategories();
+    }
+    auto in = StoreFile::openForReading(*file);
+    if (!in)
+        return false;
+    // Each category takes at least a length byte and its two order bytes.
+    const int32_t n = in->ReadShort();
+    bool good = !in->Error() && StoreFile::countFits(*in, n, 3);
+    std::vector<std::string> names;
+    std::vector<int32_t> order;
+    if (good) {
+        names.resize(static_cast<size_t>(n) + 1);
+        order.resize(static_cast<size_t>(n) + 1);
+        for (int32_t i = 0; i < n; ++i)
+            names[i] = in->ReadPString();
+        // The order must name every id exactly once.
+        std::vector<bool> seen(static_cast<size_t>(n), false);
+        for (int32_t p = 0; p < n && good; ++p) {
+            order[p] = in->ReadShort();
+            good = order[p] >= 0 && order[p] < n && !seen[order[p]];
+            if (good)
+                seen[order[p]] = true;
+        }
+        good = good && !in->Error();
+    }
+    if (!good) {
+        StoreFile::reportBadFile(*file);
+        return false;
+    }
+    in->Close();
+    Globals::gCategoryCount = n;
+    Globals::gCategory = std::move(names);
+    Globals::gCatOrder = std::move(order);
+    return true;
+}

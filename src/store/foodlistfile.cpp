@@ -1,0 +1,99 @@
+// The food list files "baseList" and "favoritesList": a 16-bit count, then that
+// many food records. The defaults in programData have the same format.
+#include "common/globals.h"
+#include "platform/core/dialogs.h"
+#include "store/storefile.h"
+#include "store/userdata.h"
+
+bool saveFoodListFile(const FolderItem& file, const std::vector<foodItemPtr>& list, int32_t count)
+{
+    StoreFile::Writer w(file);
+    if (count < 0 || count > UBound(list)) {
+        w.refuse("the list in memory is incomplete");
+        return w.commit();
+    }
+    w.writeShort(count);
+    for (int32_t i = 1; i <= count; ++i) {
+        if (!list[i]) {
+            w.refuse("the list in memory is incomplete");
+            break;
+        }
+        StoreFile::writeFoodRecord(w, *list[i]);
+    }
+    return w.commit();
+}
+
+bool loadFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count)
+{
+    auto in = StoreFile::openForReading(file);
+    if (!in)
+        return false;
+    const int32_t n = in->ReadShort();
+    if (in->Error() || !StoreFile::countFits(*in, n, StoreFile::kFoodRecordMin)) {
+        StoreFile::reportBadFile(file);
+        return false;
+    }
+    std::vector<foodItemPtr> fresh(static_cast<size_t>(n) + 1);
+    for (auto& item : fresh) {
+        item = std::make_shared<foodItem>();
+        item->init();
+    }
+    for (int32_t i = 1; i <= n; ++i) {
+        if (!StoreFile::readFoodRecord(*in, *fresh[i])) {
+            StoreFile::reportBadFile(file);
+            return false;
+        }
+    }
+    in->Close();
+    list = std::move(fresh);
+    count = n;
+    return true;
+}
+
+bool userData::saveDB(const std::string& whichDB)
+{
+    int32_t* count = nullptr;
+    auto* list = listFor(whichDB, count);
+    if (!list)
+        return false;
+    const FolderItemPtr& file = whichDB == "base" ? Globals::gUserBaseF : Globals::gUserFavoritesF;
+    if (!file) {
+        MsgBox("no file found");
+        return false;
+    }
+    return saveFoodListFile(*file, *list, *count);
+}
+
+bool userData::readDB(const std::string& whichDB)
+{
+    int32_t* count = nullptr;
+    auto* list = listFor(whichDB, count);
+    if (!list)
+        return false;
+    const FolderItemPtr& file = whichDB == "base" ? Globals::gUserBaseF : Globals::gUserFavoritesF;
+    // A damaged user file is reported and kept: falling back to the default
+    // here would overwrite it.
+    if (file && file->Exists())
+        return loadFoodListFile(*file, *list, *count);
+    return setUpFoodFiles(whichDB);
+}
+
+bool userData::setUpFoodFiles(const std::string& whichDB)
+{
+    int32_t* count = nullptr;
+    auto* list = listFor(whichDB, count);
+    if (!list)
+        return false;
+    const bool base = whichDB == "base";
+    FolderItemPtr source = Globals::gProgramDataFolder
+        ? Globals::gProgramDataFolder->Child(base ? "baseList" : "favoritesList")
+        : nullptr;
+    if (!source || !source->Exists()) {
+        MsgBox(std::string(base ? "default Base food lists are missing;" : "default Favorite food lists are missing;") +
+               "\rRe-install Program Data Folder or \r\rCreate all new foods via:\rFood Lists: Add New Food");
+        return false;
+    }
+    if (!loadFoodListFile(*source, *list, *count))
+        return false;
+    return saveDB(whichDB);
+}

@@ -1,0 +1,123 @@
+#include "store/storefile.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/text.h"
+
+namespace StoreFile {
+
+namespace {
+std::string label(const QString& path)
+{
+    return path.toStdString();
+}
+}
+
+Writer::Writer(const FolderItem& file)
+    : path_(file.NativePath()), out_(file.CreateBinaryFile("kavoraData"))
+{
+}
+
+void Writer::writeShort(int32_t v)
+{
+    if (v < -32768 || v > 32767) {
+        refuse("a number does not fit in the file");
+        return;
+    }
+    if (out_ && problem_.empty())
+        out_->WriteShort(v);
+}
+
+void Writer::writeDouble(double v)
+{
+    if (out_ && problem_.empty())
+        out_->WriteDouble(v);
+}
+
+void Writer::writePString(const std::string& s)
+{
+    if (s.size() > kMaxStoredText) {
+        refuse("a text is longer than 255 bytes");
+        return;
+    }
+    if (out_ && problem_.empty())
+        out_->WritePString(s);
+}
+
+void Writer::refuse(const std::string& reason)
+{
+    if (problem_.empty())
+        problem_ = reason;
+}
+
+bool Writer::commit()
+{
+    std::string reason = problem_;
+    if (!out_)
+        reason = "it could not be created";
+    else if (reason.empty() && out_->Error())
+        reason = "writing failed";
+    else if (reason.empty() && !out_->Close())
+        reason = "it could not be completed";
+    // A stream dropped without Close() leaves the old file in place.
+    out_.reset();
+    if (reason.empty())
+        return true;
+    MsgBox("The file \"" + label(path_) + "\" could not be saved: " + reason +
+           ".\rThe file on disk was left as it was.");
+    return false;
+}
+
+std::unique_ptr<BinaryStream> openForReading(const FolderItem& file)
+{
+    auto in = file.OpenAsBinaryFile(false);
+    if (!in)
+        MsgBox("The file \"" + label(file.NativePath()) + "\" could not be opened.\rNothing was changed.");
+    return in;
+}
+
+void reportBadFile(const FolderItem& file)
+{
+    MsgBox("The file \"" + label(file.NativePath()) +
+           "\" is damaged or incomplete and was not read.\rNothing was changed.");
+}
+
+bool countFits(const BinaryStream& in, int64_t count, size_t minSize)
+{
+    if (count < 0 || in.Position() > in.Length())
+        return false;
+    return static_cast<uint64_t>(count) * minSize <= in.Length() - in.Position();
+}
+
+void writeFoodRecord(Writer& w, const foodItem& item)
+{
+    w.writeDouble(item.carbGrams);
+    w.writeDouble(item.fatGrams);
+    w.writeDouble(item.fiberGrams);
+    w.writeDouble(item.kiloCalories);
+    w.writeDouble(item.protienGrams);
+    w.writeDouble(item.sugarGrams);
+    w.writeDouble(item.servSizPart);
+    w.writeShort(item.foodTypIndex);
+    w.writePString(item.measureTyp);
+    w.writePString(item.name);
+    w.writePString(item.servSizPartTxt);
+    w.writeShort(item.servSizWhole);
+}
+
+bool readFoodRecord(BinaryStream& in, foodItem& item)
+{
+    item.carbGrams = in.ReadDouble();
+    item.fatGrams = in.ReadDouble();
+    item.fiberGrams = in.ReadDouble();
+    item.kiloCalories = in.ReadDouble();
+    item.protienGrams = in.ReadDouble();
+    item.sugarGrams = in.ReadDouble();
+    item.servSizPart = in.ReadDouble();
+    item.foodTypIndex = in.ReadShort();
+    item.measureTyp = in.ReadPString();
+    item.name = in.ReadPString();
+    item.servSizPartTxt = in.ReadPString();
+    item.servSizWhole = in.ReadShort();
+    return !in.Error();
+}
+
+}

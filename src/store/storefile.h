@@ -1,0 +1,42 @@
+#pragma once
+// What the store's file formats share: an atomic writer that refuses what the
+// format cannot hold, a read-only opener, the food record, and the messages that
+// name a file that could not be saved or read.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include "common/records.h"
+#include "platform/core/folderitem.h"
+
+namespace StoreFile {
+
+// Writes one data file. Nothing reaches the file until commit() succeeds; on any
+// failure the old file stays as it was and commit() shows a message naming it.
+class Writer {
+public:
+    explicit Writer(const FolderItem& file);
+    void writeShort(int32_t v);                 // refuses values outside 16 bits
+    void writeDouble(double v);
+    void writePString(const std::string& s);    // refuses texts over 255 bytes
+    void refuse(const std::string& reason);     // the data in memory cannot be written
+    bool commit();
+
+private:
+    QString path_;
+    std::unique_ptr<BinaryStream> out_;
+    std::string problem_;
+};
+
+// The file's whole content for parsing, opened read-only; nullptr after a message.
+std::unique_ptr<BinaryStream> openForReading(const FolderItem& file);
+// Shown when a file's content is not a complete file of its kind.
+void reportBadFile(const FolderItem& file);
+// True when `count` records of at least `minSize` bytes each can still follow.
+bool countFits(const BinaryStream& in, int64_t count, size_t minSize);
+
+// The food record: twelve fields of a foodItem, servings not stored.
+constexpr size_t kFoodRecordMin = 63;   // all three texts empty
+void writeFoodRecord(Writer& w, const foodItem& item);
+bool readFoodRecord(BinaryStream& in, foodItem& item);   // false when the data ran out
+
+}

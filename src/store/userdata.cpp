@@ -1,0 +1,200 @@
+#include "store/userdata.h"
+#include "common/globals.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/text.h"
+
+namespace {
+
+foodItemPtr blankItem()
+{
+    auto item = std::make_shared<foodItem>();
+    item->init();
+    return item;
+}
+
+foodLogDayPtr emptyDay()
+{
+    auto day = std::make_shared<foodLogDay>();
+    for (auto* meal : {&day->morning, &day->midday, &day->evening, &day->snack})
+        (*meal)[0] = blankItem();
+    return day;
+}
+
+foodLogMnthPtr emptyFoodMonth()
+{
+    auto month = std::make_shared<foodLogMnth>();
+    for (auto& day : month->theDay)
+        day = emptyDay();
+    return month;
+}
+
+// The meal of a day named by its key, with its count; nullptr for another key.
+std::vector<foodItemPtr>* mealFor(foodLogDay& day, const std::string& key, int32_t*& count)
+{
+    if (key == "morning") { count = &day.morningCount; return &day.morning; }
+    if (key == "midday") { count = &day.middayCount; return &day.midday; }
+    if (key == "evening") { count = &day.eveningCount; return &day.evening; }
+    if (key == "snack") { count = &day.snackCount; return &day.snack; }
+    return nullptr;
+}
+
+// The year folder for a log switch; nullptr without a user folder, so no file of
+// another year is ever named.
+FolderItemPtr yearFolder(int32_t year)
+{
+    FolderItemPtr folder = Globals::gUserFolder ? Globals::gUserFolder->Child(Str(year)) : nullptr;
+    if (folder && !folder->Exists())
+        folder->CreateAsFolder();
+    return folder;
+}
+
+void pointMonthFiles(std::vector<FolderItemPtr>& files, const FolderItemPtr& folder, const std::string& prefix)
+{
+    if (files.size() < 13)
+        files.resize(13);
+    for (int m = 1; m <= 12; ++m)
+        files[m] = folder ? folder->Child(prefix + Str(m)) : nullptr;
+}
+
+}
+
+std::vector<foodItemPtr>* userData::listFor(const std::string& whichDB, int32_t*& count)
+{
+    if (whichDB == "base") { count = &baseCount; return &userBase; }
+    if (whichDB == "favorites") { count = &favoriteCount; return &userFavorites; }
+    return nullptr;
+}
+
+foodLogDay* userData::dayAt(int32_t day, int32_t month)
+{
+    if (month < 0 || month > 12 || day < 0 || day > 31 || !foodLog[month])
+        return nullptr;
+    return foodLog[month]->theDay[day].get();
+}
+
+void userData::init()
+{
+    for (auto& month : foodLog)
+        month = emptyFoodMonth();
+    for (auto& month : WtLog)
+        month = std::make_shared<WtLogMnth>();
+    dataHasChanged = false;
+    userBase.assign(1, blankItem());
+    baseCount = 0;
+    userFavorites.assign(1, blankItem());
+    favoriteCount = 0;
+}
+
+void userData::addFoodItem(const foodItemPtr& item, const std::string& whichDB)
+{
+    if (!item)
+        throw NilObjectException();
+    int32_t* count = nullptr;
+    auto* list = listFor(whichDB, count);
+    if (!list) {
+        MsgBox("error - whichDB is not <base> or <favorites> in the userData Add Food Item routine");
+        return;
+    }
+    ++*count;
+    Redim(*list, *count);
+    (*list)[*count] = item;
+}
+
+bool userData::deleteFoodItem(int32_t index, const std::string& whichDB)
+{
+    int32_t* count = nullptr;
+    auto* list = listFor(whichDB, count);
+    if (!list || index < 1 || index > *count)
+        return false;
+    list->erase(list->begin() + index);
+    --*count;
+    Redim(*list, *count);
+    return saveDB(whichDB);
+}
+
+foodItemPtr userData::copyItem(const foodItemPtr& item)
+{
+    return foodItem().copyItem(item);
+}
+
+void userData::favFromBase()
+{
+    favoriteCount = baseCount;
+    userFavorites.assign(static_cast<size_t>(favoriteCount) + 1, nullptr);
+    userFavorites[0] = blankItem();
+    for (int32_t i = 1; i <= favoriteCount; ++i)
+        userFavorites[i] = copyItem(userBase[i]);
+}
+
+void userData::addFoodLogItem(const foodItemPtr& item, const std::string& meal, int32_t day, int32_t month)
+{
+    if (!item)
+        throw NilObjectException();
+    foodLogDay* d = dayAt(day, month);
+    int32_t* count = nullptr;
+    auto* list = d ? mealFor(*d, meal, count) : nullptr;
+    if (!list)
+        return;
+    ++*count;
+    Redim(*list, *count);
+    (*list)[*count] = item;
+}
+
+void userData::deleteFoodLogItem(int32_t index, const std::string& meal, int32_t day, int32_t month)
+{
+    foodLogDay* d = dayAt(day, month);
+    if (!d)
+        return;
+    int32_t* count = nullptr;
+    if (auto* list = mealFor(*d, meal, count)) {
+        if (index < 1 || index > *count)
+            return;
+        list->erase(list->begin() + index);
+        --*count;
+        Redim(*list, *count);
+    }
+    // A declined add being taken back is not a change.
+    if (!Globals::gCancelAdd)
+        dataHasChanged = true;
+}
+
+void userData::clearFoodLogDay(int32_t day, int32_t month)
+{
+    foodLogDay* d = dayAt(day, month);
+    if (!d)
+        return;
+    for (const char* key : {"morning", "midday", "evening", "snack"}) {
+        int32_t* count = nullptr;
+        auto* list = mealFor(*d, key, count);
+        list->assign(1, nullptr);   // the placeholder goes too
+        *count = 0;
+    }
+    dataHasChanged = true;
+}
+
+void userData::changeYear(int32_t year)
+{
+    Globals::gYearFolder = yearFolder(year);
+    pointMonthFiles(Globals::gUserMonthlyLog, Globals::gYearFolder, "foodLog");
+    for (auto& month : foodLog)
+        month = emptyFoodMonth();
+}
+
+void userData::changeWeightYear(int32_t year)
+{
+    Globals::gYearFolder = yearFolder(year);
+    pointMonthFiles(Globals::gUserMonthlyWtLog, Globals::gYearFolder, "wtLog");
+    for (auto& month : WtLog)
+        month = std::make_shared<WtLogMnth>();
+}
+
+void userData::loadUserFiles()
+{
+    readDB("base");
+    readDB("favorites");
+    readCategories();
+    for (int32_t m = 1; m <= 12; ++m) {
+        readFoodLogMonth(m);
+        readWtLogMonth(m);
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The current user's data store: the base and favorites food lists, one year of
+// the food log and of the weight log, and the single unsaved-changes flag. Only
+// the store reads and writes the user's data files; the file objects it uses are
+// the Globals folder and file variables.
+//
+// Saves replace a file only once the new one is complete; a failed save shows a
+// message naming the file and changes nothing else (the flag included). Readers
+// parse a whole file before they change memory; a bad file gets a message and
+// leaves memory as it was. Both give true when they did their work (a reader also
+// when there was no file to read) and false when they showed a failure or, given
+// an unknown list key or an index outside the list, did nothing.
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "common/records.h"
+#include "platform/core/folderitem.h"
+
+class userData {
+public:
+    // Lists: entries 1..count hold the foods, entry 0 is a placeholder; after every
+    // operation a list's upper bound equals its count.
+    std::vector<foodItemPtr> userFavorites = std::vector<foodItemPtr>(1);
+    std::vector<foodItemPtr> userBase = std::vector<foodItemPtr>(1);
+    int32_t baseCount = 0;
+    int32_t favoriteCount = 0;
+    std::vector<foodLogMnthPtr> foodLog = std::vector<foodLogMnthPtr>(13);   // months 0..12
+    bool dataHasChanged = false;
+    std::vector<WtLogMnthPtr> WtLog = std::vector<WtLogMnthPtr>(13);         // months 0..12
+
+    virtual ~userData() = default;
+
+    // Food lists ("base" or "favorites"). add keeps the very object; the caller saves.
+    virtual void addFoodItem(const foodItemPtr& item, const std::string& whichDB);
+    // Removes entry index (1..count) and saves that list; the result is the save's.
+    virtual bool deleteFoodItem(int32_t index, const std::string& whichDB);
+    // Empty lists, every month of both logs empty, flag clear.
+    virtual void init();
+    virtual bool saveDB(const std::string& whichDB);
+    // The user's list file, or the default list when the user has none yet.
+    virtual bool readDB(const std::string& whichDB);
+    virtual foodItemPtr copyItem(const foodItemPtr& item);
+
+    // Day edits (months 1..12, days 1..31; calls outside the tables are ignored).
+    virtual void addFoodLogItem(const foodItemPtr& item, const std::string& meal, int32_t day, int32_t month);
+    virtual void deleteFoodLogItem(int32_t index, const std::string& meal, int32_t day, int32_t month);
+    virtual void clearFoodLogDay(int32_t day, int32_t month);
+
+    // Food-log month files (Globals::gUserMonthlyLog). A missing file reads as
+    // "nothing to do": memory and flag stay, the result is true.
+    virtual bool saveFoodLogMonth(int32_t month);
+    virtual bool readFoodLogMonth(int32_t month);
+    // Points the food-log month files at that year's folder (made when missing)
+    // and empties every food-log month; reads nothing.
+    virtual void changeYear(int32_t year);
+
+    // The category file (Globals::gUserCategoriesF) and the category variables.
+    virtual bool saveCategories();
+    // A missing file gives the built-in categories, saved at once.
+    virtual bool readCategories();
+
+    // Loads a list from the default list in Globals::gProgramDataFolder and saves
+    // the user's own copy.
+    virtual bool setUpFoodFiles(const std::string& whichDB);
+    // The favorites become copies of the base list (not saved).
+    virtual void favFromBase();
+
+    // Weight month files (Globals::gUserMonthlyWtLog), 64 bytes each.
+    virtual bool readWtLogMonth(int32_t month);
+    virtual bool saveWtLogMonth(int32_t month);
+    // As changeYear, for the weight log.
+    virtual void changeWeightYear(int32_t year);
+
+    // What a user switch loads into a freshly reset store, from the current
+    // Globals folder and file variables: both lists, the categories, then each
+    // month 1..12 of the food log and of the weight log.
+    void loadUserFiles();
+
+private:
+    std::vector<foodItemPtr>* listFor(const std::string& whichDB, int32_t*& count);
+    foodLogDay* dayAt(int32_t day, int32_t month);
+};
+
+// The food list file, shared with the tool that makes the default lists.
+// save writes entries 1..count; load fills a fresh list (entry 0 a blank item)
+// and commits it to list/count only when the whole file was good.
+bool saveFoodListFile(const FolderItem& file, const std::vector<foodItemPtr>& list, int32_t count);
+bool loadFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count);

@@ -1,0 +1,260 @@
+// The food lists in memory and in their files, and the fall-back to the defaults.
+#include "store_fixture.h"
+
+namespace {
+
+class FoodListTest : public StoreTest {
+protected:
+    void fill(const std::string& key, std::initializer_list<foodItemPtr> items)
+    {
+        for (const auto& item : items)
+            store->addFoodItem(item, key);
+    }
+};
+
+TEST_F(FoodListTest, ResetStoreIsEmptyEverywhere)
+{
+    EXPECT_EQ(store->baseCount, 0);
+    EXPECT_EQ(store->favoriteCount, 0);
+    for (const auto* list : {&store->userBase, &store->userFavorites}) {
+        ASSERT_EQ(list->size(), 1u);
+        ASSERT_TRUE((*list)[0]);
+        EXPECT_EQ((*list)[0]->servings, 1.0);
+    }
+    for (int m = 0; m <= 12; ++m) {
+        for (int d = 0; d <= 31; ++d) {
+            const auto& day = store->foodLog[m]->theDay[d];
+            ASSERT_TRUE(day);
+            for (const auto* meal : {&day->morning, &day->midday, &day->evening, &day->snack}) {
+                ASSERT_EQ(meal->size(), 1u);
+                ASSERT_TRUE((*meal)[0]);
+                EXPECT_EQ((*meal)[0]->servings, 1.0);
+            }
+            EXPECT_EQ(day->morningCount + day->middayCount + day->eveningCount + day->snackCount, 0);
+            EXPECT_EQ(store->WtLog[m]->theDay[d], 0);
+        }
+    }
+    // Every day is its own object.
+    EXPECT_NE(store->foodLog[1]->theDay[1], store->foodLog[1]->theDay[2]);
+    EXPECT_FALSE(store->dataHasChanged);
+}
+
+TEST_F(FoodListTest, AddKeepsTheObjectAndDeleteRewritesTheFile)
+{
+    auto a = food("A"), b = food("B"), c = food("C");
+    store->dataHasChanged = true;
+    fill("favorites", {a, b, c});
+    store->addFoodItem(a, "base");
+    EXPECT_EQ(store->favoriteCount, 3);
+    EXPECT_EQ(UBound(store->userFavorites), 3);
+    EXPECT_EQ(store->userFavorites[1], a);   // the very object
+    EXPECT_EQ(store->userBase[1], a);
+    EXPECT_FALSE(Globals::gUserFavoritesF->Exists());   // the caller saves
+
+    EXPECT_TRUE(store->deleteFoodItem(2, "favorites"));
+    EXPECT_EQ(store->favoriteCount, 2);
+    EXPECT_EQ(UBound(store->userFavorites), 2);
+    EXPECT_EQ(store->userFavorites[1], a);
+    EXPECT_EQ(store->userFavorites[2], c);
+    EXPECT_EQ(store->userBase[1], a);        // still in the other list
+    const std::string file = readBytes(Globals::gUserFavoritesF);
+    EXPECT_EQ(file.substr(0, 2), bytes({0, 2}));
+    EXPECT_EQ(file.size(), 2 + 2 * (63 + 3 + 1 + 3u));
+
+    EXPECT_TRUE(store->deleteFoodItem(1, "base"));
+    EXPECT_EQ(store->baseCount, 0);
+    EXPECT_EQ(store->userBase.size(), 1u);
+    EXPECT_EQ(readBytes(Globals::gUserBaseF), bytes({0, 0}));
+    EXPECT_TRUE(store->dataHasChanged);      // list changes are not tracked
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+TEST_F(FoodListTest, UnknownListKeyChangesNothing)
+{
+    store->addFoodItem(food("A"), "Base ");
+    ASSERT_EQ(rec->messages.size(), 1u);
+    EXPECT_EQ(rec->messages[0], "error - whichDB is not <base> or <favorites> in the userData Add Food Item routine");
+    EXPECT_EQ(store->baseCount + store->favoriteCount, 0);
+
+    rec->messages.clear();
+    EXPECT_FALSE(store->deleteFoodItem(1, "snacks"));
+    EXPECT_FALSE(store->saveDB("snacks"));
+    EXPECT_FALSE(store->readDB("snacks"));
+    EXPECT_FALSE(store->setUpFoodFiles("snacks"));
+    EXPECT_TRUE(rec->messages.empty());
+    EXPECT_EQ(QDir(path(Globals::gUserFolder)).entryList(QDir::Files).size(), 0);
+}
+
+TEST_F(FoodListTest, FavoritesFromBaseAreCopies)
+{
+    store->userFavorites[0].reset();
+    store->favFromBase();
+    EXPECT_EQ(store->favoriteCount, 0);
+    ASSERT_EQ(store->userFavorites.size(), 1u);
+    EXPECT_TRUE(store->userFavorites[0]);
+
+    fill("base", {food("A", 10, 2.5), food("B", 20)});
+    store->favFromBase();
+    ASSERT_EQ(store->favoriteCount, 2);
+    EXPECT_EQ(UBound(store->userFavorites), 2);
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_NE(store->userFavorites[i], store->userBase[i]);
+        expectSameFood(*store->userFavorites[i], *store->userBase[i], true);
+    }
+    EXPECT_FALSE(Globals::gUserFavoritesF->Exists());
+}
+
+TEST_F(FoodListTest, EmptyListIsTwoZeroBytes)
+{
+    ASSERT_TRUE(store->saveDB("base"));
+    EXPECT_EQ(readBytes(Globals::gUserBaseF), bytes({0, 0}));
+    fill("base", {food("A")});
+    ASSERT_TRUE(store->readDB("base"));
+    EXPECT_EQ(store->baseCount, 0);
+    ASSERT_EQ(store->userBase.size(), 1u);
+    EXPECT_TRUE(store->userBase[0]);
+}
+
+TEST_F(FoodListTest, RecordLayoutAndRoundTrip)
+{
+    auto item = food("Toast", 75.5, 2.5);
+    item->measureTyp = "item";
+    item->servSizPartTxt = "0";
+    item->carbGrams = 13.8;
+    fill("favorites", {item});
+    ASSERT_TRUE(store->saveDB("favorites"));
+    const std::string file = readBytes(Globals::gUserFavoritesF);
+    ASSERT_EQ(file.size(), 75u);
+    EXPECT_EQ(file.substr(0, 2), bytes({0, 1}));
+    auto be = [](double v) {
+        uint64_t b = bits(v);
+        std::string s(8, '\0');
+        for (int i = 7; i >= 0; --i, b >>= 8)
+            s[i] = static_cast<char>(b & 0xFF);
+        return s;
+    };
+    EXPECT_EQ(file.substr(2, 8), be(13.8));    // carbGrams first
+    EXPECT_EQ(file.substr(26, 8), be(75.5));   // kiloCalories fourth
+
+    // Odd values survive: bytes that are not UTF-8, an embedded NUL, -0.0,
+    // a denormal, a 255-byte name, negative 16-bit numbers.
+    auto odd = food(std::string("Cr\xe8me br\xfbl\xe9\0e", 13));
+    odd->fatGrams = -0.0;
+    odd->fiberGrams = 4.9e-324;
+    odd->servSizWhole = 32767;
+    odd->foodTypIndex = -3;
+    auto longest = food(std::string(255, 'x'));
+    fill("favorites", {odd, longest});
+    ASSERT_TRUE(store->saveDB("favorites"));
+    std::vector<foodItemPtr> before = store->userFavorites;
+    ASSERT_TRUE(store->readDB("favorites"));
+    ASSERT_EQ(store->favoriteCount, 3);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_NE(store->userFavorites[i], before[i]);   // fresh objects
+        expectSameFood(*store->userFavorites[i], *before[i], false);
+        EXPECT_EQ(store->userFavorites[i]->servings, 1.0);   // not stored
+    }
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+TEST_F(FoodListTest, MissingUserFileIsFilledFromTheReadOnlyDefault)
+{
+    // Build the default with the store's writer, then make it read-only.
+    fill("base", {food("A"), food("B")});
+    auto def = Globals::gProgramDataFolder->Child("baseList");
+    ASSERT_TRUE(saveFoodListFile(*def, store->userBase, store->baseCount));
+    QFile::setPermissions(path(def), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    store->init();
+    store->dataHasChanged = true;
+
+    ASSERT_TRUE(store->readDB("base"));
+    EXPECT_EQ(store->baseCount, 2);
+    EXPECT_EQ(store->userBase[2]->name, "B");
+    EXPECT_EQ(readBytes(Globals::gUserBaseF), readBytes(def));
+    EXPECT_TRUE(store->dataHasChanged);
+    EXPECT_FALSE(Globals::gUserFavoritesF->Exists());
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+TEST_F(FoodListTest, MissingDefaultsAreReportedBaseFirst)
+{
+    fill("favorites", {food("kept")});
+    store->loadUserFiles();
+    ASSERT_GE(rec->messages.size(), 2u);
+    EXPECT_EQ(rec->messages[0],
+              "default Base food lists are missing;\rRe-install Program Data Folder or \r\r"
+              "Create all new foods via:\rFood Lists: Add New Food");
+    EXPECT_EQ(rec->messages[1].rfind("default Favorite food lists are missing;\r", 0), 0u);
+    EXPECT_EQ(store->favoriteCount, 1);
+    EXPECT_EQ(store->userFavorites[1]->name, "kept");
+    EXPECT_FALSE(Globals::gUserBaseF->Exists());
+    EXPECT_FALSE(Globals::gUserFavoritesF->Exists());
+
+    // No program data folder at all is the same case, not a crash.
+    rec->messages.clear();
+    Globals::gProgramDataFolder.reset();
+    EXPECT_FALSE(store->setUpFoodFiles("base"));
+    EXPECT_EQ(rec->messages.size(), 1u);
+}
+
+TEST_F(FoodListTest, NilFileObjects)
+{
+    Globals::gUserBaseF.reset();
+    EXPECT_FALSE(store->saveDB("base"));
+    ASSERT_EQ(rec->messages.size(), 1u);
+    EXPECT_EQ(rec->messages[0], "no file found");
+}
+
+TEST_F(FoodListTest, BadFilesAreRefusedAndKept)
+{
+    const std::string record = std::string(56, '\0') + bytes({0, 1, 3}) + "cup" + bytes({1}) + "A" + bytes({1}) + "0" +
+                               bytes({0, 1});
+    ASSERT_EQ(record.size(), 63 + 5u);
+    const struct { const char* what; std::string data; } cases[] = {
+        {"empty", ""},
+        {"one byte", bytes({0})},
+        {"negative count", bytes({0xFF, 0xFF}) + record},
+        {"count beyond the data", bytes({0x7F, 0xFF}) + record},
+        {"second record missing", bytes({0, 2}) + record},
+        {"record cut short", bytes({0, 1}) + record.substr(0, 60)},
+        {"text runs past the end", bytes({0, 1}) + record.substr(0, 58) + bytes({200, 'x'})},
+    };
+    auto kept = food("kept");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store->init();
+        store->addFoodItem(kept, "base");
+        writeBytes(Globals::gUserBaseF, c.data);
+        EXPECT_FALSE(store->readDB("base"));
+        expectOneMessageNaming(Globals::gUserBaseF);
+        ASSERT_EQ(store->baseCount, 1);
+        EXPECT_EQ(store->userBase[1], kept);
+        EXPECT_EQ(readBytes(Globals::gUserBaseF), c.data);   // not replaced by a default
+    }
+    // Trailing bytes after the last record are ignored.
+    writeBytes(Globals::gUserBaseF, bytes({0, 1}) + record + "junk");
+    EXPECT_TRUE(store->readDB("base"));
+    EXPECT_EQ(store->userBase[1]->name, "A");
+}
+
+TEST_F(FoodListTest, FailedSaveKeepsTheOldFile)
+{
+    fill("base", {food("A")});
+    ASSERT_TRUE(store->saveDB("base"));
+    const std::string old = readBytes(Globals::gUserBaseF);
+
+    // A text that one length byte cannot describe.
+    store->addFoodItem(food(std::string(256, 'y')), "base");
+    EXPECT_FALSE(store->saveDB("base"));
+    expectOneMessageNaming(Globals::gUserBaseF);
+    EXPECT_EQ(readBytes(Globals::gUserBaseF), old);
+
+    // A folder that the new file cannot be committed into.
+    store->init();
+    Globals::gUserBaseF = FolderItem::FromPath(path(Globals::gUserBaseF) + "/inside");
+    EXPECT_FALSE(store->saveDB("base"));
+    expectOneMessageNaming(Globals::gUserBaseF);
+    EXPECT_EQ(readBytes(Globals::gUserFolder->Child("baseList")), old);
+}
+
+}

@@ -1,0 +1,137 @@
+#pragma once
+// A user folder in a temporary directory with the Globals file variables pointed
+// at it, a fresh reset store, and the message recorder installed.
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+#include <string>
+#include "common/globals.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/text.h"
+#include "store/userdata.h"
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        Globals::resetToFirstValues();
+        QDir(tmp.path()).mkpath("kavora Data/programData");
+        QDir(tmp.path()).mkpath("kavora Data/Ann's Data/2010");
+        Globals::gDataFolder = FolderItem::FromPath(tmp.path() + "/kavora Data");
+        Globals::gProgramDataFolder = Globals::gDataFolder->Child("programData");
+        Globals::gUserFolder = Globals::gDataFolder->Child("Ann's Data");
+        Globals::gYearFolder = Globals::gUserFolder->Child("2010");
+        Globals::gUserBaseF = Globals::gUserFolder->Child("baseList");
+        Globals::gUserFavoritesF = Globals::gUserFolder->Child("favoritesList");
+        Globals::gUserCategoriesF = Globals::gUserFolder->Child("categoryNames");
+        for (int m = 1; m <= 12; ++m) {
+            Globals::gUserMonthlyLog[m] = Globals::gYearFolder->Child("foodLog" + Str(m));
+            Globals::gUserMonthlyWtLog[m] = Globals::gYearFolder->Child("wtLog" + Str(m));
+        }
+        rec = &Seam::Record();
+        store = std::make_shared<userData>();
+        store->init();
+        Globals::gCurrentData = store;
+    }
+
+    void TearDown() override
+    {
+        Seam::Reset();
+        Globals::resetToFirstValues();
+    }
+
+    static QString path(const FolderItemPtr& f) { return f->NativePath(); }
+
+    static std::string readBytes(const FolderItemPtr& f)
+    {
+        QFile file(path(f));
+        if (!file.open(QIODevice::ReadOnly))
+            return "<missing>";
+        return file.readAll().toStdString();
+    }
+
+    static void writeBytes(const FolderItemPtr& f, const std::string& bytes)
+    {
+        QFile file(path(f));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+
+    // Makes saves into f impossible, even for root: f becomes a folder.
+    static void blockSaves(const FolderItemPtr& f)
+    {
+        QFile::remove(path(f));
+        ASSERT_TRUE(QDir().mkpath(path(f)));
+    }
+
+    static foodItemPtr food(const std::string& name, double kcal = 100, double servings = 1.0)
+    {
+        auto item = std::make_shared<foodItem>();
+        item->init();
+        item->name = name;
+        item->kiloCalories = kcal;
+        item->fatGrams = kcal / 20;
+        item->fiberGrams = 1.5;
+        item->protienGrams = 3.25;
+        item->sugarGrams = 0.1 + 0.2;
+        item->carbGrams = kcal / 7;
+        item->measureTyp = "cup";
+        item->servSizWhole = 2;
+        item->servSizPart = 0.33;
+        item->servSizPartTxt = "1/3";
+        item->foodTypIndex = 24;
+        item->servings = servings;
+        return item;
+    }
+
+    static uint64_t bits(double v)
+    {
+        uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    }
+
+    // Every stored field equal, doubles bit for bit, texts byte for byte.
+    static void expectSameFood(const foodItem& a, const foodItem& b, bool withServings)
+    {
+        EXPECT_EQ(bits(a.kiloCalories), bits(b.kiloCalories));
+        EXPECT_EQ(bits(a.fatGrams), bits(b.fatGrams));
+        EXPECT_EQ(bits(a.fiberGrams), bits(b.fiberGrams));
+        EXPECT_EQ(bits(a.protienGrams), bits(b.protienGrams));
+        EXPECT_EQ(bits(a.sugarGrams), bits(b.sugarGrams));
+        EXPECT_EQ(bits(a.carbGrams), bits(b.carbGrams));
+        EXPECT_EQ(bits(a.servSizPart), bits(b.servSizPart));
+        EXPECT_EQ(a.measureTyp, b.measureTyp);
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.servSizPartTxt, b.servSizPartTxt);
+        EXPECT_EQ(a.servSizWhole, b.servSizWhole);
+        EXPECT_EQ(a.foodTypIndex, b.foodTypIndex);
+        if (withServings) {
+            EXPECT_EQ(bits(a.servings), bits(b.servings));
+        }
+    }
+
+    // The last message names the file and nothing else was shown.
+    void expectOneMessageNaming(const FolderItemPtr& f)
+    {
+        ASSERT_EQ(rec->messages.size(), 1u);
+        EXPECT_NE(rec->messages[0].find(f->NativePath().toStdString()), std::string::npos) << rec->messages[0];
+        rec->messages.clear();
+    }
+
+    QTemporaryDir tmp;
+    Seam::Recorder* rec = nullptr;
+    std::shared_ptr<userData> store;
+};
+
+inline std::string bytes(std::initializer_list<int> values)
+{
+    std::string s;
+    for (int v : values)
+        s += static_cast<char>(v);
+    return s;
+}
