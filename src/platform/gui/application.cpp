@@ -1,0 +1,112 @@
+#include "application.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <QMessageBox>
+#include <QTimer>
+#include "modalseam.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/text.h"
+
+namespace {
+void exitNow(int status)
+{
+    // Nothing of the program is left half-written: every save is an atomic
+    // replace. Leave at once, from whatever loop we are in.
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+std::function<void(int)>& exitHandler()
+{
+    static std::function<void(int)> handler = exitNow;
+    return handler;
+}
+
+void showMessage(const std::string& text)
+{
+    if (ModalScript* script = ModalScript::Current()) {
+        script->RecordMessage(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QString(), ToDisplay(text), QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setQuitOnLastWindowClosed(false);
+}
+
+int Application::Run()
+{
+    QTimer::singleShot(0, this, [this] { Event_Open(); });
+    try {
+        return exec();
+    } catch (...) {
+        HandleUnhandled(std::current_exception());
+    }
+    return 1;
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleUnhandled(std::current_exception());
+    }
+    return false;
+}
+
+std::string Application::UnhandledMessage(const std::exception_ptr& error)
+{
+    std::string first = "A Error has Occurred";
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const NilObjectException&) {
+        first = "A Nil Object Exception error has Occurred";
+    } catch (...) {
+    }
+    return first + Chr(13) + "The Program will Quit";
+}
+
+void Application::HandleUnhandled(const std::exception_ptr& error)
+{
+    static bool handling = false;
+    if (!handling) {
+        // An error inside the message box's own loop must not show it again.
+        handling = true;
+        try {
+            MsgBox(UnhandledMessage(error));
+        } catch (...) {
+        }
+        handling = false;
+    }
+    exitHandler()(1);
+}
+
+void Application::SetExitHandler(std::function<void(int)> handler)
+{
+    exitHandler() = handler ? std::move(handler) : exitNow;
+}
+
+void InstallGuiSeams()
+{
+    Seam::SetMsgBoxHandler(showMessage);
+    Seam::SetBeepHandler([] { QApplication::beep(); });
+    Seam::SetModifierHandler([](char which) {
+        const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+        switch (which) {
+        case 'o': return mods.testFlag(Qt::AltModifier);
+        case 's': return mods.testFlag(Qt::ShiftModifier);
+        case 'c': return mods.testFlag(Qt::ControlModifier);
+        default: return false;
+        }
+    });
+}
+
+void Quit(int status) { QCoreApplication::exit(status); }

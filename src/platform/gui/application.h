@@ -1,0 +1,36 @@
+#pragma once
+// Application: the program's QApplication. Run() starts the event loop and
+// raises Event_Open first inside it. An exception that escapes an event handler
+// (caught in notify(), also inside nested modal loops) or the loop itself is
+// caught once, here: HandleUnhandled shows "A Nil Object Exception error has
+// Occurred" for a NilObjectException, "A Error has Occurred" for anything else,
+// then a carriage return and "The Program will Quit", through MsgBox, and ends
+// the program with status 1. Tests replace the ending with SetExitHandler.
+// Closing the last visible window does not end the program; only Quit does.
+#include <exception>
+#include <functional>
+#include <string>
+#include <QApplication>
+
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+
+    int Run();
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    static std::string UnhandledMessage(const std::exception_ptr& error);
+    static void HandleUnhandled(const std::exception_ptr& error);
+    // nullptr restores the real ending (the process exits at once).
+    static void SetExitHandler(std::function<void(int status)> handler);
+
+protected:
+    virtual void Event_Open() {}
+};
+
+// Installs the real message box, beep and modifier-key handlers of dialogs.h.
+void InstallGuiSeams();
+
+// Ends the event loop (and every nested one) with the given status.
+void Quit(int status = 0);

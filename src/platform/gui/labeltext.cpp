@@ -1,0 +1,12 @@
+#include "labeltext.h"
+
+#include <QLabel>
+#include "platform/core/text.h"
+
+void SetLabelText(QLabel* label, const std::string& bytes)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setText(ToDisplay(bytes));
+}
+
+std::string LabelText(const QLabel* label) { return FromTyped(label->text()); }

@@ -1,0 +1,365 @@
+#include "listbox.h"
+
+#include <algorithm>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include "keys.h"
+#include "platform/core/text.h"
+
+namespace {
+constexpr int kBytesRole = Qt::UserRole;
+
+// Rows compare by the pressed column's text, ignoring letter case.
+class Row : public QTreeWidgetItem {
+public:
+    Row() = default;
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        return QString::compare(text(column), other.text(column), Qt::CaseInsensitive) < 0;
+    }
+};
+}
+
+Listbox::Listbox(QWidget* parent) : QTreeWidget(parent)
+{
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setIndentation(0);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setAllColumnsShowFocus(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setSortingEnabled(false);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::Fixed);
+    header()->setMinimumSectionSize(0);
+    header()->setSectionsClickable(true);
+    connect(header(), &QHeaderView::sectionClicked, this, &Listbox::headerClicked);
+    connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { Event_Change(); });
+}
+
+// ---- rows
+
+QTreeWidgetItem* Listbox::newRow()
+{
+    auto* item = new Row;
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (dragDropMode() == QAbstractItemView::InternalMove)
+        flags |= Qt::ItemIsDragEnabled;
+    item->setFlags(flags);
+    for (int c = 0; c < static_cast<int>(types_.size()); ++c)
+        if (types_[c] == TypeCheckbox)
+            item->setCheckState(c, Qt::Unchecked);
+    addTopLevelItem(item);
+    lastIndex_ = topLevelItemCount() - 1;
+    return item;
+}
+
+QTreeWidgetItem* Listbox::row(int index) const
+{
+    return index >= 0 && index < topLevelItemCount() ? topLevelItem(index) : nullptr;
+}
+
+void Listbox::AddRow(const std::string& text)
+{
+    newRow();
+    SetCell(lastIndex_, 0, text);
+}
+
+void Listbox::AddRow(const std::vector<std::string>& cells)
+{
+    newRow();
+    for (int c = 0; c < static_cast<int>(cells.size()); ++c)
+        SetCell(lastIndex_, c, cells[c]);
+}
+
+void Listbox::RemoveRow(int index)
+{
+    delete takeTopLevelItem(index);
+}
+
+void Listbox::DeleteAllRows()
+{
+    clear();
+    lastIndex_ = -1;
+}
+
+// ---- cells
+
+std::string Listbox::Cell(int index, int column) const
+{
+    const QTreeWidgetItem* item = row(index);
+    if (!item || column < 0)
+        return {};
+    const QVariant bytes = item->data(column, kBytesRole);
+    return bytes.isValid() ? bytes.toByteArray().toStdString() : FromTyped(item->text(column));
+}
+
+void Listbox::SetCell(int index, int column, const std::string& text)
+{
+    QTreeWidgetItem* item = row(index);
+    if (!item || column < 0)
+        return;
+    item->setData(column, kBytesRole, QByteArray::fromStdString(text));
+    item->setText(column, ToDisplay(text));
+}
+
+bool Listbox::CellCheck(int index, int column) const
+{
+    const QTreeWidgetItem* item = row(index);
+    return item && column >= 0 && item->data(column, Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
+void Listbox::SetCellCheck(int index, int column, bool checked)
+{
+    if (QTreeWidgetItem* item = row(index); item && column >= 0)
+        item->setCheckState(column, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+// ---- columns
+
+void Listbox::SetColumnCount(int count)
+{
+    setColumnCount(std::max(1, count));
+    applyWidths();
+}
+
+void Listbox::SetColumnWidths(const std::string& widths)
+{
+    columnWidths_ = widths;
+    applyWidths();
+}
+
+Listbox::ColumnType Listbox::ColumnTypeOf(int column) const
+{
+    return column >= 0 && column < static_cast<int>(types_.size()) ? types_[column] : TypeDefault;
+}
+
+void Listbox::SetColumnType(int column, ColumnType type)
+{
+    if (column < 0)
+        return;
+    if (column >= static_cast<int>(types_.size()))
+        types_.resize(column + 1, TypeDefault);
+    types_[column] = type;
+    for (int r = 0; r < topLevelItemCount(); ++r) {
+        QTreeWidgetItem* item = topLevelItem(r);
+        if (type == TypeCheckbox && !item->data(column, Qt::CheckStateRole).isValid())
+            item->setCheckState(column, Qt::Unchecked);
+        else if (type != TypeCheckbox)
+            item->setData(column, Qt::CheckStateRole, QVariant());
+    }
+}
+
+std::string Listbox::Heading(int column) const { return FromTyped(headerItem()->text(column)); }
+
+void Listbox::SetHeading(int column, const std::string& text)
+{
+    if (column >= 0)
+        headerItem()->setText(column, ToDisplay(text));
+}
+
+void Listbox::applyWidths()
+{
+    const int n = columnCount();
+    const int total = viewport()->width() > 0 ? viewport()->width() : width();
+    const QStringList parts = QString::fromStdString(columnWidths_).split(QLatin1Char(','));
+    std::vector<int> px(n, -1);
+    int used = 0, shared = 0;
+    for (int c = 0; c < n; ++c) {
+        const QString part = c < parts.size() ? parts[c].trimmed() : QString();
+        bool ok = false;
+        if (part.endsWith(QLatin1Char('%'))) {
+            const double pct = part.chopped(1).toDouble(&ok);
+            if (ok)
+                px[c] = static_cast<int>(total * pct / 100.0);
+        } else if (!part.isEmpty() && part != QLatin1String("*")) {
+            const int v = part.toInt(&ok);
+            if (ok)
+                px[c] = v;
+        }
+        if (px[c] >= 0)
+            used += px[c];
+        else
+            ++shared;
+    }
+    const int share = shared > 0 ? std::max(0, total - used) / shared : 0;
+    for (int c = 0; c < n; ++c) {
+        const int w = px[c] >= 0 ? px[c] : share;
+        setColumnHidden(c, w <= 0);
+        if (w > 0)
+            setColumnWidth(c, w);
+    }
+}
+
+void Listbox::SortBy(int column, Qt::SortOrder order)
+{
+    sortColumn_ = column;
+    sortOrder_ = order;
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(column, order);
+    sortItems(column, order);
+}
+
+void Listbox::headerClicked(int column)
+{
+    if (Event_HeaderPressed(column))
+        return;
+    const Qt::SortOrder order =
+        column == sortColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    SortBy(column, order);
+}
+
+// ---- selection and scrolling
+
+bool Listbox::Selected(int index) const
+{
+    const QTreeWidgetItem* item = row(index);
+    return item && item->isSelected();
+}
+
+void Listbox::SetSelected(int index, bool selected)
+{
+    QTreeWidgetItem* item = row(index);
+    if (!item)
+        return;
+    const QModelIndex at = indexFromItem(item);
+    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::Rows;
+    if (!selected)
+        flags |= QItemSelectionModel::Deselect;
+    else if (selectionMode() == QAbstractItemView::SingleSelection)
+        flags |= QItemSelectionModel::ClearAndSelect;
+    else
+        flags |= QItemSelectionModel::Select;
+    selectionModel()->select(at, flags);
+}
+
+int Listbox::ListIndex() const
+{
+    for (int r = 0; r < topLevelItemCount(); ++r)
+        if (topLevelItem(r)->isSelected())
+            return r;
+    return -1;
+}
+
+void Listbox::SetListIndex(int index)
+{
+    if (row(index))
+        SetSelected(index, true);
+    else
+        clearSelection();
+}
+
+int Listbox::ScrollPosition() const { return verticalScrollBar()->value(); }
+
+void Listbox::SetScrollPosition(int index)
+{
+    if (QTreeWidgetItem* item = row(std::max(0, index)))
+        scrollToItem(item, QAbstractItemView::PositionAtTop);
+}
+
+void Listbox::SetDragReorder(bool on)
+{
+    setDragEnabled(on);
+    setAcceptDrops(on);
+    viewport()->setAcceptDrops(on);
+    setDropIndicatorShown(on);
+    setDragDropMode(on ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    // Rows move between rows, never into one another.
+    invisibleRootItem()->setFlags(invisibleRootItem()->flags() | Qt::ItemIsDropEnabled);
+    for (int r = 0; r < topLevelItemCount(); ++r) {
+        QTreeWidgetItem* item = topLevelItem(r);
+        Qt::ItemFlags flags = item->flags() & ~Qt::ItemIsDropEnabled;
+        item->setFlags(on ? flags | Qt::ItemIsDragEnabled : flags & ~Qt::ItemIsDragEnabled);
+    }
+}
+
+// ---- events
+
+bool Listbox::Event_HeaderPressed(int column) { return HeaderPressed ? HeaderPressed(column) : false; }
+bool Listbox::Event_CellClick(int r, int column, int, int) { return CellClick ? CellClick(r, column) : false; }
+void Listbox::Event_DoubleClick()
+{
+    if (DoubleClick)
+        DoubleClick();
+}
+void Listbox::Event_Change()
+{
+    if (Change)
+        Change();
+}
+bool Listbox::Event_KeyDown(const std::string& key) { return KeyDown ? KeyDown(key) : false; }
+void Listbox::Event_GotFocus()
+{
+    if (GotFocus)
+        GotFocus();
+}
+
+bool Listbox::clickAt(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid() || event->button() != Qt::LeftButton)
+        return false;
+    if (focusPolicy() & Qt::ClickFocus)
+        setFocus(Qt::MouseFocusReason);
+    const QRect cell = visualRect(index);
+    return Event_CellClick(index.row(), index.column(), pos.x() - cell.x(), pos.y() - cell.y());
+}
+
+void Listbox::mousePressEvent(QMouseEvent* event)
+{
+    if (clickAt(event)) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void Listbox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click is a click like the first.
+    if (!clickAt(event))
+        QTreeWidget::mousePressEvent(event);
+    if (indexAt(event->position().toPoint()).isValid())
+        Event_DoubleClick();
+    event->accept();
+}
+
+void Listbox::keyPressEvent(QKeyEvent* event)
+{
+    if (Event_KeyDown(KeyString(*event))) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void Listbox::focusInEvent(QFocusEvent* event)
+{
+    QTreeWidget::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+        Event_GotFocus();
+}
+
+void Listbox::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    applyWidths();
+}
+
+void Listbox::showEvent(QShowEvent* event)
+{
+    QTreeWidget::showEvent(event);
+    applyWidths();
+}

@@ -1,0 +1,108 @@
+#pragma once
+// Listbox: a multi-column list of rows (promotable from a QTreeWidget in a .ui).
+// Rows and columns count from 0. Cells hold stored bytes, shown as plain text;
+// a cell written beyond the current column count keeps its text and shows once
+// the list has that many columns. The program's lists keep a hidden key in
+// column 0 (width "0%"), so a row keeps its key wherever sorting moves it.
+//
+// ColumnWidths: a text like "0%,10%,90%": percentages of the list's width,
+// plain numbers are pixels, missing or "*" entries share what is left; a width
+// of 0 hides the column.
+// ColumnType TypeCheckbox: the cells of that column show a check box that only
+// CellCheck changes; Qt never toggles it, a click is reported to the owner.
+//
+// Handlers (leave empty for none); subclasses override the Event_ methods:
+//   HeaderPressed(column) -> true keeps the order; false (or no handler) sorts
+//     the rows by that column as text, ascending, then descending on the next
+//     press. Rows are never sorted while they are added.
+//   CellClick(row, column) -> true: handled, the list does nothing more (no
+//     selection change); false: the row is selected as usual.
+//   DoubleClick(), Change() (the selection changed, by the user or by code),
+//   KeyDown(key as keys.h gives it) -> true: handled,
+//   GotFocus() only when the user moves the focus in, by mouse or Tab.
+// SetDragReorder(true) lets the user drag rows to new places.
+#include <functional>
+#include <string>
+#include <vector>
+#include <QTreeWidget>
+
+class Listbox : public QTreeWidget {
+    Q_OBJECT
+public:
+    enum ColumnType { TypeDefault = 0, TypeCheckbox = 2 };
+
+    explicit Listbox(QWidget* parent = nullptr);
+
+    std::function<bool(int column)> HeaderPressed;
+    std::function<bool(int row, int column)> CellClick;
+    std::function<void()> DoubleClick;
+    std::function<void()> Change;
+    std::function<bool(const std::string& key)> KeyDown;
+    std::function<void()> GotFocus;
+
+    // Rows
+    void AddRow(const std::string& text = {});
+    void AddRow(const std::vector<std::string>& cells);
+    void RemoveRow(int row);
+    void DeleteAllRows();
+    int ListCount() const { return topLevelItemCount(); }
+    int LastIndex() const { return lastIndex_; }
+
+    // Cells
+    std::string Cell(int row, int column) const;
+    void SetCell(int row, int column, const std::string& text);
+    bool CellCheck(int row, int column) const;
+    void SetCellCheck(int row, int column, bool checked);
+
+    // Columns
+    int ColumnCount() const { return columnCount(); }
+    void SetColumnCount(int count);
+    std::string ColumnWidths() const { return columnWidths_; }
+    void SetColumnWidths(const std::string& widths);
+    ColumnType ColumnTypeOf(int column) const;
+    void SetColumnType(int column, ColumnType type);
+    std::string Heading(int column) const;
+    void SetHeading(int column, const std::string& text);
+    bool HasHeading() const { return !isHeaderHidden(); }
+    void SetHasHeading(bool shown) { setHeaderHidden(!shown); }
+    // Sorts the rows by a column as text now.
+    void SortBy(int column, Qt::SortOrder order);
+
+    // Selection and scrolling
+    bool Selected(int row) const;
+    void SetSelected(int row, bool selected);
+    int ListIndex() const;          // the first selected row, -1 for none
+    void SetListIndex(int row);     // -1 selects none
+    int ScrollPosition() const;     // the first visible row
+    void SetScrollPosition(int row);
+
+    void SetDragReorder(bool on);
+
+protected:
+    virtual bool Event_HeaderPressed(int column);
+    virtual bool Event_CellClick(int row, int column, int x, int y);
+    virtual void Event_DoubleClick();
+    virtual void Event_Change();
+    virtual bool Event_KeyDown(const std::string& key);
+    virtual void Event_GotFocus();
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QTreeWidgetItem* newRow();
+    QTreeWidgetItem* row(int index) const;
+    bool clickAt(QMouseEvent* event);
+    void applyWidths();
+    void headerClicked(int column);
+
+    std::string columnWidths_;
+    std::vector<ColumnType> types_;
+    int lastIndex_ = -1;
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+};

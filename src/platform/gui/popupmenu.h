@@ -1,0 +1,36 @@
+#pragma once
+// PopupMenu: a pop-up menu of text rows (promotable from a QComboBox).
+// Rows hold stored bytes, shown as plain text. ListIndex is the chosen row, -1
+// for none; a menu just filled has none chosen.
+// Change: filling or emptying raises nothing; setting ListIndex by code raises
+// Change every time, even to the row already chosen; a user's choice raises it
+// when the row differs.
+#include <functional>
+#include <string>
+#include <QComboBox>
+#include <QVariant>
+
+class PopupMenu : public QComboBox {
+    Q_OBJECT
+public:
+    explicit PopupMenu(QWidget* parent = nullptr);
+
+    std::function<void()> Change;
+
+    void AddRow(const std::string& text);
+    void DeleteAllRows();
+    int ListCount() const { return count(); }
+    std::string List(int row) const;      // a row's text
+    int ListIndex() const { return currentIndex(); }
+    // -1 chooses none; another row number outside the menu changes nothing.
+    void SetListIndex(int row);
+    std::string Text() const { return List(currentIndex()); }
+    QVariant RowTag(int row) const;
+    void SetRowTag(int row, const QVariant& tag);
+
+protected:
+    virtual void Event_Change();
+
+private:
+    bool moved_ = false;
+};

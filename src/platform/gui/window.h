@@ -1,0 +1,152 @@
+#pragma once
+// Window: the base of every window of the program.
+//
+// Making a window: construct it with Window::Make<T>(args...). The constructor of
+// T applies the design (e.g. `ui.setupUi(Content())` with a .ui whose root is a
+// plain QWidget sized as designed) and makes the controls; Make then runs the
+// controls' Open events, the window's Event_Open, and shows the window when it is
+// designed visible, all before Make returns. The maker then calls `init`.
+// A final class may instead call finishMaking() as the last statement of its
+// own constructor, so `new T` works too; finishing twice does nothing.
+//
+// Closing: Close() asks Event_CancelClose first (true keeps the window open and
+// skips Event_Close), then runs Event_Close once and hides the window. The close
+// box takes the same path. Windows are never deleted on close, so references to
+// them stay valid; Show() opens a closed window again.
+//
+// ShowModal() blocks in a nested event loop until the window closes. In tests it
+// runs the answer queued on the ModalScript instead (see modalseam.h).
+//
+// Keys: Return/Enter press the visible, enabled push button marked default
+// (QPushButton::setDefault), Escape the one marked cancel (SetCancelButton or
+// the dynamic property "cancel" in the .ui); no other button is ever pressed by
+// a key. Event_KeyDown sees every key first.
+//
+// Menus: whenever the window becomes the front window, the actions of its menu
+// bar whose property "autoEnable" is false are disabled, then
+// Event_EnableMenuItems runs to enable what the window serves.
+#include <string>
+#include <utility>
+#include <QMainWindow>
+#include <QPointer>
+
+class QEventLoop;
+class QPushButton;
+
+// A control with an Open event, raised while its window is being made, before
+// the window's own Open event.
+class HasOpenEvent {
+public:
+    virtual ~HasOpenEvent() = default;
+    virtual void Event_Open() = 0;
+};
+
+class Window : public QMainWindow {
+    Q_OBJECT
+public:
+    template <class T, class... Args>
+    static T* Make(Args&&... args)
+    {
+        T* w = new T(std::forward<Args>(args)...);
+        w->finishMaking();
+        return w;
+    }
+    ~Window() override;
+
+    // Restores, raises and activates; opens a closed window again.
+    void Show();
+    // Shows the window modally and returns once it has closed.
+    void ShowModal();
+    // True when the window is closed afterwards (also when it already was).
+    bool Close(bool appQuitting = false);
+    bool IsOpen() const { return open_; }
+
+    // Position of the window's inside on the screen, and the size of its
+    // content area (below the menu bar).
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetLeft(int v);
+    void SetTop(int v);
+    void SetWidth(int v);
+    void SetHeight(int v);
+    bool Visible() const { return isVisible(); }
+    void SetVisible(bool v);
+    // Redraws the window and every control in it.
+    void Refresh();
+    std::string Title() const;
+    void SetTitle(const std::string& title);
+
+    // The content area; a design is set up on it.
+    QWidget* Content() const { return content_; }
+
+    // Disables the non-auto-enabled menu actions and runs Event_EnableMenuItems.
+    void UpdateMenus();
+
+    // The front (active) open window, nullptr when none.
+    static Window* Front();
+
+    // Marks a push button as the one Escape presses.
+    static void SetCancelButton(QPushButton* button, bool cancel = true);
+
+    // Runs the Open events and shows the window when designed visible.
+    void finishMaking();
+
+    enum class Frame {
+        Document,   // title bar, close box, minimize button
+        Modal,      // movable modal dialog: close box only
+        Sheet,      // untitled modal sheet: close box only
+        Floating,   // a tool window that stays above the others
+    };
+
+protected:
+    Window();
+
+    // Design settings, for the subclass constructor (before finishMaking).
+    void SetFrame(Frame frame, bool closeBox = true);
+    // A window designed invisible is not shown when made. Windows with a modal
+    // frame are shown by ShowModal, never when made.
+    void SetVisibleWhenMade(bool visible) { visibleWhenMade_ = visible; }
+    // Windows keep their designed content size unless made resizable.
+    void SetResizable(bool horizontally, bool vertically);
+
+    // Events for subclasses.
+    virtual void Event_Open() {}
+    // True keeps the window open; Event_Close then does not run.
+    virtual bool Event_CancelClose(bool /*appQuitting*/) { return false; }
+    virtual void Event_Close() {}
+    virtual void Event_EnableMenuItems() {}
+    // Key text as keys.h gives it; true marks the key handled.
+    virtual bool Event_KeyDown(const std::string& /*key*/) { return false; }
+    // A press on the window itself (not on a control), in content coordinates.
+    virtual bool Event_MouseDown(int /*x*/, int /*y*/) { return false; }
+    virtual void Event_MouseEnter() {}
+
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+
+private:
+    friend class ModalScript;
+    // The guard and the Close event; true when the window is closed afterwards.
+    bool runClose(bool appQuitting);
+    void hideClosed();
+    // A scripted modal run that did not close its window: closed without events.
+    void forceClosed();
+    void applyContentSize(QSize size);
+    bool modalFrame() const { return frame_ == Frame::Modal || frame_ == Frame::Sheet; }
+
+    QWidget* content_ = nullptr;
+    Frame frame_ = Frame::Document;
+    bool made_ = false;
+    bool open_ = false;
+    bool closing_ = false;
+    bool hiding_ = false;
+    bool visibleWhenMade_ = true;
+    bool resizableH_ = false, resizableV_ = false;
+    QEventLoop* modalLoop_ = nullptr;
+    static QPointer<Window> front_;
+};

@@ -1,0 +1,172 @@
+// Draws the program's pictures into a folder (default resources/pictures):
+//   makeart [folder]
+// The files are PNG images under the names the program asks for; the program
+// reads their format from their content.
+#include <cmath>
+#include <cstdio>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+const QColor kBlue(40, 110, 190);
+const QColor kBlueLight(120, 180, 240);
+const QColor kGreen(60, 150, 80);
+const QColor kGreenLight(150, 210, 120);
+
+QImage canvas(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+void smooth(QPainter& p)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+}
+
+// A broad arrow pointing right, with a soft gradient and a dark outline.
+QImage bigArrow(bool left)
+{
+    QImage image = canvas(32, 32);
+    QPainter p(&image);
+    smooth(p);
+    if (left) {
+        p.translate(32, 0);
+        p.scale(-1, 1);
+    }
+    QPainterPath path;
+    path.moveTo(3, 12);
+    path.lineTo(16, 12);
+    path.lineTo(16, 5);
+    path.lineTo(29, 16);
+    path.lineTo(16, 27);
+    path.lineTo(16, 20);
+    path.lineTo(3, 20);
+    path.closeSubpath();
+    QLinearGradient fill(0, 5, 0, 27);
+    fill.setColorAt(0, kBlueLight);
+    fill.setColorAt(1, kBlue);
+    p.setBrush(fill);
+    p.setPen(QPen(kBlue.darker(150), 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(path);
+    return image;
+}
+
+// A small solid triangle, for the calendar's year buttons.
+QImage smallArrow(bool left)
+{
+    QImage image = canvas(16, 16);
+    QPainter p(&image);
+    smooth(p);
+    if (left) {
+        p.translate(16, 0);
+        p.scale(-1, 1);
+    }
+    QPainterPath path;
+    path.moveTo(5, 3);
+    path.lineTo(12, 8);
+    path.lineTo(5, 13);
+    path.closeSubpath();
+    p.setBrush(QColor(60, 60, 60));
+    p.setPen(QPen(QColor(30, 30, 30), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(path);
+    return image;
+}
+
+// The program's emblem: a plate with a leaf, in a green ring.
+QImage emblem()
+{
+    QImage image = canvas(128, 128);
+    QPainter p(&image);
+    smooth(p);
+    QRadialGradient ring(64, 56, 70);
+    ring.setColorAt(0, kGreenLight);
+    ring.setColorAt(1, kGreen);
+    p.setBrush(ring);
+    p.setPen(QPen(kGreen.darker(140), 3));
+    p.drawEllipse(QRectF(4, 4, 120, 120));
+    p.setBrush(Qt::white);
+    p.setPen(QPen(QColor(200, 200, 200), 2));
+    p.drawEllipse(QRectF(24, 24, 80, 80));
+    p.setPen(QPen(QColor(225, 225, 225), 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(34, 34, 60, 60));
+    QPainterPath leaf;
+    leaf.moveTo(46, 82);
+    leaf.cubicTo(44, 52, 62, 40, 86, 42);
+    leaf.cubicTo(88, 66, 72, 84, 46, 82);
+    p.setBrush(kGreen);
+    p.setPen(QPen(kGreen.darker(150), 1.5));
+    p.drawPath(leaf);
+    p.setPen(QPen(kGreenLight, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(48, 80), QPointF(80, 48));
+    return image;
+}
+
+// "made with C++ and Qt", 209 x 38.
+QImage badge()
+{
+    QImage image = canvas(209, 38);
+    QPainter p(&image);
+    smooth(p);
+    QLinearGradient fill(0, 0, 0, 38);
+    fill.setColorAt(0, QColor(250, 250, 250));
+    fill.setColorAt(1, QColor(215, 222, 230));
+    p.setBrush(fill);
+    p.setPen(QPen(QColor(120, 130, 140), 1));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 208, 37), 7, 7);
+    p.setBrush(QColor(65, 205, 82));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(6, 6, 26, 26), 5, 5);
+    QFont mark = p.font();
+    mark.setPixelSize(15);
+    mark.setBold(true);
+    p.setFont(mark);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(6, 6, 26, 26), Qt::AlignCenter, "Qt");
+    QFont small = p.font();
+    small.setPixelSize(10);
+    small.setBold(false);
+    p.setFont(small);
+    p.setPen(QColor(80, 80, 80));
+    p.drawText(QRectF(40, 4, 165, 14), Qt::AlignLeft | Qt::AlignVCenter, "made with");
+    QFont large = p.font();
+    large.setPixelSize(15);
+    large.setBold(true);
+    p.setFont(large);
+    p.setPen(QColor(30, 40, 60));
+    p.drawText(QRectF(40, 17, 165, 18), Qt::AlignLeft | Qt::AlignVCenter, "C++ and Qt");
+    return image;
+}
+}
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources/pictures");
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "makeart: cannot make %s\n", qPrintable(folder));
+        return 1;
+    }
+    const struct {
+        const char* name;
+        QImage image;
+    } pictures[] = {
+        {"arrow2.pct", bigArrow(false)},   {"arrowLft2.pct", bigArrow(true)}, {"rightArrow.pct", smallArrow(false)},
+        {"leftArrow.pct", smallArrow(true)}, {"vun_128.jpg", emblem()},      {"toolBadge.png", badge()},
+    };
+    for (const auto& picture : pictures) {
+        const QString path = QDir(folder).filePath(picture.name);
+        if (!picture.image.save(path, "PNG")) {
+            std::fprintf(stderr, "makeart: cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    return 0;
+}
