@@ -1,6 +1,9 @@
-#include <QApplication>
+#include "app/startup.h"
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    return 0;
+int main(int argc, char** argv)
+{
+    KavoraApplication application(argc, argv);
+    InstallGuiSeams();
+    _Startup();
+    return application.Run();
 }

@@ -197,3 +197,14 @@ TEST_F(SelOneTest, ASelectionChangeKeepsTheCheckedRowSelected)
     EXPECT_TRUE(list->Selected(2));
     EXPECT_EQ(checkedRows(), std::vector<int>{2});
 }
+
+TEST_F(SelOneTest, TwoCheckedRowsDoNotHandTheSelectionBackAndForth)
+{
+    // Code that checks a second row without clearing the first must not send the
+    // list into endless selection changes.
+    fill(4);
+    click(1);
+    list->SetCellCheck(3, 1, true);
+    list->SetListIndex(0);
+    EXPECT_EQ(checkedRows(), (std::vector<int>{1, 3}));
+}

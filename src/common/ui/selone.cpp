@@ -57,9 +57,15 @@ void selOne::moveCheck(int from, int to)
 
 void selOne::Event_Change()
 {
+    // With single selection, selecting one checked row deselects another; without
+    // this guard two checked rows would hand the selection back and forth forever.
+    if (inChange_)
+        return;
+    inChange_ = true;
     for (int r = 0; r < ListCount(); ++r)
         if (CellCheck(r, kCheckColumn) && !Selected(r))
             SetSelected(r, true);
+    inChange_ = false;
     if (Change)
         Change();
 }

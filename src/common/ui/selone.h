@@ -31,4 +31,5 @@ protected:
 
 private:
     void moveCheck(int from, int to);
+    bool inChange_ = false;   // selecting rows below raises Change again
 };

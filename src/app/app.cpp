@@ -1,0 +1,232 @@
+#include "app/app.h"
+
+#include "common/globals.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/folderitem.h"
+#include "platform/gui/application.h"
+#include "platform/gui/labeltext.h"
+#include "store/userdata.h"
+#include "store/userswitch.h"
+#include "app/menu.h"
+#include "windows/calendar/calendarwindow.h"
+#include "windows/categories/editcategoriesw.h"
+#include "windows/categories/managecats.h"
+#include "windows/categories/rearrangecatw.h"
+#include "windows/foodlists/foodlist.h"
+#include "windows/foodlists/managefoodlistw.h"
+#include "windows/foodlog/foodlog.h"
+#include "windows/foodlog/foodlogsml.h"
+#include "windows/main/main.h"
+#include "windows/users/aboutw.h"
+#include "windows/users/chooseuser.h"
+#include "windows/users/preferences.h"
+
+namespace {
+class App* gApp = nullptr;
+const char* const kNewUser = "New User";
+
+void setRandomSayingSettings()
+{
+    Globals::gWisdom = true;
+    Globals::gPersonalWisdom = false;
+    Globals::gRandomWisdom = true;
+}
+}
+
+App::App() : quit_([](int status) { Quit(status); })
+{
+    gApp = this;
+}
+
+App::~App()
+{
+    // The windows go with the application object that refers to them.
+    const QPointer<Window> windows[] = {foodListW.data(), chooseUserW.data(), foodLogW.data(), calW.data(),
+                                        prefW.data(), foodLogSmlW.data(), editCategories.data(),
+                                        rearrangeCats.data(), listFileW.data(), manageCatsW.data(), myMainW.data()};
+    for (const QPointer<Window>& w : windows)
+        delete w.data();
+    delete myAboutW.data();
+    if (gApp == this)
+        gApp = nullptr;
+}
+
+class App& App()
+{
+    if (!gApp)
+        new class App;   // registers itself and lives until the program ends
+    return *gApp;
+}
+
+void App::Event_Open()
+{
+    using namespace Globals;
+    gCurrentDate = Date();
+    gColWidths1.clear();
+    gPageSettings.clear();
+    chooseUserWOpen = false;
+    calWOpen = false;
+    gWhichUser = kNewUser;
+    gStartUser.clear();
+    gUserCount = 0;
+    gAppFolder = SpecialFolder::ApplicationFolder();
+
+    readPrefs();
+    if (!gStartUser.empty())
+        gWhichUser = gStartUser;
+
+    gDataFolder = gAppFolder ? gAppFolder->Child("kavora Data") : nullptr;
+    if (gDataFolder && !gDataFolder->Exists())
+        gDataFolder->CreateAsFolder();
+    if (gDataFolder && gDataFolder->Directory()) {
+        gProgramDataFolder = gDataFolder->Child("programData");
+        if (!gProgramDataFolder->Exists())
+            gProgramDataFolder->CreateAsFolder();
+    } else {
+        MsgBox("Error in reading program data folder");
+    }
+
+    readUserList();
+
+    // First run, or no start-up user: the first user on the list, else "New User".
+    if (gWhichUser == kNewUser && gUserCount > 0) {
+        gWhichUser = gUserName[1];
+        gStartUser = gWhichUser;
+        setRandomSayingSettings();
+        writePrefs();
+    }
+    if (gWhichUser == kNewUser && gUserCount == 0) {
+        gStartUser = kNewUser;
+        gUserCount = 1;
+        Redim(gUserName, 1);
+        gUserName[1] = kNewUser;
+        setRandomSayingSettings();
+        writePrefs();
+        // A list file that could not be read stays on disk as it was.
+        if (!userListRefused_)
+            saveUserList();
+    }
+
+    // The main window places itself so that it ends on the screen after these moves.
+    myMainW = new Main;
+    if (!myMainW->menuWidget())
+        myMainW->setMenuBar(Menu().newMenuBar());
+    myMainW->init();
+    myMainW->SetLeft(myMainW->Left() + 20);
+    mainTop = myMainW->Top();
+    mainLeft = myMainW->Left();
+    mainWidth = myMainW->Width();
+
+    // Without a user's store no window can work.
+    if (!setCurrentUser())
+        throw NilObjectException();
+}
+
+bool App::Event_UnhandledException(const std::exception_ptr& error)
+{
+    Application::HandleUnhandled(error);
+    return false;
+}
+
+bool App::_AppleAbout_Action()
+{
+    if (myAboutW)
+        myAboutW->deleteLater();   // closed: shown modally, it is gone from the screen
+    myAboutW = new aboutW;
+    myAboutW->Init();
+    return false;
+}
+
+bool App::_preferences_Action()
+{
+    if (windowOpenFlags::gPreferencesOpen && prefW) {
+        prefW->Show();
+        return false;
+    }
+    if (prefW)
+        prefW->deleteLater();
+    prefW = new preferences;
+    prefW->Init();
+    return false;
+}
+
+bool App::quitRequested()
+{
+    if (myMainW && !myMainW->mayQuit())
+        return false;
+    quit_(0);
+    return true;
+}
+
+void App::setQuitHandler(std::function<void(int)> handler)
+{
+    quit_ = handler ? std::move(handler) : [](int status) { Quit(status); };
+}
+
+bool App::closeFoodLogs()
+{
+    using namespace windowOpenFlags;
+    // Each window's own guard speaks when it refuses.
+    if (gFoodLogWOpen && foodLogW && !foodLogW->Close())
+        return false;
+    if (gFoodLogSmlWOpen && foodLogSmlW && !foodLogSmlW->Close())
+        return false;
+    return true;
+}
+
+void App::closePreviousUsersWindows()
+{
+    using namespace windowOpenFlags;
+    if (gFoodListWOpen && foodListW)
+        foodListW->Close();
+    if (gFoodLogWOpen && foodLogW)
+        foodLogW->Close();
+    if (gFoodLogSmlWOpen && foodLogSmlW)
+        foodLogSmlW->Close();
+    if (gEditCategoriesOpen && editCategories)
+        editCategories->Close();
+}
+
+void App::showUserName()
+{
+    if (myMainW && myMainW->userNameST)
+        SetLabelText(myMainW->userNameST, Globals::gWhichUser);
+}
+
+bool App::setCurrentUser()
+{
+    using namespace Globals;
+    const std::string wanted = gWhichUser;
+    const auto refuse = [this] {
+        gWhichUser = loadedUser_;
+        return false;
+    };
+    if (!UserSwitch::isValidUserName(wanted)) {
+        UserSwitch::reportInvalidName(wanted);
+        return refuse();
+    }
+    // Unsaved food-log changes are never dropped: the food log windows close
+    // through their guard before the store is replaced, or the switch stops.
+    if (!closeFoodLogs())
+        return refuse();
+    if (!UserSwitch::loadUser(wanted))
+        return refuse();
+    loadedUser_ = wanted;
+    showUserName();
+
+    // A window's Close event may switch users itself (the category rename window
+    // refreshes its manager that way). Whatever it loads, the user asked for here
+    // is the one current at the end.
+    for (int round = 0; round < 3; ++round) {
+        closePreviousUsersWindows();
+        if (loadedUser_ == wanted)
+            break;
+        gWhichUser = wanted;
+        if (!UserSwitch::loadUser(wanted))
+            return refuse();
+        loadedUser_ = wanted;
+        showUserName();
+    }
+    gWhichUser = wanted;
+    return true;
+}

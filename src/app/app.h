@@ -1,0 +1,112 @@
+#pragma once
+// The application object: references to the windows that exist at most once,
+// the preferences and user list files, and the switch of the current user.
+// Every window reaches it through the accessor App().
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <QPointer>
+
+class Main;             // windows/main/main.h
+class foodList;         // windows/foodlists/foodlist.h
+class manageFoodListW;  // windows/foodlists/managefoodlistw.h
+class chooseUser;       // windows/users/chooseuser.h
+class preferences;      // windows/users/preferences.h
+class aboutW;           // windows/users/aboutw.h
+class foodLog;          // windows/foodlog/foodlog.h
+class foodLogSml;       // windows/foodlog/foodlogsml.h
+class CalendarWindow;   // windows/calendar/calendarwindow.h
+class manageCats;       // windows/categories/managecats.h
+class editCategoriesW;  // windows/categories/editcategoriesw.h
+class rearrangeCatW;    // windows/categories/rearrangecatw.h
+
+// The application object in the program's sense. The Qt application is the
+// platform's Application (see startup.h): it hands its Open event here and
+// catches every error that nothing else handles. Keeping the two apart lets
+// every test program, which has its own QApplication, use App() too.
+class App {
+public:
+    App();
+    virtual ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Window references: null until the code that makes the window stores it,
+    // replaced when a new window of that kind is made. Windows are not deleted
+    // on close, so a reference stays valid until it is replaced.
+    QPointer<Main> myMainW;
+    QPointer<foodList> foodListW;
+    QPointer<chooseUser> chooseUserW;
+    bool chooseUserWOpen = false;
+    QPointer<foodLog> foodLogW;
+    QPointer<CalendarWindow> calW;      // the calendar made last
+    bool calWOpen = false;              // never set True
+protected:
+    // Scratch texts of readPrefs: fields 3 to 5 as read.
+    std::string tempPersonal;
+    std::string tempRandom;
+    std::string tempWisdom;
+public:
+    QPointer<aboutW> myAboutW;
+    QPointer<preferences> prefW;
+    QPointer<foodLogSml> foodLogSmlW;
+    int32_t mainTop = 0;                // the main window's place after start-up;
+    int32_t mainLeft = 0;               // the food log windows open at mainLeft + 50
+    int32_t mainWidth = 0;
+    QPointer<editCategoriesW> editCategories;
+    QPointer<rearrangeCatW> rearrangeCats;
+    QPointer<manageFoodListW> listFileW;
+    QPointer<manageCats> manageCatsW;
+
+    // Start-up: date, preferences, data folder, user list, first-run user,
+    // main window, switch to the current user.
+    virtual void Event_Open();
+    // An error that nothing else caught: its message, then the program ends
+    // with a non-zero status (the platform's catch does the same).
+    virtual bool Event_UnhandledException(const std::exception_ptr& error);
+    // Menu commands "About" and "Preferences...".
+    bool _AppleAbout_Action();
+    bool _preferences_Action();
+    // "Quit" from the menu and the main window's close box: through the main
+    // window's unsaved-changes guard. True when the program is quitting.
+    bool quitRequested();
+    // How quitting ends the program (default: the platform's Quit(0)); tests
+    // replace it.
+    void setQuitHandler(std::function<void(int status)> handler);
+
+    // Preferences file "kavora2010_Prefs". Both return false on failure, after
+    // a message naming the file; a failed write keeps the old file, a refused
+    // read leaves the variables as they were.
+    bool writePrefs();
+    bool readPrefs();
+    // User list file "userList" in the data folder; same failure rules.
+    bool readUserList();
+    bool saveUserList();
+
+    // Makes Globals::gWhichUser the current user: closes the food log windows
+    // through their close guard, loads the user's store, shows the name in the
+    // main window and closes the windows of the previous user. Returns false,
+    // with gWhichUser back on the loaded user, when the name is not a valid user
+    // name or a food log window refused to close.
+    bool setCurrentUser();
+
+    // The user whose store is loaded in Globals::gCurrentData ("" before the first switch).
+    const std::string& loadedUser() const { return loadedUser_; }
+
+    // Tests read the scratch texts of readPrefs.
+    const std::string& scratchRandom() const { return tempRandom; }
+    const std::string& scratchPersonal() const { return tempPersonal; }
+    const std::string& scratchWisdom() const { return tempWisdom; }
+
+private:
+    bool closeFoodLogs();
+    void closePreviousUsersWindows();
+    void showUserName();
+    std::function<void(int)> quit_;
+    std::string loadedUser_;
+    bool userListRefused_ = false;   // the user list file exists but was not read
+};
+
+// The application object registered at start-up (made on first use when none was).
+class App& App();

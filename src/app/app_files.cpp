@@ -1,0 +1,141 @@
+// The preferences file and the user list file.
+#include "app/app.h"
+
+#include "common/globals.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/folderitem.h"
+#include "platform/core/text.h"
+#include "store/storefile.h"
+#include "store/userswitch.h"
+
+namespace {
+const char* const kPrefsName = "kavora2010_Prefs";
+const char* const kUserListName = "userList";
+// The count is 16 bits: the largest count that reads back the same signed or not.
+constexpr int32_t kMaxUsers = 32767;
+
+FolderItemPtr prefsFile(bool makeFolder)
+{
+    const FolderItemPtr folder = SpecialFolder::Preferences();
+    // A new account may not have its preferences folder yet.
+    if (makeFolder && folder && !folder->Exists())
+        folder->CreateAsFolder();
+    return folder ? folder->Child(kPrefsName) : nullptr;
+}
+
+const char* boolText(bool b) { return b ? "true" : "false"; }
+}
+
+bool App::writePrefs()
+{
+    using namespace Globals;
+    const FolderItemPtr file = prefsFile(true);
+    if (!file) {
+        MsgBox("Error Writing preferences");
+        return false;
+    }
+    StoreFile::Writer w(*file);
+    w.writePString(gStartUser);
+    w.writePString(gUserQuoteStr);
+    w.writePString(boolText(gRandomWisdom));
+    w.writePString(boolText(gPersonalWisdom));
+    w.writePString(boolText(gWisdom));
+    return w.commit();
+}
+
+bool App::readPrefs()
+{
+    using namespace Globals;
+    const FolderItemPtr file = prefsFile(false);
+    if (!file) {
+        MsgBox("Error occured in making a preference file");
+        return false;
+    }
+    if (!file->Exists())
+        return true;
+    const auto in = StoreFile::openForReading(*file);
+    if (!in)
+        return false;
+    std::string fields[5];
+    for (std::string& f : fields)
+        f = in->ReadPString();
+    // Exactly five texts, and a start-up user that can name a folder (or none).
+    if (in->Error() || !in->EOF_() || (!fields[0].empty() && !UserSwitch::isValidUserName(fields[0]))) {
+        StoreFile::reportBadFile(*file);
+        return false;
+    }
+    gStartUser = fields[0];
+    gUserQuoteStr = fields[1];
+    tempRandom = fields[2];
+    tempPersonal = fields[3];
+    tempWisdom = fields[4];
+    gRandomWisdom = tempRandom == "true";
+    gPersonalWisdom = tempPersonal == "true";
+    gWisdom = tempWisdom == "true";
+    return true;
+}
+
+bool App::saveUserList()
+{
+    using namespace Globals;
+    if (!gDataFolder || !gDataFolder->Exists()) {
+        MsgBox("No data folder/ my location= App method saveUserList");
+        return false;
+    }
+    const FolderItemPtr file = gDataFolder->Child(kUserListName);
+    if (!file)
+        return false;
+    StoreFile::Writer w(*file);
+    if (gUserCount < 0 || gUserCount > kMaxUsers || static_cast<size_t>(gUserCount) + 1 > gUserName.size()) {
+        w.refuse("the list does not fit in the file");
+    } else {
+        w.writeShort(gUserCount);
+        for (int32_t i = 1; i <= gUserCount; ++i)
+            w.writePString(gUserName[static_cast<size_t>(i)]);
+    }
+    return w.commit();
+}
+
+bool App::readUserList()
+{
+    using namespace Globals;
+    userListRefused_ = false;
+    if (!gDataFolder || !gDataFolder->Exists()) {
+        MsgBox("No data folder/ error location= App method readUserList");
+        return false;
+    }
+    const FolderItemPtr file = gDataFolder->Child(kUserListName);
+    if (!file) {
+        MsgBox("Something is amiss in App/readUserList, - dataFile=nil");
+        return false;
+    }
+    if (!file->Exists()) {
+        if (gStartUser.empty())
+            return true;
+        gWhichUser = gStartUser;
+        gUserCount = 1;
+        gUserName.assign(2, std::string());
+        gUserName[1] = gStartUser;
+        return saveUserList();
+    }
+    const auto in = StoreFile::openForReading(*file);
+    if (!in) {
+        userListRefused_ = true;
+        return false;
+    }
+    const int32_t count = in->ReadShort();
+    std::vector<std::string> names(1);
+    bool good = !in->Error() && StoreFile::countFits(*in, count, 1);
+    for (int32_t i = 1; good && i <= count; ++i) {
+        names.push_back(in->ReadPString());
+        good = !in->Error() && UserSwitch::isValidUserName(names.back());
+    }
+    if (!good || !in->EOF_()) {
+        StoreFile::reportBadFile(*file);
+        userListRefused_ = true;
+        return false;
+    }
+    gUserName = std::move(names);
+    gUserCount = count;
+    return true;
+}

@@ -1,0 +1,84 @@
+#include "store/userswitch.h"
+
+#include <memory>
+#include "common/globals.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/text.h"
+#include "store/userdata.h"
+
+namespace UserSwitch {
+
+bool isValidUserName(const std::string& name)
+{
+    if (name.empty() || name.size() > kMaxUserNameBytes || name.front() == '.')
+        return false;
+    for (char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || c == '/')
+            return false;
+    }
+    return true;
+}
+
+void reportInvalidName(const std::string& name)
+{
+    std::string shown = CapBytes(name, 60);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    MsgBox("\"" + shown + "\" cannot be used as a user name." + Chr(13) +
+           "A user name must not be empty, start with a period, hold a slash or control "
+           "characters, or be longer than 248 bytes.");
+}
+
+namespace {
+// The folder `name` in `parent`, made when missing; nullptr after a message.
+FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name)
+{
+    FolderItemPtr f = parent ? parent->Child(name) : nullptr;
+    if (f && (f->Exists() || f->CreateAsFolder()) && f->Directory())
+        return f;
+    const std::string where = f ? f->NativePath().toStdString()
+                                : (parent ? parent->NativePath().toStdString() + "/" : std::string()) + name;
+    MsgBox("The folder \"" + where + "\" could not be made." + Chr(13) + "The user was not changed.");
+    return nullptr;
+}
+}
+
+bool loadUser(const std::string& name)
+{
+    using namespace Globals;
+    if (!isValidUserName(name)) {
+        reportInvalidName(name);
+        return false;
+    }
+    if (!gDataFolder || !gDataFolder->Directory()) {
+        MsgBox("No data folder: the user was not changed.");
+        return false;
+    }
+    const FolderItemPtr userFolder = folderIn(gDataFolder, name + "'s Data");
+    if (!userFolder)
+        return false;
+    const FolderItemPtr yearFolder = folderIn(userFolder, Str(static_cast<int32_t>(gCurrentDate.Year())));
+    if (!yearFolder)
+        return false;
+
+    // Let go of the previous user, then point every file variable at the new one.
+    gCurrentData.reset();
+    gUserFolder = userFolder;
+    gYearFolder = yearFolder;
+    gUserBaseF = userFolder->Child("baseList");
+    gUserFavoritesF = userFolder->Child("favoritesList");
+    gUserCategoriesF = userFolder->Child("categoryNames");
+    for (int32_t m = 1; m <= 12; ++m) {
+        gUserMonthlyLog[static_cast<size_t>(m)] = yearFolder->Child("foodLog" + Str(m));
+        gUserMonthlyWtLog[static_cast<size_t>(m)] = yearFolder->Child("wtLog" + Str(m));
+    }
+    auto store = std::make_shared<userData>();
+    store->init();
+    gCurrentData = store;   // the readers reach some variables through gCurrentData
+    store->loadUserFiles();
+    return true;
+}
+
+}

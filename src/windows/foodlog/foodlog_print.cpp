@@ -1,0 +1,78 @@
+// Printing the day and the two File menu items the daily food log window serves.
+#include <QLabel>
+#include <QPointer>
+#include "app/menu.h"
+#include "common/globals.h"
+#include "common/ui/pagesetup.h"
+#include "platform/gui/labeltext.h"
+#include "store/userdata.h"
+#include "windows/foodlog/daylogprint.h"
+#include "windows/foodlog/foodlog.h"
+
+namespace {
+foodLogDayPtr dayOfToday()
+{
+    userData* data = Globals::gCurrentData.get();
+    const int m = Globals::gCurrentDate.Month();
+    const int d = Globals::gCurrentDate.Day();
+    if (!data || m < 1 || m >= static_cast<int>(data->foodLog.size()) || !data->foodLog[m])
+        return nullptr;
+    const auto& days = data->foodLog[m]->theDay;
+    return d >= 0 && d < static_cast<int>(days.size()) ? days[d] : nullptr;
+}
+
+// The labels of the nutrient block, found by their control names.
+const char* const kPrintedLabels[] = {
+    "StaticText9", "StaticText6", "StaticText14",
+    "fatLabelST", "fiberLabelST", "proteinLabelST", "sugarLabelST", "CarbsLabelST",
+    "totFatST", "totFiberST", "totProteinST", "totSugarST", "totCarbsST",
+    "perFatCalST", "perProtCalST", "perCarbCalST",
+    "StaticText17", "StaticText20", "StaticText23", "StaticText26",
+};
+}
+
+void foodLog::HandlefilePrintDayLog()
+{
+    DayLogContent content;
+    content.dateText = Globals::gCurrentDate.LongDate();
+    content.userName = Globals::gWhichUser;
+    content.day = dayOfToday();
+    content.totCals = totCals;
+    for (const char* name : kPrintedLabels)
+        if (const QLabel* label = findChild<QLabel*>(QString::fromLatin1(name)))
+            content.labels[name] = LabelText(label);
+    printDayLog(content);
+}
+
+void foodLog::AddMenuHandlers(Window* w)
+{
+    QPointer<foodLog> self = dynamic_cast<foodLog*>(w);
+    if (!self)
+        return;
+    Menu().installHandler(w, "FilePrintDayLog", [self] {
+        if (self)
+            self->_FilePrintDayLog_Action();
+    });
+    Menu().installHandler(w, "FilePageSetup", [self] {
+        if (self)
+            self->_FilePageSetup_Action();
+    });
+}
+
+void foodLog::Event_EnableMenuItems()
+{
+    Menu().Enable("FilePrintDayLog");
+    Menu().Enable("FilePageSetup");
+}
+
+bool foodLog::_FilePrintDayLog_Action()
+{
+    HandlefilePrintDayLog();
+    return false;
+}
+
+bool foodLog::_FilePageSetup_Action()
+{
+    Globals::pageSetUp();
+    return false;
+}

@@ -1,0 +1,134 @@
+#pragma once
+// A fresh application object over temporary application and preferences
+// folders, a fixed clock (15 March 2010) and recorded message boxes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "app/app.h"
+#include "common/globals.h"
+#include "platform/core/date.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/folderitem.h"
+#include "store/userdata.h"
+
+class AppFixture : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    QString appDir, prefsDir, dataDir;
+    Seam::Recorder* rec = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        appDir = root.path() + "/Kavora";
+        prefsDir = root.path() + "/config";
+        dataDir = appDir + "/kavora Data";
+        QDir().mkpath(appDir);
+        QDir().mkpath(prefsDir);
+        SpecialFolder::SetApplicationFolder(appDir);
+        SpecialFolder::SetPreferences(prefsDir);
+        Date::SetClock([] { return Date::Fields{2010, 3, 15, 10, 30, 0}; });
+        Globals::resetToFirstValues();
+        delete &App();   // the next call of App() makes a fresh one
+        App().setQuitHandler([this](int status) { quits.push_back(status); });
+        rec = &Seam::Record();
+    }
+
+    void TearDown() override
+    {
+        delete &App();
+        Globals::resetToFirstValues();
+        Seam::Reset();
+        Date::SetClock(nullptr);
+    }
+
+    // The data folder and program data folder, as the Open event leaves them.
+    void makeDataFolder()
+    {
+        QDir().mkpath(dataDir + "/programData");
+        Globals::gAppFolder = SpecialFolder::ApplicationFolder();
+        Globals::gDataFolder = Globals::gAppFolder->Child("kavora Data");
+        Globals::gProgramDataFolder = Globals::gDataFolder->Child("programData");
+    }
+
+    // Small default food lists in programData.
+    void makeDefaults()
+    {
+        std::vector<foodItemPtr> base(1), favorites(1);
+        for (int i = 1; i <= 3; ++i) {
+            auto f = std::make_shared<foodItem>();
+            f->init();
+            f->name = "food " + std::to_string(i);
+            f->measureTyp = "cup";
+            f->servSizPartTxt = "0";
+            f->kiloCalories = 100 * i;
+            f->foodTypIndex = i;
+            base.push_back(f);
+            if (i == 2)
+                favorites.push_back(f);
+        }
+        ASSERT_TRUE(saveFoodListFile(*Globals::gProgramDataFolder->Child("baseList"), base, 3));
+        ASSERT_TRUE(saveFoodListFile(*Globals::gProgramDataFolder->Child("favoritesList"), favorites, 1));
+    }
+
+    // Loads `name` as the current user.
+    void switchTo(const std::string& name)
+    {
+        Globals::gWhichUser = name;
+        ASSERT_TRUE(App().setCurrentUser());
+        ASSERT_EQ(Globals::gWhichUser, name);
+    }
+
+    static std::string bytes(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return "<missing>";
+        const QByteArray b = f.readAll();
+        return std::string(b.constData(), static_cast<size_t>(b.size()));
+    }
+
+    static void writeBytes(const QString& path, const std::string& data)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(data.data(), static_cast<qint64>(data.size()));
+    }
+
+    // An atomic save replaces the file, so a new inode means the file was written.
+    static ino_t inode(const QString& path)
+    {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    static bool exists(const QString& path) { return QFileInfo::exists(path); }
+
+    // Every path below `dir`, relative to it.
+    static std::set<std::string> tree(const QString& dir)
+    {
+        std::set<std::string> paths;
+        QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths.insert(QDir(dir).relativeFilePath(it.next()).toStdString());
+        return paths;
+    }
+
+    static std::string pstr(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
+
+    std::string prefsPath() const { return (prefsDir + "/kavora2010_Prefs").toStdString(); }
+    QString prefsFile() const { return prefsDir + "/kavora2010_Prefs"; }
+    QString userListFile() const { return dataDir + "/userList"; }
+
+    std::vector<int> quits;
+};

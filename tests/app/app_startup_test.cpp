@@ -1,0 +1,141 @@
+// The Open event: first start, the start-up user rules, where the main window
+// ends, and start-up files that must not make folders.
+#include "app_fixture.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include "windows/main/main.h"
+
+namespace {
+const std::string T = "\x04true", F = "\x05" "false";
+
+std::string prefs(const std::string& start, const std::string& settings)
+{
+    return std::string(1, static_cast<char>(start.size())) + start + std::string(1, '\0') + settings;
+}
+
+std::string userList(const std::vector<std::string>& names)
+{
+    std::string s{'\0', static_cast<char>(names.size())};
+    for (const std::string& n : names)
+        s += std::string(1, static_cast<char>(n.size())) + n;
+    return s;
+}
+}
+
+using AppStartup = AppFixture;
+
+TEST_F(AppStartup, FirstStartMakesTheDataFolderAndTheFirstUser)
+{
+    App().Event_Open();
+
+    EXPECT_TRUE(QFileInfo(dataDir + "/programData").isDir());
+    EXPECT_EQ(bytes(prefsFile()), prefs("New User", T + F + T));
+    EXPECT_EQ(bytes(userListFile()), std::string("\x00\x01\x08" "New User", 11));
+    const QString user = dataDir + "/New User's Data";
+    EXPECT_TRUE(QFileInfo(user + "/2010").isDir());
+    EXPECT_EQ(bytes(user + "/categoryNames").size(), 498u);
+    // programData is empty on a first start in a bare folder.
+    ASSERT_EQ(rec->messages.size(), 2u);
+    EXPECT_EQ(rec->messages[0].rfind("default Base food lists are missing;", 0), 0u);
+
+    EXPECT_EQ(Globals::gWhichUser, "New User");
+    EXPECT_EQ(Globals::gStartUser, "New User");
+    EXPECT_TRUE(Globals::gWisdom && Globals::gRandomWisdom && !Globals::gPersonalWisdom);
+    ASSERT_TRUE(App().myMainW);
+    EXPECT_EQ(App().myMainW->userNameST->text(), "New User");
+    EXPECT_EQ(App().mainLeft, App().myMainW->Left());
+    EXPECT_EQ(App().mainTop, App().myMainW->Top());
+    EXPECT_EQ(App().mainWidth, 589);
+    EXPECT_TRUE(Globals::gCurrentData);
+}
+
+TEST_F(AppStartup, StartUpUserRules)
+{
+    const struct {
+        const char* what;
+        std::string prefsBefore;                 // "<none>": no file
+        std::vector<std::string> listBefore;     // {"<none>"}: no file
+        std::string current;
+        std::string prefsAfter;
+        std::string listAfter;
+        bool prefsWritten, listWritten;
+    } cases[] = {
+        {"no start-up user, list A B", prefs("", F + T + F), {"A", "B"},
+         "A", prefs("A", T + F + T), userList({"A", "B"}), true, false},
+        {"start-up user not on the list", prefs("C", F + T + T), {"A", "B"},
+         "C", prefs("C", F + T + T), userList({"A", "B"}), false, false},
+        {"start-up user New User, list begins with A", prefs("New User", F + T + T), {"A", "New User"},
+         "A", prefs("A", T + F + T), userList({"A", "New User"}), true, false},
+        {"start-up user New User first on the list", prefs("New User", F + T + F), {"New User", "B"},
+         "New User", prefs("New User", T + F + T), userList({"New User", "B"}), true, false},
+        {"start-up user without a list file", prefs("Ann", F + F + T), {"<none>"},
+         "Ann", prefs("Ann", F + F + T), userList({"Ann"}), false, true},
+        {"no preferences file, list A", "<none>", {"A"},
+         "A", prefs("A", T + F + T), userList({"A"}), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        QDir(dataDir).removeRecursively();
+        QFile::remove(prefsFile());
+        QDir().mkpath(dataDir + "/programData");
+        if (c.prefsBefore != "<none>")
+            writeBytes(prefsFile(), c.prefsBefore);
+        if (c.listBefore != std::vector<std::string>{"<none>"})
+            writeBytes(userListFile(), userList(c.listBefore));
+        const ino_t prefsNode = inode(prefsFile()), listNode = inode(userListFile());
+
+        App().Event_Open();
+        EXPECT_EQ(Globals::gWhichUser, c.current);
+        EXPECT_EQ(App().loadedUser(), c.current);
+        EXPECT_EQ(Globals::gStartUser, c.current);
+        EXPECT_EQ(bytes(prefsFile()), c.prefsAfter);
+        EXPECT_EQ(bytes(userListFile()), c.listAfter);
+        EXPECT_EQ(inode(prefsFile()) != prefsNode, c.prefsWritten);
+        EXPECT_EQ(inode(userListFile()) != listNode, c.listWritten);
+        EXPECT_TRUE(QFileInfo(dataDir + "/" + QString::fromStdString(c.current) + "'s Data/2010").isDir());
+    }
+}
+
+TEST_F(AppStartup, HostileNamesInTheStartUpFilesMakeNoFolder)
+{
+    QDir().mkpath(dataDir + "/programData");
+    writeBytes(prefsFile(), prefs("../evil", T + F + T));
+    const std::string badList = userList({"ok", "a/b"});
+    writeBytes(userListFile(), badList);
+
+    App().Event_Open();
+    // Both files are refused with a message naming them; the program starts on
+    // a first-run user and leaves the refused list file as it was.
+    EXPECT_NE(rec->messages.at(0).find(prefsPath()), std::string::npos);
+    EXPECT_NE(rec->messages.at(1).find(userListFile().toStdString()), std::string::npos);
+    EXPECT_EQ(Globals::gWhichUser, "New User");
+    EXPECT_EQ(bytes(userListFile()), badList);
+    EXPECT_EQ(tree(root.path()).count("evil"), 0u);
+    for (const std::string& p : tree(root.path()))
+        EXPECT_TRUE(p.rfind("Kavora/", 0) == 0 || p == "Kavora" || p.rfind("config", 0) == 0) << p;
+    EXPECT_FALSE(exists(dataDir + "/a"));
+}
+
+TEST_F(AppStartup, MainWindowEndsWhollyOnTheScreen)
+{
+    App().Event_Open();
+    Main* w = App().myMainW;
+    ASSERT_TRUE(w);
+    const QRect available = w->screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(w->frameGeometry())) << "frame " << w->frameGeometry().x() << ","
+                                                        << w->frameGeometry().y();
+    // The window has a menu bar of its own, so Quit and Preferences are in reach.
+    EXPECT_TRUE(w->menuWidget());
+}
+
+TEST_F(AppStartup, NoDataFolderIsReportedAndEndsTheProgram)
+{
+    writeBytes(dataDir, "a file where the data folder belongs");
+    EXPECT_THROW(App().Event_Open(), NilObjectException);
+    ASSERT_FALSE(rec->messages.empty());
+    EXPECT_EQ(rec->messages[0], "Error in reading program data folder");
+}

@@ -1,0 +1,170 @@
+// The user switch: folders and defaults of a new user, names that must never
+// become folders, the food log guard, and a switch re-entered from a Close event.
+#include "app_fixture.h"
+
+#include <QEvent>
+#include <QLabel>
+#include "windows/categories/editcategoriesw.h"
+#include "windows/foodlists/foodlist.h"
+#include "windows/foodlog/foodlog.h"
+#include "windows/foodlog/foodlogsml.h"
+#include "windows/main/main.h"
+
+using AppSwitch = AppFixture;
+
+TEST_F(AppSwitch, FirstSwitchMakesTheFoldersAndCopiesTheDefaults)
+{
+    makeDataFolder();
+    makeDefaults();
+    App().myMainW = new Main;
+    switchTo("Ann");
+
+    const QString user = dataDir + "/Ann's Data";
+    EXPECT_TRUE(QFileInfo(user + "/2010").isDir());
+    EXPECT_EQ(bytes(user + "/baseList"), bytes(dataDir + "/programData/baseList"));
+    EXPECT_EQ(bytes(user + "/favoritesList"), bytes(dataDir + "/programData/favoritesList"));
+    EXPECT_EQ(bytes(user + "/categoryNames").size(), 498u);
+    EXPECT_EQ(Globals::gCurrentData->baseCount, 3);
+    EXPECT_EQ(Globals::gCurrentData->favoriteCount, 1);
+    EXPECT_FALSE(Globals::gCurrentData->dataHasChanged);
+    EXPECT_EQ(Globals::gUserMonthlyLog[3]->NativePath(), user + "/2010/foodLog3");
+    EXPECT_EQ(Globals::gUserMonthlyWtLog[12]->NativePath(), user + "/2010/wtLog12");
+    EXPECT_EQ(App().myMainW->userNameST->text(), "Ann");
+    EXPECT_EQ(App().loadedUser(), "Ann");
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+TEST_F(AppSwitch, MissingDefaultsAreReportedBaseFirstAndNothingIsWritten)
+{
+    makeDataFolder();
+    switchTo("Ann");
+    ASSERT_EQ(rec->messages.size(), 2u);
+    EXPECT_EQ(rec->messages[0].rfind("default Base food lists are missing;", 0), 0u);
+    EXPECT_EQ(rec->messages[1].rfind("default Favorite food lists are missing;", 0), 0u);
+    EXPECT_FALSE(exists(dataDir + "/Ann's Data/baseList"));
+    EXPECT_FALSE(exists(dataDir + "/Ann's Data/favoritesList"));
+    EXPECT_EQ(Globals::gCurrentData->baseCount, 0);
+}
+
+TEST_F(AppSwitch, HostileNamesNeverBecomeFolders)
+{
+    makeDataFolder();
+    makeDefaults();
+    switchTo("Ann");
+    const auto store = Globals::gCurrentData;
+    const auto before = tree(root.path());
+    for (const std::string& name :
+         {std::string("../x"), std::string("a/b"), std::string("."), std::string(".."), std::string(".hidden"),
+          std::string(300, 'n'), std::string(249, 'n'), std::string(), std::string("a\rb"),
+          std::string("a\0b", 3), std::string("../../../etc")}) {
+        SCOPED_TRACE(name.size() > 20 ? std::to_string(name.size()) + " bytes" : name);
+        rec->messages.clear();
+        Globals::gWhichUser = name;
+        EXPECT_FALSE(App().setCurrentUser());
+        EXPECT_EQ(rec->messages.size(), 1u);
+        EXPECT_EQ(Globals::gWhichUser, "Ann");
+        EXPECT_EQ(Globals::gCurrentData, store);
+        EXPECT_EQ(tree(root.path()), before);
+    }
+    // The longest name allowed still fits a folder name.
+    switchTo(std::string(248, 'n'));
+}
+
+TEST_F(AppSwitch, FoodLogWithUnsavedChangesStopsTheSwitch)
+{
+    makeDataFolder();
+    makeDefaults();
+    switchTo("Ann");
+    for (int compact = 0; compact < 2; ++compact) {
+        SCOPED_TRACE(compact ? "compact food log" : "food log");
+        const std::string other = compact ? "Cy" : "Bob";
+        Window* log = nullptr;
+        if (compact) {
+            App().foodLogSmlW = new foodLogSml;
+            App().foodLogSmlW->init(nullptr);
+            log = App().foodLogSmlW;
+        } else {
+            App().foodLogW = new foodLog;
+            App().foodLogW->init(nullptr);
+            log = App().foodLogW;
+        }
+        const auto store = Globals::gCurrentData;
+        store->dataHasChanged = true;
+        rec->messages.clear();
+
+        Globals::gWhichUser = other;
+        EXPECT_FALSE(App().setCurrentUser());
+        EXPECT_EQ(rec->messages,
+                  std::vector<std::string>{"Changes have been made\rPlease Save or Cancel before closing."});
+        EXPECT_EQ(Globals::gWhichUser, "Ann");
+        EXPECT_EQ(Globals::gCurrentData, store);
+        EXPECT_TRUE(store->dataHasChanged);
+        EXPECT_TRUE(log->IsOpen());
+        EXPECT_FALSE(exists(dataDir + "/" + QString::fromStdString(other) + "'s Data"));
+
+        // Once saved (or cancelled), the switch closes the window and goes on.
+        store->dataHasChanged = false;
+        switchTo(other);
+        EXPECT_FALSE(log->IsOpen());
+        EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen || windowOpenFlags::gFoodLogSmlWOpen);
+        switchTo("Ann");
+    }
+}
+
+TEST_F(AppSwitch, ClosesThePreviousUsersWindows)
+{
+    makeDataFolder();
+    makeDefaults();
+    switchTo("Ann");
+    App().foodListW = new foodList;
+    App().foodListW->init(nullptr);
+    App().foodLogW = new foodLog;
+    App().foodLogW->init(nullptr);
+    switchTo("Bob");
+    EXPECT_FALSE(App().foodListW->IsOpen());
+    EXPECT_FALSE(App().foodLogW->IsOpen());
+    EXPECT_FALSE(windowOpenFlags::gFoodListWOpen || windowOpenFlags::gFoodLogWOpen);
+}
+
+namespace {
+// Switches users from inside a window's closing, as the category rename window
+// does when it refreshes its manager.
+class SwitchOnClose : public QObject {
+public:
+    std::vector<std::string> users;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close) {
+            for (const std::string& u : users) {
+                Globals::gWhichUser = u;
+                EXPECT_TRUE(App().setCurrentUser());
+            }
+            users.clear();
+        }
+        return false;
+    }
+};
+}
+
+TEST_F(AppSwitch, ReenteredSwitchStillEndsWithTheRequestedUser)
+{
+    makeDataFolder();
+    makeDefaults();
+    App().myMainW = new Main;
+    switchTo("Ann");
+    App().editCategories = new editCategoriesW;
+    App().editCategories->init(nullptr);
+    SwitchOnClose nested;
+    nested.users = {"Bob", "Cy"};
+    App().editCategories->installEventFilter(&nested);
+
+    switchTo("Dee");
+    EXPECT_TRUE(nested.users.empty());                        // the nested switches ran
+    EXPECT_TRUE(exists(dataDir + "/Cy's Data/categoryNames"));
+    EXPECT_EQ(App().loadedUser(), "Dee");
+    EXPECT_EQ(Globals::gUserFolder->NativePath(), dataDir + "/Dee's Data");
+    EXPECT_EQ(Globals::gUserBaseF->NativePath(), dataDir + "/Dee's Data/baseList");
+    EXPECT_EQ(Globals::gUserMonthlyLog[1]->NativePath(), dataDir + "/Dee's Data/2010/foodLog1");
+    EXPECT_EQ(App().myMainW->userNameST->text(), "Dee");
+    EXPECT_FALSE(windowOpenFlags::gEditCategoriesOpen);
+}

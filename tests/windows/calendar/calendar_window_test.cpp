@@ -1,0 +1,190 @@
+// The calendar window run modally through the dialog seam, its buttons pressed in code.
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include "common/globals.h"
+#include "platform/core/dialogs.h"
+#include "platform/gui/modalseam.h"
+#include "windows/calendar/calendarwindow.h"
+
+namespace {
+
+struct CalendarWindowTest : ::testing::Test {
+    ModalScript script{[](const std::string& m) { ADD_FAILURE() << m; }};
+    Seam::Recorder* rec = nullptr;
+    CalendarWindow* w = nullptr;
+
+    void SetUp() override { rec = &Seam::Record(); }
+    void TearDown() override
+    {
+        delete w;
+        Seam::Reset();
+        Date::SetClock(nullptr);
+        Globals::gCurrentDate = Date();
+    }
+    // Opens a calendar on `current`, runs `answer` inside its modal run and
+    // returns the date it handed back.
+    Date pick(const Date& current, std::function<void(CalendarWindow&)> answer)
+    {
+        Globals::gCurrentDate = current;
+        w = Window::Make<CalendarWindow>();
+        const std::shared_ptr<Date> chosen = w->init();
+        script.Answer([answer](Window& win) { answer(static_cast<CalendarWindow&>(win)); });
+        w->ShowModal();
+        EXPECT_FALSE(w->IsOpen());
+        EXPECT_EQ(chosen.get(), w->init().get());
+        return *chosen;
+    }
+    static int checkedCount(const QList<QToolButton*>& buttons)
+    {
+        int n = 0;
+        for (auto* b : buttons) n += b->isChecked();
+        return n;
+    }
+};
+
+TEST_F(CalendarWindowTest, OpensOnTheCurrentDateWithItsDesign)
+{
+    pick(Date(2010, 5, 17, 14, 30, 0), [](CalendarWindow& c) {
+        ASSERT_EQ(c.MonthButton.size(), 12);
+        ASSERT_EQ(c.DayButton.size(), 42);
+        ASSERT_EQ(c.Header.size(), 7);
+        EXPECT_EQ(c.YearStatic->text(), "2010");
+        EXPECT_EQ(c.chosenDateST->text(), "5/17/2010");
+        // May 2010 starts on a Saturday: days 1..31 on cells 6..36.
+        for (int i = 0; i < 42; ++i) {
+            const bool shown = i >= 6 && i <= 36;
+            EXPECT_EQ(c.DayButton[i]->isVisible(), shown) << i;
+            EXPECT_EQ(c.DayButton[i]->text(), shown ? QString::number(i - 5) : QString()) << i;
+            EXPECT_EQ(c.DayButton[i]->property("Index").toInt(), i);
+        }
+        EXPECT_TRUE(c.DayButton[6 + 16]->isChecked());
+        EXPECT_EQ(checkedCount(c.DayButton), 1);
+        EXPECT_TRUE(c.MonthButton[4]->isChecked());
+        EXPECT_EQ(checkedCount(c.MonthButton), 1);
+        EXPECT_EQ(c.MonthButton[0]->text(), "Jan");
+        EXPECT_EQ(c.MonthButton[11]->text(), "Dec");
+        EXPECT_EQ(c.Header[0]->text(), "S");
+        EXPECT_EQ(c.Header[6]->text(), "S");
+        EXPECT_EQ(c.MonthButton[0]->font().pixelSize(), 10);
+        EXPECT_EQ(c.DayButton[41]->font().pixelSize(), 9);
+        EXPECT_TRUE(c.Header[3]->font().bold());
+        EXPECT_EQ(c.StaticText2->text(), "Opt. = X10");
+        EXPECT_EQ(c.StaticText3->text(), "Date Chosen: ");
+        EXPECT_EQ(c.Content()->size(), QSize(208, 246));
+        EXPECT_TRUE(c.windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_TRUE(c.windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(c.windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(c.Title().empty());
+        EXPECT_EQ(c.DayButton[36]->geometry(), QRect(12 + 25 * 1, 80 + 16 * 5, 25, 16));
+        EXPECT_EQ(c.MonthButton[7]->geometry(), QRect(40, 43, 30, 18));
+        c.OKButton->click();
+    });
+}
+
+TEST_F(CalendarWindowTest, OkAndCloseBoxKeepTheChoiceCancelGivesTheCurrentDateBack)
+{
+    const Date current(2009, 1, 31, 14, 30, 5);
+    struct Case {
+        const char* name;
+        std::function<void(CalendarWindow&)> leave;
+        const char* expected;   // ShortDate, or nullptr for exactly the current instant
+    };
+    const Case cases[] = {
+        {"OK", [](CalendarWindow& c) { c.OKButton->click(); }, "2/28/2009"},
+        {"close box", [](CalendarWindow& c) { c.close(); }, "2/28/2009"},
+        {"Cancel", [](CalendarWindow& c) { c.CancelButton->click(); }, nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Date got = pick(current, [&](CalendarWindow& c) {
+            c.MonthButton[1]->click();   // February: the 31st comes down to the 28th
+            EXPECT_EQ(c.chosenDateST->text(), "2/28/2009");
+            k.leave(c);
+        });
+        if (k.expected) {
+            EXPECT_EQ(got.ShortDate(), k.expected);
+            EXPECT_EQ(got.Hour() * 3600 + got.Minute() * 60 + got.Second(), 14 * 3600 + 30 * 60 + 5);
+        } else {
+            EXPECT_EQ(got.TotalSeconds(), current.TotalSeconds());
+        }
+        EXPECT_EQ(Globals::gCurrentDate.TotalSeconds(), current.TotalSeconds());   // never written
+        delete w;
+        w = nullptr;
+    }
+}
+
+TEST_F(CalendarWindowTest, ClickingTheMonthShownLeavesItPressed)
+{
+    const Date got = pick(Date(2009, 3, 10, 8, 0, 0), [](CalendarWindow& c) {
+        c.MonthButton[2]->click();
+        EXPECT_TRUE(c.MonthButton[2]->isChecked());
+        EXPECT_EQ(checkedCount(c.MonthButton), 1);
+        c.MonthButton[5]->click();
+        EXPECT_TRUE(c.MonthButton[5]->isChecked());
+        EXPECT_EQ(checkedCount(c.MonthButton), 1);
+        c.DayButton[c.model().cellOf(10)]->click();   // the day already chosen stays pressed
+        EXPECT_TRUE(c.DayButton[c.model().cellOf(10)]->isChecked());
+        EXPECT_EQ(checkedCount(c.DayButton), 1);
+        c.OKButton->click();
+    });
+    EXPECT_EQ(got.ShortDate(), "6/10/2009");
+}
+
+TEST_F(CalendarWindowTest, YearArrowsStepByTenWithAltAndBeepAtTheLimit)
+{
+    const Date got = pick(Date(2395, 7, 4), [this](CalendarWindow& c) {
+        rec->option = true;
+        c.YearRight->click();
+        EXPECT_EQ(c.YearStatic->text(), "2399");
+        EXPECT_EQ(rec->beeps, 1);
+        c.YearLeft->click();
+        EXPECT_EQ(c.YearStatic->text(), "2389");
+        rec->option = false;
+        c.YearLeft->click();
+        EXPECT_EQ(c.YearStatic->text(), "2388");
+        EXPECT_EQ(rec->beeps, 1);
+        c.OKButton->click();
+    });
+    EXPECT_EQ(got.ShortDate(), "7/4/2388");
+}
+
+TEST_F(CalendarWindowTest, TodayMovesGridYearAndMonthAndKeepsTheTimeOfDay)
+{
+    Date::SetClock([] { return Date::Fields{2010, 4, 30, 6, 0, 0}; });
+    const Date got = pick(Date(2009, 2, 28, 21, 10, 0), [](CalendarWindow& c) {
+        c.TodayButton->click();
+        EXPECT_EQ(c.YearStatic->text(), "2010");
+        EXPECT_TRUE(c.MonthButton[3]->isChecked());
+        EXPECT_EQ(checkedCount(c.MonthButton), 1);
+        EXPECT_TRUE(c.DayButton[c.model().cellOf(30)]->isChecked());
+        EXPECT_EQ(c.chosenDateST->text(), "4/30/2010");
+        c.OKButton->click();
+    });
+    EXPECT_EQ(got.ShortDate(), "4/30/2010");
+    EXPECT_EQ(got.Hour(), 21);
+    EXPECT_EQ(got.Minute(), 10);
+}
+
+TEST_F(CalendarWindowTest, ReturnAndEscapePressNothing)
+{
+    const Date current(2010, 5, 17, 14, 30, 0);
+    const Date got = pick(current, [](CalendarWindow& c) {
+        c.DayButton[c.model().cellOf(3)]->click();
+        for (QPushButton* b : {c.OKButton, c.CancelButton, c.TodayButton}) {
+            b->setFocus();
+            for (auto key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+                QTest::keyClick(b, key);
+                QTest::keyClick(&c, key);
+            }
+        }
+        EXPECT_TRUE(c.IsOpen());
+        EXPECT_EQ(c.chosenDateST->text(), "5/3/2010");   // neither Cancel nor Today ran
+        c.OKButton->click();
+    });
+    EXPECT_EQ(got.ShortDate(), "5/3/2010");
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// The main window's "Change Date" end to end: calendar through the dialog seam,
+// the store's month files in a temporary folder.
+#include <gtest/gtest.h>
+#include <functional>
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include "app/app.h"
+#include "common/globals.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/folderitem.h"
+#include "platform/gui/labeltext.h"
+#include "platform/gui/modalseam.h"
+#include "store/userdata.h"
+#include "windows/calendar/calendarwindow.h"
+#include "windows/categories/managecats.h"
+#include "windows/foodlists/foodlist.h"
+#include "windows/foodlists/managefoodlistw.h"
+#include "windows/foodlog/foodlog.h"
+#include "windows/foodlog/foodlogsml.h"
+#include "windows/main/main.h"
+
+namespace {
+
+const std::string kRefusal = "Changes have been made\rPlease Save or Cancel before closing.";
+
+foodItemPtr food(const std::string& name)
+{
+    auto f = std::make_shared<foodItem>();
+    f->init();
+    f->name = name;
+    f->kiloCalories = 100;
+    return f;
+}
+
+class ChangeDateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        Globals::resetToFirstValues();
+        Date::SetClock([] { return Date::Fields{2010, 3, 15, 9, 30, 0}; });
+        Globals::gCurrentDate = Date();
+        rec = &Seam::Record();
+
+        QDir(tmp.path()).mkpath("Ann's Data/2010");
+        Globals::gUserFolder = FolderItem::FromPath(tmp.path() + "/Ann's Data");
+        Globals::gCurrentData = std::make_shared<userData>();
+        store().init();
+        // Month files on disk: March 2010 and March 2011.
+        writeMonth(2011, 3, 15, "Rye");
+        writeMonth(2010, 3, 15, "Oats");
+        // What is in memory differs from the files, so a read shows.
+        store().addFoodLogItem(food("March marker"), "morning", 15, 3);
+        store().addFoodLogItem(food("April marker"), "morning", 1, 4);
+        store().dataHasChanged = false;
+        rec->messages.clear();
+
+        app = &App();
+        app->foodListW = nullptr;
+        app->foodLogW = nullptr;
+        app->foodLogSmlW = nullptr;
+        app->manageCatsW = nullptr;
+        app->listFileW = nullptr;
+        main = new Main;
+        app->myMainW = main;
+    }
+
+    void TearDown() override
+    {
+        std::vector<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows.emplace_back(w);
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();
+        Seam::Reset();
+        Date::SetClock(nullptr);
+        Globals::resetToFirstValues();
+    }
+
+    static userData& store() { return *Globals::gCurrentData; }
+
+    // Saves one food on one day as the month file of that year, then points the
+    // store back at 2010 with empty months.
+    void writeMonth(int year, int month, int day, const std::string& name)
+    {
+        store().changeYear(year);
+        store().addFoodLogItem(food(name), "morning", day, month);
+        ASSERT_TRUE(store().saveFoodLogMonth(month));
+        store().changeYear(2010);
+    }
+
+    static std::string morning(int month, int day)
+    {
+        const auto& m = store().foodLog.at(month);
+        if (!m || !m->theDay.at(day) || m->theDay[day]->morningCount < 1)
+            return "";
+        return m->theDay[day]->morning.at(1)->name;
+    }
+
+    bool yearFolderExists(int year) const { return QDir(tmp.path() + "/Ann's Data/" + QString::number(year)).exists(); }
+
+    // Presses Change Date; the calendar, when it is shown, runs `answer`.
+    void changeDate(std::function<void(CalendarWindow&)> answer)
+    {
+        if (answer)
+            script.Answer([answer](Window& w) { answer(static_cast<CalendarWindow&>(w)); });
+        main->Show();
+        main->findChild<QPushButton*>("PBDate")->click();
+    }
+
+    QTemporaryDir tmp;
+    ModalScript script{[](const std::string& m) { ADD_FAILURE() << m; }};
+    Seam::Recorder* rec = nullptr;
+    class App* app = nullptr;
+    Main* main = nullptr;
+};
+
+using Answer = std::function<void(CalendarWindow&)>;
+void day(CalendarWindow& c, int d) { c.DayButton[c.model().cellOf(d)]->click(); }
+
+TEST_F(ChangeDateTest, NoOtherDayChosenChangesNothing)
+{
+    const struct {
+        const char* name;
+        Answer answer;
+    } cases[] = {
+        {"OK at once", [](CalendarWindow& c) { c.OKButton->click(); }},
+        {"Cancel after choosing", [](CalendarWindow& c) { c.YearLeft->click(); day(c, 2); c.CancelButton->click(); }},
+        {"close box after coming back", [](CalendarWindow& c) { day(c, 2); day(c, 15); c.close(); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        app->foodListW = new foodList;
+        app->foodListW->init(main);
+        SetLabelText(main->stDate, "untouched");
+        changeDate(k.answer);
+        EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "3/15/2010");
+        EXPECT_EQ(morning(3, 15), "March marker");   // no file read
+        EXPECT_FALSE(yearFolderExists(2009));   // no year switch
+        EXPECT_EQ(LabelText(main->stDate), "untouched");
+        EXPECT_FALSE(windowOpenFlags::gFoodListWOpen);   // closed by the press, not reopened
+        EXPECT_TRUE(rec->messages.empty());
+    }
+}
+
+TEST_F(ChangeDateTest, ChosenDateMovesTheCurrentDateAndTheFoodLog)
+{
+    const struct {
+        const char* name;
+        Answer answer;
+        const char* date;          // gCurrentDate afterwards
+        const char* label;
+        int newYear;               // 0: the year stays 2010
+        const char* march15;       // morning of 15 March in memory afterwards
+        const char* april1;
+    } cases[] = {
+        {"another day of the month: its file is read again",
+         [](CalendarWindow& c) { day(c, 20); c.OKButton->click(); },
+         "3/20/2010", "Sat, Mar 20, 2010", 0, "Oats", "April marker"},
+        {"a month without a file stays as it was",
+         [](CalendarWindow& c) { c.MonthButton[3]->click(); day(c, 2); c.OKButton->click(); },
+         "4/2/2010", "Fri, Apr 2, 2010", 0, "March marker", "April marker"},
+        {"same day of another year: the year switches and its month is read",
+         [](CalendarWindow& c) { c.YearRight->click(); c.OKButton->click(); },
+         "3/15/2011", "Tue, Mar 15, 2011", 2011, "Rye", ""},
+        {"a year without a folder: made, months empty",
+         [](CalendarWindow& c) { c.YearLeft->click(); day(c, 31); c.close(); },
+         "3/31/2009", "Tue, Mar 31, 2009", 2009, "", ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        const Date* const object = &Globals::gCurrentDate;
+        changeDate(k.answer);
+        EXPECT_EQ(&Globals::gCurrentDate, object);
+        EXPECT_EQ(Globals::gCurrentDate.ShortDate(), k.date);
+        EXPECT_EQ(Globals::gCurrentDate.Hour(), 9);   // the whole instant, time of day kept
+        EXPECT_EQ(Globals::gCurrentDate.Minute(), 30);
+        EXPECT_EQ(LabelText(main->stDate), k.label);
+        EXPECT_EQ(morning(3, 15), k.march15);
+        EXPECT_EQ(morning(4, 1), k.april1);
+        EXPECT_FALSE(store().dataHasChanged);
+        if (k.newYear) {
+            EXPECT_TRUE(yearFolderExists(k.newYear));
+            EXPECT_EQ(Globals::gUserMonthlyLog.at(1)->Parent()->Name(), std::to_string(k.newYear));
+        }
+        EXPECT_TRUE(rec->messages.empty());
+    }
+}
+
+TEST_F(ChangeDateTest, RefusedWhileTheFoodLogHoldsUnsavedChanges)
+{
+    app->foodLogW = new foodLog;
+    app->foodLogW->init(main);
+    store().dataHasChanged = true;
+    rec->messages.clear();
+    changeDate(nullptr);   // no calendar may be shown: the script fails on one
+
+    EXPECT_EQ(rec->messages, std::vector<std::string>{kRefusal});
+    EXPECT_TRUE(windowOpenFlags::gFoodLogWOpen);
+    EXPECT_EQ(Window::Front(), app->foodLogW.data());
+    EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "3/15/2010");
+    EXPECT_EQ(LabelText(main->stDate), "Mon, Mar 15, 2010");
+}
+
+TEST_F(ChangeDateTest, AnOpenFoodLogWithoutChangesClosesAndStaysClosed)
+{
+    app->foodLogW = new foodLog;
+    app->foodLogW->init(main);
+    changeDate([](CalendarWindow& c) {
+        EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen);
+        day(c, 16);
+        c.OKButton->click();
+    });
+    EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen);
+    EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "3/16/2010");
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#pragma once
+// A user folder in a temporary directory with the Globals file variables pointed
+// at it, a store holding a small base and favorites list, three categories shown
+// in an order that differs from their ids, the main window, and the message
+// recorder and dialog script installed.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <string>
+#include <vector>
+#include "app/app.h"
+#include "common/globals.h"
+#include "common/ui/selone.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/text.h"
+#include "platform/gui/labeltext.h"
+#include "platform/gui/modalseam.h"
+#include "platform/gui/popupmenu.h"
+#include "store/userdata.h"
+#include "windows/categories/managecats.h"
+#include "windows/foodlists/foodlist.h"
+#include "windows/foodlists/managefoodlistw.h"
+#include "windows/foodlog/foodlog.h"
+#include "windows/foodlog/foodlogsml.h"
+#include "windows/main/main.h"
+
+class FoodLogTest : public ::testing::Test {
+protected:
+    // Category ids 0..2; shown as Snacks, Breads, Fruits.
+    static constexpr int kBreads = 0, kFruits = 1, kSnacks = 2;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        Globals::resetToFirstValues();
+        Date::SetClock([] { return Date::Fields{2010, 3, 15, 9, 30, 0}; });
+        Globals::gCurrentDate = Date();
+        Globals::gWhichUser = "Ann";
+
+        QDir(tmp.path()).mkpath("Ann's Data/2010");
+        Globals::gUserFolder = FolderItem::FromPath(tmp.path() + "/Ann's Data");
+        Globals::gYearFolder = Globals::gUserFolder->Child("2010");
+        for (int m = 1; m <= 12; ++m)
+            Globals::gUserMonthlyLog[m] = Globals::gYearFolder->Child("foodLog" + Str(m));
+        Globals::gCurrentData = std::make_shared<userData>();
+        store().init();
+
+        Globals::gCategoryCount = 3;
+        Globals::gCategory[kBreads] = "Breads";
+        Globals::gCategory[kFruits] = "Fruits";
+        Globals::gCategory[kSnacks] = "Snacks";
+        Globals::gCatOrder = {kSnacks, kBreads, kFruits};
+
+        for (auto [name, cat] : std::vector<std::pair<std::string, int>>{
+                 {"Rye bread", kBreads}, {"Pretzels", kSnacks}, {"Apple", kFruits}, {"Crackers", kSnacks},
+                 {"Almonds", kSnacks}, {"Bagel", kBreads}, {"Zucchini chips", kSnacks}})
+            store().addFoodItem(food(name, 100, cat), "base");
+        for (auto [name, cat] : std::vector<std::pair<std::string, int>>{
+                 {"Banana", kFruits}, {"Popcorn", kSnacks}, {"Toast", kBreads}})
+            store().addFoodItem(food(name, 100, cat), "favorites");
+
+        rec = &Seam::Record();
+        app = &App();
+        app->foodLogW = nullptr;
+        app->foodLogSmlW = nullptr;
+        app->foodListW = nullptr;
+        app->manageCatsW = nullptr;
+        app->listFileW = nullptr;
+        app->mainLeft = 120;
+        main = new Main;
+        app->myMainW = main;
+    }
+
+    void TearDown() override
+    {
+        std::vector<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows.emplace_back(w);
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();
+        Seam::Reset();
+        Date::SetClock(nullptr);
+        Globals::resetToFirstValues();
+    }
+
+    static userData& store() { return *Globals::gCurrentData; }
+
+    static foodItemPtr food(const std::string& name, double kcal, int category = 0)
+    {
+        auto f = std::make_shared<foodItem>();
+        f->init();
+        f->name = name;
+        f->kiloCalories = kcal;
+        f->foodTypIndex = category;
+        return f;
+    }
+    static foodItemPtr food(const std::string& name, double kcal, double fat, double fiber, double protein,
+                            double sugar, double carbs)
+    {
+        foodItemPtr f = food(name, kcal);
+        f->fatGrams = fat;
+        f->fiberGrams = fiber;
+        f->protienGrams = protein;
+        f->sugarGrams = sugar;
+        f->carbGrams = carbs;
+        return f;
+    }
+    // Logs a food on the day shown (15 March 2010), leaving the store unmarked.
+    static void log(const std::string& meal, const foodItemPtr& f, int day = 15, int month = 3)
+    {
+        store().addFoodLogItem(f, meal, day, month);
+    }
+
+    // Opens the window as the main window's "Daily Log" button does.
+    foodLog* open()
+    {
+        main->Show();
+        main->findChild<QPushButton*>("DailyLog_button")->click();
+        EXPECT_TRUE(windowOpenFlags::gFoodLogWOpen);
+        QApplication::processEvents();   // the new window becomes the active one
+        return app->foodLogW;
+    }
+
+    static std::string text(const QLabel* l) { return LabelText(l); }
+    static uint32_t color(const QLabel* l) { return l->palette().color(QPalette::WindowText).rgb() & 0xFFFFFF; }
+
+    // The names shown by a list, top to bottom, and its keys.
+    static std::vector<std::string> column(const Listbox* list, int c)
+    {
+        std::vector<std::string> out;
+        for (int r = 0; r < list->ListCount(); ++r)
+            out.push_back(list->Cell(r, c));
+        return out;
+    }
+    static std::vector<std::string> names(const Listbox* list) { return column(list, 2); }
+    static std::vector<std::string> keys(const Listbox* list) { return column(list, 0); }
+    static int checkedRows(const Listbox* list)
+    {
+        int n = 0;
+        for (int r = 0; r < list->ListCount(); ++r)
+            n += list->CellCheck(r, 1) || list->Selected(r);
+        return n;
+    }
+
+    // A user's click on a row of a check list.
+    static void clickRow(selOne* list, int row)
+    {
+        const QPoint at(list->columnViewportPosition(2) + list->columnWidth(2) / 2,
+                        list->visualItemRect(list->topLevelItem(row)).center().y());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    static void clickHeader(Listbox* list, int column)
+    {
+        QHeaderView* h = list->header();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(column) + 5, h->height() / 2));
+    }
+
+    QString monthFile(int month, int year = 2010) const
+    {
+        return tmp.path() + "/Ann's Data/" + QString::number(year) + "/foodLog" + QString::number(month);
+    }
+    bool exists(int month, int year = 2010) const { return QFile::exists(monthFile(month, year)); }
+
+    QTemporaryDir tmp;
+    ModalScript script{[](const std::string& m) { ADD_FAILURE() << m; }};
+    Seam::Recorder* rec = nullptr;
+    class App* app = nullptr;
+    Main* main = nullptr;
+};

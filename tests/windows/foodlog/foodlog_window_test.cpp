@@ -1,0 +1,270 @@
+// The daily food log window: what it shows when it opens, its source lists, the
+// meal buttons, and the ways it closes.
+#include "foodlog_fixture.h"
+
+#include <QGroupBox>
+#include <QRadioButton>
+
+namespace {
+const std::string kCloseRefusal = "Changes have been made\rPlease Save or Cancel before closing.";
+using Names = std::vector<std::string>;
+}
+
+TEST_F(FoodLogTest, OpensFromTheMainWindowOnTheDayOfTheCurrentDate)
+{
+    log("morning", food("Oats", 150, 3, 4, 5, 1, 27));
+    log("morning", food("Coffee", 2.5, 0, 0, 0.3, 0, 0));
+    log("evening", food("Soup", 250.25, 8, 2, 12, 3, 30));
+    log("snack", food("Tea", 0, 0, 0, 0, 0, 0));
+    log("midday", food("Other day", 999, 0, 0, 0, 0, 0), 16);
+
+    foodLog* w = open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Title(), "Daily Foods");
+    EXPECT_EQ(w->Width(), 772);
+    EXPECT_EQ(w->Height(), 683);
+    EXPECT_EQ(w->Left(), 170);
+    EXPECT_EQ(w->callingW.data(), main);
+    EXPECT_EQ(text(w->dateST), "Monday, March 15, 2010");
+    EXPECT_EQ(text(w->userNameST), "Ann");
+
+    // Categories in display order, the first chosen; its foods in list order.
+    ASSERT_EQ(w->typToShow->ListCount(), 3);
+    EXPECT_EQ(w->typToShow->List(0), "Snacks");
+    EXPECT_EQ(w->typToShow->List(1), "Breads");
+    EXPECT_EQ(w->typToShow->List(2), "Fruits");
+    EXPECT_EQ(w->typToShow->ListIndex(), 0);
+    EXPECT_EQ(names(w->baseListSelOne), (Names{"Pretzels", "Crackers", "Almonds", "Zucchini chips"}));
+    EXPECT_EQ(keys(w->baseListSelOne), (Names{"1", "2", "3", "4"}));
+    EXPECT_EQ(w->basIndexRef, (std::vector<int32_t>{0, 2, 4, 5, 7}));
+    EXPECT_EQ(w->basTypCnt, 4);
+    EXPECT_EQ(names(w->favListSelOne), (Names{"Popcorn"}));
+    EXPECT_EQ(w->favIndexRef, (std::vector<int32_t>{0, 2}));
+
+    // The four meals with their keys and calories.
+    EXPECT_EQ(names(w->sel1Morning), (Names{"Oats", "Coffee"}));
+    EXPECT_EQ(keys(w->sel1Morning), (Names{"1", "2"}));
+    EXPECT_EQ(names(w->sel1Midday), Names{});
+    EXPECT_EQ(names(w->sel1Evening), (Names{"Soup"}));
+    EXPECT_EQ(names(w->sel1Snack), (Names{"Tea"}));
+    EXPECT_EQ(text(w->STMcals), "152.5");
+    EXPECT_EQ(text(w->STMDcals), "");
+    EXPECT_EQ(text(w->STEvCals), "250.25");
+    EXPECT_EQ(text(w->STSnCals), "");   // a meal of 0 calories shows none
+
+    // The six totals and the three shares, each coloured against its range.
+    EXPECT_EQ(text(w->totCalST), "402.7");   // 402.75 is cut, not rounded up
+    EXPECT_EQ(text(w->totFatST), "11");
+    EXPECT_EQ(text(w->totFiberST), "6");
+    EXPECT_EQ(text(w->totProteinST), "17.3");
+    EXPECT_EQ(text(w->totSugarST), "4");
+    EXPECT_EQ(text(w->totCarbsST), "57");
+    EXPECT_EQ(text(w->perFatCalST), "24.6");   // 99 / 402.75: 24.58 rounds up
+    EXPECT_EQ(color(w->perFatCalST), foodLog::kWithinColor);
+    EXPECT_EQ(text(w->perProtCalST), "17.2");   // 69.2 / 402.75
+    EXPECT_EQ(color(w->perProtCalST), foodLog::kWithinColor);
+    EXPECT_EQ(text(w->perCarbCalST), "58.2");   // the rest: 234.55 / 402.75, 58.23 cut
+    EXPECT_EQ(color(w->perCarbCalST), foodLog::kWithinColor);
+    EXPECT_EQ(color(w->totFiberST), foodLog::kBelowColor);
+    EXPECT_EQ(text(w->perSugarCalST), "");
+    EXPECT_EQ(text(w->StaticText30), "");
+
+    // Nothing chosen anywhere, the morning button on, the heading rows as designed.
+    for (selOne* list : {w->sel1Morning, w->sel1Midday, w->sel1Evening, w->sel1Snack, w->favListSelOne, w->baseListSelOne}) {
+        EXPECT_EQ(list->mySelection, -1);
+        EXPECT_EQ(list->prevSelection, -1);
+        EXPECT_EQ(checkedRows(list), 0);
+        EXPECT_EQ(list->ColumnCount(), 3);
+        EXPECT_EQ(list->ColumnWidths(), "0%,10%,90%");
+        EXPECT_EQ(list->ColumnTypeOf(1), Listbox::TypeCheckbox);
+    }
+    EXPECT_FALSE(w->sel1Morning->HasHeading());
+    EXPECT_TRUE(w->favListSelOne->HasHeading());
+    EXPECT_EQ(w->favListSelOne->Heading(2), "To Sort, Click here");
+    EXPECT_TRUE(w->morningRB->isChecked());
+    EXPECT_EQ(w->morningRB->parentWidget(), w->GroupBox1);
+    EXPECT_TRUE(rec->messages.empty());
+
+    // A second press brings the same window to the front.
+    main->findChild<QPushButton*>("DailyLog_button")->click();
+    EXPECT_EQ(app->foodLogW.data(), w);
+}
+
+TEST_F(FoodLogTest, NoPlaceholderIsLeftAfterOpening)
+{
+    foodLog* w = open();
+    for (QLabel* label : w->findChildren<QLabel*>()) {
+        const std::string t = text(label);
+        EXPECT_TRUE(t != "User:" && t != "999.9" && t != "2500.5" && t != "99.9") << label->objectName().toStdString();
+    }
+    for (int i = 0; i < w->typToShow->ListCount(); ++i)
+        EXPECT_NE(w->typToShow->List(i), "Click for Categories");
+}
+
+TEST_F(FoodLogTest, WithoutCategoriesTheSourceListsStayEmpty)
+{
+    Globals::gCategoryCount = 0;
+    Globals::gCatOrder.clear();
+    foodLog* w = open();
+    EXPECT_EQ(w->typToShow->ListCount(), 0);
+    EXPECT_EQ(w->baseListSelOne->ListCount(), 0);
+    EXPECT_EQ(w->favListSelOne->ListCount(), 0);
+    EXPECT_EQ(w->basTypCnt, 0);
+    EXPECT_EQ(w->favTypCnt, 0);
+    EXPECT_EQ(w->basIndexRef.size(), 1u);
+    EXPECT_EQ(w->favListSelOne->mySelection, -1);
+}
+
+TEST_F(FoodLogTest, ChoosingACategoryRefillsBothSourceListsWithNothingChosen)
+{
+    foodLog* w = open();
+    clickRow(w->baseListSelOne, 1);
+    clickRow(w->favListSelOne, 0);
+    ASSERT_EQ(w->baseListSelOne->mySelection, 1);
+
+    w->typToShow->SetListIndex(1);   // Breads
+    EXPECT_EQ(names(w->baseListSelOne), (Names{"Rye bread", "Bagel"}));
+    EXPECT_EQ(w->basIndexRef, (std::vector<int32_t>{0, 1, 6}));
+    EXPECT_EQ(names(w->favListSelOne), (Names{"Toast"}));
+    EXPECT_EQ(w->favIndexRef, (std::vector<int32_t>{0, 3}));
+    for (selOne* list : {w->baseListSelOne, w->favListSelOne}) {
+        EXPECT_EQ(list->mySelection, -1);
+        EXPECT_EQ(list->prevSelection, -1);
+        EXPECT_EQ(checkedRows(list), 0);
+    }
+
+    // Fruits: only in favorites once the base list's fruit is gone.
+    store().userBase.erase(store().userBase.begin() + 3);
+    store().baseCount = 6;
+    w->typToShow->SetListIndex(2);
+    EXPECT_EQ(names(w->baseListSelOne), Names{});
+    EXPECT_EQ(names(w->favListSelOne), (Names{"Banana"}));
+}
+
+TEST_F(FoodLogTest, AHeaderClickSortsASourceListAndKeysStillLeadToTheirFoods)
+{
+    foodLog* w = open();
+    selOne* base = w->baseListSelOne;
+    clickRow(base, 0);
+    ASSERT_EQ(base->mySelection, 0);
+
+    clickHeader(base, 2);
+    EXPECT_EQ(names(base), (Names{"Almonds", "Crackers", "Pretzels", "Zucchini chips"}));
+    EXPECT_EQ(keys(base), (Names{"3", "2", "1", "4"}));
+    // The choice is gone with the old order.
+    EXPECT_EQ(base->mySelection, -1);
+    EXPECT_EQ(base->prevSelection, -1);
+    EXPECT_EQ(checkedRows(base), 0);
+
+    // A row checked now names its food through its key, whatever its place.
+    clickRow(base, 0);
+    ASSERT_EQ(base->mySelection, 0);
+    const int key = static_cast<int>(Val(base->Cell(base->mySelection, 0)));
+    EXPECT_EQ(store().userBase[w->basIndexRef[key]]->name, "Almonds");
+    for (int r = 0; r < base->ListCount(); ++r)
+        EXPECT_EQ(store().userBase[w->basIndexRef[static_cast<int>(Val(base->Cell(r, 0)))]]->name, base->Cell(r, 2));
+
+    // A second click sorts the other way; the other list is left alone.
+    clickHeader(base, 2);
+    EXPECT_EQ(names(base), (Names{"Zucchini chips", "Pretzels", "Crackers", "Almonds"}));
+    EXPECT_EQ(checkedRows(base), 0);
+    EXPECT_EQ(names(w->favListSelOne), (Names{"Popcorn"}));
+}
+
+TEST_F(FoodLogTest, AMealListTakingTheFocusTurnsItsMealButtonOn)
+{
+    log("morning", food("Oats", 150));
+    log("evening", food("Soup", 250));
+    foodLog* w = open();
+    clickRow(w->sel1Morning, 0);
+    EXPECT_TRUE(w->morningRB->isChecked());
+    EXPECT_EQ(w->currentMeal(), "morning");
+
+    clickRow(w->sel1Evening, 0);
+    EXPECT_TRUE(w->eveningRB->isChecked());
+    EXPECT_FALSE(w->morningRB->isChecked());
+    EXPECT_EQ(w->currentMeal(), "evening");
+    EXPECT_EQ(w->sel1Morning->mySelection, 0);   // the other list keeps its check
+
+    // A button turned on by hand is the meal, whatever list holds the check.
+    w->snackRB->setChecked(true);
+    EXPECT_EQ(w->currentMeal(), "snack");
+    EXPECT_EQ(w->mealList("snack"), w->sel1Snack);
+}
+
+TEST_F(FoodLogTest, CloseIsRefusedWhileTheStoreHoldsUnsavedChanges)
+{
+    log("morning", food("Oats", 150));
+    foodLog* w = open();
+    store().dataHasChanged = true;
+
+    w->ClosePB->click();
+    w->close();   // the close box takes the same guard
+    EXPECT_EQ(rec->messages, (Names{kCloseRefusal, kCloseRefusal}));
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_TRUE(windowOpenFlags::gFoodLogWOpen);
+
+    // The main window's button brings it back instead of making another.
+    main->findChild<QPushButton*>("DailyLog_button")->click();
+    EXPECT_EQ(app->foodLogW.data(), w);
+
+    w->SavePB->click();
+    w->ClosePB->click();
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen);
+    EXPECT_EQ(rec->messages.size(), 2u);
+
+    // The next window starts over at the first category.
+    foodLog* again = open();
+    EXPECT_NE(again, w);
+    EXPECT_EQ(again->typToShow->ListIndex(), 0);
+}
+
+TEST_F(FoodLogTest, FewerDetailsSwitchesToTheCompactViewKeepingUnsavedChanges)
+{
+    log("morning", food("Oats", 150));
+    foodLog* w = open();
+    clickRow(w->sel1Morning, 0);
+    w->removePB->click();
+    ASSERT_TRUE(store().dataHasChanged);
+
+    w->openSmallW->click();
+    EXPECT_TRUE(rec->messages.empty());
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen);
+    EXPECT_TRUE(windowOpenFlags::gFoodLogSmlWOpen);
+    ASSERT_TRUE(app->foodLogSmlW);
+    EXPECT_EQ(app->foodLogSmlW->callingW, main);
+    EXPECT_TRUE(store().dataHasChanged);
+    EXPECT_EQ(store().foodLog[3]->theDay[15]->morningCount, 0);
+}
+
+TEST_F(FoodLogTest, FewerDetailsShowsAnOpenCompactWindowInsteadOfMakingAnother)
+{
+    foodLog* w = open();
+    app->foodLogSmlW = new foodLogSml;
+    app->foodLogSmlW->init(main);
+    foodLogSml* compact = app->foodLogSmlW;
+    w->openSmallW->click();
+    EXPECT_EQ(app->foodLogSmlW.data(), compact);
+    EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen);
+}
+
+TEST_F(FoodLogTest, TheHiddenWindowOfTheCompactPrintAlwaysCloses)
+{
+    log("morning", food("Oats", 150));
+    store().dataHasChanged = true;
+    const QString pdf = tmp.path() + "/day.pdf";
+    script.PrintTo(pdf);
+    script.AnswerPageSetup(true).AnswerPrint(true);
+    foodLog::printThroughHiddenWindow(main);
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+    ASSERT_TRUE(app->foodLogW);
+    EXPECT_FALSE(app->foodLogW->IsOpen());
+    EXPECT_FALSE(app->foodLogW->Visible());
+    EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen);
+    EXPECT_TRUE(rec->messages.empty());
+    EXPECT_TRUE(store().dataHasChanged);
+    // It was filled before it printed.
+    EXPECT_EQ(text(app->foodLogW->totCalST), "150");
+}

@@ -1,0 +1,422 @@
+// The main window: opening the data windows one at a time, the unsaved-changes
+// guards, quitting and the remark.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <QApplication>
+#include <set>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include "app/app.h"
+#include "common/globals.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/text.h"
+#include "platform/gui/labeltext.h"
+#include "platform/gui/modalseam.h"
+#include "store/userdata.h"
+#include "windows/categories/editcategoriesw.h"
+#include "windows/categories/managecats.h"
+#include "windows/categories/rearrangecatw.h"
+#include "windows/foodlists/foodlist.h"
+#include "windows/foodlists/managefoodlistw.h"
+#include "windows/foodlog/foodlog.h"
+#include "windows/foodlog/foodlogsml.h"
+#include "windows/main/main.h"
+#include "windows/users/chooseuser.h"
+#include "windows/weight/wt_bmi_main.h"
+
+namespace {
+const std::string kRefusal = "Changes have been made\rPlease Save or Cancel before closing.";
+const std::string kUsersRefusal = "Changes have been made\rPlease save or cancel changes before changing users.";
+const std::string kQuitRefusal = "Changes have been made\rPlease save or cancel changes before quitting.";
+
+// Records the order in which windows go away.
+class CloseLog : public QObject {
+public:
+    std::vector<std::string> order;
+    void watch(QWidget* w, const std::string& name)
+    {
+        names_[w] = name;
+        w->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close)
+            order.push_back(names_[o]);
+        return false;
+    }
+
+private:
+    std::map<QObject*, std::string> names_;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Globals::resetToFirstValues();
+        Date::SetClock([] { return Date::Fields{2010, 3, 15, 9, 30, 0}; });
+        Globals::gCurrentDate = Date();
+        Globals::gCurrentData = std::make_shared<userData>();
+        Globals::gWhichUser = "Ann";
+        rec = &Seam::Record();
+        app = &App();
+        app->foodListW = nullptr;
+        app->foodLogW = nullptr;
+        app->foodLogSmlW = nullptr;
+        app->manageCatsW = nullptr;
+        app->listFileW = nullptr;
+        app->chooseUserW = nullptr;
+        app->editCategories = nullptr;
+        app->rearrangeCats = nullptr;
+        app->chooseUserWOpen = false;
+        app->setQuitHandler([this](int status) { quits.push_back(status); });
+        main = new Main;
+        app->myMainW = main;
+    }
+
+    void TearDown() override
+    {
+        std::vector<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows.emplace_back(w);
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();
+        app->setQuitHandler(nullptr);
+        Seam::Reset();
+        Date::SetClock(nullptr);
+        Globals::resetToFirstValues();
+    }
+
+    QPushButton* button(const char* name) { return main->findChild<QPushButton*>(name); }
+
+    template <class W>
+    W* openData(QPointer<W>& ref)
+    {
+        ref = new W;
+        ref->init(main);
+        return ref;
+    }
+    // The state a press should be judged in: the main window in front.
+    void mainInFront() { main->Show(); }
+
+    ModalScript script{[](const std::string& m) { ADD_FAILURE() << m; }};
+    Seam::Recorder* rec = nullptr;
+    class App* app = nullptr;
+    Main* main = nullptr;
+    std::vector<int> quits;
+};
+
+TEST_F(MainWindowTest, DesignAndStartUpFill)
+{
+    EXPECT_EQ(main->Width(), 589);
+    EXPECT_EQ(main->Height(), 329);
+    EXPECT_EQ(main->Title(), "Kavora 1.07");
+    EXPECT_FALSE(main->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(main->Visible());
+    EXPECT_EQ(LabelText(main->stDate), "Mon, Mar 15, 2010");
+
+    const struct { const char* name; QRect geometry; const char* caption; } buttons[] = {
+        {"add_edit_users_button", {19, 289, 199, 20}, "Select, Add or Edit User(s)"},
+        {"DailyLog_button", {19, 105, 80, 20}, "Daily Log"},
+        {"add_edit_foodList_button", {19, 137, 184, 20}, "Add / Edit Food List Items"},
+        {"PBDate", {462, 13, 107, 20}, "Change Date"},
+        {"quit_button", {489, 289, 80, 20}, "Quit"},
+        {"foodLists_files_button", {19, 228, 178, 20}, "Manage Food List Files"},
+        {"edit_cats_button", {19, 196, 153, 20}, "Manage Categories"},
+        {"Wt_BMI_button", {238, 105, 109, 20}, "Weight Chart"},
+    };
+    for (const auto& b : buttons) {
+        QPushButton* pb = button(b.name);
+        ASSERT_NE(pb, nullptr) << b.name;
+        EXPECT_EQ(pb->geometry(), b.geometry) << b.name;
+        EXPECT_EQ(pb->text().toStdString(), b.caption);
+        EXPECT_FALSE(pb->autoDefault() || pb->isDefault()) << b.name;
+    }
+    EXPECT_EQ(button("add_edit_users_button")->toolTip(), "choose or create a user");
+
+    // The name and the remark are plain text, never markup.
+    Globals::gWhichUser = "<b>Bo</b> & Co";
+    Globals::gWisdom = Globals::gPersonalWisdom = true;
+    Globals::gUserQuoteStr = "<i>Keep going</i>";
+    const int left = main->Left();
+    main->init();
+    EXPECT_EQ(main->userNameST->text(), "<b>Bo</b> & Co");
+    EXPECT_EQ(main->motivateTxt->text(), "<i>Keep going</i>");
+    for (QLabel* l : {main->userNameST, main->stDate, main->motivateTxt})
+        EXPECT_EQ(l->textFormat(), Qt::PlainText);
+    EXPECT_EQ(main->Left(), left - 200);
+
+    // After the start-up's move back to the right it lies on the screen.
+    main->SetLeft(main->Left() + 20);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(main->frameGeometry())) << main->Left() << "," << main->Top();
+}
+
+TEST_F(MainWindowTest, ReturnPressesNothingEscapeChangesTheDate)
+{
+    int dateClicks = 0;
+    QObject::connect(button("PBDate"), &QPushButton::clicked, [&] { ++dateClicks; });
+    QTest::keyClick(main, Qt::Key_Return);
+    EXPECT_EQ(dateClicks, 0);
+    script.Answer([](Window& calendar) { calendar.Close(); });
+    QTest::keyClick(main, Qt::Key_Escape);
+    EXPECT_EQ(dateClicks, 1);
+    EXPECT_EQ(script.Pending(), 0u);
+    EXPECT_EQ(LabelText(main->stDate), "Mon, Mar 15, 2010");
+}
+
+TEST_F(MainWindowTest, StartPositionEndsWhollyOnScreen)
+{
+    const QSize frame(605, 399);
+    for (const QRect screen : {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1024, 768), QRect(0, 24, 640, 480),
+                               QRect(-800, 0, 800, 600), QRect(0, 0, 500, 300)}) {
+        const QPoint first = Main::firstPosition(screen, frame);
+        const QRect final(first - QPoint(Main::kStartShift, 0), frame);
+        EXPECT_GE(final.left(), screen.left()) << screen.x() << "," << screen.width();
+        EXPECT_GE(final.top(), screen.top());
+        if (screen.width() >= frame.width() && screen.height() >= frame.height()) {
+            EXPECT_TRUE(screen.contains(final)) << screen.x() << "," << screen.width();
+        }
+    }
+}
+
+struct RemarkCase {
+    const char* what;
+    bool wisdom, personal, random;
+    std::string quote;
+    std::vector<int> draws;
+    std::string shown;   // stored form, lines joined by CR
+    int quoteNumber;     // 0: nothing drawn
+};
+
+TEST_F(MainWindowTest, RemarkFollowsTheSettings)
+{
+    const std::string cr = "\r";
+    const RemarkCase cases[] = {
+        {"no remark wins over both", false, true, true, "mine", {7}, "", 0},
+        {"personal quote wins over random", true, true, true, "Walk daily.", {7}, "Walk daily.", 0},
+        {"empty personal quote", true, true, false, "", {7}, "", 0},
+        {"lowest draw", true, false, true, "", {1}, "Eat Well and Prosper.", 1},
+        {"highest draw", true, false, true, "", {31},
+         "He who does not overeat " + cr + "Does not lose sight of his footing.", 31},
+        {"neither: design text", true, false, false, "", {7}, "Motivational Message" + cr + "goes here" + cr, 0},
+    };
+    for (const RemarkCase& c : cases) {
+        delete main;
+        main = new Main;
+        app->myMainW = main;
+        Globals::gWisdom = c.wisdom;
+        Globals::gPersonalWisdom = c.personal;
+        Globals::gRandomWisdom = c.random;
+        Globals::gUserQuoteStr = c.quote;
+        std::vector<std::pair<int, int>> asked;
+        std::vector<int> draws = c.draws;
+        Seam::SetRandomHandler([&](int low, int high) {
+            asked.emplace_back(low, high);
+            const int v = draws.front();
+            draws.erase(draws.begin());
+            return v;
+        });
+        main->init();
+        EXPECT_EQ(LabelText(main->motivateTxt), c.shown) << c.what;
+        EXPECT_EQ(main->quoteNumber, c.quoteNumber) << c.what;
+        const std::vector<std::pair<int, int>> expectedAsks =
+            c.quoteNumber ? std::vector<std::pair<int, int>>{{1, 31}} : std::vector<std::pair<int, int>>{};
+        EXPECT_EQ(asked, expectedAsks) << c.what;
+    }
+}
+
+TEST_F(MainWindowTest, SayingTableSharesAndDetails)
+{
+    std::map<std::string, int> share;
+    for (int n = 1; n <= 31; ++n) {
+        const std::string s = Main::saying(n);
+        ASSERT_FALSE(s.empty()) << n;
+        EXPECT_NE(s.back(), '\r') << n;
+        ++share[s];
+    }
+    EXPECT_EQ(share.size(), 17u);
+    std::multiset<int> sizes;
+    for (const auto& [text, count] : share)
+        sizes.insert(count);
+    EXPECT_EQ(sizes, (std::multiset<int>{5, 3, 3, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(share[Main::saying(3)], 5);
+    EXPECT_EQ(Main::saying(4), "Don\xE2\x80\x99t snack between snacks. ");
+    EXPECT_EQ(Main::saying(13), "Your \"diet\" is simply what you eat.");
+    EXPECT_EQ(Main::saying(11), "Get over yourself.  No one is really looking.");
+    EXPECT_NE(Main::saying(1), Main::saying(25));
+    EXPECT_NE(Main::saying(12), Main::saying(22));
+    EXPECT_EQ(Main::saying(22), "You need to eat right\rYou don't have to radiate eternal happiness.");
+    EXPECT_EQ(Main::saying(0), "");
+    EXPECT_EQ(Main::saying(32), "");
+}
+
+TEST_F(MainWindowTest, CloseOthersClosesInOrderAndReportsARefusal)
+{
+    CloseLog log;
+    auto openAll = [&] {
+        log.watch(openData(app->foodListW), "foodList");
+        log.watch(openData(app->foodLogW), "foodLog");
+        log.watch(openData(app->foodLogSmlW), "foodLogSml");
+        log.watch(openData(app->manageCatsW), "manageCats");
+        log.watch(openData(app->listFileW), "listFile");
+        main->WeightMainW = new Wt_BMI_Main;
+        log.watch(main->WeightMainW, "weight");
+    };
+
+    openAll();
+    EXPECT_FALSE(main->closeOthers("app.manageCatsW"));
+    EXPECT_EQ(log.order, (std::vector<std::string>{"foodList", "foodLog", "foodLogSml", "listFile", "weight"}));
+    EXPECT_TRUE(windowOpenFlags::gManageCatsWOpen);
+    EXPECT_TRUE(rec->messages.empty());
+
+    // Both food logs refuse with unsaved changes; the others still close.
+    app->manageCatsW->Close();
+    log.order.clear();
+    openAll();
+    log.order.clear();
+    Globals::gCurrentData->dataHasChanged = true;
+    EXPECT_TRUE(main->closeOthers("app.calW"));
+    EXPECT_EQ(log.order, (std::vector<std::string>{"foodList", "manageCats", "listFile", "weight"}));
+    EXPECT_EQ(rec->messages, (std::vector<std::string>{kRefusal, kRefusal}));
+    EXPECT_TRUE(windowOpenFlags::gFoodLogWOpen);
+    EXPECT_TRUE(windowOpenFlags::gFoodLogSmlWOpen);
+    EXPECT_FALSE(windowOpenFlags::gWtBMI_MainOpen);
+
+    // A view switch in progress never refuses.
+    rec->messages.clear();
+    app->foodLogW->goingToSmallW = true;
+    app->foodLogSmlW->goingToLargeW = true;
+    EXPECT_FALSE(main->closeOthers("app.chooseUserW"));
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+TEST_F(MainWindowTest, ClosingTheCategoryManagerClosesItsWindows)
+{
+    openData(app->manageCatsW);
+    app->editCategories = new editCategoriesW;
+    app->editCategories->init(app->manageCatsW);
+    app->rearrangeCats = new rearrangeCatW;
+    app->rearrangeCats->init(app->manageCatsW);
+    EXPECT_FALSE(main->closeOthers("app.foodLogW"));
+    EXPECT_FALSE(windowOpenFlags::gManageCatsWOpen || windowOpenFlags::gEditCategoriesOpen ||
+                 windowOpenFlags::gRearrangeCatsOpen);
+}
+
+// Each data-window button, pressed while another data window is open.
+struct ButtonCase {
+    const char* button;
+    bool (*isOpen)();
+    Window* (*made)(class App&, Main&);
+};
+
+const ButtonCase kButtons[] = {
+    {"DailyLog_button", [] { return windowOpenFlags::gFoodLogWOpen; },
+     [](class App& a, Main&) -> Window* { return a.foodLogW; }},
+    {"add_edit_foodList_button", [] { return windowOpenFlags::gFoodListWOpen; },
+     [](class App& a, Main&) -> Window* { return a.foodListW; }},
+    {"foodLists_files_button", [] { return windowOpenFlags::gListFileWOpen; },
+     [](class App& a, Main&) -> Window* { return a.listFileW; }},
+    {"edit_cats_button", [] { return windowOpenFlags::gManageCatsWOpen; },
+     [](class App& a, Main&) -> Window* { return a.manageCatsW; }},
+    {"Wt_BMI_button", [] { return windowOpenFlags::gWtBMI_MainOpen; },
+     [](class App&, Main& m) -> Window* { return m.WeightMainW; }},
+    {"add_edit_users_button", [] { return App().chooseUserWOpen; },
+     [](class App& a, Main&) -> Window* { return a.chooseUserW; }},
+};
+
+TEST_F(MainWindowTest, ButtonsOpenTheirWindowAndCloseTheOthers)
+{
+    for (const ButtonCase& c : kButtons) {
+        // Another data window is open: the weight window, or the food list browser
+        // for the weight button.
+        const bool weight = std::string(c.button) == "Wt_BMI_button";
+        Window* other = weight ? static_cast<Window*>(openData(app->foodListW)) : new Wt_BMI_Main;
+        if (!weight)
+            main->WeightMainW = static_cast<Wt_BMI_Main*>(other);
+        mainInFront();
+        button(c.button)->click();
+        EXPECT_TRUE(c.isOpen()) << c.button;
+        EXPECT_FALSE(other->IsOpen()) << c.button;
+        Window* made = c.made(*app, *main);
+        ASSERT_NE(made, nullptr) << c.button;
+        EXPECT_TRUE(made->IsOpen() && made->Visible()) << c.button;
+
+        // Pressed again: the same window comes to the front, nothing new is made.
+        mainInFront();
+        button(c.button)->click();
+        EXPECT_EQ(c.made(*app, *main), made) << c.button;
+        EXPECT_EQ(Window::Front(), made) << c.button;
+        made->Close();
+        EXPECT_FALSE(c.isOpen()) << c.button;
+    }
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+TEST_F(MainWindowTest, UnsavedChangesRefuseAndBringTheLogToTheFront)
+{
+    for (const bool compact : {false, true}) {
+        for (const ButtonCase& c : kButtons) {
+            Window* log = compact ? static_cast<Window*>(openData(app->foodLogSmlW))
+                                  : static_cast<Window*>(openData(app->foodLogW));
+            Globals::gCurrentData->dataHasChanged = true;
+            rec->messages.clear();
+            Window* before = c.made(*app, *main);
+            mainInFront();
+            button(c.button)->click();
+
+            const std::string b = c.button;
+            std::vector<std::string> expected;
+            if (b == "add_edit_users_button")
+                expected = {kUsersRefusal};
+            else if (b != "DailyLog_button")
+                expected = {kRefusal};   // the log's own refusal to close
+            EXPECT_EQ(rec->messages, expected) << b << compact;
+            EXPECT_TRUE(log->IsOpen()) << b;
+            EXPECT_EQ(Window::Front(), log) << b << compact;
+            if (b != "DailyLog_button") {
+                EXPECT_EQ(c.made(*app, *main), before) << b << ": nothing new is made";
+            }
+            EXPECT_FALSE(compact && windowOpenFlags::gFoodLogWOpen) << "the compact log is not replaced";
+
+            Globals::gCurrentData->dataHasChanged = false;
+            log->Close();
+        }
+    }
+}
+
+TEST_F(MainWindowTest, QuitGoesThroughOneGuard)
+{
+    // The Quit button, the menu's Quit and the window manager's close.
+    const std::function<void()> ways[] = {
+        [&] { button("quit_button")->click(); },
+        [&] { app->quitRequested(); },
+        [&] { main->Close(); },
+    };
+    openData(app->foodLogSmlW);
+    for (const auto& quit : ways) {
+        Globals::gCurrentData->dataHasChanged = true;
+        rec->messages.clear();
+        mainInFront();
+        quit();
+        EXPECT_EQ(rec->messages, std::vector<std::string>{kQuitRefusal});
+        EXPECT_TRUE(quits.empty());
+        EXPECT_TRUE(main->IsOpen());
+        EXPECT_EQ(Window::Front(), app->foodLogSmlW.data());
+    }
+    for (const auto& quit : ways) {
+        Globals::gCurrentData->dataHasChanged = false;
+        rec->messages.clear();
+        quits.clear();
+        quit();
+        EXPECT_TRUE(rec->messages.empty());
+        EXPECT_EQ(quits, std::vector<int>{0});
+    }
+}
+}
