@@ -87,7 +87,7 @@ void applyDesignFontSizes(QWidget* root)
 }
 }
 
-foodLog::foodLog() : ui_(std::make_unique<Ui::foodLog>())
+foodLog::foodLog(bool visibleWhenMade) : ui_(std::make_unique<Ui::foodLog>())
 {
     ui_->setupUi(Content());
     SetTitle("Daily Foods");
@@ -197,6 +197,7 @@ foodLog::foodLog() : ui_(std::make_unique<Ui::foodLog>())
     onClick(openSmallW, &foodLog::openSmallW_Action);
 
     AddMenuHandlers(this);
+    SetVisibleWhenMade(visibleWhenMade);
     finishMaking();
 }
 
@@ -521,9 +522,8 @@ void foodLog::openSmallW_Action()
 void foodLog::printThroughHiddenWindow(Window* callingW)
 {
     class App& app = App();
-    foodLog* w = new foodLog;
+    foodLog* w = new foodLog(false);
     app.foodLogW = w;
-    w->SetVisible(false);
     w->init(callingW);
     w->HandlefilePrintDayLog();
     // The hidden window must not stay open behind the compact one, unsaved

@@ -30,7 +30,8 @@ namespace Ui { class foodLog; }
 
 class foodLog final : public Window {
 public:
-    foodLog();
+    // A window made invisible is filled and printed without being shown.
+    explicit foodLog(bool visibleWhenMade = true);
     ~foodLog() override;
 
     // The window that asked for this one (always the main window); only handed on

@@ -142,24 +142,31 @@ protected:
 struct Source {
     const char* name;
     selOne* foodLog::*list;
-    void (foodLog::*add)();
+    bool fromFavorites;   // which add button
     const char* food;
     std::vector<foodItemPtr> userData::*foods;
     int index;
 };
 void PrintTo(const Source& s, std::ostream* os) { *os << s.name; }
 const Source kSources[] = {
-    {"favorites", &foodLog::favListSelOne, &foodLog::addAFavFood, "Banana", &userData::userFavorites, 2},
-    {"base", &foodLog::baseListSelOne, &foodLog::addABaseFood, "Pear", &userData::userBase, 1},
+    {"favorites", &foodLog::favListSelOne, true, "Banana", &userData::userFavorites, 2},
+    {"base", &foodLog::baseListSelOne, false, "Pear", &userData::userBase, 1},
 };
 
 class AddFood : public FoodLogFixture, public ::testing::WithParamInterface<Source> {
 protected:
     foodItemPtr source() { return ((*data).*GetParam().foods)[GetParam().index]; }
+    void pressAdd()
+    {
+        if (GetParam().fromFavorites)
+            window->addAFavFood();
+        else
+            window->addABaseFood();
+    }
     void add()
     {
         pick(window->*GetParam().list, GetParam().food);
-        (window->*GetParam().add)();
+        pressAdd();
     }
 };
 
@@ -251,7 +258,7 @@ TEST_P(AddFood, AddingTwiceGivesSeparateEntries)
 
 TEST_P(AddFood, NoChosenFoodAddsNothing)
 {
-    (window->*GetParam().add)();
+    pressAdd();
     EXPECT_EQ(recorder->messages, std::vector<std::string>{"No Selection Made"});
     EXPECT_EQ(today().morningCount, 0);
     EXPECT_TRUE(script.Shown().empty());
@@ -273,7 +280,7 @@ TEST_P(AddFood, MiscellaneousCaloriesAsksForANameFirst)
         EXPECT_EQ(LabelText(servings(w).foodNameST), "Birthday cake");
         servings(w).Save->click();
     });
-    (window->*GetParam().add)();
+    pressAdd();
 
     EXPECT_EQ(offered, shownName);
     ASSERT_EQ(today().morningCount, 1);
@@ -286,7 +293,7 @@ TEST_P(AddFood, MiscellaneousCaloriesAsksForANameFirst)
     pick(window->*GetParam().list, shownName);
     script.Answer([](Window& w) { dynamic_cast<editFoodNameW&>(w).PBCancelChange->click(); });
     script.Answer(okUnchanged());
-    (window->*GetParam().add)();
+    pressAdd();
     ASSERT_EQ(today().morningCount, 2);
     EXPECT_EQ(today().morning[2]->name, shownName);
 }
@@ -306,7 +313,7 @@ TEST_P(AddFood, TheNameDialogFollowsTheCategoryName)
     showCategory(kMiscellaneous);
     pick(window->*GetParam().list, GetParam().list == &foodLog::favListSelOne ? "Snack bar" : "Candy");
     script.Answer(okUnchanged());   // straight to the servings dialog
-    (window->*GetParam().add)();
+    pressAdd();
     EXPECT_EQ(today().morningCount, 2);
 }
 
