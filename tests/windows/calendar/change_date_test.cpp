@@ -1,5 +1,6 @@
 // The main window's "Change Date" end to end: calendar through the dialog seam,
 // the store's month files in a temporary folder.
+#include "window_test_support.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <QApplication>
@@ -60,25 +61,14 @@ protected:
         rec->messages.clear();
 
         app = &App();
-        app->foodListW = nullptr;
-        app->foodLogW = nullptr;
-        app->foodLogSmlW = nullptr;
-        app->manageCatsW = nullptr;
-        app->listFileW = nullptr;
+        TestSupport::forgetAppWindows(*app);
         main = new Main;
         app->myMainW = main;
     }
 
     void TearDown() override
     {
-        std::vector<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows.emplace_back(w);
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
-        Seam::Reset();
-        Date::SetClock(nullptr);
-        Globals::resetToFirstValues();
+        TestSupport::tearDownWindows();
     }
 
     static userData& store() { return *Globals::gCurrentData; }

@@ -3,6 +3,7 @@
 // at it, a store holding a small base and favorites list, three categories shown
 // in an order that differs from their ids, the main window, and the message
 // recorder and dialog script installed.
+#include "window_test_support.h"
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
@@ -68,11 +69,7 @@ protected:
 
         rec = &Seam::Record();
         app = &App();
-        app->foodLogW = nullptr;
-        app->foodLogSmlW = nullptr;
-        app->foodListW = nullptr;
-        app->manageCatsW = nullptr;
-        app->listFileW = nullptr;
+        TestSupport::forgetAppWindows(*app);
         app->mainLeft = 120;
         main = new Main;
         app->myMainW = main;
@@ -80,14 +77,7 @@ protected:
 
     void TearDown() override
     {
-        std::vector<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows.emplace_back(w);
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
-        Seam::Reset();
-        Date::SetClock(nullptr);
-        Globals::resetToFirstValues();
+        TestSupport::tearDownWindows();
     }
 
     static userData& store() { return *Globals::gCurrentData; }

@@ -1,5 +1,6 @@
 // The main window: opening the data windows one at a time, the unsaved-changes
 // guards, quitting and the remark.
+#include "window_test_support.h"
 #include <gtest/gtest.h>
 
 #include <map>
@@ -66,15 +67,7 @@ protected:
         Globals::gWhichUser = "Ann";
         rec = &Seam::Record();
         app = &App();
-        app->foodListW = nullptr;
-        app->foodLogW = nullptr;
-        app->foodLogSmlW = nullptr;
-        app->manageCatsW = nullptr;
-        app->listFileW = nullptr;
-        app->chooseUserW = nullptr;
-        app->editCategories = nullptr;
-        app->rearrangeCats = nullptr;
-        app->chooseUserWOpen = false;
+        TestSupport::forgetAppWindows(*app);
         app->setQuitHandler([this](int status) { quits.push_back(status); });
         main = new Main;
         app->myMainW = main;
@@ -82,15 +75,8 @@ protected:
 
     void TearDown() override
     {
-        std::vector<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows.emplace_back(w);
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
         app->setQuitHandler(nullptr);
-        Seam::Reset();
-        Date::SetClock(nullptr);
-        Globals::resetToFirstValues();
+        TestSupport::tearDownWindows();
     }
 
     QPushButton* button(const char* name) { return main->findChild<QPushButton*>(name); }
