@@ -109,39 +109,20 @@ QImage emblem()
     return image;
 }
 
-// "made with C++ and Qt", 209 x 38.
+// "made with C++ and Qt", 209 x 38: plain text in a quiet rounded frame.
 QImage badge()
 {
     QImage image = canvas(209, 38);
     QPainter p(&image);
     smooth(p);
-    QLinearGradient fill(0, 0, 0, 38);
-    fill.setColorAt(0, QColor(250, 250, 250));
-    fill.setColorAt(1, QColor(215, 222, 230));
-    p.setBrush(fill);
-    p.setPen(QPen(QColor(120, 130, 140), 1));
-    p.drawRoundedRect(QRectF(0.5, 0.5, 208, 37), 7, 7);
-    p.setBrush(QColor(65, 205, 82));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(6, 6, 26, 26), 5, 5);
-    QFont mark = p.font();
-    mark.setPixelSize(15);
-    mark.setBold(true);
-    p.setFont(mark);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(6, 6, 26, 26), Qt::AlignCenter, "Qt");
-    QFont small = p.font();
-    small.setPixelSize(10);
-    small.setBold(false);
-    p.setFont(small);
-    p.setPen(QColor(80, 80, 80));
-    p.drawText(QRectF(40, 4, 165, 14), Qt::AlignLeft | Qt::AlignVCenter, "made with");
-    QFont large = p.font();
-    large.setPixelSize(15);
-    large.setBold(true);
-    p.setFont(large);
-    p.setPen(QColor(30, 40, 60));
-    p.drawText(QRectF(40, 17, 165, 18), Qt::AlignLeft | Qt::AlignVCenter, "C++ and Qt");
+    p.setBrush(QColor(244, 244, 242));
+    p.setPen(QPen(QColor(150, 150, 150), 1));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 208, 37), 8, 8);
+    QFont text = p.font();
+    text.setPixelSize(14);
+    p.setFont(text);
+    p.setPen(QColor(70, 70, 70));
+    p.drawText(QRectF(0, 0, 209, 38), Qt::AlignCenter, "made with C++ and Qt");
     return image;
 }
 }

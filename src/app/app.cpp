@@ -89,11 +89,13 @@ void App::Event_Open()
     readUserList();
 
     // First run, or no start-up user: the first user on the list, else "New User".
+    // A file that could not be read stays on disk as it was.
     if (gWhichUser == kNewUser && gUserCount > 0) {
         gWhichUser = gUserName[1];
         gStartUser = gWhichUser;
         setRandomSayingSettings();
-        writePrefs();
+        if (!prefsRefused_)
+            writePrefs();
     }
     if (gWhichUser == kNewUser && gUserCount == 0) {
         gStartUser = kNewUser;
@@ -101,8 +103,8 @@ void App::Event_Open()
         Redim(gUserName, 1);
         gUserName[1] = kNewUser;
         setRandomSayingSettings();
-        writePrefs();
-        // A list file that could not be read stays on disk as it was.
+        if (!prefsRefused_)
+            writePrefs();
         if (!userListRefused_)
             saveUserList();
     }

@@ -105,6 +105,7 @@ private:
     void showUserName();
     std::function<void(int)> quit_;
     std::string loadedUser_;
+    bool prefsRefused_ = false;      // the preferences file exists but was not read
     bool userListRefused_ = false;   // the user list file exists but was not read
 };
 

@@ -46,6 +46,7 @@ bool App::writePrefs()
 bool App::readPrefs()
 {
     using namespace Globals;
+    prefsRefused_ = false;
     const FolderItemPtr file = prefsFile(false);
     if (!file) {
         MsgBox("Error occured in making a preference file");
@@ -54,14 +55,18 @@ bool App::readPrefs()
     if (!file->Exists())
         return true;
     const auto in = StoreFile::openForReading(*file);
-    if (!in)
+    if (!in) {
+        prefsRefused_ = true;
         return false;
+    }
     std::string fields[5];
     for (std::string& f : fields)
         f = in->ReadPString();
-    // Exactly five texts, and a start-up user that can name a folder (or none).
-    if (in->Error() || !in->EOF_() || (!fields[0].empty() && !UserSwitch::isValidUserName(fields[0]))) {
+    // Five whole texts, and a start-up user that can name a folder (or none).
+    // Bytes after the fifth are ignored, as the other readers ignore theirs.
+    if (in->Error() || (!fields[0].empty() && !UserSwitch::isValidUserName(fields[0]))) {
         StoreFile::reportBadFile(*file);
+        prefsRefused_ = true;
         return false;
     }
     gStartUser = fields[0];

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWindow>
@@ -14,8 +15,26 @@ Menu::Menu()
     Untitled1();
     Untitled2();
     // Windows without a menu bar of their own leave no item enabled behind them.
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::focusWindowChanged, this, [this] { refreshEnabling(); });
+        app->installEventFilter(this);
+    }
+}
+
+bool Menu::eventFilter(QObject* watched, QEvent* event)
+{
+    // A shortcut that matched is never delivered as a key press, so a key press
+    // of Quit's keys means no menu bar in that window took it.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QAction* quit = Child("FileQuit");
+        if (!key->isAutoRepeat() && quit && quit->isEnabled() && !quit->shortcut().isEmpty() &&
+            QKeySequence(key->keyCombination()) == quit->shortcut()) {
+            trigger("FileQuit");
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QAction* Menu::add(std::vector<Item>& menu, const std::string& name, const char* text,

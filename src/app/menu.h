@@ -19,6 +19,7 @@
 #include <QPointer>
 
 class QAction;
+class QEvent;
 class QMenuBar;
 class QWidget;
 
@@ -42,6 +43,12 @@ public:
     void refreshEnabling();
     // Runs the command of an item as a choice of it would.
     void trigger(const std::string& name);
+
+protected:
+    // Quit's shortcut in windows without a menu bar (message windows, the
+    // calendar): where a menu bar holds the item, its own shortcut takes the
+    // key first and this never sees it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Item {

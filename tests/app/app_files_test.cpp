@@ -65,6 +65,13 @@ TEST_F(AppPrefs, WritesTheFiveTextsAndReadsThemBack)
     EXPECT_EQ(App().scratchRandom(), "TRUE");
     EXPECT_EQ(App().scratchPersonal(), "true");
     EXPECT_EQ(App().scratchWisdom(), "yes");
+
+    // Bytes after the fifth text are ignored, as every other reader ignores them.
+    writeBytes(prefsFile(), pstr("Ann") + pstr("q") + F + T + T + "tail");
+    ASSERT_TRUE(App().readPrefs());
+    EXPECT_EQ(Globals::gStartUser, "Ann");
+    EXPECT_EQ(Globals::gUserQuoteStr, "q");
+    EXPECT_TRUE(!Globals::gRandomWisdom && Globals::gPersonalWisdom && Globals::gWisdom);
     EXPECT_TRUE(rec->messages.empty());
 }
 
@@ -88,7 +95,6 @@ TEST_F(AppPrefs, BadFilesAreRefusedWhole)
         {"empty", ""},
         {"truncated setting", good.substr(0, good.size() - 2)},
         {"four fields", pstr("Ann") + pstr("q") + T + F},
-        {"bytes after the fifth field", good + "x"},
         {"length past the end", "\x09" "Ann"},
         {"start-up user climbing out", pstr("../x") + pstr("") + T + F + T},
         {"start-up user with a slash", pstr("a/b") + pstr("") + T + F + T},

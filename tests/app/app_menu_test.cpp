@@ -1,15 +1,19 @@
-// The menu bar, its enabling by the front window, Quit through the unsaved-
-// changes guard, the Preferences command, and the end on an unhandled error.
+// The menu bar, its enabling by the front window, Quit (menu, window manager,
+// Ctrl+Q in any window) through the unsaved-changes guard, the Preferences
+// command, and the end on an unhandled error.
 #include "app_fixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+#include "common/ui/message.h"
 #include "app/menu.h"
 #include "app/startup.h"
 #include "platform/gui/modalseam.h"
 #include "platform/gui/window.h"
+#include "windows/calendar/calendarwindow.h"
 #include "windows/main/main.h"
 #include "windows/users/aboutw.h"
 #include "windows/users/preferences.h"
@@ -146,6 +150,72 @@ TEST_F(AppMenu, AboutShowsANewWindowModallyEachTime)
     EXPECT_NE(shown[0], shown[1]);
     EXPECT_EQ(App().myAboutW.data(), shown[1]);
     EXPECT_EQ(script.Pending(), 0u);
+}
+
+TEST_F(AppMenu, CtrlQQuitsOnceThroughTheGuardFromEveryWindow)
+{
+    _ApplicationAddMenuHandlers();
+    makeDataFolder();
+    makeDefaults();
+    App().myMainW = new Main;
+    App().myMainW->setMenuBar(Menu().newMenuBar());
+    switchTo("Ann");
+    ModalScript script([](const std::string& m) { ADD_FAILURE() << m; });
+    const auto ctrlQ = [](QWidget* w) {
+        bringToFront(w);
+        QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
+    };
+    // Ctrl+Q pressed inside a window shown modally, which the answer then closes.
+    const auto ctrlQInside = [&](std::function<void()> show) {
+        script.Answer([&](Window& w) {
+            ctrlQ(&w);
+            w.Close();
+        });
+        show();
+    };
+    const struct {
+        const char* what;
+        bool hasMenuBar;
+        std::function<void()> press;
+    } cases[] = {
+        {"main window", true, [&] { ctrlQ(App().myMainW); }},
+        {"About window", true, [&] { ctrlQInside([] { Menu().trigger("AppleAbout"); }); }},
+        {"message window", false,
+         [&] { ctrlQInside([] { Window::Make<message>()->init("Delete this item?"); }); }},
+        {"calendar", false, [&] {
+             ctrlQInside([] {
+                 App().calW = Window::Make<CalendarWindow>();
+                 App().calW->init();
+                 App().calW->ShowModal();
+             });
+         }},
+    };
+    const std::string refusal = "Changes have been made\rPlease save or cancel changes before quitting.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Unsaved changes: the guard speaks once and nothing quits.
+        Globals::gCurrentData->dataHasChanged = true;
+        rec->messages.clear();
+        quits.clear();
+        c.press();
+        EXPECT_EQ(rec->messages, std::vector<std::string>{refusal});
+        EXPECT_TRUE(quits.empty());
+
+        Globals::gCurrentData->dataHasChanged = false;
+        rec->messages.clear();
+        c.press();
+        EXPECT_TRUE(rec->messages.empty());
+        EXPECT_EQ(quits, std::vector<int>{0});
+    }
+    EXPECT_EQ(script.Pending(), 0u);
+
+    // The About window carries the shared menu bar, Quit included.
+    ASSERT_TRUE(App().myAboutW);
+    ASSERT_TRUE(App().myAboutW->menuWidget());
+    bool hasQuit = false;
+    for (QAction* menu : App().myAboutW->menuWidget()->actions())
+        hasQuit = hasQuit || (menu->menu() && menu->menu()->actions().contains(Menu().Child("FileQuit")));
+    EXPECT_TRUE(hasQuit);
 }
 
 TEST(AppUnhandledDeathTest, ShowsItsMessageAndEndsWithAFailureStatus)

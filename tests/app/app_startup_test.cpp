@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include "platform/gui/labeltext.h"
 #include "windows/main/main.h"
 
 namespace {
@@ -28,6 +29,11 @@ using AppStartup = AppFixture;
 
 TEST_F(AppStartup, FirstStartMakesTheDataFolderAndTheFirstUser)
 {
+    std::vector<std::pair<int, int>> asked;
+    Seam::SetRandomHandler([&asked](int low, int high) {
+        asked.emplace_back(low, high);
+        return 13;
+    });
     App().Event_Open();
 
     EXPECT_TRUE(QFileInfo(dataDir + "/programData").isDir());
@@ -45,10 +51,32 @@ TEST_F(AppStartup, FirstStartMakesTheDataFolderAndTheFirstUser)
     EXPECT_TRUE(Globals::gWisdom && Globals::gRandomWisdom && !Globals::gPersonalWisdom);
     ASSERT_TRUE(App().myMainW);
     EXPECT_EQ(App().myMainW->userNameST->text(), "New User");
+    EXPECT_EQ(LabelText(App().myMainW->stDate), "Mon, Mar 15, 2010");
+    // The random-saying setting draws one saying.
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{1, 31}}));
+    EXPECT_EQ(App().myMainW->quoteNumber, 13);
+    EXPECT_EQ(LabelText(App().myMainW->motivateTxt), Main::saying(13));
     EXPECT_EQ(App().mainLeft, App().myMainW->Left());
     EXPECT_EQ(App().mainTop, App().myMainW->Top());
     EXPECT_EQ(App().mainWidth, 589);
     EXPECT_TRUE(Globals::gCurrentData);
+}
+
+TEST_F(AppStartup, FirstUserGetsCopiesOfTheDefaultLists)
+{
+    makeDataFolder();
+    makeDefaults();
+    const QString programData = dataDir + "/programData/", user = dataDir + "/New User's Data/";
+    App().Event_Open();
+    EXPECT_TRUE(rec->messages.empty());
+    for (const char* list : {"baseList", "favoritesList"}) {
+        const std::string original = bytes(programData + list);
+        ASSERT_GT(original.size(), 2u) << list;
+        EXPECT_EQ(bytes(user + list), original) << list;
+    }
+    ASSERT_TRUE(Globals::gCurrentData);
+    EXPECT_EQ(Globals::gCurrentData->baseCount, 3);
+    EXPECT_EQ(Globals::gCurrentData->favoriteCount, 1);
 }
 
 TEST_F(AppStartup, StartUpUserRules)
@@ -113,11 +141,44 @@ TEST_F(AppStartup, HostileNamesInTheStartUpFilesMakeNoFolder)
     EXPECT_NE(rec->messages.at(0).find(prefsPath()), std::string::npos);
     EXPECT_NE(rec->messages.at(1).find(userListFile().toStdString()), std::string::npos);
     EXPECT_EQ(Globals::gWhichUser, "New User");
+    EXPECT_EQ(bytes(prefsFile()), prefs("../evil", T + F + T));
     EXPECT_EQ(bytes(userListFile()), badList);
     EXPECT_EQ(tree(root.path()).count("evil"), 0u);
     for (const std::string& p : tree(root.path()))
         EXPECT_TRUE(p.rfind("Kavora/", 0) == 0 || p == "Kavora" || p.rfind("config", 0) == 0) << p;
     EXPECT_FALSE(exists(dataDir + "/a"));
+}
+
+TEST_F(AppStartup, DamagedPreferencesFileSurvivesAStart)
+{
+    const std::string damaged = prefs("Ann", T + F).substr(0, 9);   // cut inside the fourth text
+    const struct {
+        const char* what;
+        std::vector<std::string> list;   // empty: no list file
+        std::string current;
+    } cases[] = {
+        {"no user list: the first-run user", {}, "New User"},
+        {"a user list: its first user", {"A", "B"}, "A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        QDir().mkpath(dataDir + "/programData");
+        writeBytes(prefsFile(), damaged);
+        if (!c.list.empty())
+            writeBytes(userListFile(), userList(c.list));
+        const ino_t prefsNode = inode(prefsFile());
+
+        App().Event_Open();
+        EXPECT_EQ(Globals::gWhichUser, c.current);
+        EXPECT_EQ(App().loadedUser(), c.current);
+        ASSERT_FALSE(rec->messages.empty());
+        EXPECT_NE(rec->messages[0].find(prefsPath()), std::string::npos) << rec->messages[0];
+        EXPECT_EQ(bytes(prefsFile()), damaged);
+        EXPECT_EQ(inode(prefsFile()), prefsNode);
+        EXPECT_EQ(bytes(userListFile()), userList(c.list.empty() ? std::vector<std::string>{"New User"} : c.list));
+    }
 }
 
 TEST_F(AppStartup, MainWindowEndsWhollyOnTheScreen)

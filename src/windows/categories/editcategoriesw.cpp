@@ -1,6 +1,7 @@
 #include "windows/categories/editcategoriesw.h"
 
 #include "common/globals.h"
+#include "windows/categories/managecats.h"
 #include "windows/main/standin.h"
 
 editCategoriesW::editCategoriesW()

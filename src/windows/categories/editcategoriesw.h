@@ -1,5 +1,6 @@
 #pragma once
 // The category rename window (placeholder until it is built).
+#include <QPointer>
 #include "platform/gui/window.h"
 
 class manageCats;
@@ -9,7 +10,7 @@ public:
     editCategoriesW();
     void init(manageCats* parent);
 
-    manageCats* parentW = nullptr;
+    QPointer<manageCats> parentW;   // null once a closed manager has been freed
 
 protected:
     void Event_Close() override;

@@ -1,6 +1,7 @@
 #include "windows/categories/rearrangecatw.h"
 
 #include "common/globals.h"
+#include "windows/categories/managecats.h"
 #include "windows/main/standin.h"
 
 rearrangeCatW::rearrangeCatW()

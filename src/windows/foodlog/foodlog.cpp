@@ -16,10 +16,9 @@
 #include "platform/gui/popupmenu.h"
 #include "store/userdata.h"
 #include "ui_foodlog.h"
-#include "windows/calendar/calendarwindow.h"
+#include "windows/foodlog/foodlogcommon.h"
 #include "windows/foodlog/foodlogsml.h"
 #include "windows/foodlog/foodnamew.h"
-#include "windows/main/main.h"
 
 namespace {
 const std::string kNoRowChosen = "Please Select an Item " + Chr(13) + "And Try Again.";
@@ -37,18 +36,6 @@ const MealRef kMeals[] = {
 };
 
 userData* store() { return Globals::gCurrentData.get(); }
-
-// The day shown, or nullptr when the store holds no such day.
-foodLogDay* dayShown()
-{
-    userData* data = store();
-    const int m = Globals::gCurrentDate.Month();
-    const int d = Globals::gCurrentDate.Day();
-    if (!data || m < 1 || m >= static_cast<int>(data->foodLog.size()) || !data->foodLog[m])
-        return nullptr;
-    const auto& days = data->foodLog[m]->theDay;
-    return d >= 0 && d < static_cast<int>(days.size()) ? days[d].get() : nullptr;
-}
 
 void setColor(QLabel* label, uint32_t rgb)
 {
@@ -73,18 +60,6 @@ void setUpColumns(selOne* list, const char* nameHeading)
     list->SetColumnWidths("0%,10%,90%");
     list->SetColumnType(1, Listbox::TypeCheckbox);
 }
-
-// The design's point sizes are those of a 72-dpi screen: one point per pixel.
-void applyDesignFontSizes(QWidget* root)
-{
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        QFont f = w->font();
-        if (w->testAttribute(Qt::WA_SetFont) && f.pointSizeF() > 0) {
-            f.setPixelSize(qRound(f.pointSizeF()));
-            w->setFont(f);
-        }
-    }
-}
 }
 
 foodLog::foodLog(bool visibleWhenMade) : ui_(std::make_unique<Ui::foodLog>())
@@ -92,6 +67,8 @@ foodLog::foodLog(bool visibleWhenMade) : ui_(std::make_unique<Ui::foodLog>())
     ui_->setupUi(Content());
     SetTitle("Daily Foods");
     SetFrame(Frame::Document, true);
+    // Fixed size: no minimise box either.
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setMenuBar(Menu().newMenuBar());
 
     Ui::foodLog& u = *ui_;
@@ -169,7 +146,7 @@ foodLog::foodLog(bool visibleWhenMade) : ui_(std::make_unique<Ui::foodLog>())
     StaticText22 = u.StaticText22;
     StaticText33 = u.StaticText33;
 
-    applyDesignFontSizes(Content());
+    FoodLogCommon::applyDesignFontSizes(Content());
     for (selOne* list : {sel1Morning, sel1Midday, sel1Evening, sel1Snack})
         list->SetHasHeading(false);
     for (selOne* list : {favListSelOne, baseListSelOne})
@@ -333,7 +310,8 @@ foodLog::Rated foodLog::protShare(double cals, double protein)
 
 void foodLog::rePopulateDayLists()
 {
-    foodLogDay* day = dayShown();
+    const foodLogDayPtr shown = FoodLogCommon::dayShown();
+    foodLogDay* day = shown.get();
     totCals = totCarbs = totFat = totFiber = totProtein = totSugar = 0;
 
     selOne* lists[] = {sel1Morning, sel1Midday, sel1Evening, sel1Snack};
@@ -429,50 +407,23 @@ void foodLog::removeItem()
 
 void foodLog::SaveDayData()
 {
-    if (store())
-        store()->saveFoodLogMonth(Globals::gCurrentDate.Month());
+    FoodLogCommon::saveShownMonth();
     rePopulateDayLists();
 }
 
 void foodLog::chooseNewDate()
 {
-    userData* data = store();
-    if (!data)
+    if (!FoodLogCommon::chooseNewDate(newDate))
         return;
-    if (data->dataHasChanged) {
-        MsgBox("Changes have been made" + Chr(13) + "Please Save or Cancel before Continuing.");
-        return;
-    }
-    class App& app = App();
-    app.calW = Window::Make<CalendarWindow>();
-    newDate = app.calW->init();
-    app.calW->ShowModal();
-    if (!newDate || newDate->TotalSeconds() == Globals::gCurrentDate.TotalSeconds())
-        return;
-    if (newDate->Year() != Globals::gCurrentDate.Year())
-        data->changeYear(newDate->Year());
-    Globals::gCurrentDate.SetTotalSeconds(newDate->TotalSeconds());
-    data->readFoodLogMonth(Globals::gCurrentDate.Month());
     rePopulateDayLists();
     SetLabelText(dateST, Globals::gCurrentDate.LongDate());
-    if (app.myMainW && app.myMainW->stDate)
-        SetLabelText(app.myMainW->stDate, Globals::gCurrentDate.AbbreviatedDate());
 }
 
 void foodLog::removePB_Action() { removeItem(); }
 
 void foodLog::cancelPB_Action()
 {
-    const int m = Globals::gCurrentDate.Month();
-    const auto& files = Globals::gUserMonthlyLog;
-    const bool saved = m >= 0 && m < static_cast<int>(files.size()) && files[m] && files[m]->Exists();
-    if (saved) {
-        if (store())
-            store()->readFoodLogMonth(m);
-    } else {
-        clearDayData();
-        SaveDayData();
-    }
+    FoodLogCommon::cancelChanges([this] { SaveDayData(); });
     rePopulateDayLists();
 }
 

@@ -9,6 +9,7 @@
 #include "store/userdata.h"
 #include "windows/foodlog/editservingw.h"
 #include "windows/foodlog/foodlog.h"
+#include "windows/foodlog/foodlogcommon.h"
 #include "windows/foodlog/foodnamew.h"
 
 namespace {
@@ -21,15 +22,10 @@ struct MealEntries {
 
 MealEntries mealOfToday(const std::string& meal)
 {
-    userData* data = Globals::gCurrentData.get();
-    const int m = Globals::gCurrentDate.Month();
-    const int d = Globals::gCurrentDate.Day();
-    if (!data || m < 1 || m >= static_cast<int>(data->foodLog.size()) || !data->foodLog[m])
+    const foodLogDayPtr shown = FoodLogCommon::dayShown();
+    if (!shown)
         return {};
-    auto& days = data->foodLog[m]->theDay;
-    if (d < 0 || d >= static_cast<int>(days.size()) || !days[d])
-        return {};
-    foodLogDay& day = *days[d];
+    foodLogDay& day = *shown;
     if (meal == "morning")
         return {&day.morning, day.morningCount};
     if (meal == "midday")

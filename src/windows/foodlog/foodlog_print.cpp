@@ -8,19 +8,9 @@
 #include "store/userdata.h"
 #include "windows/foodlog/daylogprint.h"
 #include "windows/foodlog/foodlog.h"
+#include "windows/foodlog/foodlogcommon.h"
 
 namespace {
-foodLogDayPtr dayOfToday()
-{
-    userData* data = Globals::gCurrentData.get();
-    const int m = Globals::gCurrentDate.Month();
-    const int d = Globals::gCurrentDate.Day();
-    if (!data || m < 1 || m >= static_cast<int>(data->foodLog.size()) || !data->foodLog[m])
-        return nullptr;
-    const auto& days = data->foodLog[m]->theDay;
-    return d >= 0 && d < static_cast<int>(days.size()) ? days[d] : nullptr;
-}
-
 // The labels of the nutrient block, found by their control names.
 const char* const kPrintedLabels[] = {
     "StaticText9", "StaticText6", "StaticText14",
@@ -36,7 +26,7 @@ void foodLog::HandlefilePrintDayLog()
     DayLogContent content;
     content.dateText = Globals::gCurrentDate.LongDate();
     content.userName = Globals::gWhichUser;
-    content.day = dayOfToday();
+    content.day = FoodLogCommon::dayShown();
     content.totCals = totCals;
     for (const char* name : kPrintedLabels)
         if (const QLabel* label = findChild<QLabel*>(QString::fromLatin1(name)))
@@ -59,11 +49,7 @@ void foodLog::AddMenuHandlers(Window* w)
     });
 }
 
-void foodLog::Event_EnableMenuItems()
-{
-    Menu().Enable("FilePrintDayLog");
-    Menu().Enable("FilePageSetup");
-}
+void foodLog::Event_EnableMenuItems() { FoodLogCommon::enablePrintItems(); }
 
 bool foodLog::_FilePrintDayLog_Action()
 {

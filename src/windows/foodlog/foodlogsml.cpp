@@ -1,22 +1,68 @@
 #include "windows/foodlog/foodlogsml.h"
 
+#include <QLabel>
+#include <QPushButton>
+#include "app/app.h"
+#include "app/menu.h"
 #include "common/globals.h"
+#include "common/helpers.h"
+#include "common/ui/pagesetup.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
+#include "platform/gui/labeltext.h"
 #include "store/userdata.h"
-#include "windows/main/standin.h"
+#include "ui_foodlogsml.h"
+#include "windows/foodlog/foodlog.h"
+#include "windows/foodlog/foodlogcommon.h"
 
-foodLogSml::foodLogSml()
+foodLogSml::foodLogSml() : ui_(std::make_unique<Ui::foodLogSml>())
 {
-    DesignStandIn(*this, "Daily Foods");
+    ui_->setupUi(Content());
+    SetTitle("Daily Foods");
+    SetFrame(Frame::Document, true);
+    // Fixed size: no minimise box either.
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    setMenuBar(Menu().newMenuBar());
+
+    Ui::foodLogSml& u = *ui_;
+    openLargerW = u.openLargerW;
+    newDatePB = u.newDatePB;
+    cancelPB = u.cancelPB;
+    savePB = u.savePB;
+    dateST = u.dateST;
+    caloriesLabel = u.caloriesLabel;
+    totCalST = u.totCalST;
+    standInST = u.standInST;
+    Separator3 = u.Separator3;
+    Separator11 = u.Separator11;
+    FoodLogCommon::applyDesignFontSizes(Content());
+
+    connect(openLargerW, &QPushButton::clicked, this, [this] { openLargerW_Action(); });
+    connect(savePB, &QPushButton::clicked, this, [this] { savePB_Action(); });
+    connect(cancelPB, &QPushButton::clicked, this, [this] { cancelPB_Action(); });
+    connect(newDatePB, &QPushButton::clicked, this, [this] { newDatePB_Action(); });
+    AddMenuHandlers();
     finishMaking();
 }
 
+foodLogSml::~foodLogSml() = default;
+
+void foodLogSml::Event_Open() { SetLeft(App().mainLeft + 50); }
+
 void foodLogSml::init(Window* caller)
 {
-    callingW = caller;
+    newDate = std::make_shared<Date>();
+    SetLabelText(dateST, Globals::gCurrentDate.LongDate());
     goingToLargeW = false;
+    callingW = caller;
     windowOpenFlags::gFoodLogSmlWOpen = true;
+    rePopulateDayLists();
+}
+
+void foodLogSml::rePopulateDayLists()
+{
+    totCals = FoodLogCommon::dayCalories();
+    SetLabelText(totCalST, Globals::fixDecPlaceStr(Str(totCals)));
 }
 
 bool foodLogSml::Event_CancelClose(bool)
@@ -30,4 +76,71 @@ bool foodLogSml::Event_CancelClose(bool)
 void foodLogSml::Event_Close()
 {
     windowOpenFlags::gFoodLogSmlWOpen = false;
+}
+
+void foodLogSml::SaveDayData()
+{
+    // Reading the months back after a failed save would drop the unsaved changes.
+    if (FoodLogCommon::saveShownMonth())
+        for (int32_t m = 1; m <= 12; ++m)
+            Globals::gCurrentData->readFoodLogMonth(m);
+    rePopulateDayLists();
+}
+
+void foodLogSml::chooseNewDate()
+{
+    if (!FoodLogCommon::chooseNewDate(newDate))
+        return;
+    rePopulateDayLists();
+    SetLabelText(dateST, Globals::gCurrentDate.LongDate());
+}
+
+void foodLogSml::openLargerW_Action()
+{
+    goingToLargeW = true;
+    class App& app = App();
+    if (!windowOpenFlags::gFoodLogWOpen) {
+        app.foodLogW = new foodLog;
+        app.foodLogW->init(callingW);
+    } else {
+        app.foodLogW->Show();
+    }
+    Close();
+}
+
+void foodLogSml::savePB_Action() { SaveDayData(); }
+
+void foodLogSml::cancelPB_Action()
+{
+    FoodLogCommon::cancelChanges([this] { SaveDayData(); });
+    rePopulateDayLists();
+}
+
+void foodLogSml::newDatePB_Action() { chooseNewDate(); }
+
+void foodLogSml::AddMenuHandlers()
+{
+    QPointer<foodLogSml> self = this;
+    Menu().installHandler(this, "FilePrintDayLog", [self] {
+        if (self)
+            self->_FilePrintDayLog_Action();
+    });
+    Menu().installHandler(this, "FilePageSetup", [self] {
+        if (self)
+            self->_FilePageSetup_Action();
+    });
+}
+
+void foodLogSml::Event_EnableMenuItems() { FoodLogCommon::enablePrintItems(); }
+
+bool foodLogSml::_FilePrintDayLog_Action()
+{
+    foodLog::printThroughHiddenWindow(callingW);
+    return false;
+}
+
+bool foodLogSml::_FilePageSetup_Action()
+{
+    Globals::pageSetUp();
+    return false;
 }

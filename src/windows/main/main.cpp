@@ -37,23 +37,24 @@ bool refuseWithUnsavedChanges(Main& w, const char* secondLine)
     w.recallLog();
     return true;
 }
+}
 
 // Opens a data window kept in `ref` unless one is open: the shared steps of the
 // food list manager and category manager buttons.
 template <class W>
-void openDataWindow(Main& w, bool isOpen, QPointer<W>& ref, const char* key)
+void Main::openDataWindow(bool isOpen, QPointer<W>& ref, const char* key)
 {
     if (isOpen) {
         ref->Show();
         return;
     }
-    if (w.closeOthers(key)) {
-        w.recallLog();
+    if (closeOthers(key)) {
+        recallLog();
         return;
     }
+    freeClosed(ref);
     ref = new W;
-    ref->init(&w);
-}
+    ref->init(this);
 }
 
 Main::Main() : ui_(std::make_unique<Ui::Main>())
@@ -102,11 +103,19 @@ void Main::stDate_Open()
 
 QPoint Main::firstPosition(const QRect& available, const QSize& frame)
 {
-    // Centred where it ends up, kept inside the screen when the screen is small,
-    // then shifted right by the net move that start-up makes.
-    const int left = available.left() + std::max(0, (available.width() - frame.width()) / 2);
+    // Centred where it ends up, which is kStartShift left of where it first shows.
+    const int room = std::max(0, available.width() - frame.width());
+    int left = available.left() + room / 2 + kStartShift;
+    // On screen when it first shows, and after init's move to the left; where the
+    // screen is too narrow for both, the step after init gives way.
+    left = std::max(left, available.left() + kInitShift);
+    left = std::min(left, available.left() + room);
+    // Where it ends up is always on screen (from its left edge, on a screen narrower
+    // than the window).
+    left = std::max(left, available.left() + kStartShift);
+    left = std::min(left, available.left() + room + kStartShift);
     const int top = available.top() + std::max(0, (available.height() - frame.height()) / 2);
-    return {left + kStartShift, top};
+    return {left, top};
 }
 
 void Main::init()
@@ -119,7 +128,7 @@ void Main::init()
         SetLabelText(motivateTxt, gUserQuoteStr);
     else
         setMotivateTxt();
-    SetLeft(Left() - 200);
+    SetLeft(Left() - kInitShift);
 }
 
 bool Main::closeOthers(const std::string& key)
@@ -185,6 +194,7 @@ void Main::add_edit_users_button_Action()
     }
     if (closeOthers("app.chooseUserW"))
         return;
+    freeClosed(app.chooseUserW);
     app.chooseUserW = new chooseUser;
     app.chooseUserW->init(this);
 }
@@ -202,6 +212,7 @@ void Main::DailyLog_button_Action()
     }
     if (closeOthers("app.foodLogW"))
         return;
+    freeClosed(app.foodLogW);
     app.foodLogW = new foodLog;
     app.foodLogW->init(this);
 }
@@ -213,6 +224,7 @@ void Main::add_edit_foodList_button_Action()
     if (windowOpenFlags::gFoodListWOpen) {
         app.foodListW->Show();
     } else if (!refused) {
+        freeClosed(app.foodListW);
         app.foodListW = new foodList;
         app.foodListW->init(this);
     }
@@ -222,12 +234,12 @@ void Main::add_edit_foodList_button_Action()
 
 void Main::foodLists_files_button_Action()
 {
-    openDataWindow(*this, windowOpenFlags::gListFileWOpen, App().listFileW, "app.listFileW");
+    openDataWindow(windowOpenFlags::gListFileWOpen, App().listFileW, "app.listFileW");
 }
 
 void Main::edit_cats_button_Action()
 {
-    openDataWindow(*this, windowOpenFlags::gManageCatsWOpen, App().manageCatsW, "app.manageCatsW");
+    openDataWindow(windowOpenFlags::gManageCatsWOpen, App().manageCatsW, "app.manageCatsW");
 }
 
 void Main::Wt_BMI_button_Action()
@@ -241,8 +253,7 @@ void Main::Wt_BMI_button_Action()
         return;
     }
     // The window's Open event sets its flag and its date; it has no init.
-    if (WeightMainW)
-        WeightMainW->deleteLater();   // closed: nothing else refers to it
+    freeClosed(WeightMainW);
     WeightMainW = new Wt_BMI_Main;
 }
 

@@ -35,9 +35,12 @@ public:
     // Brings the open food log window (large first, then compact) to the front.
     void recallLog();
 
-    // Where the window first shows, so that after init's 200 px to the left and
-    // the start-up's 20 px back it lies wholly inside `available`.
+    // Where the window first shows (frame = its outer size): wholly inside
+    // `available` there, after init's 200 px to the left and after the start-up's
+    // 20 px back. A screen less than 200 px wider than the window cannot hold all
+    // three; the last one always lies on it.
     static QPoint firstPosition(const QRect& available, const QSize& frame);
+    static constexpr int kInitShift = 200;    // init's move to the left
     static constexpr int kStartShift = 180;   // net move to the left at start-up
 
     // Handlers
@@ -69,5 +72,16 @@ protected:
     Date newDate;
 
 private:
+    template <class W>
+    void openDataWindow(bool isOpen, QPointer<W>& ref, const char* key);
+    // Before a reference takes a new window: the closed window it held goes (once
+    // events run), since nothing else refers to it. An open one is never freed.
+    template <class W>
+    static void freeClosed(QPointer<W>& ref)
+    {
+        if (ref && !ref->IsOpen())
+            ref->deleteLater();
+    }
+
     std::unique_ptr<Ui::Main> ui_;
 };

@@ -13,6 +13,7 @@ void Main::PBDate_Action()
     const bool refused = closeOthers("app.calW");
     if (Globals::gCurrentData && !Globals::gCurrentData->dataHasChanged) {
         class App& app = App();
+        freeClosed(app.calW);
         app.calW = Window::Make<CalendarWindow>();
         const std::shared_ptr<Date> chosen = app.calW->init();
         app.calW->ShowModal();

@@ -1,12 +1,14 @@
 #include "windows/users/aboutw.h"
 
 #include <QLabel>
+#include "app/menu.h"
 #include "common/ui/pictures.h"
 #include "platform/gui/canvas.h"
 
 aboutW::aboutW()
 {
     SetTitle("About");
+    setMenuBar(Menu().newMenuBar());
     SetVisibleWhenMade(false);
     QWidget* content = Content();
     content->resize(390, 499);

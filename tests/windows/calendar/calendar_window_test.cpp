@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
+#include "platform/core/folderitem.h"
 #include "platform/gui/modalseam.h"
 #include "windows/calendar/calendarwindow.h"
 
@@ -23,6 +24,7 @@ struct CalendarWindowTest : ::testing::Test {
         Seam::Reset();
         Date::SetClock(nullptr);
         Globals::gCurrentDate = Date();
+        SpecialFolder::SetResources(QString());
     }
     // Opens a calendar on `current`, runs `answer` inside its modal run and
     // returns the date it handed back.
@@ -166,6 +168,23 @@ TEST_F(CalendarWindowTest, TodayMovesGridYearAndMonthAndKeepsTheTimeOfDay)
     EXPECT_EQ(got.ShortDate(), "4/30/2010");
     EXPECT_EQ(got.Hour(), 21);
     EXPECT_EQ(got.Minute(), 10);
+}
+
+TEST_F(CalendarWindowTest, YearArrowsShowTheirPicturesAndNoCaption)
+{
+    SpecialFolder::SetResources(QStringLiteral(KAVORA_SOURCE_DIR "/resources/pictures"));
+    pick(Date(2010, 5, 17), [](CalendarWindow& c) {
+        for (QToolButton* arrow : {c.YearRight, c.YearLeft}) {
+            SCOPED_TRACE(arrow->objectName().toStdString());
+            EXPECT_FALSE(arrow->icon().isNull());
+            EXPECT_FALSE(arrow->icon().pixmap(16, 16).isNull());
+            EXPECT_TRUE(arrow->text().isEmpty());
+            EXPECT_EQ(arrow->size(), QSize(16, 16));
+        }
+        // Two different pictures: one points each way.
+        EXPECT_NE(c.YearRight->icon().pixmap(16, 16).toImage(), c.YearLeft->icon().pixmap(16, 16).toImage());
+        c.OKButton->click();
+    });
 }
 
 TEST_F(CalendarWindowTest, ReturnAndEscapePressNothing)

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <set>
 #include <QEvent>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "platform/gui/labeltext.h"
 #include "platform/gui/modalseam.h"
 #include "store/userdata.h"
+#include "windows/calendar/calendarwindow.h"
 #include "windows/categories/editcategoriesw.h"
 #include "windows/categories/managecats.h"
 #include "windows/categories/rearrangecatw.h"
@@ -126,6 +128,37 @@ TEST_F(MainWindowTest, DesignAndStartUpFill)
     }
     EXPECT_EQ(button("add_edit_users_button")->toolTip(), "choose or create a user");
 
+    // The labels: name and date at 12 points, the remark at the default size on
+    // several lines; then the two double rules.
+    const int defaultPoints = QApplication::font().pointSize();
+    const struct { QLabel* label; const char* name; QRect geometry; int points; bool multiline; } labels[] = {
+        {main->userNameST, "userNameST", {19, 14, 250, 20}, 12, false},
+        {main->stDate, "stDate", {281, 14, 163, 20}, 12, false},
+        {main->motivateTxt, "motivateTxt", {19, 42, 313, 35}, defaultPoints, true},
+    };
+    for (const auto& l : labels) {
+        ASSERT_NE(l.label, nullptr) << l.name;
+        EXPECT_EQ(l.label->objectName().toStdString(), l.name);
+        EXPECT_EQ(l.label->geometry(), l.geometry) << l.name;
+        EXPECT_EQ(l.label->font().pointSize(), l.points) << l.name;
+        EXPECT_FALSE(l.label->font().bold() || l.label->font().italic() || l.label->font().underline()) << l.name;
+        EXPECT_EQ(l.label->wordWrap(), l.multiline) << l.name;
+        EXPECT_TRUE(l.label->alignment() & Qt::AlignLeft) << l.name;
+        EXPECT_EQ(l.label->palette().color(l.label->foregroundRole()), QColor(Qt::black)) << l.name;
+    }
+    const struct { const char* name; QRect geometry; } rules[] = {
+        {"Separator2", {0, 175, 589, 9}},
+        {"Separator3", {-1, 169, 590, 9}},
+        {"Separator4", {0, 266, 589, 9}},
+        {"Separator5", {0, 260, 589, 9}},
+    };
+    for (const auto& r : rules) {
+        const auto* line = main->findChild<QFrame*>(r.name);
+        ASSERT_NE(line, nullptr) << r.name;
+        EXPECT_EQ(line->geometry(), r.geometry) << r.name;
+        EXPECT_EQ(line->frameShape(), QFrame::HLine) << r.name;
+    }
+
     // The name and the remark are plain text, never markup.
     Globals::gWhichUser = "<b>Bo</b> & Co";
     Globals::gWisdom = Globals::gPersonalWisdom = true;
@@ -157,19 +190,42 @@ TEST_F(MainWindowTest, ReturnPressesNothingEscapeChangesTheDate)
     EXPECT_EQ(LabelText(main->stDate), "Mon, Mar 15, 2010");
 }
 
-TEST_F(MainWindowTest, StartPositionEndsWhollyOnScreen)
+TEST_F(MainWindowTest, StartPositionStaysOnScreenAtEveryStep)
 {
     const QSize frame(605, 399);
-    for (const QRect screen : {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1024, 768), QRect(0, 24, 640, 480),
-                               QRect(-800, 0, 800, 600), QRect(0, 0, 500, 300)}) {
+    // Widths around the window's own, +180 and +200 (and the old 965 limit), with
+    // screens that do not start at 0.
+    const QRect screens[] = {
+        QRect(0, 0, 1920, 1080), QRect(1920, 0, 1024, 768), QRect(0, 24, 640, 480), QRect(-800, 0, 800, 600),
+        QRect(0, 0, 605, 400),   QRect(0, 0, 700, 500),     QRect(0, 0, 785, 600),  QRect(100, 0, 786, 600),
+        QRect(0, 0, 804, 600),   QRect(0, 0, 805, 600),     QRect(-900, 30, 900, 700), QRect(0, 0, 964, 700),
+        QRect(0, 0, 965, 700),   QRect(0, 0, 500, 300),
+    };
+    for (const QRect& screen : screens) {
+        SCOPED_TRACE(std::to_string(screen.x()) + "+" + std::to_string(screen.width()));
         const QPoint first = Main::firstPosition(screen, frame);
-        const QRect final(first - QPoint(Main::kStartShift, 0), frame);
-        EXPECT_GE(final.left(), screen.left()) << screen.x() << "," << screen.width();
-        EXPECT_GE(final.top(), screen.top());
-        if (screen.width() >= frame.width() && screen.height() >= frame.height()) {
-            EXPECT_TRUE(screen.contains(final)) << screen.x() << "," << screen.width();
+        const QRect steps[] = {
+            QRect(first, frame),                                  // as made
+            QRect(first - QPoint(Main::kInitShift, 0), frame),    // after init
+            QRect(first - QPoint(Main::kStartShift, 0), frame),   // where it ends
+        };
+        const int room = screen.width() - frame.width();
+        const bool fits = screen.height() >= frame.height();
+        for (int i = 0; i < 3; ++i) {
+            const bool mustFit = room >= Main::kInitShift || (i == 0 && room >= Main::kStartShift) || i == 2;
+            if (fits && room >= 0 && mustFit) {
+                EXPECT_TRUE(screen.contains(steps[i])) << "step " << i << " at " << steps[i].x();
+            }
         }
+        // Too small a screen: the top left corner of where it ends is still on it.
+        EXPECT_GE(steps[2].left(), screen.left());
+        EXPECT_GE(steps[2].top(), screen.top());
     }
+    // With room to spare it ends centred.
+    EXPECT_EQ(Main::firstPosition(QRect(0, 0, 1920, 1080), frame),
+              QPoint((1920 - 605) / 2 + Main::kStartShift, (1080 - 399) / 2));
+    EXPECT_EQ(Main::firstPosition(QRect(1920, 0, 1024, 768), frame),
+              QPoint(1920 + (1024 - 605) / 2 + Main::kStartShift, (768 - 399) / 2));
 }
 
 struct RemarkCase {
@@ -343,6 +399,49 @@ TEST_F(MainWindowTest, ButtonsOpenTheirWindowAndCloseTheOthers)
         EXPECT_FALSE(c.isOpen()) << c.button;
     }
     EXPECT_TRUE(rec->messages.empty());
+}
+
+TEST_F(MainWindowTest, AClosedWindowIsFreedWhenItsButtonMakesANewOne)
+{
+    const auto freeDeferred = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    for (const ButtonCase& c : kButtons) {
+        SCOPED_TRACE(c.button);
+        mainInFront();
+        button(c.button)->click();
+        const QPointer<Window> first = c.made(*app, *main);
+        ASSERT_TRUE(first);
+        // Pressed while it is open: it stays.
+        mainInFront();
+        button(c.button)->click();
+        freeDeferred();
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(first->IsOpen());
+
+        first->Close();
+        freeDeferred();
+        ASSERT_TRUE(first) << "closing alone frees nothing";
+        mainInFront();
+        button(c.button)->click();
+        const QPointer<Window> second = c.made(*app, *main);
+        ASSERT_TRUE(second);
+        EXPECT_NE(second, first);
+        freeDeferred();
+        EXPECT_FALSE(first);
+        ASSERT_TRUE(second);
+        EXPECT_TRUE(second->IsOpen());
+        second->Close();
+    }
+
+    // The calendar of Change Date, made anew each time.
+    script.Answer([](Window& w) { w.Close(); }).Answer([](Window& w) { w.Close(); });
+    button("PBDate")->click();
+    const QPointer<Window> firstCalendar = app->calW.data();
+    ASSERT_TRUE(firstCalendar);
+    button("PBDate")->click();
+    freeDeferred();
+    EXPECT_FALSE(firstCalendar);
+    EXPECT_TRUE(app->calW);
+    EXPECT_EQ(script.Pending(), 0u);
 }
 
 TEST_F(MainWindowTest, UnsavedChangesRefuseAndBringTheLogToTheFront)

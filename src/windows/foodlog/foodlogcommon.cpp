@@ -1,0 +1,105 @@
+#include "windows/foodlog/foodlogcommon.h"
+
+#include <QWidget>
+#include "app/app.h"
+#include "app/menu.h"
+#include "common/globals.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/text.h"
+#include "platform/gui/labeltext.h"
+#include "store/userdata.h"
+#include "windows/calendar/calendarwindow.h"
+#include "windows/main/main.h"
+
+namespace FoodLogCommon {
+
+foodLogDayPtr dayShown()
+{
+    userData* data = Globals::gCurrentData.get();
+    const int m = Globals::gCurrentDate.Month();
+    const int d = Globals::gCurrentDate.Day();
+    if (!data || m < 1 || m >= static_cast<int>(data->foodLog.size()) || !data->foodLog[m])
+        return nullptr;
+    const auto& days = data->foodLog[m]->theDay;
+    return d >= 0 && d < static_cast<int>(days.size()) ? days[d] : nullptr;
+}
+
+double dayCalories()
+{
+    const foodLogDayPtr day = dayShown();
+    if (!day)
+        return 0;
+    double total = 0;
+    for (auto [entries, count] : {std::pair{&day->morning, day->morningCount}, std::pair{&day->midday, day->middayCount},
+                                  std::pair{&day->evening, day->eveningCount}, std::pair{&day->snack, day->snackCount}}) {
+        const int n = std::min<int>(count, UBound(*entries));
+        for (int i = 1; i <= n; ++i)
+            if ((*entries)[i])
+                total += (*entries)[i]->kiloCalories;
+    }
+    return total;
+}
+
+bool saveShownMonth()
+{
+    userData* data = Globals::gCurrentData.get();
+    return data && data->saveFoodLogMonth(Globals::gCurrentDate.Month());
+}
+
+void cancelChanges(const std::function<void()>& saveDay)
+{
+    userData* data = Globals::gCurrentData.get();
+    if (!data)
+        return;
+    const int m = Globals::gCurrentDate.Month();
+    const auto& files = Globals::gUserMonthlyLog;
+    if (m >= 0 && m < static_cast<int>(files.size()) && files[m] && files[m]->Exists()) {
+        data->readFoodLogMonth(m);
+        return;
+    }
+    data->clearFoodLogDay(Globals::gCurrentDate.Day(), m);
+    saveDay();
+}
+
+bool chooseNewDate(std::shared_ptr<Date>& newDate)
+{
+    userData* data = Globals::gCurrentData.get();
+    if (!data)
+        return false;
+    if (data->dataHasChanged) {
+        MsgBox("Changes have been made" + Chr(13) + "Please Save or Cancel before Continuing.");
+        return false;
+    }
+    class App& app = App();
+    app.calW = Window::Make<CalendarWindow>();
+    newDate = app.calW->init();
+    app.calW->ShowModal();
+    if (!newDate || newDate->TotalSeconds() == Globals::gCurrentDate.TotalSeconds())
+        return false;
+    if (newDate->Year() != Globals::gCurrentDate.Year())
+        data->changeYear(newDate->Year());
+    Globals::gCurrentDate.SetTotalSeconds(newDate->TotalSeconds());
+    data->readFoodLogMonth(Globals::gCurrentDate.Month());
+    if (app.myMainW && app.myMainW->stDate)
+        SetLabelText(app.myMainW->stDate, Globals::gCurrentDate.AbbreviatedDate());
+    return true;
+}
+
+void enablePrintItems()
+{
+    Menu().Enable("FilePrintDayLog");
+    Menu().Enable("FilePageSetup");
+}
+
+void applyDesignFontSizes(QWidget* root)
+{
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        QFont f = w->font();
+        if (w->testAttribute(Qt::WA_SetFont) && f.pointSizeF() > 0) {
+            f.setPixelSize(qRound(f.pointSizeF()));
+            w->setFont(f);
+        }
+    }
+}
+
+}

@@ -1,0 +1,35 @@
+#pragma once
+// What the daily food log window and the compact food log window do alike with
+// the day of Globals::gCurrentDate. Each window refreshes what it shows after
+// calling one of these.
+#include <functional>
+#include <memory>
+#include "common/records.h"
+
+class Date;
+class QWidget;
+
+namespace FoodLogCommon {
+
+// The day of the current date in the store, nullptr when the store holds no such day.
+foodLogDayPtr dayShown();
+// The calories of every entry of the day's four meals.
+double dayCalories();
+
+// Writes the month of the current date; false when it could not be written.
+bool saveShownMonth();
+// "Cancel Changes": the month goes back to what its file holds. A month without
+// a file has the day emptied, and `saveDay` writes the month so that it has one.
+void cancelChanges(const std::function<void()>& saveDay);
+// "New Date": refused with a message while the store holds unsaved changes.
+// The calendar's date object is kept in `newDate`. On a different date the
+// food log moves to the new year when needed, the new month is read and the
+// main window shows the date. True when the current date changed.
+bool chooseNewDate(std::shared_ptr<Date>& newDate);
+
+// "Print Day Log ..." and "Page Setup ..." serve while a food log window is in front.
+void enablePrintItems();
+// The design's point sizes are those of a 72-dpi screen: one point per pixel.
+void applyDesignFontSizes(QWidget* root);
+
+}

@@ -1,0 +1,323 @@
+// The compact food log window: the switch there and back with unsaved changes,
+// its Save, Cancel Changes and New Date, printing from it, the print items
+// following the front window, and the frames of both food log windows.
+#include "foodlog_fixture.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolButton>
+#include "app/menu.h"
+#include "windows/calendar/calendarwindow.h"
+#include "windows/foodlog/editservingw.h"
+
+namespace {
+using Names = std::vector<std::string>;
+const std::string kCloseRefusal = "Changes have been made\rPlease Save or Cancel before closing.";
+const std::string kDateRefusal = "Changes have been made\rPlease Save or Cancel before Continuing.";
+
+Names meal(int day, const std::string& which, int month = 3)
+{
+    const foodLogDay& d = *Globals::gCurrentData->foodLog.at(month)->theDay.at(day);
+    const auto& entries = which == "morning" ? d.morning : which == "snack" ? d.snack : d.midday;
+    const int count = which == "morning" ? d.morningCount : which == "snack" ? d.snackCount : d.middayCount;
+    Names out;
+    for (int i = 1; i <= count; ++i)
+        out.push_back(entries.at(i)->name);
+    return out;
+}
+
+bool enabled(const char* item) { return Menu().Child(item)->isEnabled(); }
+
+void bringToFront(QWidget* w)
+{
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+}
+
+// A store whose month files can no longer be written.
+struct UnwritableStore : userData {
+    bool saveFoodLogMonth(int32_t) override { return false; }
+};
+}
+
+class CompactTest : public FoodLogTest {
+protected:
+    foodLogSml* fewerDetails(foodLog* w)
+    {
+        w->openSmallW->click();
+        QApplication::processEvents();
+        return app->foodLogSmlW;
+    }
+    QString pdf() const { return tmp.path() + "/day.pdf"; }
+};
+
+TEST_F(CompactTest, FewerAndMoreDetailsKeepTheUnsavedChanges)
+{
+    log("morning", food("Oats", 150.25));
+    log("snack", food("Nuts", 200.25));
+    foodLog* large = open();
+    clickRow(large->sel1Morning, 0);
+    large->removePB->click();
+    ASSERT_TRUE(store().dataHasChanged);
+    large->SetLeft(400);
+
+    foodLogSml* small = fewerDetails(large);
+    ASSERT_TRUE(small);
+    EXPECT_FALSE(large->IsOpen());
+    EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen);
+    EXPECT_TRUE(windowOpenFlags::gFoodLogSmlWOpen);
+    EXPECT_EQ(small->Title(), "Daily Foods");
+    EXPECT_EQ(small->Width(), 665);
+    EXPECT_EQ(small->Height(), 617);
+    EXPECT_EQ(small->Left(), 170);   // beside the main window, wherever the other one was
+    ASSERT_TRUE(small->menuWidget());
+    EXPECT_EQ(small->menuWidget()->actions().at(0)->text(), "File");
+    EXPECT_EQ(small->callingW.data(), main);
+    EXPECT_FALSE(small->goingToLargeW);
+    EXPECT_EQ(text(small->dateST), "Monday, March 15, 2010");
+    EXPECT_EQ(text(small->totCalST), "200.2");
+    EXPECT_EQ(small->openLargerW->text(), "more details");
+
+    // It may not close with the changes unsaved; Daily Log brings it forward.
+    small->close();
+    EXPECT_EQ(rec->messages, Names{kCloseRefusal});
+    EXPECT_TRUE(small->IsOpen());
+    main->findChild<QPushButton*>("DailyLog_button")->click();
+    EXPECT_EQ(app->foodLogSmlW.data(), small);
+    EXPECT_EQ(app->foodLogW.data(), large);
+    EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen);
+
+    // "more details" is the way back: a new daily food log window, same day, same changes.
+    small->openLargerW->click();
+    EXPECT_FALSE(small->IsOpen());
+    EXPECT_FALSE(windowOpenFlags::gFoodLogSmlWOpen);
+    EXPECT_TRUE(windowOpenFlags::gFoodLogWOpen);
+    foodLog* again = app->foodLogW;
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, large);
+    EXPECT_TRUE(again->IsOpen());
+    EXPECT_EQ(again->callingW.data(), main);
+    EXPECT_EQ(again->Left(), 170);
+    EXPECT_EQ(names(again->sel1Morning), Names{});
+    EXPECT_EQ(names(again->sel1Snack), Names{"Nuts"});
+    EXPECT_EQ(text(again->totCalST), "200.2");
+    EXPECT_TRUE(store().dataHasChanged);
+    EXPECT_EQ(rec->messages.size(), 1u);
+
+    // And round again, as often as the user likes.
+    foodLogSml* second = fewerDetails(again);
+    EXPECT_NE(second, small);
+    EXPECT_EQ(text(second->totCalST), "200.2");
+    EXPECT_TRUE(store().dataHasChanged);
+    EXPECT_EQ(rec->messages.size(), 1u);
+}
+
+TEST_F(CompactTest, SaveAndCancelChanges)
+{
+    log("morning", food("Oats", 100));
+    log("midday", food("April", 50), 2, 4);
+    ASSERT_TRUE(store().saveFoodLogMonth(4));
+    foodLogSml* small = fewerDetails(open());
+
+    // Save writes the month and reads every month back from its file.
+    log("snack", food("Tea", 5));
+    store().clearFoodLogDay(2, 4);
+    store().dataHasChanged = true;
+    small->savePB->click();
+    EXPECT_TRUE(exists(3));
+    EXPECT_FALSE(store().dataHasChanged);
+    EXPECT_EQ(meal(2, "midday", 4), Names{"April"});
+    EXPECT_EQ(text(small->totCalST), "105");
+
+    // Cancel Changes brings the saved month back.
+    store().clearFoodLogDay(15, 3);
+    small->cancelPB->click();
+    EXPECT_FALSE(store().dataHasChanged);
+    EXPECT_EQ(meal(15, "morning"), Names{"Oats"});
+    EXPECT_EQ(meal(15, "snack"), Names{"Tea"});
+    EXPECT_EQ(text(small->totCalST), "105");
+
+    // Now it closes.
+    small->close();
+    EXPECT_FALSE(small->IsOpen());
+    EXPECT_FALSE(windowOpenFlags::gFoodLogSmlWOpen);
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+TEST_F(CompactTest, CancelChangesInAMonthNeverSavedEmptiesTheDayAndSavesIt)
+{
+    log("morning", food("Oats", 100));
+    store().dataHasChanged = true;
+    foodLogSml* small = fewerDetails(open());
+    EXPECT_EQ(text(small->totCalST), "100");
+
+    small->cancelPB->click();
+    EXPECT_EQ(meal(15, "morning"), Names{});
+    EXPECT_FALSE(store().dataHasChanged);
+    EXPECT_EQ(QFileInfo(monthFile(3)).size(), 256);   // 32 empty days
+    EXPECT_EQ(text(small->totCalST), "0");
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+TEST_F(CompactTest, AFailedSaveKeepsTheUnsavedChanges)
+{
+    log("morning", food("Oats", 100));
+    ASSERT_TRUE(store().saveFoodLogMonth(3));
+    auto unwritable = std::make_shared<UnwritableStore>();
+    static_cast<userData&>(*unwritable) = store();
+    Globals::gCurrentData = unwritable;
+    foodLogSml* small = fewerDetails(open());
+
+    log("snack", food("Tea", 5));
+    store().dataHasChanged = true;
+    small->savePB->click();
+    // Reading the old file back would drop the tea and clear the flag.
+    EXPECT_TRUE(store().dataHasChanged);
+    EXPECT_EQ(meal(15, "snack"), Names{"Tea"});
+    EXPECT_EQ(text(small->totCalST), "105");
+    small->close();
+    EXPECT_TRUE(small->IsOpen());
+}
+
+TEST_F(CompactTest, NewDate)
+{
+    log("morning", food("Oats", 100));
+    log("morning", food("April", 120), 2, 4);
+    ASSERT_TRUE(store().saveFoodLogMonth(4));
+    foodLogSml* small = fewerDetails(open());
+
+    // Refused while changes are unsaved: no calendar is queued, none may show.
+    store().dataHasChanged = true;
+    small->newDatePB->click();
+    EXPECT_EQ(rec->messages, Names{kDateRefusal});
+    EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "3/15/2010");
+
+    small->savePB->click();
+    script.Answer([](Window& cal) {
+        auto& c = static_cast<CalendarWindow&>(cal);
+        c.MonthButton[3]->click();
+        c.DayButton[c.model().cellOf(2)]->click();
+        c.OKButton->click();
+    });
+    small->newDatePB->click();
+    EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "4/2/2010");
+    EXPECT_EQ(text(small->dateST), "Friday, April 2, 2010");
+    EXPECT_EQ(text(small->totCalST), "120");
+    EXPECT_EQ(LabelText(main->stDate), "Fri, Apr 2, 2010");
+    EXPECT_EQ(small->newDate.get(), app->calW->init().get());
+    EXPECT_EQ(rec->messages.size(), 1u);
+}
+
+TEST_F(CompactTest, CtrlPPrintsThroughAHiddenWindowThatAlwaysCloses)
+{
+    log("morning", food("Oats", 150));
+    store().dataHasChanged = true;
+    foodLog* large = open();
+    foodLogSml* small = fewerDetails(large);
+    bringToFront(small);
+    EXPECT_TRUE(enabled("FilePrintDayLog"));
+    EXPECT_TRUE(enabled("FilePageSetup"));
+
+    script.PrintTo(pdf());
+    script.AnswerPageSetup(true).AnswerPrint(true);
+    QTest::keyClick(small, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_GT(QFileInfo(pdf()).size(), 0);
+    ASSERT_TRUE(app->foodLogW);
+    EXPECT_NE(app->foodLogW.data(), large);
+    EXPECT_FALSE(app->foodLogW->IsOpen());
+    EXPECT_FALSE(app->foodLogW->Visible());
+    EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen);
+    EXPECT_TRUE(small->IsOpen());
+    EXPECT_TRUE(windowOpenFlags::gFoodLogSmlWOpen);
+    EXPECT_TRUE(store().dataHasChanged);
+    EXPECT_TRUE(rec->messages.empty());
+
+    // Page setup from the menu, and a second print that asks no page setup.
+    script.AnswerPageSetup(true);
+    Menu().trigger("FilePageSetup");
+    script.AnswerPrint(true);
+    Menu().trigger("FilePrintDayLog");
+    std::vector<std::string> shown;
+    for (const auto& r : script.Shown())
+        shown.push_back(r.what);
+    EXPECT_EQ(shown, (Names{"PageSetup", "Print", "PageSetup", "Print"}));
+    EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen);
+}
+
+TEST_F(CompactTest, CtrlPPrintsAndThePrintItemsFollowTheFrontWindow)
+{
+    log("morning", food("Oats", 150));
+    foodLog* w = open();
+    bringToFront(w);
+    EXPECT_TRUE(enabled("FilePrintDayLog"));
+    EXPECT_TRUE(enabled("FilePageSetup"));
+    script.PrintTo(pdf());
+    script.AnswerPageSetup(true).AnswerPrint(true);
+    QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_GT(QFileInfo(pdf()).size(), 0);
+    EXPECT_EQ(script.Shown().size(), 2u);
+
+    // The main window in front: both off, and Ctrl+P there prints nothing
+    // (no dialog is queued, so one shown would fail the test).
+    main->Show();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), main);
+    EXPECT_FALSE(enabled("FilePrintDayLog"));
+    EXPECT_FALSE(enabled("FilePageSetup"));
+    QTest::keyClick(main, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(script.Shown().size(), 2u);
+
+    // The food log in front again: both on.
+    w->Show();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), w);
+    EXPECT_TRUE(enabled("FilePrintDayLog"));
+    EXPECT_TRUE(enabled("FilePageSetup"));
+}
+
+TEST_F(CompactTest, BothFoodLogWindowsHaveAFixedFrameWithOnlyACloseBox)
+{
+    foodLog* large = open();
+    foodLogSml* compact = new foodLogSml;
+    for (Window* w : {static_cast<Window*>(large), static_cast<Window*>(compact)}) {
+        SCOPED_TRACE(w->metaObject()->className());
+        const Qt::WindowFlags f = w->windowFlags();
+        EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(f & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(f & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    }
+}
+
+// Every one-line label shows its whole design text, and no control covers it.
+TEST_F(CompactTest, LabelsShowTheirWholeText)
+{
+    log("morning", food("Oats", 150, 3, 4, 5, 1, 27));
+    const std::pair<const char*, Window*> windows[] = {
+        {"foodLog", open()}, {"foodLogSml", new foodLogSml}, {"editServingW", Window::Make<editServingW>()}};
+    for (auto [name, w] : windows) {
+        for (QLabel* label : w->Content()->findChildren<QLabel*>()) {
+            const QString t = label->text();
+            if (t.isEmpty() || t.contains('\n') || label->wordWrap())
+                continue;
+            SCOPED_TRACE(std::string(name) + " " + label->objectName().toStdString());
+            const QFontMetrics fm(label->font());
+            const int advance = fm.horizontalAdvance(t);
+            EXPECT_LE(advance, label->width()) << t.toStdString();
+            const QRect shown = QStyle::alignedRect(Qt::LeftToRight, label->alignment(),
+                                                    QSize(std::min(advance, label->width()), fm.height()),
+                                                    label->geometry());
+            for (QWidget* other : label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                const auto* line = qobject_cast<QFrame*>(other);
+                if (other == label || other->isHidden() || other->inherits("QLabel") ||
+                    (line && (line->frameShape() == QFrame::HLine || line->frameShape() == QFrame::VLine)))
+                    continue;
+                EXPECT_FALSE(other->geometry().intersects(shown)) << other->objectName().toStdString();
+            }
+        }
+    }
+    delete windows[2].second;
+}
