@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <fcntl.h>
-#include <map>
 #include <unistd.h>
+#include "bench_support.h"
 #include "common/globals.h"
 #include "store/userdata.h"
 
@@ -80,30 +80,12 @@ void BM_PlainWriteFsyncRename(benchmark::State& state)
 }
 BENCHMARK(BM_PlainWriteFsyncRename)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration for the closing ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto store = reporter.times.find("BM_StoreSaveMonth");
-    const auto plain = reporter.times.find("BM_PlainWriteFsyncRename");
-    if (store != reporter.times.end() && plain != reporter.times.end() && plain->second > 0)
-        std::printf("store save / plain write+fsync+rename: %.2fx (file of %zu bytes)\n",
-                    store->second / plain->second, month().bytes.size());
-    benchmark::Shutdown();
+    const double ratio = BenchSupport::runForRatio(argc, argv, "BM_StoreSaveMonth", "BM_PlainWriteFsyncRename");
+    if (ratio > 0)
+        std::printf("store save / plain write+fsync+rename: %.2fx (file of %zu bytes)\n", ratio, month().bytes.size());
     return 0;
 }

@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "common/globals.h"
 #include "platform/core/date.h"
 #include "platform/core/dialogs.h"
@@ -118,52 +118,29 @@ BENCHMARK(BM_UserSwitch)->Unit(benchmark::kMillisecond);
 void BM_PlainRead(benchmark::State& state)
 {
     const Diary& d = diary();
-    // Buffers kept across iterations, so that only the reading is measured.
-    std::vector<std::string> all(d.files.size());
     int64_t bytes = 0;
     for (auto _ : state) {
+        // A fresh buffer for each file, as the switch has.
         bytes = 0;
-        for (size_t i = 0; i < d.files.size(); ++i) {
-            std::ifstream f(d.files[i], std::ios::binary | std::ios::ate);
-            all[i].resize(static_cast<size_t>(f.tellg()));
+        for (const std::string& name : d.files) {
+            std::ifstream f(name, std::ios::binary | std::ios::ate);
+            std::string all(static_cast<size_t>(f.tellg()), '\0');
             f.seekg(0);
-            f.read(all[i].data(), static_cast<std::streamsize>(all[i].size()));
-            bytes += static_cast<int64_t>(all[i].size());
+            f.read(all.data(), static_cast<std::streamsize>(all.size()));
+            bytes += static_cast<int64_t>(all.size());
+            benchmark::DoNotOptimize(all.data());
         }
-        benchmark::DoNotOptimize(all.data());
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration so that the ratio can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // With repetitions the median stands for the benchmark.
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && !times.count(r.run_name.str()))
-                times[r.run_name.str()] = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                times[r.run_name.str()] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto sw = reporter.times.find("BM_UserSwitch");
-    const auto rd = reporter.times.find("BM_PlainRead");
-    if (sw != reporter.times.end() && rd != reporter.times.end() && rd->second > 0)
-        std::printf("user switch / plain read: %.2fx (aim: at most 3x)\n", sw->second / rd->second);
-    benchmark::Shutdown();
+    const double ratio = BenchSupport::runForRatio(argc, argv, "BM_UserSwitch", "BM_PlainRead");
+    if (ratio > 0)
+        std::printf("user switch / plain read: %.2fx (aim: at most 3x)\n", ratio);
     return 0;
 }

@@ -33,16 +33,17 @@ bool loadFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, in
         StoreFile::reportBadFile(file);
         return false;
     }
-    std::vector<foodItemPtr> fresh(static_cast<size_t>(n) + 1);
-    for (auto& item : fresh) {
-        item = std::make_shared<foodItem>();
-        item->init();
-    }
+    std::vector<foodItemPtr> fresh;
+    fresh.reserve(static_cast<size_t>(n) + 1);
+    fresh.push_back(StoreFile::placeholder());
     for (int32_t i = 1; i <= n; ++i) {
-        if (!StoreFile::readFoodRecord(*in, *fresh[i])) {
+        auto item = std::make_shared<foodItem>();
+        item->init();
+        if (!StoreFile::readFoodRecord(*in, *item)) {
             StoreFile::reportBadFile(file);
             return false;
         }
+        fresh.push_back(std::move(item));
     }
     in->Close();
     list = std::move(fresh);

@@ -50,140 +50,166 @@ void writeDay(StoreFile::Writer& w, foodLogDay& day)
     }
 }
 
-bool readDay(BinaryStream& in, foodLogDay& day)
+// A day as read from a file, before it replaces the one in memory. Empty until
+// read, so parsing a month allocates only what the file holds.
+struct ParsedDay {
+    std::array<std::vector<foodItemPtr>, 4> meals;   // the order of mealsOf
+    std::array<int32_t, 4> counts{};
+};
+using ParsedMonth = std::array<ParsedDay, 32>;
+
+bool readDay(BinaryStream& in, ParsedDay& day)
 {
-    const auto meals = mealsOf(day);
     int64_t records = 0;
-    for (const Meal& meal : meals) {
-        *meal.count = in.ReadShort();
-        if (*meal.count < 0)
+    for (int32_t& count : day.counts) {
+        count = in.ReadShort();
+        if (count < 0)
             return false;
-        records += *meal.count;
+        records += count;
     }
     if (in.Error() || !StoreFile::countFits(in, records, kLogRecordMin))
         return false;
-    for (const Meal& meal : meals) {
-        meal.list->resize(static_cast<size_t>(*meal.count) + 1);
-        for (auto& item : *meal.list) {
-            item = std::make_shared<foodItem>();
-            item->init();
-        }
-    }
-    for (const Meal& meal : meals) {
-        for (int32_t i = 1; i <= *meal.count; ++i) {
-            foodItem& item = *(*meal.list)[i];
+    // One allocation for all the day's items instead of one each: every entry is
+    // still its own foodItem, owning a share of the block, which is freed with
+    // the last of them.
+    std::shared_ptr<foodItem[]> block;
+    if (records > 0)
+        block = std::make_shared_for_overwrite<foodItem[]>(static_cast<size_t>(records));
+    size_t next = 0;
+    for (size_t m = 0; m < day.meals.size(); ++m) {
+        std::vector<foodItemPtr>& meal = day.meals[m];
+        meal.reserve(static_cast<size_t>(day.counts[m]) + 1);
+        meal.push_back(StoreFile::placeholder());
+        for (int32_t i = 1; i <= day.counts[m]; ++i) {
+            foodItem& item = block[next++];
+            item.init();
             if (!StoreFile::readFoodRecord(in, item))
                 return false;
             item.servings = in.ReadDouble();
             if (!(item.servings > 0))   // zero, negative or NaN
                 item.servings = 1.0;
+            meal.push_back(foodItemPtr(block, &item));
         }
     }
     return !in.Error();
+}
+
+bool parseFoodMonth(BinaryStream& in, ParsedMonth& month)
+{
+    for (ParsedDay& day : month)
+        if (!readDay(in, day))
+            return false;
+    return true;
+}
+
+bool parseWeightMonth(BinaryStream& in, std::vector<int32_t>& days)
+{
+    days.resize(32);
+    for (int32_t& weight : days)
+        weight = in.ReadShort();
+    // Bytes after the 32 weights are ignored; fewer than 32 is a bad file.
+    return !in.Error();
+}
+
+// What saving and reading a month file of either log share. `fill` writes the
+// month or refuses; `parse` reads the whole file into a fresh object and says
+// whether it was good; only then does `keep` put it in memory. A missing file
+// reads as nothing to do.
+template <class Fill>
+bool saveMonth(const std::vector<FolderItemPtr>& files, int32_t month, bool& changed, Fill fill)
+{
+    FolderItemPtr file = monthFile(files, month);
+    if (!file) {
+        MsgBox("no file object found");
+        return false;
+    }
+    StoreFile::Writer w(*file);
+    fill(w);
+    if (!w.commit())
+        return false;
+    changed = false;
+    return true;
+}
+
+template <class Parsed, class Parse, class Keep>
+bool readMonth(const std::vector<FolderItemPtr>& files, int32_t month, bool& changed, Parse parse, Keep keep)
+{
+    FolderItemPtr file = monthFile(files, month);
+    if (!file) {
+        MsgBox("no file found");
+        return false;
+    }
+    bool missing = false;
+    auto in = StoreFile::openForReading(*file, &missing);
+    if (!in)
+        return missing;
+    Parsed fresh{};
+    if (!parse(*in, fresh)) {
+        StoreFile::reportBadFile(*file);
+        return false;
+    }
+    in->Close();
+    keep(fresh);
+    changed = false;
+    return true;
 }
 
 }
 
 bool userData::saveFoodLogMonth(int32_t month)
 {
-    FolderItemPtr file = monthFile(Globals::gUserMonthlyLog, month);
-    if (!file) {
-        MsgBox("no file object found");
-        return false;
-    }
-    StoreFile::Writer w(*file);
-    const foodLogMnthPtr& mnth = foodLog[month];
-    for (int d = 0; d <= 31; ++d) {
-        if (!mnth || mnth->theDay.size() != 32 || !mnth->theDay[d]) {
-            w.refuse("the month in memory is incomplete");
-            break;
+    return saveMonth(Globals::gUserMonthlyLog, month, dataHasChanged, [&](StoreFile::Writer& w) {
+        const foodLogMnthPtr& mnth = foodLog[month];
+        for (int d = 0; d <= 31; ++d) {
+            if (!mnth || mnth->theDay.size() != 32 || !mnth->theDay[d]) {
+                w.refuse("the month in memory is incomplete");
+                return;
+            }
+            writeDay(w, *mnth->theDay[d]);
         }
-        writeDay(w, *mnth->theDay[d]);
-    }
-    if (!w.commit())
-        return false;
-    dataHasChanged = false;
-    return true;
+    });
 }
 
 bool userData::readFoodLogMonth(int32_t month)
 {
-    FolderItemPtr file = monthFile(Globals::gUserMonthlyLog, month);
-    if (!file) {
-        MsgBox("no file found");
-        return false;
-    }
-    if (!file->Exists())
-        return true;
-    auto in = StoreFile::openForReading(*file);
-    if (!in)
-        return false;
-    std::array<foodLogDay, 32> fresh;
-    for (foodLogDay& day : fresh) {
-        if (!readDay(*in, day)) {
-            StoreFile::reportBadFile(*file);
-            return false;
-        }
-    }
-    in->Close();
     // The month and day objects stay the same; only their meals are replaced.
-    foodLogMnthPtr& mnth = foodLog[month];
-    if (!mnth || mnth->theDay.size() != 32)
-        mnth = std::make_shared<foodLogMnth>();
-    for (int d = 0; d <= 31; ++d) {
-        if (mnth->theDay[d])
-            *mnth->theDay[d] = std::move(fresh[d]);
-        else
-            mnth->theDay[d] = std::make_shared<foodLogDay>(std::move(fresh[d]));
-    }
-    dataHasChanged = false;
-    return true;
+    auto keep = [&](ParsedMonth& fresh) {
+        foodLogMnthPtr& mnth = foodLog[month];
+        if (!mnth || mnth->theDay.size() != 32)
+            mnth = std::make_shared<foodLogMnth>();
+        for (int d = 0; d <= 31; ++d) {
+            foodLogDayPtr& day = mnth->theDay[d];
+            if (!day)
+                day = std::make_shared<foodLogDay>();
+            const auto meals = mealsOf(*day);
+            for (size_t m = 0; m < meals.size(); ++m) {
+                *meals[m].list = std::move(fresh[d].meals[m]);
+                *meals[m].count = fresh[d].counts[m];
+            }
+        }
+    };
+    return readMonth<ParsedMonth>(Globals::gUserMonthlyLog, month, dataHasChanged, parseFoodMonth, keep);
 }
 
 bool userData::saveWtLogMonth(int32_t month)
 {
-    FolderItemPtr file = monthFile(Globals::gUserMonthlyWtLog, month);
-    if (!file) {
-        MsgBox("no file object found");
-        return false;
-    }
-    StoreFile::Writer w(*file);
-    if (!WtLog[month] || WtLog[month]->theDay.size() != 32) {
-        w.refuse("the month in memory is incomplete");
-    } else {
+    return saveMonth(Globals::gUserMonthlyWtLog, month, dataHasChanged, [&](StoreFile::Writer& w) {
+        if (!WtLog[month] || WtLog[month]->theDay.size() != 32) {
+            w.refuse("the month in memory is incomplete");
+            return;
+        }
         for (int32_t weight : WtLog[month]->theDay)
             w.writeShort(weight);
-    }
-    if (!w.commit())
-        return false;
-    dataHasChanged = false;
-    return true;
+    });
 }
 
 bool userData::readWtLogMonth(int32_t month)
 {
-    FolderItemPtr file = monthFile(Globals::gUserMonthlyWtLog, month);
-    if (!file) {
-        MsgBox("no file found");
-        return false;
-    }
-    if (!file->Exists())
-        return true;
-    auto in = StoreFile::openForReading(*file);
-    if (!in)
-        return false;
-    std::vector<int32_t> days(32);
-    for (int32_t& weight : days)
-        weight = in->ReadShort();
-    // Bytes after the 32 weights are ignored; fewer than 32 is a bad file.
-    if (in->Error()) {
-        StoreFile::reportBadFile(*file);
-        return false;
-    }
-    in->Close();
-    if (!WtLog[month])
-        WtLog[month] = std::make_shared<WtLogMnth>();
-    WtLog[month]->theDay = std::move(days);
-    dataHasChanged = false;
-    return true;
+    using Weights = std::vector<int32_t>;
+    auto keep = [&](Weights& days) {
+        if (!WtLog[month])
+            WtLog[month] = std::make_shared<WtLogMnth>();
+        WtLog[month]->theDay = std::move(days);
+    };
+    return readMonth<Weights>(Globals::gUserMonthlyWtLog, month, dataHasChanged, parseWeightMonth, keep);
 }

@@ -66,10 +66,12 @@ bool Writer::commit()
     return false;
 }
 
-std::unique_ptr<BinaryStream> openForReading(const FolderItem& file)
+std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, bool* missing)
 {
     auto in = file.OpenAsBinaryFile(false);
-    if (!in)
+    if (!in && missing && !file.Exists())
+        *missing = true;
+    else if (!in)
         MsgBox("The file \"" + label(file.NativePath()) + "\" could not be opened.\rNothing was changed.");
     return in;
 }
@@ -85,6 +87,16 @@ bool countFits(const BinaryStream& in, int64_t count, size_t minSize)
     if (count < 0 || in.Position() > in.Length())
         return false;
     return static_cast<uint64_t>(count) * minSize <= in.Length() - in.Position();
+}
+
+const foodItemPtr& placeholder()
+{
+    static const foodItemPtr blank = [] {
+        auto item = std::make_shared<foodItem>();
+        item->init();
+        return item;
+    }();
+    return blank;
 }
 
 void writeFoodRecord(Writer& w, const foodItem& item)

@@ -28,11 +28,17 @@ private:
 };
 
 // The file's whole content for parsing, opened read-only; nullptr after a message.
-std::unique_ptr<BinaryStream> openForReading(const FolderItem& file);
+// Given `missing`, a file that does not exist gives nullptr without a message and
+// sets it (the open is tried first: most files are there).
+std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, bool* missing = nullptr);
 // Shown when a file's content is not a complete file of its kind.
 void reportBadFile(const FolderItem& file);
 // True when `count` records of at least `minSize` bytes each can still follow.
 bool countFits(const BinaryStream& in, int64_t count, size_t minSize);
+
+// Entry 0 of every list and meal: one blank item shared by all of them. Stored
+// items are never changed in place, so one object serves everywhere.
+const foodItemPtr& placeholder();
 
 // The food record: twelve fields of a foodItem, servings not stored.
 constexpr size_t kFoodRecordMin = 63;   // all three texts empty

@@ -2,21 +2,15 @@
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
+#include "store/storefile.h"
 
 namespace {
-
-foodItemPtr blankItem()
-{
-    auto item = std::make_shared<foodItem>();
-    item->init();
-    return item;
-}
 
 foodLogDayPtr emptyDay()
 {
     auto day = std::make_shared<foodLogDay>();
     for (auto* meal : {&day->morning, &day->midday, &day->evening, &day->snack})
-        (*meal)[0] = blankItem();
+        (*meal)[0] = StoreFile::placeholder();
     return day;
 }
 
@@ -79,9 +73,9 @@ void userData::init()
     for (auto& month : WtLog)
         month = std::make_shared<WtLogMnth>();
     dataHasChanged = false;
-    userBase.assign(1, blankItem());
+    userBase.assign(1, StoreFile::placeholder());
     baseCount = 0;
-    userFavorites.assign(1, blankItem());
+    userFavorites.assign(1, StoreFile::placeholder());
     favoriteCount = 0;
 }
 
@@ -121,7 +115,7 @@ void userData::favFromBase()
 {
     favoriteCount = baseCount;
     userFavorites.assign(static_cast<size_t>(favoriteCount) + 1, nullptr);
-    userFavorites[0] = blankItem();
+    userFavorites[0] = StoreFile::placeholder();
     for (int32_t i = 1; i <= favoriteCount; ++i)
         userFavorites[i] = copyItem(userBase[i]);
 }

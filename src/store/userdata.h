@@ -18,8 +18,9 @@
 
 class userData {
 public:
-    // Lists: entries 1..count hold the foods, entry 0 is a placeholder; after every
-    // operation a list's upper bound equals its count.
+    // Lists: entries 1..count hold the foods, entry 0 is the shared placeholder
+    // (StoreFile::placeholder); after every operation a list's upper bound equals
+    // its count.
     std::vector<foodItemPtr> userFavorites = std::vector<foodItemPtr>(1);
     std::vector<foodItemPtr> userBase = std::vector<foodItemPtr>(1);
     int32_t baseCount = 0;

@@ -1,6 +1,7 @@
 #include "binarystream.h"
 
 #include <QSaveFile>
+#include <algorithm>
 #include <cstring>
 
 BinaryStream::~BinaryStream()
@@ -12,8 +13,16 @@ BinaryStream::~BinaryStream()
 
 std::unique_ptr<BinaryStream> BinaryStream::forReading(std::string data)
 {
+    auto bytes = std::make_unique_for_overwrite<char[]>(data.size());
+    std::memcpy(bytes.get(), data.data(), data.size());
+    return forReading(std::move(bytes), data.size());
+}
+
+std::unique_ptr<BinaryStream> BinaryStream::forReading(std::unique_ptr<char[]> data, size_t length)
+{
     std::unique_ptr<BinaryStream> s(new BinaryStream);
-    s->data_ = std::move(data);
+    s->in_ = std::move(data);
+    s->inLength_ = length;
     return s;
 }
 
@@ -21,81 +30,52 @@ std::unique_ptr<BinaryStream> BinaryStream::forWriting(std::unique_ptr<QSaveFile
 {
     std::unique_ptr<BinaryStream> s(new BinaryStream);
     s->out_ = std::move(file);
+    s->block_.reserve(kWriteBlock);
     return s;
 }
 
-std::string BinaryStream::Read(size_t n)
-{
-    if (out_ || n > data_.size() - pos_) {
-        error_ = true;
-        pos_ = data_.size();
-        return {};
-    }
-    std::string r = data_.substr(pos_, n);
-    pos_ += n;
-    return r;
-}
-
-int16_t BinaryStream::ReadShort()
-{
-    const std::string b = Read(2);
-    if (b.size() != 2)
-        return 0;
-    const auto hi = static_cast<uint16_t>(static_cast<unsigned char>(b[0]));
-    const auto lo = static_cast<uint16_t>(static_cast<unsigned char>(b[1]));
-    return static_cast<int16_t>(static_cast<uint16_t>(hi << 8 | lo));
-}
-
-double BinaryStream::ReadDouble()
-{
-    const std::string b = Read(8);
-    if (b.size() != 8)
-        return 0;
-    uint64_t bits = 0;
-    for (char c : b)
-        bits = bits << 8 | static_cast<unsigned char>(c);
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-std::string BinaryStream::ReadPString()
-{
-    const std::string len = Read(1);
-    if (len.empty())
-        return {};
-    return Read(static_cast<unsigned char>(len[0]));
-}
-
-bool BinaryStream::EOF_() const { return pos_ >= data_.size(); }
+bool BinaryStream::EOF_() const { return pos_ >= Length(); }
 bool BinaryStream::Error() const { return error_; }
 size_t BinaryStream::Position() const { return pos_; }
-size_t BinaryStream::Length() const { return data_.size(); }
+size_t BinaryStream::Length() const { return out_ ? pos_ : inLength_; }
 
-void BinaryStream::Write(const std::string& bytes)
+void BinaryStream::append(const char* bytes, size_t n)
 {
     if (!out_ || closed_) {
         error_ = true;
         return;
     }
-    data_ += bytes;
-    pos_ = data_.size();
+    pos_ += n;
+    while (n > 0) {
+        if (block_.size() == kWriteBlock) {
+            fullBlocks_.push_back(std::move(block_));
+            block_ = std::string();
+            block_.reserve(kWriteBlock);
+        }
+        const size_t part = std::min(n, kWriteBlock - block_.size());
+        block_.append(bytes, part);
+        bytes += part;
+        n -= part;
+    }
 }
+
+void BinaryStream::Write(const std::string& bytes) { append(bytes.data(), bytes.size()); }
 
 void BinaryStream::WriteShort(int32_t v)
 {
     const auto u = static_cast<uint32_t>(v);
-    Write(std::string{static_cast<char>(u >> 8 & 0xFF), static_cast<char>(u & 0xFF)});
+    const char b[2] = {static_cast<char>(u >> 8 & 0xFF), static_cast<char>(u & 0xFF)};
+    append(b, 2);
 }
 
 void BinaryStream::WriteDouble(double v)
 {
     uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    std::string b(8, '\0');
+    char b[8];
     for (int i = 7; i >= 0; --i, bits >>= 8)
-        b[static_cast<size_t>(i)] = static_cast<char>(bits & 0xFF);
-    Write(b);
+        b[i] = static_cast<char>(bits & 0xFF);
+    append(b, 8);
 }
 
 void BinaryStream::WritePString(const std::string& s)
@@ -105,7 +85,9 @@ void BinaryStream::WritePString(const std::string& s)
         error_ = true;
         return;
     }
-    Write(std::string(1, static_cast<char>(s.size())) + s);
+    const char len = static_cast<char>(s.size());
+    append(&len, 1);
+    append(s.data(), s.size());
 }
 
 bool BinaryStream::Close()
@@ -120,8 +102,13 @@ bool BinaryStream::Close()
         out_->cancelWriting();
         return false;
     }
-    const auto n = static_cast<qint64>(data_.size());
-    if (out_->write(data_.data(), n) != n || !out_->commit()) {
+    bool written = true;
+    fullBlocks_.push_back(std::move(block_));
+    for (const std::string& block : fullBlocks_) {
+        const auto n = static_cast<qint64>(block.size());
+        written = written && out_->write(block.data(), n) == n;
+    }
+    if (!written || !out_->commit()) {
         out_->cancelWriting();
         error_ = true;
         return false;

@@ -2,7 +2,9 @@
 // Big-endian binary stream over a whole file. Reading loads the file and keeps an
 // end-of-data/error state that readers check. Writing goes to an atomic replace
 // that is committed on Close(), which reports failure.
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@ public:
     ~BinaryStream();
 
     // Reading. Past the end a read returns 0/empty and sets Error().
+    // Inline: readers call these for every field of every record.
     int16_t ReadShort();
     double ReadDouble();
     std::string ReadPString();   // one length byte, then that many raw bytes
@@ -36,13 +39,75 @@ public:
 
     // Streams are made by FolderItem.
     static std::unique_ptr<BinaryStream> forReading(std::string data);
+    static std::unique_ptr<BinaryStream> forReading(std::unique_ptr<char[]> data, size_t length);
     static std::unique_ptr<BinaryStream> forWriting(std::unique_ptr<QSaveFile> file);
 
 private:
     BinaryStream() = default;
-    std::string data_;
+    // The next n bytes, or nullptr after marking the overrun.
+    const unsigned char* take(size_t n);
+    void append(const char* bytes, size_t n);
+
+    // Reading: the whole file.
+    std::unique_ptr<char[]> in_;
+    size_t inLength_ = 0;
+    // Writing: the bytes stay in memory until Close(), in blocks, since growing
+    // one buffer would copy it each time it doubles.
+    static constexpr size_t kWriteBlock = 16 * 1024;
+    std::vector<std::string> fullBlocks_;
+    std::string block_;
     size_t pos_ = 0;
     bool error_ = false;
     bool closed_ = false;
     std::unique_ptr<QSaveFile> out_;
 };
+
+inline const unsigned char* BinaryStream::take(size_t n)
+{
+    if (out_ || n > inLength_ - pos_) {
+        error_ = true;
+        pos_ = Length();
+        return nullptr;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(in_.get()) + pos_;
+    pos_ += n;
+    return p;
+}
+
+inline int16_t BinaryStream::ReadShort()
+{
+    const unsigned char* b = take(2);
+    if (!b)
+        return 0;
+    return static_cast<int16_t>(static_cast<uint16_t>(b[0] << 8 | b[1]));
+}
+
+inline double BinaryStream::ReadDouble()
+{
+    const unsigned char* b = take(8);
+    if (!b)
+        return 0;
+    uint64_t bits;
+    std::memcpy(&bits, b, sizeof bits);
+    if constexpr (std::endian::native == std::endian::little)
+        bits = __builtin_bswap64(bits);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+inline std::string BinaryStream::Read(size_t n)
+{
+    const unsigned char* b = take(n);
+    if (!b)
+        return {};
+    return std::string(reinterpret_cast<const char*>(b), n);
+}
+
+inline std::string BinaryStream::ReadPString()
+{
+    const unsigned char* len = take(1);
+    if (!len)
+        return {};
+    return Read(*len);
+}

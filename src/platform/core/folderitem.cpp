@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "text.h"
@@ -32,25 +33,42 @@ QStringList sortedEntries(const QString& path)
     return names;
 }
 
-bool readWhole(const QString& path, QIODevice::OpenMode mode, std::string* out)
+// The whole file, or false. A read-write open only adds the check that the file
+// could be written; it never makes a missing file.
+bool readWhole(const QString& path, QIODevice::OpenMode mode, std::unique_ptr<char[]>* data, size_t* length)
 {
+    // Qt refuses to open a folder. Unbuffered: the one read below needs no copy
+    // in between.
     QFile f(path);
-    if (QFileInfo(path).isDir() || !f.open(mode))
+    if (!f.open(mode | QIODevice::ExistingOnly | QIODevice::Unbuffered))
         return false;
-    const QByteArray all = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    const qint64 size = f.size();
+    if (size <= 0) {   // unknown size: read until the end
+        const QByteArray all = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            return false;
+        *data = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(all.size()));
+        std::memcpy(data->get(), all.constData(), static_cast<size_t>(all.size()));
+        *length = static_cast<size_t>(all.size());
+        return true;
+    }
+    // Straight into the buffer, which is not filled first.
+    auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
+    const qint64 got = f.read(buffer.get(), size);
+    if (got < 0 || f.error() != QFileDevice::NoError)
         return false;
-    out->assign(all.constData(), static_cast<size_t>(all.size()));
+    *data = std::move(buffer);
+    *length = static_cast<size_t>(got);
     return true;
 }
 
-bool writeAtomically(const QString& path, const std::string& data)
+bool writeAtomically(const QString& path, const char* data, size_t length)
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    const auto n = static_cast<qint64>(data.size());
-    return f.write(data.data(), n) == n && f.commit();
+    const auto n = static_cast<qint64>(length);
+    return f.write(data, n) == n && f.commit();
 }
 }
 
@@ -148,15 +166,21 @@ bool FolderItem::CopyFileTo(const FolderItem& destination) const
     QString target = destination.path_;
     if (destination.Directory())
         target += QLatin1Char('/') + QFileInfo(path_).fileName();
-    std::string data;
-    return readWhole(path_, QIODevice::ReadOnly, &data) && !QFileInfo(target).isDir() &&
-           writeAtomically(target, data);
+    // A link in the target's place would be written through (QSaveFile follows it).
+    const QFileInfo ti(target);
+    if (ti.isDir() || ti.isSymLink())
+        return false;
+    std::unique_ptr<char[]> data;
+    size_t length = 0;
+    return readWhole(path_, QIODevice::ReadOnly, &data, &length) && writeAtomically(target, data.get(), length);
 }
 
 std::unique_ptr<BinaryStream> FolderItem::CreateBinaryFile(const std::string&) const
 {
     // File type and creator codes have no Linux equivalent: nothing is written for them.
-    if (QFileInfo(path_).isDir())
+    // QSaveFile writes through a link, which could lead anywhere: refused.
+    const QFileInfo fi(path_);
+    if (fi.isDir() || fi.isSymLink())
         return nullptr;
     auto file = std::make_unique<QSaveFile>(path_);
     file->setDirectWriteFallback(false);
@@ -167,13 +191,15 @@ std::unique_ptr<BinaryStream> FolderItem::CreateBinaryFile(const std::string&) c
 
 std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable) const
 {
-    // The whole file is read at once; asking for write access only adds the
-    // check that the file could be written.
-    std::string data;
-    const QIODevice::OpenMode mode = writable ? QIODevice::ReadWrite : QIODevice::ReadOnly;
-    if (!QFileInfo(path_).exists() || !readWhole(path_, mode, &data))
+    // The whole file is read at once. Data files are never links: one found in
+    // a file's place is not followed.
+    if (QFileInfo(path_).isSymLink())
         return nullptr;
-    return BinaryStream::forReading(std::move(data));
+    std::unique_ptr<char[]> data;
+    size_t length = 0;
+    if (!readWhole(path_, writable ? QIODevice::ReadWrite : QIODevice::ReadOnly, &data, &length))
+        return nullptr;
+    return BinaryStream::forReading(std::move(data), length);
 }
 
 namespace SpecialFolder {
