@@ -1,4 +1,5 @@
 #include "windows/foodlog/editservingw.h"
+#include "windows/foodlog/foodlogcommon.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,15 +18,10 @@ namespace {
 // when there is none.
 foodItemPtr entryOf(int32_t index, const std::string& meal)
 {
-    userData* data = Globals::gCurrentData.get();
-    const int m = Globals::gCurrentDate.Month();
-    const int d = Globals::gCurrentDate.Day();
-    if (!data || m < 1 || m >= static_cast<int>(data->foodLog.size()) || !data->foodLog[m])
+    const foodLogDayPtr shown = FoodLogCommon::dayShown();
+    if (!shown)
         return nullptr;
-    const auto& days = data->foodLog[m]->theDay;
-    if (d < 0 || d >= static_cast<int>(days.size()) || !days[d])
-        return nullptr;
-    const foodLogDay& day = *days[d];
+    const foodLogDay& day = *shown;
     const std::vector<foodItemPtr>* entries = nullptr;
     int32_t count = 0;
     if (meal == "morning") {
@@ -86,14 +82,7 @@ editServingW::editServingW() : ui_(std::make_unique<Ui::editServingW>())
     DonNotAddPB = u.DonNotAddPB;
     Save = u.Save;
 
-    // Design sizes are 72-dpi points: one point per pixel.
-    for (QWidget* w : Content()->findChildren<QWidget*>()) {
-        QFont f = w->font();
-        if (w->testAttribute(Qt::WA_SetFont) && f.pointSizeF() > 0) {
-            f.setPixelSize(qRound(f.pointSizeF()));
-            w->setFont(f);
-        }
-    }
+    FoodLogCommon::applyDesignFontSizes(Content());
     // Escape declines: it presses the second button, never "OK".
     SetCancelButton(DonNotAddPB);
 
