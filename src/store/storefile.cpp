@@ -1,4 +1,5 @@
 #include "store/storefile.h"
+#include <set>
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 
@@ -8,6 +9,27 @@ namespace {
 std::string label(const QString& path)
 {
     return path.toStdString();
+}
+
+// Files whose last read was refused. The first save over one keeps the damaged
+// file beside the new one, so that no save silently destroys what was refused.
+std::set<QString>& refusedFiles()
+{
+    static std::set<QString> paths;
+    return paths;
+}
+
+QString damagedCopy(const QString& path)
+{
+    return path + QStringLiteral(".damaged");
+}
+
+// Copied rather than renamed: the old file stays under its own name until the
+// new one replaces it. A file gone since needs no copy.
+bool keepDamaged(const QString& path)
+{
+    const FolderItem damaged(path), aside(damagedCopy(path));
+    return !damaged.Exists() || (!aside.Directory() && damaged.CopyFileTo(aside));
 }
 }
 
@@ -55,12 +77,18 @@ bool Writer::commit()
         reason = "it could not be created";
     else if (reason.empty() && out_->Error())
         reason = "writing failed";
-    else if (reason.empty() && !out_->Close())
+    const bool refused = refusedFiles().count(path_) > 0;
+    if (reason.empty() && refused && !keepDamaged(path_))
+        reason = "the damaged file could not be kept as \"" + FolderItem(damagedCopy(path_)).Name() + "\"";
+    if (reason.empty() && !out_->Close())
         reason = "it could not be completed";
     // A stream dropped without Close() leaves the old file in place.
     out_.reset();
-    if (reason.empty())
+    if (reason.empty()) {
+        if (refused)
+            refusedFiles().erase(path_);
         return true;
+    }
     MsgBox("The file \"" + label(path_) + "\" could not be saved: " + reason +
            ".\rThe file on disk was left as it was.");
     return false;
@@ -68,6 +96,9 @@ bool Writer::commit()
 
 std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, bool* missing)
 {
+    // Every read judges the file afresh.
+    if (!refusedFiles().empty())
+        refusedFiles().erase(file.NativePath());
     auto in = file.OpenAsBinaryFile(false);
     if (!in && missing && !file.Exists())
         *missing = true;
@@ -78,8 +109,11 @@ std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, bool* missi
 
 void reportBadFile(const FolderItem& file)
 {
+    refusedFiles().insert(file.NativePath());
     MsgBox("The file \"" + label(file.NativePath()) +
-           "\" is damaged or incomplete and was not read.\rNothing was changed.");
+           "\" is damaged or incomplete and was not read.\rNothing was changed." +
+           "\rWhen the data is next saved, the damaged file will be kept as \"" +
+           FolderItem(damagedCopy(file.NativePath())).Name() + "\".");
 }
 
 bool countFits(const BinaryStream& in, int64_t count, size_t minSize)

@@ -12,6 +12,8 @@ namespace StoreFile {
 
 // Writes one data file. Nothing reaches the file until commit() succeeds; on any
 // failure the old file stays as it was and commit() shows a message naming it.
+// Over a file whose last read was refused, commit() first keeps the damaged
+// file as "<name>.damaged" beside it (replacing an older copy), or fails.
 class Writer {
 public:
     explicit Writer(const FolderItem& file);
@@ -31,7 +33,8 @@ private:
 // Given `missing`, a file that does not exist gives nullptr without a message and
 // sets it (the open is tried first: most files are there).
 std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, bool* missing = nullptr);
-// Shown when a file's content is not a complete file of its kind.
+// Shown when a file's content is not a complete file of its kind; the file is
+// then kept aside by the next save over it.
 void reportBadFile(const FolderItem& file);
 // True when `count` records of at least `minSize` bytes each can still follow.
 bool countFits(const BinaryStream& in, int64_t count, size_t minSize);

@@ -1,6 +1,7 @@
 #include "store/userswitch.h"
 
 #include <memory>
+#include "common/categories.h"
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
@@ -17,7 +18,13 @@ bool isValidUserName(const std::string& name)
         if (b < 0x20 || b == 0x7F || c == '/')
             return false;
     }
-    return true;
+    // The folder is named by the decoded name, written as UTF-8: a Mac Roman
+    // name grows on the way, and UTF-8 may carry the C1 controls.
+    const QString folder = DecodeBytes(name + kUserFolderSuffix);
+    for (QChar c : folder)
+        if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)
+            return false;
+    return folder.toUtf8().size() <= 255;
 }
 
 void reportInvalidName(const std::string& name)
@@ -56,7 +63,7 @@ bool loadUser(const std::string& name)
         MsgBox("No data folder: the user was not changed.");
         return false;
     }
-    const FolderItemPtr userFolder = folderIn(gDataFolder, name + "'s Data");
+    const FolderItemPtr userFolder = folderIn(gDataFolder, name + kUserFolderSuffix);
     if (!userFolder)
         return false;
     const FolderItemPtr yearFolder = folderIn(userFolder, Str(static_cast<int32_t>(gCurrentDate.Year())));
@@ -77,6 +84,9 @@ bool loadUser(const std::string& name)
     auto store = std::make_shared<userData>();
     store->init();
     gCurrentData = store;   // the readers reach some variables through gCurrentData
+    // A category file that cannot be read must not leave the previous user's
+    // names over this user's foods (nor be saved over this user's file later).
+    gSetCategories();
     store->loadUserFiles();
     return true;
 }

@@ -6,10 +6,13 @@
 namespace UserSwitch {
 
 // The one rule for user names, which become folder names: not empty, no "/",
-// NUL or other control characters, not "." or "..", no leading ".", at most
-// 248 bytes (so that "<name>'s Data" fits a file name).
+// NUL or other control characters (C1 included), not "." or "..", no leading
+// ".", at most 248 bytes, and "<name>'s Data" as written on disk (UTF-8) at
+// most 255 bytes, so that it fits a file name.
 bool isValidUserName(const std::string& name);
 constexpr size_t kMaxUserNameBytes = 248;
+// A user's folder is the name followed by this.
+constexpr const char* kUserFolderSuffix = "'s Data";
 
 // Shows the message for a name that fails the rule.
 void reportInvalidName(const std::string& name);
@@ -17,7 +20,9 @@ void reportInvalidName(const std::string& name);
 // Points the user's folder and file variables of Globals at `name`'s folder in
 // Globals::gDataFolder and at the year folder of Globals::gCurrentDate, making
 // the folders when missing, then puts a freshly loaded store in
-// Globals::gCurrentData. False, after a message naming the folder, when a folder
+// Globals::gCurrentData. The category variables start from the built-in
+// categories, which stay (unsaved) when the category file cannot be read.
+// False, after a message naming the folder, when a folder
 // cannot be made or the name is refused; Globals are then left as they were.
 bool loadUser(const std::string& name);
 

@@ -56,7 +56,12 @@ TEST_F(AppSwitch, HostileNamesNeverBecomeFolders)
     for (const std::string& name :
          {std::string("../x"), std::string("a/b"), std::string("."), std::string(".."), std::string(".hidden"),
           std::string(300, 'n'), std::string(249, 'n'), std::string(), std::string("a\rb"),
-          std::string("a\0b", 3), std::string("../../../etc")}) {
+          std::string("a\0b", 3), std::string("../../../etc"),
+          // C1 controls in UTF-8 (NEL, APC)
+          std::string("a\xC2\x85" "b"), std::string("\xC2\x9F"),
+          // Mac Roman names grow when the folder name is written as UTF-8:
+          // 125 x U+00E9 or 83 x U+2020 pass 255 bytes with "'s Data".
+          std::string(125, '\x8E'), std::string(83, '\xA0')}) {
         SCOPED_TRACE(name.size() > 20 ? std::to_string(name.size()) + " bytes" : name);
         rec->messages.clear();
         Globals::gWhichUser = name;
@@ -66,8 +71,12 @@ TEST_F(AppSwitch, HostileNamesNeverBecomeFolders)
         EXPECT_EQ(Globals::gCurrentData, store);
         EXPECT_EQ(tree(root.path()), before);
     }
-    // The longest name allowed still fits a folder name.
+    // The longest names allowed still fit a folder name; in Mac Roman the bytes
+    // 0x80..0x9F are letters, not controls.
     switchTo(std::string(248, 'n'));
+    switchTo(std::string(124, '\x8E'));
+    EXPECT_TRUE(QFileInfo(dataDir + "/" + QString(124, QChar(0xE9)) + "'s Data").isDir());
+    switchTo("Caf\x8E \x80");
 }
 
 TEST_F(AppSwitch, FoodLogWithUnsavedChangesStopsTheSwitch)

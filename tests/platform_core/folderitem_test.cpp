@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -110,6 +111,35 @@ TEST_F(Folder, CopyFileToReplacesOrCopiesIntoAFolder)
         EXPECT_EQ(f.readAll(), "new bytes") << p;
     }
     EXPECT_FALSE(dir->Child("missing")->CopyFileTo(*dir->Child("dst2")));
+}
+
+TEST_F(Folder, LinksAreNeitherReadNorWrittenThrough)
+{
+    QTemporaryDir outside;
+    {
+        QFile f(outside.path() + "/secret");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("outside");
+    }
+    makeFile("src", "new bytes");
+    ASSERT_TRUE(QFile::link(outside.path() + "/secret", tmp.path() + "/file"));
+    ASSERT_TRUE(QFile::link(outside.path() + "/made", tmp.path() + "/dangling"));
+    ASSERT_TRUE(QFile::link(outside.path(), tmp.path() + "/folder"));
+
+    for (const char* name : {"file", "dangling", "folder"}) {
+        SCOPED_TRACE(name);
+        const auto link = dir->Child(name);
+        EXPECT_EQ(link->CreateBinaryFile("kavoraData"), nullptr);
+        EXPECT_EQ(link->OpenAsBinaryFile(false), nullptr);
+        EXPECT_EQ(link->OpenAsBinaryFile(true), nullptr);
+        EXPECT_FALSE(dir->Child("src")->CopyFileTo(*link));
+        EXPECT_TRUE(QFileInfo(link->NativePath()).isSymLink());
+    }
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"secret"});
+    QFile f(outside.path() + "/secret");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "outside");
 }
 
 TEST(SpecialFolder, DefaultsAndOverrides)

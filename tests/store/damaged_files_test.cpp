@@ -1,7 +1,10 @@
-// Every reader against every truncation of a good file and against random bytes:
-// a refused file gets one message and leaves memory as it was; nothing crashes.
+// Every format against damaged files, links and failed saves. Every reader
+// against every truncation of a good file and against random bytes: a refused
+// file gets one message and leaves memory as it was; nothing crashes. Every
+// writer into a read-only folder: one message, the old file and the flag kept.
 #include <functional>
 #include <random>
+#include <unistd.h>
 #include "common/categories.h"
 #include "store_fixture.h"
 
@@ -80,34 +83,152 @@ void fillFoods(userData& s, const std::string& key)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, DamagedFileTest,
-    ::testing::Values(
-        Format{"foodList", [] { return Globals::gUserBaseF; }, [](userData& s) { fillFoods(s, "base"); },
-               [](userData& s) { return s.saveDB("base"); }, [](userData& s) { return s.readDB("base"); },
-               [](userData& s) { s.addFoodItem(kept(), "base"); },
-               [](userData& s) { return s.baseCount == 1 && s.userBase.size() == 2 && s.userBase[1] == kept(); }},
-        Format{"categories", [] { return Globals::gUserCategoriesF; }, [](userData&) { Globals::gSetCategories(); },
-               [](userData& s) { return s.saveCategories(); }, [](userData& s) { return s.readCategories(); },
-               [](userData&) {
-                   Globals::gSetCategories();
-                   Globals::gCategory[4] = "kept";
-               },
-               [](userData&) {
-                   return Globals::gCategoryCount == 25 && Globals::gCategory.size() == 26 &&
-                          Globals::gCatOrder.size() == 26 && Globals::gCategory[4] == "kept";
-               }},
-        Format{"foodLogMonth", [] { return Globals::gUserMonthlyLog[5]; }, [](userData& s) { fillFoods(s, ""); },
-               [](userData& s) { return s.saveFoodLogMonth(5); }, [](userData& s) { return s.readFoodLogMonth(5); },
-               [](userData& s) { s.addFoodLogItem(kept(), "snack", 31, 5); },
-               [](userData& s) {
-                   const auto& day = *s.foodLog[5]->theDay[31];
-                   return day.snackCount == 1 && day.snack[1] == kept() && s.foodLog[5]->theDay[30]->eveningCount == 0;
-               }},
-        Format{"weightMonth", [] { return Globals::gUserMonthlyWtLog[5]; },
-               [](userData& s) { s.WtLog[5]->theDay[9] = 160; }, [](userData& s) { return s.saveWtLogMonth(5); },
-               [](userData& s) { return s.readWtLogMonth(5); }, [](userData& s) { s.WtLog[5]->theDay[5] = 77; },
-               [](userData& s) { return s.WtLog[5]->theDay[5] == 77 && s.WtLog[5]->theDay[9] == 0; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+const Format kFormats[] = {
+    Format{"foodList", [] { return Globals::gUserBaseF; }, [](userData& s) { fillFoods(s, "base"); },
+           [](userData& s) { return s.saveDB("base"); }, [](userData& s) { return s.readDB("base"); },
+           [](userData& s) { s.addFoodItem(kept(), "base"); },
+           [](userData& s) { return s.baseCount == 1 && s.userBase.size() == 2 && s.userBase[1] == kept(); }},
+    Format{"categories", [] { return Globals::gUserCategoriesF; }, [](userData&) { Globals::gSetCategories(); },
+           [](userData& s) { return s.saveCategories(); }, [](userData& s) { return s.readCategories(); },
+           [](userData&) {
+               Globals::gSetCategories();
+               Globals::gCategory[4] = "kept";
+           },
+           [](userData&) {
+               return Globals::gCategoryCount == 25 && Globals::gCategory.size() == 26 &&
+                      Globals::gCatOrder.size() == 26 && Globals::gCategory[4] == "kept";
+           }},
+    Format{"foodLogMonth", [] { return Globals::gUserMonthlyLog[5]; }, [](userData& s) { fillFoods(s, ""); },
+           [](userData& s) { return s.saveFoodLogMonth(5); }, [](userData& s) { return s.readFoodLogMonth(5); },
+           [](userData& s) { s.addFoodLogItem(kept(), "snack", 31, 5); },
+           [](userData& s) {
+               const auto& day = *s.foodLog[5]->theDay[31];
+               return day.snackCount == 1 && day.snack[1] == kept() && s.foodLog[5]->theDay[30]->eveningCount == 0;
+           }},
+    Format{"weightMonth", [] { return Globals::gUserMonthlyWtLog[5]; },
+           [](userData& s) { s.WtLog[5]->theDay[9] = 160; }, [](userData& s) { return s.saveWtLogMonth(5); },
+           [](userData& s) { return s.readWtLogMonth(5); }, [](userData& s) { s.WtLog[5]->theDay[5] = 77; },
+           [](userData& s) { return s.WtLog[5]->theDay[5] == 77 && s.WtLog[5]->theDay[9] == 0; }},
+};
+
+std::string formatName(const ::testing::TestParamInfo<Format>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DamagedFileTest, ::testing::ValuesIn(kFormats), formatName);
+
+// A refused file stays as it was until the next save, which keeps it aside as
+// "<name>.damaged" (replacing an older copy) and then writes the new file.
+TEST_P(DamagedFileTest, FirstSaveKeepsTheRefusedFileAside)
+{
+    const Format& f = GetParam();
+    const auto file = f.file();
+    const QString aside = path(file) + ".damaged";
+    const auto asideFile = FolderItem::FromPath(aside);
+    f.fillGood(*store);
+    ASSERT_TRUE(f.save(*store));
+    const std::string good = readBytes(file);
+    const std::string damaged = good.substr(0, good.size() - 1);
+    writeBytes(file, damaged);
+    writeBytes(asideFile, "older copy");
+
+    store->init();
+    EXPECT_FALSE(f.read(*store));
+    ASSERT_EQ(rec->messages.size(), 1u);
+    EXPECT_NE(rec->messages[0].find("\rWhen the data is next saved, the damaged file will be kept as \"" +
+                                    file->Name() + ".damaged\"."),
+              std::string::npos)
+        << rec->messages[0];
+    rec->messages.clear();
+    EXPECT_EQ(readBytes(file), damaged);
+    EXPECT_EQ(readBytes(asideFile), "older copy");
+
+    // The copy cannot be made (a folder in its place): nothing is saved.
+    ASSERT_TRUE(QFile::remove(aside));
+    ASSERT_TRUE(QDir().mkdir(aside));
+    store->dataHasChanged = true;
+    EXPECT_FALSE(f.save(*store));
+    expectOneMessageNaming(file);
+    EXPECT_TRUE(store->dataHasChanged);
+    EXPECT_EQ(readBytes(file), damaged);
+    ASSERT_TRUE(QDir().rmdir(aside));
+    writeBytes(asideFile, "older copy");
+
+    store->init();
+    f.fillGood(*store);
+    ASSERT_TRUE(f.save(*store));
+    EXPECT_EQ(readBytes(asideFile), damaged);
+    EXPECT_EQ(readBytes(file), good);
+    EXPECT_TRUE(f.read(*store));
+    EXPECT_TRUE(rec->messages.empty());
+
+    // Later saves leave the copy alone.
+    writeBytes(asideFile, "kept");
+    ASSERT_TRUE(f.save(*store));
+    EXPECT_EQ(readBytes(asideFile), "kept");
+}
+
+// A link in a data file's place is neither followed to read nor written through.
+TEST_P(DamagedFileTest, LinkInTheFilesPlaceIsNotFollowed)
+{
+    const Format& f = GetParam();
+    f.fillGood(*store);
+    ASSERT_TRUE(f.save(*store));
+    const std::string good = readBytes(f.file());
+    QTemporaryDir outside;
+    const QString target = outside.path() + "/target";
+    ASSERT_TRUE(QFile::rename(path(f.file()), target));
+    ASSERT_TRUE(QFile::link(target, path(f.file())));
+
+    store->init();
+    f.setSentinel(*store);
+    EXPECT_FALSE(f.read(*store));
+    expectOneMessageNaming(f.file());
+    EXPECT_TRUE(f.sentinelKept(*store));
+
+    store->dataHasChanged = true;
+    EXPECT_FALSE(f.save(*store));
+    expectOneMessageNaming(f.file());
+    EXPECT_TRUE(store->dataHasChanged);
+    EXPECT_TRUE(QFileInfo(path(f.file())).isSymLink());
+    QFile outsideFile(target);
+    ASSERT_TRUE(outsideFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(outsideFile.readAll().toStdString(), good);
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"target"});
+}
+
+// The root-proof cases (a folder in the file's place) are with each format;
+// this one needs a user whom the permissions bind.
+class ReadOnlyFolderTest : public DamagedFileTest {};
+
+TEST_P(ReadOnlyFolderTest, SaveKeepsTheOldFileAndTheFlag)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    const Format& f = GetParam();
+    f.fillGood(*store);
+    ASSERT_TRUE(f.save(*store));
+    const std::string old = readBytes(f.file());
+    const QString folder = QFileInfo(path(f.file())).absolutePath();
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    f.setSentinel(*store);
+    store->dataHasChanged = true;
+    const auto writable = QFile::permissions(folder);
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                  QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther));   // 0555
+    const bool saved = f.save(*store);
+    QFile::setPermissions(folder, writable);
+
+    EXPECT_FALSE(saved);
+    expectOneMessageNaming(f.file());
+    EXPECT_TRUE(store->dataHasChanged);
+    EXPECT_EQ(readBytes(f.file()), old);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ReadOnlyFolderTest, ::testing::ValuesIn(kFormats), formatName);
 
 }

@@ -34,9 +34,11 @@ public:
     bool Delete() const;               // a file or an empty folder
     // Renames within the parent folder; refuses unsafe names and existing targets.
     bool Rename(const std::string& newName);
+    // Refuses a target that is a link.
     bool CopyFileTo(const FolderItem& destination) const;
 
-    // Gives nullptr on failure. The type name is accepted and has no effect on Linux.
+    // Gives nullptr on failure, and for a link in the file's place (never
+    // followed). The type name is accepted and has no effect on Linux.
     std::unique_ptr<BinaryStream> CreateBinaryFile(const std::string& fileType) const;
     std::unique_ptr<BinaryStream> OpenAsBinaryFile(bool writable = false) const;
 
