@@ -12,6 +12,7 @@
 #include "food_builder.h"
 #include "platform/core/text.h"
 #include "platform/gui/graphics.h"
+#include "recording_graphics.h"
 #include "platform/gui/modalseam.h"
 #include "windows/foodlog/daylogprint.h"
 
