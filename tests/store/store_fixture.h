@@ -12,6 +12,7 @@
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 #include "store/userdata.h"
+#include "store_folder.h"
 
 class StoreTest : public ::testing::Test {
 protected:
@@ -19,19 +20,7 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         Globals::resetToFirstValues();
-        QDir(tmp.path()).mkpath("kavora Data/programData");
-        QDir(tmp.path()).mkpath("kavora Data/Ann's Data/2010");
-        Globals::gDataFolder = FolderItem::FromPath(tmp.path() + "/kavora Data");
-        Globals::gProgramDataFolder = Globals::gDataFolder->Child("programData");
-        Globals::gUserFolder = Globals::gDataFolder->Child("Ann's Data");
-        Globals::gYearFolder = Globals::gUserFolder->Child("2010");
-        Globals::gUserBaseF = Globals::gUserFolder->Child("baseList");
-        Globals::gUserFavoritesF = Globals::gUserFolder->Child("favoritesList");
-        Globals::gUserCategoriesF = Globals::gUserFolder->Child("categoryNames");
-        for (int m = 1; m <= 12; ++m) {
-            Globals::gUserMonthlyLog[m] = Globals::gYearFolder->Child("foodLog" + Str(m));
-            Globals::gUserMonthlyWtLog[m] = Globals::gYearFolder->Child("wtLog" + Str(m));
-        }
+        ASSERT_TRUE(pointStoreAt(tmp.path()));
         rec = &Seam::Record();
         store = std::make_shared<userData>();
         store->init();
