@@ -1,7 +1,7 @@
 // The preferences file and the user list file.
 #include "app/app.h"
 
-#include <set>
+#include <map>
 
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
@@ -27,15 +27,17 @@ FolderItemPtr prefsFile(bool makeFolder)
 
 const char* boolText(bool b) { return b ? "true" : "false"; }
 
-// Two names whose folders are the same (one spelled in Mac Roman, one in UTF-8)
-// would share one diary: only the first stays on the list.
+// Two different names whose folders are the same (one spelled in Mac Roman,
+// one in UTF-8) would share one diary: only the first stays on the list. The
+// same name twice is one user and stays as the file has it.
 std::vector<std::string> dropSharedFolders(std::vector<std::string> names, const FolderItem& file)
 {
-    std::set<std::string> folders;
+    std::map<std::string, std::string> firstNameOf;   // folder -> the name that has it
     std::vector<std::string> kept(1);
     std::string dropped;
     for (size_t i = 1; i < names.size(); ++i) {
-        if (folders.insert(UserSwitch::userFolderName(names[i])).second)
+        const auto [first, isNew] = firstNameOf.emplace(UserSwitch::userFolderName(names[i]), names[i]);
+        if (isNew || first->second == names[i])
             kept.push_back(std::move(names[i]));
         else
             dropped += "\r\"" + DecodeBytes(names[i]).toStdString() + "\"";

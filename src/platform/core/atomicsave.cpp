@@ -6,14 +6,14 @@
 #include <unistd.h>
 
 namespace {
-// Qt names a temporary file "<name>.XXXXXX": six letters or digits.
+// Qt names a temporary file "<name>.XXXXXX": six ASCII letters.
 bool isTemporaryOf(const QString& entry, const QString& name)
 {
     if (entry.size() != name.size() + 7 || !entry.startsWith(name) || entry.at(name.size()) != QLatin1Char('.'))
         return false;
     for (qsizetype i = name.size() + 1; i < entry.size(); ++i) {
-        const QChar c = entry.at(i);
-        if (c.unicode() > 0x7F || !c.isLetterOrNumber())
+        const char16_t c = entry.at(i).unicode();
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
             return false;
     }
     return true;
