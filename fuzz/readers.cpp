@@ -1,6 +1,6 @@
 #include "readers.h"
 
-#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -8,7 +8,9 @@
 #include <cstring>
 #include <functional>
 
+#ifdef KV_FUZZ_APP
 #include "app/app.h"
+#endif
 #include "common/categories.h"
 #include "platform/core/dialogs.h"
 #include "store/storefile.h"
@@ -115,6 +117,7 @@ std::string weightModel()
     return s;
 }
 
+#ifdef KV_FUZZ_APP
 std::string prefsModel()
 {
     using namespace Globals;
@@ -132,6 +135,7 @@ std::string userListModel()
         s += text(gUserName[i], "user list");
     return s;
 }
+#endif
 
 foodItemPtr exampleFood(int i)
 {
@@ -167,6 +171,7 @@ const Reader kReaders[] = {
          for (int d = 1; d <= 31; d += 3)
              store().WtLog[5]->theDay[d] = 150 + d;
      }},
+#ifdef KV_FUZZ_APP
     {"prefs", [] { return SpecialFolder::Preferences()->Child("kavora2010_Prefs"); }, [] { return App().readPrefs(); },
      [] { return App().writePrefs(); }, prefsModel,
      [] {
@@ -180,11 +185,14 @@ const Reader kReaders[] = {
          Globals::gUserCount = 3;
      },
      true},   // users who would share a folder are left off, with a notice
+#endif
 };
 
+// In memory where possible: every input is written, read, saved and synced.
 QString& root()
 {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/kavora-fuzz-XXXXXX")
+                                                       : QDir::tempPath() + QStringLiteral("/kavora-fuzz-XXXXXX"));
     static QString path = dir.path();
     return path;
 }
@@ -268,6 +276,19 @@ std::vector<std::string> seeds(int reader)
             out.push_back(f.readAll().toStdString());
     }
     return out;
+}
+
+
+bool writeSeeds(int reader, const QString& dir)
+{
+    QDir().mkpath(dir);
+    int n = 0;
+    for (const std::string& seed : seeds(reader)) {
+        QFile f(QStringLiteral("%1/seed%2").arg(dir).arg(++n));
+        if (!f.open(QIODevice::WriteOnly) || f.write(seed.data(), static_cast<qint64>(seed.size())) < 0)
+            return false;
+    }
+    return n > 0;
 }
 
 }

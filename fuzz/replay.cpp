@@ -15,16 +15,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <reader> <file or folder>... | --seeds <folder>\n", argv[0]);
         return 2;
     }
-    if (std::string(argv[2]) == "--seeds" && argc == 4) {
-        QDir().mkpath(argv[3]);
-        int n = 0;
-        for (const std::string& seed : FuzzReaders::seeds(reader)) {
-            QFile f(QString("%1/seed%2").arg(argv[3]).arg(++n));
-            if (!f.open(QIODevice::WriteOnly) || f.write(seed.data(), static_cast<qint64>(seed.size())) < 0)
-                return 1;
-        }
-        return n > 0 ? 0 : 1;
-    }
+    if (std::string(argv[2]) == "--seeds" && argc == 4)
+        return FuzzReaders::writeSeeds(reader, QString::fromLocal8Bit(argv[3])) ? 0 : 1;
     int files = 0;
     for (int i = 2; i < argc; ++i) {
         QStringList paths{QString::fromLocal8Bit(argv[i])};

@@ -15,9 +15,9 @@ if [ ${#readers[@]} -eq 0 ]; then
   readers=(foodlist categories foodlogmonth weightmonth prefs userlist)
 fi
 build="$here/build/fuzz"
-cmake -S "$here" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVORA_FUZZ=ON -DKAVORA_TESTS=OFF -DKAVORA_BENCH=OFF >/dev/null
-targets=(fuzz_corpus)
+targets=()
 for r in "${readers[@]}"; do targets+=("fuzz_$r"); done
 cmake --build "$build" -j"${JOBS:-$(nproc)}" --target "${targets[@]}" >/dev/null
 mkdir -p "$build/crashes"
@@ -26,8 +26,9 @@ status=0
 for r in "${readers[@]}"; do
   mkdir -p "$build/work/$r"
   echo "== $r: ${seconds}s"
-  if ! "$build/fuzz/fuzz_$r" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$build/crashes/$r-" "$build/work/$r" "$build/fuzz/corpus/$r" 2>"$build/$r.log"; then
+  if ! KAVORA_FUZZ_SEEDS="$build/seeds/$r" "$build/fuzz/fuzz_$r" -max_total_time="$seconds" -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/crashes/$r-" \
+      "$build/work/$r" "$build/seeds/$r" 2>"$build/$r.log"; then
     status=1
     tail -40 "$build/$r.log"
   fi

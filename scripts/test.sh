@@ -10,10 +10,11 @@ jobs="$(nproc)"
 cmake -S "$here" -B "$here/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$here/build/test" -j"$jobs"
 ctest --test-dir "$here/build/test" --output-on-failure -j"$jobs"
-# Each file reader fuzzed for a few seconds where clang is installed; the
-# corpus replay above runs everywhere, and scripts/fuzz.sh runs for longer.
+# The store's file readers fuzzed for a few seconds each where clang is
+# installed (they build without widgets). The corpus replay above covers every
+# reader everywhere; scripts/fuzz.sh fuzzes all of them for longer.
 if command -v clang++ >/dev/null && [ "${KAVORA_SKIP_FUZZ:-0}" != 1 ]; then
-  JOBS="$jobs" "$here/scripts/fuzz.sh" 3
+  JOBS="$jobs" "$here/scripts/fuzz.sh" 3 foodlist categories foodlogmonth weightmonth
 fi
 if [ "${KAVORA_SKIP_SANITIZE:-0}" != 1 ]; then
   cmake -S "$here" -B "$here/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DKAVORA_SANITIZE=ON -DKAVORA_BENCH=OFF >/dev/null

@@ -116,9 +116,12 @@ public:
                                                     QFileDevice::ExeOther))
                 return "cannot make the folder read-only";
             if (root) {
-                // Every folder above must be open to "nobody"; then the filesystem
-                // user becomes "nobody", which drops root's override of permissions.
-                for (QString dir = QFileInfo(folder_).absolutePath(); dir.size() > 1; dir = QFileInfo(dir).absolutePath())
+                // The test's folders above must be open to "nobody" (a temporary
+                // folder is private); then the filesystem user becomes "nobody",
+                // which drops root's override of permissions.
+                const QString temp = QDir::tempPath() + QLatin1Char('/');
+                for (QString dir = QFileInfo(folder_).absolutePath(); dir.startsWith(temp);
+                     dir = QFileInfo(dir).absolutePath())
                     ::chmod(QFile::encodeName(dir).constData(), (statMode(dir) | 0111) & 07777);
                 ::setfsgid(65534);
                 ::setfsuid(65534);
