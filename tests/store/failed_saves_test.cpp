@@ -70,7 +70,7 @@ protected:
     {
         // The disk cases put the whole data folder on a small disk of its own.
         if (isDiskBlock(std::get<1>(GetParam())))
-            disk = std::make_unique<SmallDisk>(tmp.path());
+            disk = std::make_unique<SmallDisk>(tmp.root());
         StoreTest::SetUp();
     }
     void TearDown() override
@@ -233,7 +233,7 @@ TEST_F(HostileFolderTest, YearChangeNeverFollowsALink)
 TEST_F(HostileFolderTest, UserNamesNeverReachOutsideTheDataFolder)
 {
     const QString data = path(Globals::gDataFolder);
-    const QStringList outside = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList outside = QDir(tmp.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     struct Name {
         std::string name;
         bool accepted;
@@ -255,7 +255,7 @@ TEST_F(HostileFolderTest, UserNamesNeverReachOutsideTheDataFolder)
         else
             EXPECT_EQ(rec->messages.size(), 1u);
     }
-    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), outside);
+    EXPECT_EQ(QDir(tmp.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), outside);
 }
 
 }

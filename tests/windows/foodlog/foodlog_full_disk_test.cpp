@@ -11,7 +11,7 @@ class FoodLogFullDiskTest : public FoodLogTest {
 protected:
     void SetUp() override
     {
-        disk = std::make_unique<SmallDisk>(tmp.path());
+        disk = std::make_unique<SmallDisk>(tmp.root());
         FoodLogTest::SetUp();
     }
     void TearDown() override
@@ -29,10 +29,11 @@ protected:
     {
         const auto& month = *store().foodLog[3];
         std::string out;
-        for (const auto& [day, list, count] : {std::tuple{15, &foodLogDay::snack, &foodLogDay::snackCount},
-                                               std::tuple{2, &foodLogDay::midday, &foodLogDay::middayCount}})
-            for (int i = 1; i <= (*month.theDay[day]).*count; ++i)
-                out += ((*month.theDay[day]).*list)[i]->name + ";";
+        for (const auto& [day, key] : {std::pair{15, "snack"}, std::pair{2, "midday"}}) {
+            const auto meal = month.theDay[day]->meal(key);
+            for (int i = 1; i <= meal->readable(); ++i)
+                out += meal->at(i)->name + ";";
+        }
         return out;
     }
     std::unique_ptr<SmallDisk> disk;
