@@ -71,17 +71,17 @@ bool chooseNewDate(std::shared_ptr<Date>& newDate)
         return false;
     }
     class App& app = App();
-    app.calW = Window::Make<CalendarWindow>();
-    newDate = app.calW->init();
-    app.calW->ShowModal();
+    CalendarWindow* calendar = Window::MakeInto<CalendarWindow>(app.calW);
+    newDate = calendar->init();
+    calendar->ShowModal();
     if (!newDate || newDate->TotalSeconds() == Globals::gCurrentDate.TotalSeconds())
         return false;
     if (newDate->Year() != Globals::gCurrentDate.Year())
         data->changeYear(newDate->Year());
     Globals::gCurrentDate.SetTotalSeconds(newDate->TotalSeconds());
     data->readFoodLogMonth(Globals::gCurrentDate.Month());
-    if (app.myMainW && app.myMainW->stDate)
-        SetLabelText(app.myMainW->stDate, Globals::gCurrentDate.AbbreviatedDate());
+    if (auto* main = dynamic_cast<Main*>(app.myMainW.data()))
+        main->stDate_Open();
     return true;
 }
 
