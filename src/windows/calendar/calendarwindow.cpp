@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include "common/globals.h"
+#include "common/ui/designfonts.h"
 #include "common/ui/pictures.h"
 #include "platform/core/text.h"
 #include "platform/gui/picture.h"
@@ -39,13 +40,7 @@ CalendarWindow::CalendarWindow() : ui(std::make_unique<Ui::CalendarWindow>())
     setWindowFlag(Qt::WindowMinimizeButtonHint);
     ui->setupUi(Content());
     // The design's text sizes are pixels: its tight geometry was laid out at 72 dpi.
-    for (QWidget* control : Content()->findChildren<QWidget*>()) {
-        QFont f = control->font();
-        if (f.pointSize() > 0) {
-            f.setPixelSize(f.pointSize());
-            control->setFont(f);
-        }
-    }
+    applyDesignFontSizes(Content());
     // The chosen month and day must stand out at a glance.
     Content()->setStyleSheet("QToolButton:checked { background: #5b7fbf; color: white;"
                              " border: 1px solid #34558f; border-radius: 3px; }");

@@ -6,6 +6,7 @@
 #include "app/menu.h"
 #include "common/globals.h"
 #include "common/helpers.h"
+#include "common/ui/designfonts.h"
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
 #include "platform/gui/popupmenu.h"
@@ -51,7 +52,7 @@ editServingW::editServingW() : ui(std::make_unique<Ui::editServingW>())
     SetTitle("");
     SetFrame(Frame::Modal, true);
     setMenuBar(Menu().newMenuBar());
-    FoodLogCommon::applyDesignFontSizes(Content());
+    applyDesignFontSizes(Content());
     // Escape declines: it presses the second button, never "OK".
     SetCancelButton(ui->DonNotAddPB);
 

@@ -9,6 +9,7 @@
 #include "app/menu.h"
 #include "common/globals.h"
 #include "common/helpers.h"
+#include "common/ui/designfonts.h"
 #include "common/ui/selone.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
@@ -70,7 +71,7 @@ foodLog::foodLog(bool visibleWhenMade) : ui(std::make_unique<Ui::foodLog>())
     // Fixed size: no minimise box either.
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setMenuBar(Menu().newMenuBar());
-    FoodLogCommon::applyDesignFontSizes(Content());
+    applyDesignFontSizes(Content());
     for (selOne* list : {ui->sel1Morning, ui->sel1Midday, ui->sel1Evening, ui->sel1Snack})
         list->SetHasHeading(false);
     for (selOne* list : {ui->favListSelOne, ui->baseListSelOne})

@@ -1,6 +1,6 @@
 #include "windows/foodlog/foodlogcommon.h"
 
-#include <QWidget>
+#include <QPointer>
 #include "app/app.h"
 #include "app/menu.h"
 #include "common/globals.h"
@@ -91,15 +91,17 @@ void enablePrintItems()
     Menu().Enable("FilePageSetup");
 }
 
-void applyDesignFontSizes(QWidget* root)
+void installPrintHandlers(Window* w, std::function<void()> print, std::function<void()> pageSetup)
 {
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        QFont f = w->font();
-        if (w->testAttribute(Qt::WA_SetFont) && f.pointSizeF() > 0) {
-            f.setPixelSize(qRound(f.pointSizeF()));
-            w->setFont(f);
-        }
-    }
+    const QPointer<Window> alive = w;
+    const auto install = [w, alive](const char* item, std::function<void()> handler) {
+        Menu().installHandler(w, item, [alive, handler] {
+            if (alive)
+                handler();
+        });
+    };
+    install("FilePrintDayLog", std::move(print));
+    install("FilePageSetup", std::move(pageSetup));
 }
 
 }

@@ -6,6 +6,7 @@
 #include "app/menu.h"
 #include "common/globals.h"
 #include "common/helpers.h"
+#include "common/ui/designfonts.h"
 #include "common/ui/pagesetup.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
@@ -23,7 +24,7 @@ foodLogSml::foodLogSml() : ui(std::make_unique<Ui::foodLogSml>())
     // Fixed size: no minimise box either.
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setMenuBar(Menu().newMenuBar());
-    FoodLogCommon::applyDesignFontSizes(Content());
+    applyDesignFontSizes(Content());
 
     connect(ui->openLargerW, &QPushButton::clicked, this, [this] { openLargerW_Action(); });
     connect(ui->savePB, &QPushButton::clicked, this, [this] { savePB_Action(); });
@@ -106,15 +107,8 @@ void foodLogSml::newDatePB_Action() { chooseNewDate(); }
 
 void foodLogSml::AddMenuHandlers()
 {
-    QPointer<foodLogSml> self = this;
-    Menu().installHandler(this, "FilePrintDayLog", [self] {
-        if (self)
-            self->_FilePrintDayLog_Action();
-    });
-    Menu().installHandler(this, "FilePageSetup", [self] {
-        if (self)
-            self->_FilePageSetup_Action();
-    });
+    FoodLogCommon::installPrintHandlers(
+        this, [this] { _FilePrintDayLog_Action(); }, [this] { _FilePageSetup_Action(); });
 }
 
 void foodLogSml::Event_EnableMenuItems() { FoodLogCommon::enablePrintItems(); }

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
+#include "common/ui/designfonts.h"
 #include "ui_foodnamew.h"
 
 editFoodNameW::editFoodNameW() : ui(std::make_unique<Ui::editFoodNameW>())
@@ -12,12 +13,7 @@ editFoodNameW::editFoodNameW() : ui(std::make_unique<Ui::editFoodNameW>())
     ui->setupUi(Content());
     SetTitle("");
     SetFrame(Frame::Modal, true);
-    // Design sizes are 72-dpi points: one point per pixel.
-    for (QLabel* label : {ui->StaticText2, ui->StaticText3}) {
-        QFont f = label->font();
-        f.setPixelSize(10);
-        label->setFont(f);
-    }
+    applyDesignFontSizes(Content());
 
     connect(ui->PBCancelChange, &QPushButton::clicked, this, [this] { PBCancelChange_Action(); });
     connect(ui->PBaccept, &QPushButton::clicked, this, [this] { PBaccept_Action(); });
