@@ -7,6 +7,8 @@
 #include "app/usermanager.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/main/main.h"
+#include "ui_main.h"
+#include "window_refs.h"
 
 namespace {
 using UserManager::DeleteResult;
@@ -34,7 +36,7 @@ protected:
         AppFixture::SetUp();
         makeDataFolder();
         makeDefaults();
-        App().myMainW = new Main;
+        App().myMainW = Window::Make<Main>();
         Globals::gUserName = {"", "Ann"};
         Globals::gUserCount = 1;
         Globals::gStartUser = "Ann";
@@ -44,7 +46,7 @@ protected:
     }
 
     QString folder(const std::string& name) const { return dataDir + "/" + QString::fromStdString(name) + "'s Data"; }
-    std::string shownUser() const { return App().myMainW->userNameST->text().toStdString(); }
+    std::string shownUser() const { return windowAs<Main>(App().myMainW)->ui->userNameST->text().toStdString(); }
 
     // A weight saved in the current user's diary, to follow the folder around.
     static void writeDiary(int32_t pounds)
@@ -204,8 +206,7 @@ TEST_F(UserManagerTest, ARenameThatCannotFinishIsUndoneWhole)
     const auto store = Globals::gCurrentData;
 
     // The food log holds unsaved changes: the switch to the new name refuses.
-    App().foodLogW = new foodLog;
-    App().foodLogW->init(nullptr);
+    Window::MakeInto<foodLog>(App().foodLogW)->init(nullptr);
     store->dataHasChanged = true;
     EXPECT_FALSE(UserManager::renameUser("Ann", "Anna"));
     EXPECT_EQ(rec->messages.back(), "Changes have been made\rPlease Save or Cancel before closing.");
@@ -305,8 +306,7 @@ TEST_F(UserManagerTest, SavingPreferences)
     refused("\"Cy\" is no longer on the user list.\rPlease choose the startup user again.");
 
     // The food log holds unsaved changes: no switch, nothing written.
-    App().foodLogW = new foodLog;
-    App().foodLogW->init(nullptr);
+    Window::MakeInto<foodLog>(App().foodLogW)->init(nullptr);
     Globals::gCurrentData->dataHasChanged = true;
     choice.chosen = "Ann";
     choice.makeCurrent = true;
