@@ -19,18 +19,6 @@ bool NumberKeySwallowed(const std::string& key, bool allowKey, bool takesPoint)
     return !IsNumeric(key);
 }
 
-std::string ServingText(const foodItem& item)
-{
-    std::string text;
-    if (item.servSizWhole > 0)
-        text = Str(item.servSizWhole) + " ";
-    if (item.servSizWhole > 0 && item.servSizPart > 0.0)
-        text += " and ";
-    if (Val(item.servSizPartTxt) > 0)
-        text += item.servSizPartTxt;
-    return text + " " + item.measureTyp;
-}
-
 bool WriteShownOrder(std::vector<foodItemPtr>& list, int32_t count, const std::vector<int32_t>& shown)
 {
     count = std::min<int32_t>(count, UBound(list));

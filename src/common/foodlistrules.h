@@ -1,7 +1,7 @@
 #pragma once
 // Rules of the food list windows that need no window: what the number fields of
-// the food item form take, the serving text of the item view, and writing a
-// category's shown order back into a food list.
+// the food item form take, and writing a category's shown order back into a
+// food list.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,9 +20,6 @@ inline bool KeysOpen(int length, int limit) { return length < limit; }
 // Backspace and the left and right arrows always pass; while `allowKey` is set
 // the digits pass, and "." too when `takesPoint`; everything else is swallowed.
 bool NumberKeySwallowed(const std::string& key, bool allowKey, bool takesPoint);
-
-// The serving size as the item view shows it: "2  and 1/2 cup", "1/4 tsp", " item".
-std::string ServingText(const foodItem& item);
 
 // Writes the order in which a list box shows a category's items back into the
 // food list: shown[k] is the position of the item shown (k+1)-th. The item

@@ -36,31 +36,6 @@ TEST(FoodListRules, NumberFieldKeys)
     }
 }
 
-TEST(FoodListRules, ServingText)
-{
-    const struct {
-        int32_t whole;
-        double part;
-        const char* partText;
-        const char* measure;
-        const char* shown;
-    } cases[] = {
-        {2, 0.5, "1/2", "cup", "2  and 1/2 cup"},
-        {0, 0.25, "1/4", "tsp", "1/4 tsp"},
-        {3, 0, "0", "oz", "3  oz"},
-        {0, 0, "0", "item", " item"},
-        {0, 0, "", "g", " g"},
-    };
-    for (const auto& c : cases) {
-        foodItem f;
-        f.servSizWhole = c.whole;
-        f.servSizPart = c.part;
-        f.servSizPartTxt = c.partText;
-        f.measureTyp = c.measure;
-        EXPECT_EQ(FoodListRules::ServingText(f), c.shown);
-    }
-}
-
 class ShownOrder : public ::testing::Test {
 protected:
     void SetUp() override
