@@ -193,5 +193,14 @@ TEST_F(TextFieldTest, FocusMovesRaiseLostAndGotFocusAndTabIsAKeyToo)
     EXPECT_TRUE(host->other->hasFocus());
     field->SetFocus();
     EXPECT_EQ(events, (std::vector<std::string>{"field out", "other in", "other out", "field in"}));
+
+    // Another window in front and this one back again: no move within this window.
+    events.clear();
+    std::unique_ptr<Host> front(Window::Make<Host>());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(front.get()));
+    host->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_TRUE(events.empty());
 }
 }

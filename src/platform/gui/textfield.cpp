@@ -171,15 +171,21 @@ void TextField::keyPressEvent(QKeyEvent* e)
 void TextField::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
-    if (movesWithinWindow(e->reason()))
-        Event_GotFocus();
+    // The window coming back to the front gives the focus back to the field
+    // that had it: no new GotFocus for that.
+    if (focused_)
+        return;
+    focused_ = true;
+    Event_GotFocus();
 }
 
 void TextField::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    if (movesWithinWindow(e->reason()))
-        Event_LostFocus();
+    if (!focused_ || !movesWithinWindow(e->reason()))
+        return;
+    focused_ = false;
+    Event_LostFocus();
 }
 
 void TextField::leaveEvent(QEvent* e)

@@ -21,8 +21,9 @@
 //
 // TextChange is raised after every change made by the user, never by SetText.
 // GotFocus and LostFocus are raised when the focus moves into or out of the
-// field within its window (by mouse, Tab or code), not when the window itself
-// is activated or deactivated or a pop-up opens. MouseExit: the pointer left.
+// field within its window (by mouse, Tab or code, or as the window first
+// opens), not when the window is deactivated and activated again or a pop-up
+// opens and closes. MouseExit: the pointer left.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -74,4 +75,6 @@ private:
     QString accepted_;
     // Set while the field applies a change it let through itself.
     bool trusted_ = false;
+    // The focus is here as far as the window's own focus moves go.
+    bool focused_ = false;
 };
