@@ -28,15 +28,18 @@ FoodList StoreList(const std::string& which)
     return {};
 }
 
+std::string CategoryName(int32_t id)
+{
+    const auto& names = Globals::gCategory;
+    return id >= 0 && id < static_cast<int32_t>(names.size()) ? names[id] : std::string();
+}
+
 void FillCategoryPopUp(PopupMenu& typToShow)
 {
     typToShow.DeleteAllRows();
     const auto& order = Globals::gCatOrder;
-    const auto& names = Globals::gCategory;
-    for (int i = 0; i < Globals::gCategoryCount && i < static_cast<int>(order.size()); ++i) {
-        const int32_t id = order[i];
-        typToShow.AddRow(id >= 0 && id < static_cast<int32_t>(names.size()) ? names[id] : std::string());
-    }
+    for (int i = 0; i < Globals::gCategoryCount && i < static_cast<int>(order.size()); ++i)
+        typToShow.AddRow(CategoryName(order[i]));
 }
 
 bool CategoryShown(const PopupMenu& typToShow, int32_t& id)
@@ -51,10 +54,7 @@ bool CategoryShown(const PopupMenu& typToShow, int32_t& id)
 std::string CategoryNameShown(const PopupMenu& typToShow)
 {
     int32_t id = 0;
-    const auto& names = Globals::gCategory;
-    if (!CategoryShown(typToShow, id) || id < 0 || id >= static_cast<int32_t>(names.size()))
-        return {};
-    return names[id];
+    return CategoryShown(typToShow, id) ? CategoryName(id) : std::string();
 }
 
 void SetUpColumns(selOne& list, const std::string& heading)
