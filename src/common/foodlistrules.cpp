@@ -7,7 +7,7 @@ namespace FoodListRules {
 
 bool NumberKeySwallowed(const std::string& key, bool allowKey, bool takesPoint)
 {
-    const int c = Asc(key);
+    const int c = KeyCode(key);
     if (c == 9 || c == 8 || c == 28 || c == 29)
         return false;
     if (!allowKey)

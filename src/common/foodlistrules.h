@@ -15,6 +15,10 @@ constexpr int kNutrientChars = 6;
 constexpr int kWholeServingsChars = 4;
 inline bool KeysOpen(int length, int limit) { return length < limit; }
 
+// The code of a key as a window's key handler gets it: its first byte (the
+// control keys and digits are single bytes), 0 for none.
+inline int KeyCode(const std::string& key) { return key.empty() ? 0 : static_cast<unsigned char>(key[0]); }
+
 // The key rule of a number field of the food item form, for a key as the
 // window's key handler gets it: true when the field must not apply it. Tab,
 // Backspace and the left and right arrows always pass; while `allowKey` is set

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include "keys.h"
+#include "platform/core/scopedflag.h"
 #include "platform/core/text.h"
 
 namespace {
@@ -28,13 +29,6 @@ QString asOneLine(QString text)
     }
     return out;
 }
-
-struct Raised {
-    bool& flag;
-    bool was;
-    explicit Raised(bool& f) : flag(f), was(f) { flag = true; }
-    ~Raised() { flag = was; }
-};
 }
 
 TextField::TextField(QWidget* parent) : QLineEdit(parent)
@@ -75,7 +69,7 @@ bool TextField::typeOne(const QString& ch)
     const QString before = text();
     const bool replacing = hasSelectedText();
     {
-        Raised trusted(trusted_);
+        ScopedFlag trusted(trusted_);
         insert(ch);
     }
     return replacing || text() != before;
@@ -151,7 +145,7 @@ void TextField::keyPressEvent(QKeyEvent* e)
     for (const auto editing : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo,
                                QKeySequence::SelectAll}) {
         if (e->matches(editing)) {
-            Raised trusted(trusted_);
+            ScopedFlag trusted(trusted_);
             QLineEdit::keyPressEvent(e);
             return;
         }
@@ -164,7 +158,7 @@ void TextField::keyPressEvent(QKeyEvent* e)
             e->accept();
         return;
     }
-    Raised trusted(trusted_);
+    ScopedFlag trusted(trusted_);
     QLineEdit::keyPressEvent(e);
 }
 

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include "common/globals.h"
+#include "platform/core/scopedflag.h"
 #include "common/helpers.h"
 #include "platform/gui/popupmenu.h"
 #include "store/userdata.h"
@@ -11,24 +12,24 @@
 addFoods::addFoods()
 {
     SetTitle("Add a Food Item");
-    Ui::addFoods& u = *ui_;
+    Ui::addFoods& u = *ui;
     connect(u.cancel, &QPushButton::clicked, this, [this] { cancel_Action(); });
     connect(u.saveFoodItemPB, &QPushButton::clicked, this, [this] { saveFoodItemPB_Action(); });
     connect(u.addToBaseRB, &QRadioButton::clicked, this, [this] { addToBaseRB_Action(); });
     connect(u.addToFavsRB, &QRadioButton::clicked, this, [this] { addToFavsRB_Action(); });
     connect(u.addToBothRB, &QRadioButton::clicked, this, [this] { addToBothRB_Action(); });
-    finishMaking();
 }
 
 addFoods::~addFoods() = default;
 
 void addFoods::init()
 {
-    Ui::addFoods& u = *ui_;
+    Ui::addFoods& u = *ui;
     u.addToBothRB->setChecked(true);
     favList = true;
     baseList = true;
-    beginFill();
+    ScopedFlag filling(fillingForm);
+    newItemForm();
     if (!Globals::gCatOrder.empty() && Globals::gCategoryCount > 0)
         tempFood->foodTypIndex = Globals::gCatOrder[0];
     u.measureTypPopUp->SetListIndex(3);
@@ -37,7 +38,6 @@ void addFoods::init()
     tempFood->servSizPartTxt = u.servFractPopUp->Text();
     tempFood->servSizPart = Globals::convertFractMenuToDouble(0);
     tempFood->name.clear();
-    endFill();
 }
 
 void addFoods::cancel_Action() { Close(); }

@@ -4,18 +4,17 @@
 #include "app/menu.h"
 #include "common/globals.h"
 #include "ui_displayfooditem.h"
-#include "windows/foodlog/foodlogcommon.h"
+#include "common/ui/designfonts.h"
 
-displayFoodItem::displayFoodItem() : ui_(std::make_unique<Ui::displayFoodItem>())
+displayFoodItem::displayFoodItem() : ui(std::make_unique<Ui::displayFoodItem>())
 {
-    ui_->setupUi(Content());
+    ui->setupUi(Content());
     SetTitle("");
     SetFrame(Frame::Document, true);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setMenuBar(Menu().newMenuBar());
-    FoodLogCommon::applyDesignFontSizes(Content());
-    connect(ui_->cancel, &QPushButton::clicked, this, [this] { cancel_Action(); });
-    finishMaking();
+    applyDesignFontSizes(Content());
+    connect(ui->cancel, &QPushButton::clicked, this, [this] { cancel_Action(); });
 }
 
 displayFoodItem::~displayFoodItem() = default;

@@ -10,17 +10,16 @@ namespace Ui { class displayFoodItem; }
 
 class displayFoodItem final : public Window {
 public:
+    // The Designer form: every control, by its design name.
+    std::unique_ptr<Ui::displayFoodItem> ui;
+
     displayFoodItem();
     ~displayFoodItem() override;
 
     void cancel_Action();
 
-    Ui::displayFoodItem& form() const { return *ui_; }
-
 protected:
     void Event_Open() override;
     void Event_Close() override;
 
-private:
-    const std::unique_ptr<Ui::displayFoodItem> ui_;
 };

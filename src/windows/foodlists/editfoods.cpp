@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 #include "common/globals.h"
+#include "platform/core/scopedflag.h"
 #include "common/helpers.h"
 #include "common/ui/message.h"
 #include "common/ui/sourcelists.h"
@@ -14,21 +15,21 @@
 editFoods::editFoods()
 {
     SetTitle("Edit a Food Item");
-    Ui::editFoods& u = *ui_;
+    Ui::editFoods& u = *ui;
     connect(u.cancelPB, &QPushButton::clicked, this, [this] { cancelPB_Action(); });
     connect(u.deleteItemPB, &QPushButton::clicked, this, [this] { deleteItemPB_Action(); });
     connect(u.savePB, &QPushButton::clicked, this, [this] { savePB_Action(); });
-    finishMaking();
 }
 
 editFoods::~editFoods() = default;
 
 void editFoods::init(const std::string& whichDB, int32_t index)
 {
-    Ui::editFoods& u = *ui_;
+    Ui::editFoods& u = *ui;
     theDB = whichDB;
     theIndex = index;
-    beginFill();
+    ScopedFlag filling(fillingForm);
+    newItemForm();
     if (const foodItemPtr* entry = SourceLists::StoreList(theDB).at(theIndex))
         tempFood = Globals::gCurrentData->copyItem(*entry);
     const foodItem& f = *tempFood;
@@ -48,7 +49,6 @@ void editFoods::init(const std::string& whichDB, int32_t index)
     u.measureTypPopUp->SetListIndex(Globals::getMeasureMenuIndex(f.measureTyp));
     u.servFractPopUp->SetListIndex(Globals::getServSizMenuIndex(f.servSizPartTxt));
     u.servWholeEF->SetText(Str(f.servSizWhole));
-    endFill();
 }
 
 void editFoods::cancelPB_Action() { Close(); }

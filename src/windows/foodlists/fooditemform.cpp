@@ -11,21 +11,20 @@
 #include "platform/gui/textfield.h"
 #include "ui_addfoods.h"
 #include "ui_editfoods.h"
-#include "windows/foodlog/foodlogcommon.h"
+#include "common/ui/designfonts.h"
 
 namespace {
-int keyCode(const std::string& key) { return Asc(key); }
 int chars(const TextField* field) { return static_cast<int>(field->text().size()); }
 }
 
 template <class Form>
-foodItemForm<Form>::foodItemForm() : ui_(std::make_unique<Form>())
+foodItemForm<Form>::foodItemForm() : ui(std::make_unique<Form>())
 {
-    Form& u = *ui_;
+    Form& u = *ui;
     u.setupUi(Content());
     SetFrame(Frame::Modal, true);
     setMenuBar(Menu().newMenuBar());
-    FoodLogCommon::applyDesignFontSizes(Content());
+    applyDesignFontSizes(Content());
     Content()->setAutoFillBackground(true);
     QPalette white = Content()->palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -73,14 +72,13 @@ typename foodItemForm<Form>::Nutrient* foodItemForm<Form>::nutrient(TextField* f
 }
 
 template <class Form>
-void foodItemForm<Form>::beginFill()
+void foodItemForm<Form>::newItemForm()
 {
     allowKey = true;
     tempFood = std::make_shared<foodItem>();
     tempFood->init();
-    fillingForm = true;
-    SourceLists::FillCategoryPopUp(*ui_->foodTypPopUp);
-    ui_->foodTypPopUp->SetListIndex(0);
+    SourceLists::FillCategoryPopUp(*ui->foodTypPopUp);
+    ui->foodTypPopUp->SetListIndex(0);
 }
 
 template <class Form>
@@ -113,7 +111,7 @@ void foodItemForm<Form>::nutrientEF_TextChange(TextField* field)
 template <class Form>
 bool foodItemForm<Form>::nutrientEF_KeyDown(TextField* field, const std::string& key)
 {
-    const int c = keyCode(key);
+    const int c = FoodListRules::KeyCode(key);
     if (c == 9)
         return false;
     int step = 0;
@@ -139,7 +137,7 @@ void foodItemForm<Form>::foodNameEF_TextChange()
 {
     nameEdited_ = true;
     if (tempFood)
-        tempFood->name = ui_->foodNameEF->Text();
+        tempFood->name = ui->foodNameEF->Text();
 }
 
 template <class Form>
@@ -147,13 +145,13 @@ void foodItemForm<Form>::foodNameEF_MouseExit()
 {
     // An untouched name stays as stored, byte for byte.
     if (nameEdited_ && tempFood)
-        tempFood->name = ui_->foodNameEF->Text();
+        tempFood->name = ui->foodNameEF->Text();
 }
 
 template <class Form>
 bool foodItemForm<Form>::foodNameEF_KeyDown(const std::string& key)
 {
-    const int c = keyCode(key);
+    const int c = FoodListRules::KeyCode(key);
     if (c == 13 || c == 3)
         commitName();
     return false;
@@ -168,8 +166,8 @@ void foodItemForm<Form>::foodNameEF_LostFocus()
 template <class Form>
 void foodItemForm<Form>::commitName()
 {
-    foodName = ui_->foodNameEF->Text();
-    SetLabelText(ui_->foodNameST, foodName);
+    foodName = ui->foodNameEF->Text();
+    SetLabelText(ui->foodNameST, foodName);
     foodNameEF_MouseExit();
 }
 
@@ -177,7 +175,7 @@ template <class Form>
 void foodItemForm<Form>::foodTypPopUp_Change()
 {
     int32_t id = 0;
-    if (fillingForm || !tempFood || !SourceLists::CategoryShown(*ui_->foodTypPopUp, id))
+    if (fillingForm || !tempFood || !SourceLists::CategoryShown(*ui->foodTypPopUp, id))
         return;
     tempFood->foodTypIndex = id;
 }
@@ -185,25 +183,25 @@ void foodItemForm<Form>::foodTypPopUp_Change()
 template <class Form>
 void foodItemForm<Form>::measureTypPopUp_Change()
 {
-    if (fillingForm || !tempFood || ui_->measureTypPopUp->ListIndex() < 0)
+    if (fillingForm || !tempFood || ui->measureTypPopUp->ListIndex() < 0)
         return;
-    tempFood->measureTyp = ui_->measureTypPopUp->Text();
+    tempFood->measureTyp = ui->measureTypPopUp->Text();
 }
 
 template <class Form>
 void foodItemForm<Form>::servFractPopUp_Change()
 {
-    const int row = ui_->servFractPopUp->ListIndex();
+    const int row = ui->servFractPopUp->ListIndex();
     if (fillingForm || !tempFood || row < 0)
         return;
-    tempFood->servSizPartTxt = ui_->servFractPopUp->Text();
+    tempFood->servSizPartTxt = ui->servFractPopUp->Text();
     tempFood->servSizPart = Globals::convertFractMenuToDouble(row);
 }
 
 template <class Form>
 void foodItemForm<Form>::servWholeEF_GotFocus()
 {
-    ui_->servWholeEF->SelectAll();
+    ui->servWholeEF->SelectAll();
     allowKey = true;
 }
 
@@ -217,27 +215,27 @@ template <class Form>
 void foodItemForm<Form>::servWholeEF_TextChange()
 {
     wholeEdited_ = true;
-    servSizeWholeLen = chars(ui_->servWholeEF);
+    servSizeWholeLen = chars(ui->servWholeEF);
     allowKey = FoodListRules::KeysOpen(servSizeWholeLen, FoodListRules::kWholeServingsChars);
     if (tempFood)
-        tempFood->servSizWhole = DoubleToInt32(Val(ui_->servWholeEF->Text()));
+        tempFood->servSizWhole = DoubleToInt32(Val(ui->servWholeEF->Text()));
 }
 
 template <class Form>
 bool foodItemForm<Form>::servWholeEF_KeyDown(const std::string& key)
 {
-    const int c = keyCode(key);
+    const int c = FoodListRules::KeyCode(key);
     if (c == 9)
         return false;
     if ((c == 13 || c == 3) && wholeEdited_ && tempFood)
-        tempFood->servSizWhole = DoubleToInt32(Val(ui_->servWholeEF->Text()));
+        tempFood->servSizWhole = DoubleToInt32(Val(ui->servWholeEF->Text()));
     return FoodListRules::NumberKeySwallowed(key, allowKey, false);
 }
 
 template <class Form>
 void foodItemForm<Form>::Event_MouseEnter()
 {
-    ui_->caloriesEF->SetFocus();
+    ui->caloriesEF->SetFocus();
 }
 
 template class foodItemForm<Ui::addFoods>;

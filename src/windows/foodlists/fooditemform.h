@@ -29,6 +29,9 @@ class TextField;
 template <class Form>
 class foodItemForm : public Window {
 public:
+    // The Designer form: every control, by its design name.
+    std::unique_ptr<Form> ui;
+
     ~foodItemForm() override;
 
     foodItemPtr tempFood;
@@ -55,21 +58,16 @@ public:
     void servWholeEF_TextChange();
     bool servWholeEF_KeyDown(const std::string& key);
 
-    Form& form() const { return *ui_; }
-
 protected:
     foodItemForm();
 
-    // Starts the dialog's own filling: a new empty item, the key flag open, the
-    // categories in display order with row 0 chosen. Until endFill, choosing
-    // rows and showing texts leave tempFood alone.
-    void beginFill();
-    void endFill() { fillingForm = false; }
+    // A new empty item, the key flag open, the categories in display order with
+    // row 0 chosen. Call with fillingForm raised (ScopedFlag): while it is,
+    // choosing rows and showing texts leave tempFood alone.
+    void newItemForm();
     bool fillingForm = false;
 
     void Event_MouseEnter() override;
-
-    const std::unique_ptr<Form> ui_;
 
 private:
     struct Nutrient {

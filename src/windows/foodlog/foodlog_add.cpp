@@ -1,65 +1,33 @@
 // Adding a food to a meal, changing an entry's servings, and choosing the
 // newest entry of a meal.
+#include <optional>
 #include <QRadioButton>
 #include "common/globals.h"
 #include "common/ui/selone.h"
+#include "common/ui/sourcelists.h"
 #include "platform/core/dialogs.h"
+#include "platform/core/scopedflag.h"
 #include "platform/core/text.h"
 #include "platform/gui/popupmenu.h"
 #include "store/userdata.h"
+#include "ui_foodlog.h"
 #include "windows/foodlog/editservingw.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogcommon.h"
 #include "windows/foodlog/foodnamew.h"
 
 namespace {
-// The entries and count of one meal of the day of the current date; null
-// entries when the store holds no such day or the key names no meal.
-struct MealEntries {
-    std::vector<foodItemPtr>* entries = nullptr;
-    int32_t count = 0;
-};
-
-MealEntries mealOfToday(const std::string& meal)
+// One meal of the day of the current date; nullopt when the store holds no
+// such day or the key names no meal.
+std::optional<Meal> mealOfToday(const std::string& meal)
 {
     const foodLogDayPtr shown = FoodLogCommon::dayShown();
-    if (!shown)
-        return {};
-    foodLogDay& day = *shown;
-    if (meal == "morning")
-        return {&day.morning, day.morningCount};
-    if (meal == "midday")
-        return {&day.midday, day.middayCount};
-    if (meal == "evening")
-        return {&day.evening, day.eveningCount};
-    if (meal == "snack")
-        return {&day.snack, day.snackCount};
-    return {};
+    return shown ? shown->meal(meal) : std::nullopt;
 }
-
-// The name of the category shown in the pop-up, "" when none is shown.
-std::string categoryShown(const PopupMenu& typToShow)
-{
-    const int row = typToShow.ListIndex();
-    const auto& order = Globals::gCatOrder;
-    if (row < 0 || row >= static_cast<int>(order.size()))
-        return {};
-    const int32_t id = order[row];
-    const auto& names = Globals::gCategory;
-    return id >= 0 && id < static_cast<int32_t>(names.size()) ? names[id] : std::string();
-}
-
-// Raises a flag for the length of a scope, even when the scope is left by an error.
-struct FlagUp {
-    explicit FlagUp(bool& f) : flag(f) { flag = true; }
-    ~FlagUp() { flag = false; }
-    bool& flag;
-};
 
 // The add, from either source list: log a copy of the chosen food in the meal
 // whose button is on, then let the servings dialog confirm it or take it back.
-void addFood(foodLog& w, selOne& source, const std::vector<int32_t>& indexRef,
-             const std::vector<foodItemPtr>& foods, int32_t foodCount)
+void addFood(foodLog& w, selOne& source, const std::vector<int32_t>& indexRef, const std::string& which)
 {
     const int row = source.mySelection;
     if (row < 0 || row >= source.ListCount()) {
@@ -67,22 +35,19 @@ void addFood(foodLog& w, selOne& source, const std::vector<int32_t>& indexRef,
         return;
     }
     // The key column, not the row, names the food: the user may have re-sorted.
-    const int32_t k = DoubleToInt32(Val(source.Cell(row, 0)));
-    if (k < 1 || k >= static_cast<int32_t>(indexRef.size()))
+    const SourceLists::FoodList foods = SourceLists::StoreList(which);
+    const foodItemPtr* food = foods.at(SourceLists::PositionOfRow(source, row, indexRef, foods));
+    if (!food)
         return;
-    const int32_t p = indexRef[k];
-    if (p < 1 || p > foodCount || p >= static_cast<int32_t>(foods.size()) || !foods[p])
-        return;
-    w.tempFoodItem = foods[p]->copyItem(foods[p]);
+    w.tempFoodItem = (*food)->copyItem(*food);
 
     const std::string meal = w.currentMeal();
     userData* data = Globals::gCurrentData.get();
     if (meal.empty() || !data)
         return;
 
-    if (categoryShown(*w.typToShow) == "Miscellaneous Calories") {
-        w.setNameW.reset(Window::Make<editFoodNameW>());
-        const std::string name = w.setNameW->init(w.tempFoodItem->name);
+    if (SourceLists::CategoryNameShown(*w.ui->typToShow) == "Miscellaneous Calories") {
+        const std::string name = Window::MakeInto<editFoodNameW>(w.setNameW)->init(w.tempFoodItem->name);
         if (!name.empty())
             w.tempFoodItem->name = name;
     }
@@ -91,7 +56,7 @@ void addFood(foodLog& w, selOne& source, const std::vector<int32_t>& indexRef,
     w.rePopulateDayLists();
     w.selectNewestItem(meal);
     {
-        FlagUp adding(Globals::gAddFlag);
+        ScopedFlag adding(Globals::gAddFlag);
         w.changeServing();
     }
     if (Globals::gCancelAdd) {
@@ -104,14 +69,14 @@ void addFood(foodLog& w, selOne& source, const std::vector<int32_t>& indexRef,
 
 void foodLog::addAFavFood()
 {
-    if (userData* data = Globals::gCurrentData.get())
-        addFood(*this, *favListSelOne, favIndexRef, data->userFavorites, data->favoriteCount);
+    if (Globals::gCurrentData)
+        addFood(*this, *ui->favListSelOne, favIndexRef, "favorites");
 }
 
 void foodLog::addABaseFood()
 {
-    if (userData* data = Globals::gCurrentData.get())
-        addFood(*this, *baseListSelOne, basIndexRef, data->userBase, data->baseCount);
+    if (Globals::gCurrentData)
+        addFood(*this, *ui->baseListSelOne, basIndexRef, "base");
 }
 
 void foodLog::changeServing()
@@ -140,15 +105,16 @@ void foodLog::editServing(int32_t index, const std::string& meal)
     dialog.reset();
     if (!data->dataHasChanged)
         return;
-    MealEntries m = mealOfToday(meal);
-    if (m.entries && index >= 1 && index <= m.count && index < static_cast<int32_t>(m.entries->size()))
-        (*m.entries)[index] = data->copyItem(result);
+    const auto m = mealOfToday(meal);
+    if (m && index >= 1 && index <= m->readable())
+        m->entries[index] = data->copyItem(result);
 }
 
 void foodLog::selectNewestItem(const std::string& meal)
 {
     selOne* list = mealList(meal);
-    const int32_t n = mealOfToday(meal).count;
+    const auto m = mealOfToday(meal);
+    const int32_t n = m ? m->count : 0;
     if (!list || n <= 0 || n > list->ListCount())
         return;
     const int row = n - 1;

@@ -1,15 +1,15 @@
 #pragma once
-// A user folder in a temporary directory with the food list files pointed at
-// it, a store with a small base and favorites list saved to those files, three
+// The shared temporary user folder with the Globals pointed at it, a store with a small base and favorites list saved to those files, three
 // categories shown in an order that differs from their ids, and the message
 // recorder installed.
+#include "food_builder.h"
+#include "user_folder.h"
 #include "window_test_support.h"
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -25,13 +25,10 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
+        ASSERT_TRUE(folder.isValid());
         Globals::resetToFirstValues();
         Globals::gWhichUser = "Ann";
-        QDir(tmp.path()).mkpath("Ann's Data");
-        Globals::gUserFolder = FolderItem::FromPath(tmp.path() + "/Ann's Data");
-        Globals::gUserBaseF = Globals::gUserFolder->Child("baseList");
-        Globals::gUserFavoritesF = Globals::gUserFolder->Child("favoritesList");
+        folder.pointGlobals();
         Globals::gCurrentData = std::make_shared<userData>();
         store().init();
 
@@ -59,17 +56,7 @@ protected:
 
     static foodItemPtr food(const std::string& name, int category, double kcal = 100)
     {
-        auto f = std::make_shared<foodItem>();
-        f->init();
-        f->name = name;
-        f->foodTypIndex = category;
-        f->kiloCalories = kcal;
-        f->fatGrams = 2.5;
-        f->measureTyp = "cup";
-        f->servSizWhole = 1;
-        f->servSizPart = 0.5;
-        f->servSizPartTxt = "1/2";
-        return f;
+        return TestSupport::Food(name).category(category).kcal(kcal).fat(2.5).measure("cup").size(1, 0.5, "1/2");
     }
 
     static QByteArray fileBytes(const FolderItemPtr& file)
@@ -103,6 +90,6 @@ protected:
     static void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w, k, m); }
     static void type(QWidget* w, const QString& text) { QTest::keyClicks(w, text); }
 
-    QTemporaryDir tmp;
+    TestSupport::UserFolder folder;
     Seam::Recorder* rec = nullptr;
 };

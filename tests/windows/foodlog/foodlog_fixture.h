@@ -3,7 +3,10 @@
 // at it, a store holding a small base and favorites list, three categories shown
 // in an order that differs from their ids, the main window, and the message
 // recorder and dialog script installed.
+#include "check_lists.h"
 #include "window_test_support.h"
+#include "food_builder.h"
+#include "user_folder.h"
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
@@ -15,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <string>
+#include <utility>
 #include <vector>
 #include "app/app.h"
 #include "common/globals.h"
@@ -25,12 +29,13 @@
 #include "platform/gui/modalseam.h"
 #include "platform/gui/popupmenu.h"
 #include "store/userdata.h"
-#include "windows/categories/managecats.h"
+#include "windows/standins/managecats.h"
 #include "windows/foodlists/foodlist.h"
-#include "windows/foodlists/managefoodlistw.h"
+#include "windows/standins/managefoodlistw.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"
 #include "windows/main/main.h"
+#include "window_refs.h"
 
 class FoodLogTest : public ::testing::Test {
 protected:
@@ -44,12 +49,7 @@ protected:
         Date::SetClock([] { return Date::Fields{2010, 3, 15, 9, 30, 0}; });
         Globals::gCurrentDate = Date();
         Globals::gWhichUser = "Ann";
-
-        QDir(tmp.path()).mkpath("Ann's Data/2010");
-        Globals::gUserFolder = FolderItem::FromPath(tmp.path() + "/Ann's Data");
-        Globals::gYearFolder = Globals::gUserFolder->Child("2010");
-        for (int m = 1; m <= 12; ++m)
-            Globals::gUserMonthlyLog[m] = Globals::gYearFolder->Child("foodLog" + Str(m));
+        ASSERT_TRUE(tmp.pointGlobals());
         Globals::gCurrentData = std::make_shared<userData>();
         store().init();
 
@@ -71,7 +71,7 @@ protected:
         app = &App();
         TestSupport::forgetAppWindows(*app);
         app->mainLeft = 120;
-        main = new Main;
+        main = Window::Make<Main>();
         app->myMainW = main;
     }
 
@@ -84,28 +84,27 @@ protected:
 
     static foodItemPtr food(const std::string& name, double kcal, int category = 0)
     {
-        auto f = std::make_shared<foodItem>();
-        f->init();
-        f->name = name;
-        f->kiloCalories = kcal;
-        f->foodTypIndex = category;
-        return f;
+        return TestSupport::Food(name).kcal(kcal).category(category);
     }
     static foodItemPtr food(const std::string& name, double kcal, double fat, double fiber, double protein,
                             double sugar, double carbs)
     {
-        foodItemPtr f = food(name, kcal);
-        f->fatGrams = fat;
-        f->fiberGrams = fiber;
-        f->protienGrams = protein;
-        f->sugarGrams = sugar;
-        f->carbGrams = carbs;
-        return f;
+        return TestSupport::Food(name).kcal(kcal).fat(fat).fiber(fiber).protein(protein).sugar(sugar).carbs(carbs);
     }
     // Logs a food on the day shown (15 March 2010), leaving the store unmarked.
     static void log(const std::string& meal, const foodItemPtr& f, int day = 15, int month = 3)
     {
         store().addFoodLogItem(f, meal, day, month);
+    }
+
+    // The names logged in one meal of a day in the store, in order.
+    static std::vector<std::string> meal(int day, const std::string& which, int month = 3)
+    {
+        const ConstMeal m = std::as_const(*store().foodLog.at(month)->theDay.at(day)).meal(which).value();
+        std::vector<std::string> out;
+        for (int i = 1; i <= m.count; ++i)
+            out.push_back(m.entries.at(i)->name);
+        return out;
     }
 
     // Opens the window as the main window's "Daily Log" button does.
@@ -115,20 +114,14 @@ protected:
         main->findChild<QPushButton*>("DailyLog_button")->click();
         EXPECT_TRUE(windowOpenFlags::gFoodLogWOpen);
         QApplication::processEvents();   // the new window becomes the active one
-        return app->foodLogW;
+        return windowAs<foodLog>(app->foodLogW);
     }
 
     static std::string text(const QLabel* l) { return LabelText(l); }
     static uint32_t color(const QLabel* l) { return l->palette().color(QPalette::WindowText).rgb() & 0xFFFFFF; }
 
     // The names shown by a list, top to bottom, and its keys.
-    static std::vector<std::string> column(const Listbox* list, int c)
-    {
-        std::vector<std::string> out;
-        for (int r = 0; r < list->ListCount(); ++r)
-            out.push_back(list->Cell(r, c));
-        return out;
-    }
+    static std::vector<std::string> column(const Listbox* list, int c) { return TestSupport::column(list, c); }
     static std::vector<std::string> names(const Listbox* list) { return column(list, 2); }
     static std::vector<std::string> keys(const Listbox* list) { return column(list, 0); }
     static int checkedRows(const Listbox* list)
@@ -140,26 +133,16 @@ protected:
     }
 
     // A user's click on a row of a check list.
-    static void clickRow(selOne* list, int row)
-    {
-        const QPoint at(list->columnViewportPosition(2) + list->columnWidth(2) / 2,
-                        list->visualItemRect(list->topLevelItem(row)).center().y());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    }
-    static void clickHeader(Listbox* list, int column)
-    {
-        QHeaderView* h = list->header();
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                          QPoint(h->sectionViewportPosition(column) + 5, h->height() / 2));
-    }
+    static void clickRow(selOne* list, int row) { TestSupport::clickRow(list, row); }
+    static void clickHeader(Listbox* list, int column) { TestSupport::clickHeader(list, column); }
 
     QString monthFile(int month, int year = 2010) const
     {
-        return tmp.path() + "/Ann's Data/" + QString::number(year) + "/foodLog" + QString::number(month);
+        return tmp.yearPath(year) + "/foodLog" + QString::number(month);
     }
     bool exists(int month, int year = 2010) const { return QFile::exists(monthFile(month, year)); }
 
-    QTemporaryDir tmp;
+    TestSupport::UserFolder tmp;
     ModalScript script{[](const std::string& m) { ADD_FAILURE() << m; }};
     Seam::Recorder* rec = nullptr;
     class App* app = nullptr;
