@@ -5,7 +5,7 @@
 #include <QEvent>
 #include <QLabel>
 #include "windows/standins/editcategoriesw.h"
-#include "windows/standins/foodlist.h"
+#include "windows/foodlists/foodlist.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"
 #include "windows/main/main.h"

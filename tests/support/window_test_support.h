@@ -9,7 +9,7 @@
 #include "windows/standins/editcategoriesw.h"
 #include "windows/standins/managecats.h"
 #include "windows/standins/rearrangecatw.h"
-#include "windows/standins/foodlist.h"
+#include "windows/foodlists/foodlist.h"
 #include "windows/standins/managefoodlistw.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"

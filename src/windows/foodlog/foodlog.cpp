@@ -12,6 +12,7 @@
 #include "common/helpers.h"
 #include "common/ui/designfonts.h"
 #include "common/ui/selone.h"
+#include "common/ui/sourcelists.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
@@ -42,14 +43,6 @@ void showRated(QLabel* label, const foodLog::Rated& r)
 
 std::string oneDecimal(double v) { return Globals::fixDecPlaceStr(Str(v)); }
 
-void setUpColumns(selOne* list, const char* nameHeading)
-{
-    list->SetColumnCount(3);
-    list->SetHeading(1, " ");
-    list->SetHeading(2, nameHeading);
-    list->SetColumnWidths("0%,10%,90%");
-    list->SetColumnType(1, Listbox::TypeCheckbox);
-}
 }
 
 foodLog::foodLog(bool visibleWhenMade) : ui(std::make_unique<Ui::foodLog>())
@@ -120,12 +113,7 @@ void foodLog::init(Window* caller)
     SetLabelText(ui->userNameST, Globals::gWhichUser);
     windowOpenFlags::gFoodLogWOpen = true;
 
-    ui->typToShow->DeleteAllRows();
-    const int count = Globals::gCategoryCount;
-    for (int i = 0; i < count && i < static_cast<int>(Globals::gCatOrder.size()); ++i) {
-        const int id = Globals::gCatOrder[i];
-        ui->typToShow->AddRow(id >= 0 && id < static_cast<int>(Globals::gCategory.size()) ? Globals::gCategory[id] : std::string());
-    }
+    SourceLists::FillCategoryPopUp(*ui->typToShow);
     // Choosing the first row fills the source lists through its Change event;
     // with no categories there is no row to choose, and the lists stay empty.
     if (ui->typToShow->ListCount() > 0)
@@ -133,63 +121,18 @@ void foodLog::init(Window* caller)
     else
         rePopMainLists();
 
-    setUpColumns(ui->baseListSelOne, "To Sort, Click here");
-    setUpColumns(ui->favListSelOne, "To Sort, Click here");
+    SourceLists::SetUpColumns(*ui->baseListSelOne, "To Sort, Click here");
+    SourceLists::SetUpColumns(*ui->favListSelOne, "To Sort, Click here");
     for (selOne* list : {ui->sel1Morning, ui->sel1Midday, ui->sel1Evening, ui->sel1Snack})
-        setUpColumns(list, "Food Name");
+        SourceLists::SetUpColumns(*list, "Food Name");
     rePopulateDayLists();
 }
 
 void foodLog::rePopMainLists()
 {
     SetLabelText(ui->userNameST, Globals::gWhichUser);
-    Redim(favIndexRef, 0);
-    Redim(basIndexRef, 0);
-    favTypCnt = 0;
-    basTypCnt = 0;
-
-    // The category id of the pop-up's chosen row; none while the pop-up has no
-    // chosen row (no categories, or while it is being refilled).
-    auto shownCategory = [this](int32_t& id) {
-        const int row = ui->typToShow->ListIndex();
-        if (row < 0 || row >= Globals::gCategoryCount || row >= static_cast<int>(Globals::gCatOrder.size()))
-            return false;
-        id = Globals::gCatOrder[row];
-        return true;
-    };
-
-    auto rebuild = [&](selOne* list, int32_t& typCnt, std::vector<int32_t>& indexRef,
-                       const std::vector<foodItemPtr>* foods, int32_t foodCount) {
-        if (!foods || foodCount <= 0) {
-            list->DeleteAllRows();
-            list->prevSelection = -1;
-            list->mySelection = -1;
-            return;
-        }
-        const int n = std::min<int>(foodCount, UBound(*foods));
-        list->DeleteAllRows();
-        for (int i = 1; i <= n; ++i) {
-            int32_t id = 0;
-            const foodItemPtr& item = (*foods)[i];
-            if (!shownCategory(id) || !item || item->foodTypIndex != id)
-                continue;
-            list->AddRow(std::string());
-            ++typCnt;
-            Redim(indexRef, typCnt);
-            indexRef[typCnt] = i;
-        }
-        for (int r = 0; r < list->ListCount(); ++r) {
-            list->SetCell(r, 2, (*foods)[indexRef[r + 1]]->name);
-            list->SetCell(r, 0, Str(static_cast<int32_t>(r + 1)));
-        }
-        list->prevSelection = -1;
-        list->mySelection = -1;
-        list->SetScrollPosition(0);
-    };
-
-    userData* data = store();
-    rebuild(ui->baseListSelOne, basTypCnt, basIndexRef, data ? &data->userBase : nullptr, data ? data->baseCount : 0);
-    rebuild(ui->favListSelOne, favTypCnt, favIndexRef, data ? &data->userFavorites : nullptr, data ? data->favoriteCount : 0);
+    SourceLists::Fill(*ui->baseListSelOne, *ui->typToShow, SourceLists::StoreList("base"), basIndexRef, basTypCnt);
+    SourceLists::Fill(*ui->favListSelOne, *ui->typToShow, SourceLists::StoreList("favorites"), favIndexRef, favTypCnt);
 }
 
 foodLog::Rated foodLog::rate(double value, double low, double high)
@@ -345,24 +288,8 @@ void foodLog::sel1Midday_GotFocus() { ui->middayRB->setChecked(true); }
 void foodLog::sel1Evening_GotFocus() { ui->eveningRB->setChecked(true); }
 void foodLog::sel1Snack_GotFocus() { ui->snackRB->setChecked(true); }
 
-namespace {
-// Drops the list's choice before it sorts itself by the pressed column.
-bool clearChoiceBeforeSort(selOne* list)
-{
-    for (int r = 0; r < list->ListCount(); ++r) {
-        list->SetCellCheck(r, 1, false);
-        list->SetSelected(r, false);
-    }
-    list->mySelection = -1;
-    // The checked row's number means nothing once the rows move.
-    list->prevSelection = -1;
-    list->SetScrollPosition(0);
-    return false;
-}
-}
-
-bool foodLog::favListSelOne_HeaderPressed(int32_t) { return clearChoiceBeforeSort(ui->favListSelOne); }
-bool foodLog::baseListSelOne_HeaderPressed(int32_t) { return clearChoiceBeforeSort(ui->baseListSelOne); }
+bool foodLog::favListSelOne_HeaderPressed(int32_t) { return SourceLists::ClearChoiceBeforeSort(*ui->favListSelOne); }
+bool foodLog::baseListSelOne_HeaderPressed(int32_t) { return SourceLists::ClearChoiceBeforeSort(*ui->baseListSelOne); }
 
 void foodLog::ClosePB_Action() { Close(); }
 void foodLog::newDatePB_Action() { chooseNewDate(); }

@@ -4,6 +4,7 @@
 #include <QRadioButton>
 #include "common/globals.h"
 #include "common/ui/selone.h"
+#include "common/ui/sourcelists.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/scopedflag.h"
 #include "platform/core/text.h"
@@ -24,22 +25,9 @@ std::optional<Meal> mealOfToday(const std::string& meal)
     return shown ? shown->meal(meal) : std::nullopt;
 }
 
-// The name of the category shown in the pop-up, "" when none is shown.
-std::string categoryShown(const PopupMenu& typToShow)
-{
-    const int row = typToShow.ListIndex();
-    const auto& order = Globals::gCatOrder;
-    if (row < 0 || row >= static_cast<int>(order.size()))
-        return {};
-    const int32_t id = order[row];
-    const auto& names = Globals::gCategory;
-    return id >= 0 && id < static_cast<int32_t>(names.size()) ? names[id] : std::string();
-}
-
 // The add, from either source list: log a copy of the chosen food in the meal
 // whose button is on, then let the servings dialog confirm it or take it back.
-void addFood(foodLog& w, selOne& source, const std::vector<int32_t>& indexRef,
-             const std::vector<foodItemPtr>& foods, int32_t foodCount)
+void addFood(foodLog& w, selOne& source, const std::vector<int32_t>& indexRef, const std::string& which)
 {
     const int row = source.mySelection;
     if (row < 0 || row >= source.ListCount()) {
@@ -47,20 +35,18 @@ void addFood(foodLog& w, selOne& source, const std::vector<int32_t>& indexRef,
         return;
     }
     // The key column, not the row, names the food: the user may have re-sorted.
-    const int32_t k = DoubleToInt32(Val(source.Cell(row, 0)));
-    if (k < 1 || k >= static_cast<int32_t>(indexRef.size()))
+    const SourceLists::FoodList foods = SourceLists::StoreList(which);
+    const foodItemPtr* food = foods.at(SourceLists::PositionOfRow(source, row, indexRef, foods));
+    if (!food)
         return;
-    const int32_t p = indexRef[k];
-    if (p < 1 || p > foodCount || p >= static_cast<int32_t>(foods.size()) || !foods[p])
-        return;
-    w.tempFoodItem = foods[p]->copyItem(foods[p]);
+    w.tempFoodItem = (*food)->copyItem(*food);
 
     const std::string meal = w.currentMeal();
     userData* data = Globals::gCurrentData.get();
     if (meal.empty() || !data)
         return;
 
-    if (categoryShown(*w.ui->typToShow) == "Miscellaneous Calories") {
+    if (SourceLists::CategoryNameShown(*w.ui->typToShow) == "Miscellaneous Calories") {
         const std::string name = Window::MakeInto<editFoodNameW>(w.setNameW)->init(w.tempFoodItem->name);
         if (!name.empty())
             w.tempFoodItem->name = name;
@@ -83,14 +69,14 @@ void addFood(foodLog& w, selOne& source, const std::vector<int32_t>& indexRef,
 
 void foodLog::addAFavFood()
 {
-    if (userData* data = Globals::gCurrentData.get())
-        addFood(*this, *ui->favListSelOne, favIndexRef, data->userFavorites, data->favoriteCount);
+    if (Globals::gCurrentData)
+        addFood(*this, *ui->favListSelOne, favIndexRef, "favorites");
 }
 
 void foodLog::addABaseFood()
 {
-    if (userData* data = Globals::gCurrentData.get())
-        addFood(*this, *ui->baseListSelOne, basIndexRef, data->userBase, data->baseCount);
+    if (Globals::gCurrentData)
+        addFood(*this, *ui->baseListSelOne, basIndexRef, "base");
 }
 
 void foodLog::changeServing()

@@ -14,7 +14,7 @@
 #include "store/userdata.h"
 #include "ui_main.h"
 #include "windows/standins/managecats.h"
-#include "windows/standins/foodlist.h"
+#include "windows/foodlists/foodlist.h"
 #include "windows/standins/managefoodlistw.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"

@@ -3,6 +3,7 @@
 // at it, a store holding a small base and favorites list, three categories shown
 // in an order that differs from their ids, the main window, and the message
 // recorder and dialog script installed.
+#include "check_lists.h"
 #include "window_test_support.h"
 #include "food_builder.h"
 #include "user_folder.h"
@@ -29,7 +30,7 @@
 #include "platform/gui/popupmenu.h"
 #include "store/userdata.h"
 #include "windows/standins/managecats.h"
-#include "windows/standins/foodlist.h"
+#include "windows/foodlists/foodlist.h"
 #include "windows/standins/managefoodlistw.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"
@@ -120,13 +121,7 @@ protected:
     static uint32_t color(const QLabel* l) { return l->palette().color(QPalette::WindowText).rgb() & 0xFFFFFF; }
 
     // The names shown by a list, top to bottom, and its keys.
-    static std::vector<std::string> column(const Listbox* list, int c)
-    {
-        std::vector<std::string> out;
-        for (int r = 0; r < list->ListCount(); ++r)
-            out.push_back(list->Cell(r, c));
-        return out;
-    }
+    static std::vector<std::string> column(const Listbox* list, int c) { return TestSupport::column(list, c); }
     static std::vector<std::string> names(const Listbox* list) { return column(list, 2); }
     static std::vector<std::string> keys(const Listbox* list) { return column(list, 0); }
     static int checkedRows(const Listbox* list)
@@ -138,18 +133,8 @@ protected:
     }
 
     // A user's click on a row of a check list.
-    static void clickRow(selOne* list, int row)
-    {
-        const QPoint at(list->columnViewportPosition(2) + list->columnWidth(2) / 2,
-                        list->visualItemRect(list->topLevelItem(row)).center().y());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    }
-    static void clickHeader(Listbox* list, int column)
-    {
-        QHeaderView* h = list->header();
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                          QPoint(h->sectionViewportPosition(column) + 5, h->height() / 2));
-    }
+    static void clickRow(selOne* list, int row) { TestSupport::clickRow(list, row); }
+    static void clickHeader(Listbox* list, int column) { TestSupport::clickHeader(list, column); }
 
     QString monthFile(int month, int year = 2010) const
     {

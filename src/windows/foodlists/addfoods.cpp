@@ -1,0 +1,76 @@
+#include "windows/foodlists/addfoods.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include "common/globals.h"
+#include "platform/core/scopedflag.h"
+#include "common/helpers.h"
+#include "platform/gui/popupmenu.h"
+#include "store/userdata.h"
+#include "ui_addfoods.h"
+
+addFoods::addFoods()
+{
+    SetTitle("Add a Food Item");
+    Ui::addFoods& u = *ui;
+    connect(u.cancel, &QPushButton::clicked, this, [this] { cancel_Action(); });
+    connect(u.saveFoodItemPB, &QPushButton::clicked, this, [this] { saveFoodItemPB_Action(); });
+    connect(u.addToBaseRB, &QRadioButton::clicked, this, [this] { addToBaseRB_Action(); });
+    connect(u.addToFavsRB, &QRadioButton::clicked, this, [this] { addToFavsRB_Action(); });
+    connect(u.addToBothRB, &QRadioButton::clicked, this, [this] { addToBothRB_Action(); });
+}
+
+addFoods::~addFoods() = default;
+
+void addFoods::init()
+{
+    Ui::addFoods& u = *ui;
+    u.addToBothRB->setChecked(true);
+    favList = true;
+    baseList = true;
+    ScopedFlag filling(fillingForm);
+    newItemForm();
+    if (!Globals::gCatOrder.empty() && Globals::gCategoryCount > 0)
+        tempFood->foodTypIndex = Globals::gCatOrder[0];
+    u.measureTypPopUp->SetListIndex(3);
+    tempFood->measureTyp = u.measureTypPopUp->Text();
+    u.servFractPopUp->SetListIndex(0);
+    tempFood->servSizPartTxt = u.servFractPopUp->Text();
+    tempFood->servSizPart = Globals::convertFractMenuToDouble(0);
+    tempFood->name.clear();
+}
+
+void addFoods::cancel_Action() { Close(); }
+
+void addFoods::saveFoodItemPB_Action()
+{
+    if (userData* data = Globals::gCurrentData.get()) {
+        if (baseList) {
+            data->addFoodItem(tempFood, "base");
+            data->saveDB("base");
+        }
+        if (favList) {
+            data->addFoodItem(tempFood, "favorites");
+            data->saveDB("favorites");
+        }
+    }
+    Close();
+}
+
+void addFoods::addToBaseRB_Action()
+{
+    baseList = true;
+    favList = false;
+}
+
+void addFoods::addToFavsRB_Action()
+{
+    baseList = false;
+    favList = true;
+}
+
+void addFoods::addToBothRB_Action()
+{
+    baseList = true;
+    favList = true;
+}

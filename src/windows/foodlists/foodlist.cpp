@@ -1,0 +1,307 @@
+#include "windows/foodlists/foodlist.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include "app/menu.h"
+#include "common/foodlistrules.h"
+#include "common/globals.h"
+#include "common/helpers.h"
+#include "common/ui/message.h"
+#include "common/ui/pictures.h"
+#include "common/ui/selone.h"
+#include "common/ui/sourcelists.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/text.h"
+#include "platform/gui/labeltext.h"
+#include "platform/gui/popupmenu.h"
+#include "store/userdata.h"
+#include "ui_displayfooditem.h"
+#include "ui_foodlist.h"
+#include "windows/foodlists/addfoods.h"
+#include "windows/foodlists/displayfooditem.h"
+#include "windows/foodlists/editfoods.h"
+#include "common/ui/designfonts.h"
+#include "common/servings_math.h"
+
+namespace {
+const char* const kHeading = "to Sort, Click Here";
+
+void setIcon(QToolButton* button, const PicturePtr& picture)
+{
+    if (picture)
+        button->setIcon(picture->Icon());
+}
+
+std::string oneDecimal(double v) { return Globals::fixDecPlaceStr(Str(v)); }
+}
+
+foodList::foodList() : ui(std::make_unique<Ui::foodList>())
+{
+    Ui::foodList& u = *ui;
+    u.setupUi(Content());
+    SetTitle("Food Lists");
+    SetFrame(Frame::Document, true);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    setMenuBar(Menu().newMenuBar());
+    applyDesignFontSizes(Content());
+    setIcon(u.BevelButton1, arrow2());
+    setIcon(u.BevelButton2, arrowLft2());
+    for (selOne* list : {u.favListSelOne, u.baseListSelOne})
+        list->SetHasHeading(true);
+
+    auto onClick = [this](QAbstractButton* b, void (foodList::*handler)()) {
+        connect(b, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
+    };
+    onClick(u.finishedPB, &foodList::finishedPB_Action);
+    onClick(u.addNewPB, &foodList::addNewPB_Action);
+    onClick(u.editFavsPB, &foodList::editFavsPB_Action);
+    u.favListSelOne->HeaderPressed = [this](int column) { return favListSelOne_HeaderPressed(column); };
+    u.baseListSelOne->HeaderPressed = [this](int column) { return baseListSelOne_HeaderPressed(column); };
+    onClick(u.editBasePB, &foodList::editBasePB_Action);
+    onClick(u.displayFavItemPB, &foodList::displayFavItemPB_Action);
+    onClick(u.displayBaseItemPB, &foodList::displayBaseItemPB_Action);
+    u.typToShow->Change = [this] { typToShow_Change(); };
+    onClick(u.BevelButton1, &foodList::BevelButton1_Action);
+    onClick(u.BevelButton2, &foodList::BevelButton2_Action);
+    onClick(u.deleteFavsPB, &foodList::deleteFavsPB_Action);
+    onClick(u.deleteBasePB, &foodList::deleteBasePB_Action);
+    onClick(u.SaveSortFav, &foodList::SaveSortFav_Action);
+    onClick(u.saveSortBase, &foodList::saveSortBase_Action);
+    onClick(u.deleteALLBasePB, &foodList::deleteALLBasePB_Action);
+    onClick(u.deleteALLFavsPB, &foodList::deleteALLFavsPB_Action);
+}
+
+foodList::~foodList() { delete myDisplay.data(); }
+
+void foodList::init(Window* caller)
+{
+    Ui::foodList& u = *ui;
+    callingW = caller;
+    windowOpenFlags::gFoodListWOpen = true;
+    SetLabelText(u.userNameST, Globals::gWhichUser);
+    SourceLists::FillCategoryPopUp(*u.typToShow);
+    // Choosing the first row fills both lists through its Change event.
+    if (u.typToShow->ListCount() > 0)
+        u.typToShow->SetListIndex(0);
+    else
+        populateLists();
+    SourceLists::SetUpColumns(*u.baseListSelOne, kHeading);
+    SourceLists::SetUpColumns(*u.favListSelOne, kHeading);
+}
+
+foodList::Side foodList::side(const std::string& which)
+{
+    if (which == "base")
+        return {"base", ui->baseListSelOne, basIndexRef, basTypCnt};
+    return {"favorites", ui->favListSelOne, favIndexRef, favTypCnt};
+}
+
+void foodList::populateLists()
+{
+    Ui::foodList& u = *ui;
+    SetLabelText(u.userNameST, Globals::gWhichUser);
+    for (const char* which : {"base", "favorites"}) {
+        Side s = side(which);
+        SourceLists::Fill(*s.list, *u.typToShow, SourceLists::StoreList(which), s.indexRef, s.typCnt);
+    }
+}
+
+void foodList::ResetReferences()
+{
+    for (const char* which : {"base", "favorites"}) {
+        Side s = side(which);
+        SourceLists::BuildIndexMap(*ui->typToShow, SourceLists::StoreList(which), s.indexRef, s.typCnt);
+    }
+}
+
+int32_t foodList::checkedItem(const std::string& which)
+{
+    const Side s = side(which);
+    if (s.list->mySelection < 0) {
+        MsgBox("No Selection Made");
+        return 0;
+    }
+    return SourceLists::CheckedPosition(*s.list, s.indexRef, SourceLists::StoreList(which));
+}
+
+void foodList::finishedPB_Action() { Close(); }
+
+void foodList::Event_Close()
+{
+    windowOpenFlags::gFoodListWOpen = false;
+    if (windowOpenFlags::gDisplayFoodWOpen && myDisplay)
+        myDisplay->Close();
+}
+
+void foodList::typToShow_Change() { populateLists(); }
+
+bool foodList::favListSelOne_HeaderPressed(int32_t)
+{
+    return SourceLists::ClearChoiceBeforeSort(*ui->favListSelOne);
+}
+
+bool foodList::baseListSelOne_HeaderPressed(int32_t)
+{
+    return SourceLists::ClearChoiceBeforeSort(*ui->baseListSelOne);
+}
+
+// ---- item operations
+
+void foodList::addNewPB_Action()
+{
+    {
+        std::unique_ptr<addFoods> w(Window::Make<addFoods>());
+        w->init();
+        w->ShowModal();
+    }
+    populateLists();
+}
+
+void foodList::editItem(const std::string& which)
+{
+    const int32_t p = checkedItem(which);
+    if (p == 0)
+        return;
+    {
+        std::unique_ptr<editFoods> w(Window::Make<editFoods>());
+        w->init(which, p);
+        w->ShowModal();
+    }
+    populateLists();
+}
+
+void foodList::editFavsPB_Action() { editItem("favorites"); }
+void foodList::editBasePB_Action() { editItem("base"); }
+
+void foodList::copyAcross(const std::string& from, const std::string& to)
+{
+    const int32_t p = checkedItem(from);
+    userData* data = Globals::gCurrentData.get();
+    if (p == 0 || !data)
+        return;
+    // The same object goes into the other list; edits replace objects, never change them.
+    data->addFoodItem(*SourceLists::StoreList(from).at(p), to);
+    data->saveDB(to);
+    populateLists();
+}
+
+void foodList::BevelButton1_Action() { copyAcross("favorites", "base"); }
+void foodList::BevelButton2_Action() { copyAcross("base", "favorites"); }
+
+void foodList::deleteFavsPB_Action()
+{
+    if (const int32_t p = checkedItem("favorites"))
+        DeleteItem(p, "favorites");
+}
+
+void foodList::deleteBasePB_Action()
+{
+    if (const int32_t p = checkedItem("base"))
+        DeleteItem(p, "base");
+}
+
+void foodList::DeleteItem(int32_t index, const std::string& which)
+{
+    const foodItemPtr* entry = SourceLists::StoreList(which).at(index);
+    userData* data = Globals::gCurrentData.get();
+    if (entry && data) {
+        const std::string text = Chr(13) + "Do you wish to delete" + Chr(13) + Chr(13) + (*entry)->name + " ?";
+        std::unique_ptr<message> ask(Window::Make<message>());
+        if (!ask->init(text))
+            data->deleteFoodItem(index, which);
+    }
+    populateLists();
+}
+
+void foodList::deleteALLFavsPB_Action() { DeleteAll("favorites"); }
+void foodList::deleteALLBasePB_Action() { DeleteAll("base"); }
+
+void foodList::DeleteAll(const std::string& which)
+{
+    Side s = side(which);
+    const int32_t n = s.typCnt;
+    if (n < 1) {
+        MsgBox("There are no Items in this Category");
+        return;
+    }
+    const std::string what = which == "favorites" ? "Do you wish to delete ALL Favorites List Items for"
+                                                  : "Do you wish to delete ALL BaseList Items for";
+    const std::string text =
+        Chr(13) + what + Chr(13) + Chr(13) + SourceLists::CategoryNameShown(*ui->typToShow) + " ?";
+    std::unique_ptr<message> ask(Window::Make<message>());
+    userData* data = Globals::gCurrentData.get();
+    if (!ask->init(text) && data) {
+        // From the last of the category to the first: each removal moves only
+        // the entries behind it, so the earlier map entries stay right.
+        for (int32_t k = n; k >= 1; --k) {
+            if (k <= UBound(s.indexRef))
+                data->deleteFoodItem(s.indexRef[k], which);
+            ResetReferences();
+        }
+    }
+    populateLists();
+}
+
+// ---- sort order
+
+void foodList::SaveSortFav_Action() { saveTheSort("favorites"); }
+void foodList::saveSortBase_Action() { saveTheSort("base"); }
+
+void foodList::saveTheSort(const std::string& which)
+{
+    userData* data = Globals::gCurrentData.get();
+    if (!data || (which != "base" && which != "favorites"))
+        return;
+    const Side s = side(which);
+    const SourceLists::FoodList foods = SourceLists::StoreList(which);
+    std::vector<int32_t> shown;
+    for (int32_t k = 0; k < s.typCnt; ++k)
+        shown.push_back(SourceLists::PositionOfRow(*s.list, k, s.indexRef, foods));
+    std::vector<foodItemPtr>& list = which == "base" ? data->userBase : data->userFavorites;
+    if (!FoodListRules::WriteShownOrder(list, foods.count, shown)) {
+        MsgBox(which == "base" ? "Error; minimum not found in  the Base List"
+                               : "Error; minimum not found in Favorites List");
+        return;
+    }
+    // Read back only what was written: a failed save keeps the order in memory.
+    if (data->saveDB(which))
+        data->readDB(which);
+    populateLists();
+}
+
+// ---- the food item view
+
+void foodList::showItem(const std::string& which)
+{
+    const int32_t p = checkedItem(which);
+    if (p == 0)
+        return;
+    if (windowOpenFlags::gDisplayFoodWOpen && myDisplay)
+        myDisplay->Close();
+    displayFoodItem(p, which);
+}
+
+void foodList::displayFavItemPB_Action() { showItem("favorites"); }
+void foodList::displayBaseItemPB_Action() { showItem("base"); }
+
+void foodList::displayFoodItem(int32_t index, const std::string& which)
+{
+    if (myDisplay && myDisplay->IsOpen())
+        myDisplay->Close();
+    auto* view = Window::MakeInto<::displayFoodItem>(myDisplay);
+    const foodItemPtr* entry = SourceLists::StoreList(which).at(index);
+    if (!entry)
+        return;
+    const foodItemPtr item = Globals::gCurrentData->copyItem(*entry);
+    Ui::displayFoodItem& v = *view->ui;
+    SetLabelText(v.foodNameST, item->name);
+    SetLabelText(v.caloriesST, oneDecimal(item->kiloCalories));
+    SetLabelText(v.fatST, oneDecimal(item->fatGrams));
+    SetLabelText(v.fiberST, oneDecimal(item->fiberGrams));
+    SetLabelText(v.proteinST, oneDecimal(item->protienGrams));
+    SetLabelText(v.sugarST, oneDecimal(item->sugarGrams));
+    SetLabelText(v.carbsST, oneDecimal(item->carbGrams));
+    SetLabelText(v.foodTypST, SourceLists::CategoryName(item->foodTypIndex));
+    SetLabelText(v.servSizeST, servingsMath::servingSizeText(*item));
+}

@@ -1,0 +1,391 @@
+// The food list browser end to end: opened from the main window, with every
+// dialog scripted, and the list files checked after each change.
+#include "foodlists_fixture.h"
+#include "check_lists.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <functional>
+#include "app/app.h"
+#include "window_refs.h"
+#include "common/ui/selone.h"
+#include "platform/gui/labeltext.h"
+#include "platform/gui/modalseam.h"
+#include "platform/gui/popupmenu.h"
+#include "platform/gui/textfield.h"
+#include "windows/foodlists/addfoods.h"
+#include "windows/foodlists/displayfooditem.h"
+#include "windows/foodlists/editfoods.h"
+#include "windows/foodlists/foodlist.h"
+#include "windows/main/main.h"
+
+namespace {
+using TestSupport::clickHeader;
+using TestSupport::clickRow;
+using TestSupport::column;
+
+class BrowserTest : public FoodListsTest {
+protected:
+    void SetUp() override
+    {
+        FoodListsTest::SetUp();
+        app = &App();
+        TestSupport::forgetAppWindows(*app);
+        main = Window::Make<Main>();
+        app->myMainW = main;
+        main->Show();
+    }
+
+    foodList* open()
+    {
+        main->findChild<QPushButton*>("add_edit_foodList_button")->click();
+        QApplication::processEvents();
+        w = windowAs<foodList>(app->foodListW);
+        EXPECT_TRUE(windowOpenFlags::gFoodListWOpen);
+        fav = w->findChild<selOne*>("favListSelOne");
+        base = w->findChild<selOne*>("baseListSelOne");
+        typToShow = w->findChild<PopupMenu*>("typToShow");
+        return w;
+    }
+    void press(const char* name) { w->findChild<QAbstractButton*>(name)->click(); }
+
+    static std::vector<std::string> shown(const Listbox* list) { return column(list, 2); }
+    static std::vector<std::string> keys(const Listbox* list) { return column(list, 0); }
+    static bool anyChecked(const selOne* list)
+    {
+        for (int r = 0; r < list->ListCount(); ++r)
+            if (list->CellCheck(r, 1) || list->Selected(r))
+                return true;
+        return list->mySelection != -1;
+    }
+    void check(selOne* list, const std::string& name)
+    {
+        const auto names = shown(list);
+        const auto it = std::find(names.begin(), names.end(), name);
+        ASSERT_NE(it, names.end()) << name;
+        clickRow(list, static_cast<int>(it - names.begin()));
+    }
+
+    // Answers for the message window and the two dialogs.
+    static std::function<void(Window&)> button(const char* name)
+    {
+        return [name](Window& d) { d.findChild<QPushButton*>(name)->click(); };
+    }
+    static std::function<void(Window&)> fill(std::function<void(Window&)> edit, const char* closeWith)
+    {
+        return [edit, closeWith](Window& d) {
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            edit(d);
+            d.findChild<QPushButton*>(closeWith)->click();
+        };
+    }
+    static void typeInto(Window& d, const char* field, const QString& text)
+    {
+        TextField* f = d.findChild<TextField*>(field);
+        f->SetFocus();
+        f->SelectAll();
+        QTest::keyClicks(f, text);
+    }
+
+    ModalScript script{[](const std::string& m) { ADD_FAILURE() << m; }};
+    class App* app = nullptr;
+    Main* main = nullptr;
+    foodList* w = nullptr;
+    selOne* fav = nullptr;
+    selOne* base = nullptr;
+    PopupMenu* typToShow = nullptr;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(BrowserTest, OpensOnTheFirstCategoryShownAndFollowsThePopUp)
+{
+    open();
+    EXPECT_EQ(w->Title(), "Food Lists");
+    EXPECT_EQ(LabelText(w->findChild<QLabel*>("userNameST")), "Ann");
+    ASSERT_EQ(typToShow->ListCount(), 3);
+    EXPECT_EQ((Names{typToShow->List(0), typToShow->List(1), typToShow->List(2)}), (Names{"Snacks", "Breads", "Fruits"}));
+    EXPECT_EQ(typToShow->ListIndex(), 0);
+    EXPECT_EQ(shown(base), (Names{"Pretzels", "Crackers", "Almonds", "Zucchini chips"}));
+    EXPECT_EQ(keys(base), (Names{"1", "2", "3", "4"}));
+    EXPECT_EQ(shown(fav), (Names{"Popcorn"}));
+    for (selOne* list : {fav, base}) {
+        EXPECT_EQ(list->Heading(1), " ");
+        EXPECT_EQ(list->Heading(2), "to Sort, Click Here");
+        EXPECT_TRUE(list->isColumnHidden(0));
+        EXPECT_FALSE(anyChecked(list));
+    }
+
+    clickRow(base, 1);
+    typToShow->SetListIndex(1);
+    EXPECT_EQ(shown(base), (Names{"Rye bread", "Bagel"}));
+    EXPECT_EQ(shown(fav), (Names{"Toast"}));
+    EXPECT_FALSE(anyChecked(base));
+
+    // The main window's button again brings the same browser to the front as it was.
+    main->findChild<QPushButton*>("add_edit_foodList_button")->click();
+    EXPECT_EQ(app->foodListW.data(), w);
+    EXPECT_EQ(typToShow->ListIndex(), 1);
+
+    // No category chosen shows nothing rather than reading outside the order.
+    typToShow->SetListIndex(-1);
+    EXPECT_TRUE(shown(base).empty());
+    EXPECT_TRUE(shown(fav).empty());
+}
+
+TEST_F(BrowserTest, EveryWayOfClosingClearsTheFlag)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"Finished", [this] { press("finishedPB"); }},
+        {"close box", [this] { w->QWidget::close(); }},
+        {"another data window", [this] { main->findChild<QPushButton*>("DailyLog_button")->click(); }},
+    };
+    for (const auto& [way, close] : ways) {
+        SCOPED_TRACE(way);
+        if (app->foodLogW)
+            app->foodLogW->Close();
+        open();
+        close();
+        EXPECT_FALSE(windowOpenFlags::gFoodListWOpen);
+        EXPECT_FALSE(w->IsOpen());
+    }
+}
+
+TEST_F(BrowserTest, AHeaderClickSortsAndTheKeyStillNamesTheItem)
+{
+    open();
+    clickRow(base, 1);   // Crackers, remembered as the checked row
+    clickHeader(base, 2);
+    EXPECT_EQ(shown(base), (Names{"Almonds", "Crackers", "Pretzels", "Zucchini chips"}));
+    EXPECT_EQ(keys(base), (Names{"3", "2", "1", "4"}));
+    EXPECT_FALSE(anyChecked(base));
+    // The row at the remembered place is checked by one click, not toggled off.
+    clickRow(base, 1);
+    EXPECT_EQ(base->mySelection, 1);
+
+    clickRow(base, 0);   // Almonds
+    script.Answer(fill(
+        [](Window& d) {
+            EXPECT_EQ(d.findChild<TextField*>("foodNameEF")->Text(), "Almonds");
+            typeInto(d, "caloriesEF", "170");
+        },
+        "savePB"));
+    press("editBasePB");
+    EXPECT_EQ(store().userBase[5]->name, "Almonds");
+    EXPECT_EQ(reread("base").at(5)->kiloCalories, 170);
+    EXPECT_EQ(reread("base").at(2)->kiloCalories, 100);
+    // Refilled in stored order, nothing checked.
+    EXPECT_EQ(shown(base), (Names{"Pretzels", "Crackers", "Almonds", "Zucchini chips"}));
+    EXPECT_FALSE(anyChecked(base));
+}
+
+TEST_F(BrowserTest, ButtonsThatNeedACheckedRowSayNoSelectionMade)
+{
+    open();
+    clickRow(base, 0);   // a row checked in the other list does not count
+    const QByteArray b = baseBytes(), f = favBytes();
+    for (const char* name : {"editFavsPB", "deleteFavsPB", "BevelButton1", "displayFavItemPB"}) {
+        SCOPED_TRACE(name);
+        rec->messages.clear();
+        press(name);
+        EXPECT_EQ(rec->messages, (Names{"No Selection Made"}));
+        EXPECT_EQ(base->mySelection, 0);   // not refilled
+    }
+    clickRow(base, 0);
+    clickRow(fav, 0);
+    for (const char* name : {"editBasePB", "deleteBasePB", "BevelButton2", "displayBaseItemPB"}) {
+        SCOPED_TRACE(name);
+        rec->messages.clear();
+        press(name);
+        EXPECT_EQ(rec->messages, (Names{"No Selection Made"}));
+    }
+    EXPECT_EQ(baseBytes(), b);
+    EXPECT_EQ(favBytes(), f);
+    EXPECT_FALSE(windowOpenFlags::gDisplayFoodWOpen);
+}
+
+TEST_F(BrowserTest, CopyAcrossAddsTheSameItemEachTimeAndWritesOnlyTheTarget)
+{
+    open();
+    const QByteArray favsBefore = favBytes();
+    for (int i = 0; i < 2; ++i) {
+        check(fav, "Popcorn");
+        press("BevelButton1");
+    }
+    EXPECT_TRUE(rec->messages.empty());
+    EXPECT_EQ(shown(base), (Names{"Pretzels", "Crackers", "Almonds", "Zucchini chips", "Popcorn", "Popcorn"}));
+    EXPECT_EQ(names("base").size(), 9u);
+    EXPECT_EQ(store().userBase[8], store().userFavorites[2]);
+    EXPECT_EQ(reread("base").at(9)->name, "Popcorn");
+    EXPECT_EQ(favBytes(), favsBefore);
+
+    // Edited in one list, the other keeps its item; deleted from one, the other stays.
+    check(base, "Popcorn");
+    script.Answer(fill([](Window& d) { typeInto(d, "caloriesEF", "55"); }, "savePB"));
+    press("editBasePB");
+    EXPECT_EQ(store().userBase[8]->kiloCalories, 55);
+    EXPECT_EQ(store().userFavorites[2]->kiloCalories, 100);
+
+    typToShow->SetListIndex(1);
+    check(base, "Bagel");
+    press("BevelButton2");
+    EXPECT_EQ(shown(fav), (Names{"Toast", "Bagel"}));
+    EXPECT_EQ(reread("favorites").at(4)->name, "Bagel");
+}
+
+TEST_F(BrowserTest, DeleteOneAsksWithTheNameAndRefillsEitherWay)
+{
+    open();
+    script.Answer(button("cancelPB")).Answer(button("OKPB"));
+    check(base, "Crackers");
+    press("deleteBasePB");
+    EXPECT_EQ(store().baseCount, 7);
+    EXPECT_FALSE(anyChecked(base));
+    check(base, "Crackers");
+    press("deleteBasePB");
+    EXPECT_EQ(shown(base), (Names{"Pretzels", "Almonds", "Zucchini chips"}));
+    EXPECT_EQ(names("base"), (Names{"Rye bread", "Pretzels", "Apple", "Almonds", "Bagel", "Zucchini chips"}));
+    EXPECT_EQ(reread("base").size(), 7u);
+    ASSERT_EQ(script.Shown().size(), 2u);
+    EXPECT_EQ(script.Shown()[1].texts.at(0), "\rDo you wish to delete\r\rCrackers ?");
+}
+
+TEST_F(BrowserTest, DeleteAllRemovesTheCategoryOnlyFromThatList)
+{
+    open();
+    script.Answer(button("OKPB"));
+    press("deleteALLBasePB");
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].texts.at(0), "\rDo you wish to delete ALL BaseList Items for\r\rSnacks ?");
+    EXPECT_EQ(names("base"), (Names{"Rye bread", "Apple", "Bagel"}));
+    EXPECT_EQ(reread("base").size(), 4u);
+    EXPECT_TRUE(shown(base).empty());
+    EXPECT_EQ(shown(fav), (Names{"Popcorn"}));
+
+    // Nothing of the category left in that list: a notice, and no refill.
+    clickRow(fav, 0);
+    press("deleteALLBasePB");
+    EXPECT_EQ(rec->messages, (Names{"There are no Items in this Category"}));
+    EXPECT_EQ(fav->mySelection, 0);
+
+    script.Answer(button("cancelPB"));
+    press("deleteALLFavsPB");
+    EXPECT_EQ(script.Shown()[1].texts.at(0), "\rDo you wish to delete ALL Favorites List Items for\r\rSnacks ?");
+    EXPECT_EQ(store().favoriteCount, 3);
+    EXPECT_FALSE(anyChecked(fav));
+}
+
+TEST_F(BrowserTest, SaveItemSortOrderStoresTheShownOrderOnTheCategorysPlaces)
+{
+    open();
+    clickHeader(base, 2);
+    clickHeader(base, 2);   // descending
+    EXPECT_EQ(shown(base), (Names{"Zucchini chips", "Pretzels", "Crackers", "Almonds"}));
+    clickHeader(fav, 2);
+    press("saveSortBase");
+    press("saveSortBase");   // a second press changes nothing more
+    EXPECT_TRUE(rec->messages.empty());
+    const Names sorted{"Rye bread", "Zucchini chips", "Apple", "Pretzels", "Crackers", "Bagel", "Almonds"};
+    EXPECT_EQ(names("base"), sorted);
+    const std::vector<foodItemPtr> onDisk = reread("base");
+    ASSERT_EQ(onDisk.size(), 8u);
+    for (size_t i = 1; i < onDisk.size(); ++i)
+        EXPECT_EQ(onDisk[i]->name, sorted[i - 1]);
+    EXPECT_EQ(shown(base), (Names{"Zucchini chips", "Pretzels", "Crackers", "Almonds"}));
+    EXPECT_EQ(keys(base), (Names{"1", "2", "3", "4"}));
+}
+
+TEST_F(BrowserTest, ASortThatCannotBeSavedKeepsWhatIsInMemory)
+{
+    open();
+    // A row whose key names no item: the message, and nothing moves or is written.
+    const QByteArray before = baseBytes();
+    base->SetCell(2, 0, "9");
+    press("saveSortBase");
+    EXPECT_EQ(rec->messages, (Names{"Error; minimum not found in  the Base List"}));
+    EXPECT_EQ(names("base"), (Names{"Rye bread", "Pretzels", "Apple", "Crackers", "Almonds", "Bagel", "Zucchini chips"}));
+    EXPECT_EQ(baseBytes(), before);
+
+    // A save that fails keeps the new order in memory instead of reading the old file back.
+    rec->messages.clear();
+    typToShow->SetListIndex(0);
+    clickHeader(base, 2);
+    Globals::gUserBaseF = FolderItem::FromPath(folder.root() + "/missing/baseList");
+    press("saveSortBase");
+    EXPECT_EQ(rec->messages.size(), 1u);
+    EXPECT_EQ(names("base"), (Names{"Rye bread", "Almonds", "Apple", "Crackers", "Pretzels", "Bagel", "Zucchini chips"}));
+    EXPECT_EQ(baseBytes(), QByteArray());   // nothing at the missing place
+
+    script.Answer(fill([](Window&) {}, "cancel"));
+    press("addNewPB");   // the favorites keep their own order through it all
+    EXPECT_EQ(names("favorites"), (Names{"Banana", "Popcorn", "Toast"}));
+}
+
+TEST_F(BrowserTest, AnAddedItemIsInItsListsAfterAStartAgain)
+{
+    open();
+    script.Answer(fill(
+        [](Window& d) {
+            typeInto(d, "foodNameEF", "Plum");
+            typeInto(d, "caloriesEF", "46");
+            d.findChild<PopupMenu*>("foodTypPopUp")->SetListIndex(2);   // Fruits
+            QTest::mouseClick(d.findChild<QRadioButton*>("addToBaseRB"), Qt::LeftButton);
+        },
+        "saveFoodItemPB"));
+    press("addNewPB");
+    EXPECT_EQ(shown(base), (Names{"Pretzels", "Crackers", "Almonds", "Zucchini chips"}));   // another category
+    typToShow->SetListIndex(2);
+    EXPECT_EQ(shown(base), (Names{"Apple", "Plum"}));
+    EXPECT_EQ(shown(fav), (Names{"Banana"}));
+
+    // Starting again reads the lists from their files.
+    store().init();
+    ASSERT_TRUE(store().readDB("base"));
+    ASSERT_TRUE(store().readDB("favorites"));
+    EXPECT_EQ(names("base").back(), "Plum");
+    EXPECT_EQ(store().userBase[8]->kiloCalories, 46);
+    EXPECT_EQ(store().userBase[8]->foodTypIndex, kFruits);
+    EXPECT_EQ(names("favorites"), (Names{"Banana", "Popcorn", "Toast"}));
+}
+
+TEST_F(BrowserTest, TheItemViewShowsOneCopyAtATime)
+{
+    store().userBase[2]->fatGrams = 12.36;
+    store().userBase[2]->foodTypIndex = kSnacks;
+    open();
+    check(base, "Pretzels");
+    press("displayBaseItemPB");
+    ASSERT_TRUE(windowOpenFlags::gDisplayFoodWOpen);
+    QPointer<Window> first = w->myDisplay;
+    auto label = [&](const char* name) { return LabelText(w->myDisplay->findChild<QLabel*>(name)); };
+    EXPECT_EQ(label("foodNameST"), "Pretzels");
+    EXPECT_EQ(label("caloriesST"), "100");
+    EXPECT_EQ(label("fatST"), "12.4");
+    EXPECT_EQ(label("foodTypST"), "Snacks");
+    EXPECT_EQ(label("servSizeST"), "1  and 1/2 cup");
+    EXPECT_EQ(w->myDisplay->Title(), "");
+
+    check(fav, "Popcorn");
+    press("displayFavItemPB");
+    EXPECT_TRUE(first.isNull() || !first->IsOpen());
+    EXPECT_EQ(label("foodNameST"), "Popcorn");
+    EXPECT_TRUE(windowOpenFlags::gDisplayFoodWOpen);
+
+    // An item whose category id has no name shows no category.
+    store().userFavorites[2]->foodTypIndex = 40;
+    press("displayFavItemPB");   // the row is still checked
+    EXPECT_EQ(label("foodTypST"), "");
+
+    w->myDisplay->findChild<QPushButton*>("cancel")->click();
+    EXPECT_FALSE(windowOpenFlags::gDisplayFoodWOpen);
+    check(base, "Pretzels");
+    press("displayBaseItemPB");
+    press("finishedPB");
+    EXPECT_FALSE(windowOpenFlags::gDisplayFoodWOpen);
+    EXPECT_FALSE(w->myDisplay->IsOpen());
+}
+}

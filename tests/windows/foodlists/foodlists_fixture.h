@@ -1,0 +1,95 @@
+#pragma once
+// The shared temporary user folder with the Globals pointed at it, a store with a small base and favorites list saved to those files, three
+// categories shown in an order that differs from their ids, and the message
+// recorder installed.
+#include "food_builder.h"
+#include "user_folder.h"
+#include "window_test_support.h"
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTest>
+#include <string>
+#include <vector>
+#include "common/globals.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/text.h"
+#include "store/userdata.h"
+
+class FoodListsTest : public ::testing::Test {
+protected:
+    // Category ids 0..2, shown as Snacks, Breads, Fruits.
+    static constexpr int kBreads = 0, kFruits = 1, kSnacks = 2;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        Globals::resetToFirstValues();
+        Globals::gWhichUser = "Ann";
+        folder.pointGlobals();
+        Globals::gCurrentData = std::make_shared<userData>();
+        store().init();
+
+        Globals::gCategoryCount = 3;
+        Globals::gCategory[kBreads] = "Breads";
+        Globals::gCategory[kFruits] = "Fruits";
+        Globals::gCategory[kSnacks] = "Snacks";
+        Globals::gCatOrder = {kSnacks, kBreads, kFruits};
+
+        for (auto [name, cat] : std::vector<std::pair<std::string, int>>{
+                 {"Rye bread", kBreads}, {"Pretzels", kSnacks}, {"Apple", kFruits}, {"Crackers", kSnacks},
+                 {"Almonds", kSnacks}, {"Bagel", kBreads}, {"Zucchini chips", kSnacks}})
+            store().addFoodItem(food(name, cat), "base");
+        for (auto [name, cat] : std::vector<std::pair<std::string, int>>{
+                 {"Banana", kFruits}, {"Popcorn", kSnacks}, {"Toast", kBreads}})
+            store().addFoodItem(food(name, cat), "favorites");
+        ASSERT_TRUE(store().saveDB("base"));
+        ASSERT_TRUE(store().saveDB("favorites"));
+        rec = &Seam::Record();
+    }
+
+    void TearDown() override { TestSupport::tearDownWindows(); }
+
+    static userData& store() { return *Globals::gCurrentData; }
+
+    static foodItemPtr food(const std::string& name, int category, double kcal = 100)
+    {
+        return TestSupport::Food(name).category(category).kcal(kcal).fat(2.5).measure("cup").size(1, 0.5, "1/2");
+    }
+
+    static QByteArray fileBytes(const FolderItemPtr& file)
+    {
+        QFile f(file->NativePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static QByteArray baseBytes() { return fileBytes(Globals::gUserBaseF); }
+    static QByteArray favBytes() { return fileBytes(Globals::gUserFavoritesF); }
+
+    // The names of a list in stored order.
+    static std::vector<std::string> names(const std::string& which)
+    {
+        const auto& list = which == "base" ? store().userBase : store().userFavorites;
+        const int32_t count = which == "base" ? store().baseCount : store().favoriteCount;
+        std::vector<std::string> out;
+        for (int32_t i = 1; i <= count; ++i)
+            out.push_back(list[i]->name);
+        return out;
+    }
+
+    // What the list file holds, read into a fresh store.
+    static std::vector<foodItemPtr> reread(const std::string& which)
+    {
+        std::vector<foodItemPtr> list;
+        int32_t count = 0;
+        loadFoodListFile(*(which == "base" ? Globals::gUserBaseF : Globals::gUserFavoritesF), list, count);
+        return list;
+    }
+
+    static void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w, k, m); }
+    static void type(QWidget* w, const QString& text) { QTest::keyClicks(w, text); }
+
+    TestSupport::UserFolder folder;
+    Seam::Recorder* rec = nullptr;
+};
