@@ -4,6 +4,8 @@
 
 #include <QLabel>
 #include "app/foodlistimport.h"
+#include "ui_main.h"
+#include "window_refs.h"
 #include "windows/main/main.h"
 
 namespace {
@@ -18,7 +20,7 @@ protected:
         AppFixture::SetUp();
         makeDataFolder();
         makeDefaults();
-        App().myMainW = new Main;
+        App().myMainW = Window::Make<Main>();
         // Bob's lists differ from the defaults that Ann starts with.
         switchTo("Bob");
         auto& bob = *Globals::gCurrentData;
@@ -44,6 +46,7 @@ protected:
         return dataDir + "/" + QString::fromStdString(user) + "'s Data/" +
                (whichDB == "base" ? "baseList" : "favoritesList");
     }
+    static QString userShown() { return windowAs<Main>(App().myMainW)->ui->userNameST->text(); }
     static std::string other(const std::string& key) { return key == "base" ? "favorites" : "base"; }
 };
 
@@ -58,7 +61,7 @@ TEST_F(ImportTest, CopiesTheOtherUsersListIntoTheOwnFile)
         EXPECT_EQ(importList("Bob", key), Result::Imported);
         EXPECT_EQ(App().loadedUser(), "Ann");
         EXPECT_EQ(Globals::gWhichUser, "Ann");
-        EXPECT_EQ(App().myMainW->userNameST->text(), "Ann");
+        EXPECT_EQ(userShown(), "Ann");
         EXPECT_EQ(bytes(file("Ann", key)), bobFile);
         EXPECT_EQ(bytes(file("Bob", key)), bobFile);
         EXPECT_EQ(bytes(file("Ann", other(key))), annOther);
@@ -137,7 +140,7 @@ TEST_F(ImportTest, RefusedSwitchBackWritesNothing)
     EXPECT_EQ(importList("Bob", "base"), Result::NotSwitchedBack);
     EXPECT_EQ(App().loadedUser(), "Bob");
     EXPECT_EQ(Globals::gWhichUser, "Bob");
-    EXPECT_EQ(App().myMainW->userNameST->text(), "Bob");
+    EXPECT_EQ(userShown(), "Bob");
     EXPECT_EQ(inode(file("Ann", "base")), annInode);
     EXPECT_EQ(bytes(file("Ann", "base")), ann);
     EXPECT_EQ(inode(file("Bob", "base")), bobInode);

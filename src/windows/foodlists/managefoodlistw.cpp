@@ -4,6 +4,7 @@
 #include "app/foodlistimport.h"
 #include "app/menu.h"
 #include "common/globals.h"
+#include "common/ui/designfonts.h"
 #include "common/ui/message.h"
 #include "common/ui/selone.h"
 #include "common/ui/sourcelists.h"
@@ -13,7 +14,6 @@
 #include "platform/gui/popupmenu.h"
 #include "store/userdata.h"
 #include "ui_managefoodlistw.h"
-#include "windows/foodlog/foodlogcommon.h"
 
 namespace {
 // OK in a confirmation that ends with the warning that it cannot be undone.
@@ -31,7 +31,7 @@ manageFoodListW::manageFoodListW() : ui(std::make_unique<Ui::manageFoodListW>())
     SetFrame(Frame::Document, true);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setMenuBar(Menu().newMenuBar());
-    FoodLogCommon::applyDesignFontSizes(Content());
+    applyDesignFontSizes(Content());
     Ui::manageFoodListW& u = *ui;
     for (selOne* list : {u.favListSelOne, u.baseListSelOne})
         list->SetHasHeading(true);
@@ -50,7 +50,6 @@ manageFoodListW::manageFoodListW() : ui(std::make_unique<Ui::manageFoodListW>())
     onClick(u.importBaseB, &manageFoodListW::importBaseB_Action);
     onClick(u.importFavs, &manageFoodListW::importFavs_Action);
     u.UserNamesPopUp->Change = [this] { UserNamesPopUp_Change(); };
-    finishMaking();
 }
 
 manageFoodListW::~manageFoodListW() = default;

@@ -8,8 +8,8 @@
 // while it was open, a button first shows the current user's lists, says so
 // and does nothing else.
 //
-// Made by the main window: `new manageFoodListW` (it finishes making itself),
-// stored in App().listFileW, then init(opener).
+// Made by the main window into App().listFileW (Window::MakeInto), then
+// init(opener).
 #include <cstdint>
 #include <memory>
 #include <string>

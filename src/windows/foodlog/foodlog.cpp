@@ -10,6 +10,7 @@
 #include "common/daytotals.h"
 #include "common/globals.h"
 #include "common/helpers.h"
+#include "common/ui/designfonts.h"
 #include "common/ui/selone.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
@@ -22,8 +23,6 @@
 #include "windows/foodlog/foodnamew.h"
 
 namespace {
-const std::string kNoRowChosen = "Please Select an Item " + Chr(13) + "And Try Again.";
-
 userData* store() { return Globals::gCurrentData.get(); }
 
 void setColor(QLabel* label, uint32_t rgb)
@@ -40,134 +39,32 @@ void showRated(QLabel* label, const foodLog::Rated& r)
 }
 
 std::string oneDecimal(double v) { return Globals::fixDecPlaceStr(Str(v)); }
-
-void setUpColumns(selOne* list, const char* nameHeading)
-{
-    list->SetColumnCount(3);
-    list->SetHeading(1, " ");
-    list->SetHeading(2, nameHeading);
-    list->SetColumnWidths("0%,10%,90%");
-    list->SetColumnType(1, Listbox::TypeCheckbox);
-}
 }
 
-foodLog::foodLog(bool visibleWhenMade) : ui_(std::make_unique<Ui::foodLog>())
+foodLog::foodLog(bool visibleWhenMade) : DayLogWindow(std::make_unique<Ui::foodLog>())
 {
-    ui_->setupUi(Content());
     SetTitle("Daily Foods");
     SetFrame(Frame::Document, true);
     // Fixed size: no minimise box either.
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setMenuBar(Menu().newMenuBar());
-
-    Ui::foodLog& u = *ui_;
-    addFromFavsPB = u.addFromFavsPB;
-    removePB = u.removePB;
-    cancelPB = u.cancelPB;
-    addFromBasePB = u.addFromBasePB;
-    ClosePB = u.ClosePB;
-    newDatePB = u.newDatePB;
-    changeServingPB = u.changeServingPB;
-    SavePB = u.SavePB;
-    clearDayPB = u.clearDayPB;
-    openSmallW = u.openSmallW;
-    sel1Morning = u.sel1Morning;
-    sel1Midday = u.sel1Midday;
-    sel1Evening = u.sel1Evening;
-    sel1Snack = u.sel1Snack;
-    favListSelOne = u.favListSelOne;
-    baseListSelOne = u.baseListSelOne;
-    GroupBox1 = u.GroupBox1;
-    morningRB = u.morningRB;
-    middayRB = u.middayRB;
-    eveningRB = u.eveningRB;
-    snackRB = u.snackRB;
-    typToShow = u.typToShow;
-    Separator3 = u.Separator3;
-    Separator5 = u.Separator5;
-    Separator6 = u.Separator6;
-    Separator7 = u.Separator7;
-    Separator8 = u.Separator8;
-    Separator9 = u.Separator9;
-    StaticText1 = u.StaticText1;
-    StaticText2 = u.StaticText2;
-    StaticText3 = u.StaticText3;
-    StaticText4 = u.StaticText4;
-    userNameST = u.userNameST;
-    dateST = u.dateST;
-    caloriesLabel = u.caloriesLabel;
-    fatLabelST = u.fatLabelST;
-    fiberLabelST = u.fiberLabelST;
-    proteinLabelST = u.proteinLabelST;
-    sugarLabelST = u.sugarLabelST;
-    CarbsLabelST = u.CarbsLabelST;
-    totCalST = u.totCalST;
-    totFatST = u.totFatST;
-    totFiberST = u.totFiberST;
-    totProteinST = u.totProteinST;
-    totSugarST = u.totSugarST;
-    totCarbsST = u.totCarbsST;
-    StaticText6 = u.StaticText6;
-    StaticText9 = u.StaticText9;
-    StaticText11 = u.StaticText11;
-    perFatCalST = u.perFatCalST;
-    StaticText28 = u.StaticText28;
-    perProtCalST = u.perProtCalST;
-    StaticText30 = u.StaticText30;
-    perSugarCalST = u.perSugarCalST;
-    StaticText32 = u.StaticText32;
-    perCarbCalST = u.perCarbCalST;
-    StaticText14 = u.StaticText14;
-    StaticText17 = u.StaticText17;
-    StaticText20 = u.StaticText20;
-    StaticText23 = u.StaticText23;
-    StaticText26 = u.StaticText26;
-    StaticText27 = u.StaticText27;
-    STCalLabel1 = u.STCalLabel1;
-    STCalLabel11 = u.STCalLabel11;
-    STCalLabel12 = u.STCalLabel12;
-    STCalLabel13 = u.STCalLabel13;
-    STMcals = u.STMcals;
-    STMDcals = u.STMDcals;
-    STEvCals = u.STEvCals;
-    STSnCals = u.STSnCals;
-    StaticText21 = u.StaticText21;
-    StaticText22 = u.StaticText22;
-    StaticText33 = u.StaticText33;
-
-    FoodLogCommon::applyDesignFontSizes(Content());
-    for (selOne* list : {sel1Morning, sel1Midday, sel1Evening, sel1Snack})
-        list->SetHasHeading(false);
-    for (selOne* list : {favListSelOne, baseListSelOne})
-        list->SetHasHeading(true);
-
+    applyDesignFontSizes(Content());
+    connectDayControls();
     auto onClick = [this](QPushButton* b, void (foodLog::*handler)()) {
         connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     };
-    onClick(addFromFavsPB, &foodLog::addFromFavsPB_Action);
-    onClick(removePB, &foodLog::removePB_Action);
-    onClick(cancelPB, &foodLog::cancelPB_Action);
-    sel1Morning->GotFocus = [this] { sel1Morning_GotFocus(); };
-    sel1Midday->GotFocus = [this] { sel1Midday_GotFocus(); };
-    sel1Evening->GotFocus = [this] { sel1Evening_GotFocus(); };
-    sel1Snack->GotFocus = [this] { sel1Snack_GotFocus(); };
-    favListSelOne->HeaderPressed = [this](int column) { return favListSelOne_HeaderPressed(column); };
-    baseListSelOne->HeaderPressed = [this](int column) { return baseListSelOne_HeaderPressed(column); };
-    onClick(addFromBasePB, &foodLog::addFromBasePB_Action);
-    onClick(ClosePB, &foodLog::ClosePB_Action);
-    onClick(newDatePB, &foodLog::newDatePB_Action);
-    typToShow->Change = [this] { typToShow_Change(); };
-    onClick(changeServingPB, &foodLog::changeServingPB_Action);
-    onClick(SavePB, &foodLog::SavePB_Action);
-    onClick(clearDayPB, &foodLog::clearDayPB_Action);
-    onClick(openSmallW, &foodLog::openSmallW_Action);
+    onClick(ui->ClosePB, &foodLog::ClosePB_Action);
+    onClick(ui->SavePB, &foodLog::SavePB_Action);
+    onClick(ui->openSmallW, &foodLog::openSmallW_Action);
 
     AddMenuHandlers(this);
     SetVisibleWhenMade(visibleWhenMade);
-    finishMaking();
 }
 
-foodLog::~foodLog() = default;
+foodLog::~foodLog()
+{
+    delete setNameW.data();
+}
 
 void foodLog::Event_Open() { SetLeft(App().mainLeft + 50); }
 
@@ -187,82 +84,14 @@ void foodLog::Event_Close() { windowOpenFlags::gFoodLogWOpen = false; }
 void foodLog::init(Window* caller)
 {
     newDate = std::make_shared<Date>();
-    SetLabelText(dateST, Globals::gCurrentDate.LongDate());
+    SetLabelText(ui->dateST, Globals::gCurrentDate.LongDate());
     goingToSmallW = false;
     callingW = caller;
-    SetLabelText(userNameST, Globals::gWhichUser);
+    SetLabelText(ui->userNameST, Globals::gWhichUser);
     windowOpenFlags::gFoodLogWOpen = true;
 
-    typToShow->DeleteAllRows();
-    const int count = Globals::gCategoryCount;
-    for (int i = 0; i < count && i < static_cast<int>(Globals::gCatOrder.size()); ++i) {
-        const int id = Globals::gCatOrder[i];
-        typToShow->AddRow(id >= 0 && id < static_cast<int>(Globals::gCategory.size()) ? Globals::gCategory[id] : std::string());
-    }
-    // Choosing the first row fills the source lists through its Change event;
-    // with no categories there is no row to choose, and the lists stay empty.
-    if (typToShow->ListCount() > 0)
-        typToShow->SetListIndex(0);
-    else
-        rePopMainLists();
-
-    setUpColumns(baseListSelOne, "To Sort, Click here");
-    setUpColumns(favListSelOne, "To Sort, Click here");
-    for (selOne* list : {sel1Morning, sel1Midday, sel1Evening, sel1Snack})
-        setUpColumns(list, "Food Name");
+    setUpDayLists();
     rePopulateDayLists();
-}
-
-void foodLog::rePopMainLists()
-{
-    SetLabelText(userNameST, Globals::gWhichUser);
-    Redim(favIndexRef, 0);
-    Redim(basIndexRef, 0);
-    favTypCnt = 0;
-    basTypCnt = 0;
-
-    // The category id of the pop-up's chosen row; none while the pop-up has no
-    // chosen row (no categories, or while it is being refilled).
-    auto shownCategory = [this](int32_t& id) {
-        const int row = typToShow->ListIndex();
-        if (row < 0 || row >= Globals::gCategoryCount || row >= static_cast<int>(Globals::gCatOrder.size()))
-            return false;
-        id = Globals::gCatOrder[row];
-        return true;
-    };
-
-    auto rebuild = [&](selOne* list, int32_t& typCnt, std::vector<int32_t>& indexRef,
-                       const std::vector<foodItemPtr>* foods, int32_t foodCount) {
-        if (!foods || foodCount <= 0) {
-            list->DeleteAllRows();
-            list->prevSelection = -1;
-            list->mySelection = -1;
-            return;
-        }
-        const int n = std::min<int>(foodCount, UBound(*foods));
-        list->DeleteAllRows();
-        for (int i = 1; i <= n; ++i) {
-            int32_t id = 0;
-            const foodItemPtr& item = (*foods)[i];
-            if (!shownCategory(id) || !item || item->foodTypIndex != id)
-                continue;
-            list->AddRow(std::string());
-            ++typCnt;
-            Redim(indexRef, typCnt);
-            indexRef[typCnt] = i;
-        }
-        for (int r = 0; r < list->ListCount(); ++r) {
-            list->SetCell(r, 2, (*foods)[indexRef[r + 1]]->name);
-            list->SetCell(r, 0, Str(static_cast<int32_t>(r + 1)));
-        }
-        list->prevSelection = -1;
-        list->mySelection = -1;
-        list->SetScrollPosition(0);
-    };
-
-    userData* data = store();
-    rebuild(baseListSelOne, basTypCnt, basIndexRef, data ? &data->userBase : nullptr, data ? data->baseCount : 0);
-    rebuild(favListSelOne, favTypCnt, favIndexRef, data ? &data->userFavorites : nullptr, data ? data->favoriteCount : 0);
 }
 
 foodLog::Rated foodLog::rate(double value, double low, double high)
@@ -309,86 +138,20 @@ void foodLog::rePopulateDayLists()
     totProtein = totals.protein;
     totSugar = totals.sugar;
 
-    selOne* lists[] = {sel1Morning, sel1Midday, sel1Evening, sel1Snack};
-    QLabel* calLabels[] = {STMcals, STMDcals, STEvCals, STSnCals};
-    for (int k = 0; k < foodLogDay::kMeals; ++k) {
-        selOne* list = lists[k];
-        list->DeleteAllRows();
-        const int n = day ? day->meal(k).readable() : 0;
-        for (int i = 1; i <= n; ++i) {
-            const foodItemPtr& stored = day->meal(k).entries[i];
-            if (!stored)
-                continue;
-            const foodItemPtr item = store()->copyItem(stored);
-            list->AddRow(std::string());
-            const int row = list->ListCount() - 1;
-            list->SetCell(row, 2, item->name);
-            list->SetCell(row, 0, Str(static_cast<int32_t>(i)));
-        }
-        list->prevSelection = -1;
-        list->mySelection = -1;
-    }
+    fillMealLists();
+    QLabel* calLabels[] = {ui->STMcals, ui->STMDcals, ui->STEvCals, ui->STSnCals};
 
-    SetLabelText(totCalST, oneDecimal(totCals));
-    SetLabelText(totCarbsST, oneDecimal(totCarbs));
-    showRated(perCarbCalST, carbShare(totCals, totFat, totProtein));
-    SetLabelText(totFatST, oneDecimal(totFat));
-    showRated(perFatCalST, fatShare(totCals, totFat));
-    showRated(totFiberST, rate(totFiber, 25, 38));
-    SetLabelText(totProteinST, oneDecimal(totProtein));
-    showRated(perProtCalST, protShare(totCals, totProtein));
-    SetLabelText(totSugarST, oneDecimal(totSugar));
+    SetLabelText(ui->totCalST, oneDecimal(totCals));
+    SetLabelText(ui->totCarbsST, oneDecimal(totCarbs));
+    showRated(ui->perCarbCalST, carbShare(totCals, totFat, totProtein));
+    SetLabelText(ui->totFatST, oneDecimal(totFat));
+    showRated(ui->perFatCalST, fatShare(totCals, totFat));
+    showRated(ui->totFiberST, rate(totFiber, 25, 38));
+    SetLabelText(ui->totProteinST, oneDecimal(totProtein));
+    showRated(ui->perProtCalST, protShare(totCals, totProtein));
+    SetLabelText(ui->totSugarST, oneDecimal(totSugar));
     for (int k = 0; k < foodLogDay::kMeals; ++k)
         SetLabelText(calLabels[k], totals.mealCalories[k] > 0 ? Str(totals.mealCalories[k]) : std::string());
-}
-
-std::string foodLog::currentMeal() const
-{
-    if (morningRB->isChecked())
-        return "morning";
-    if (middayRB->isChecked())
-        return "midday";
-    if (eveningRB->isChecked())
-        return "evening";
-    if (snackRB->isChecked())
-        return "snack";
-    return {};
-}
-
-selOne* foodLog::mealList(const std::string& meal) const
-{
-    if (meal == "morning")
-        return sel1Morning;
-    if (meal == "midday")
-        return sel1Midday;
-    if (meal == "evening")
-        return sel1Evening;
-    if (meal == "snack")
-        return sel1Snack;
-    return nullptr;
-}
-
-void foodLog::clearDayData()
-{
-    if (store())
-        store()->clearFoodLogDay(Globals::gCurrentDate.Day(), Globals::gCurrentDate.Month());
-    rePopulateDayLists();
-}
-
-void foodLog::removeItem()
-{
-    const std::string meal = currentMeal();
-    selOne* list = mealList(meal);
-    if (!list)
-        return;
-    if (list->mySelection < 0 || list->mySelection >= list->ListCount()) {
-        MsgBox(kNoRowChosen);
-        return;
-    }
-    const int32_t index = DoubleToInt32(Val(list->Cell(list->mySelection, 0)));
-    if (store())
-        store()->deleteFoodLogItem(index, meal, Globals::gCurrentDate.Day(), Globals::gCurrentDate.Month());
-    rePopulateDayLists();
 }
 
 void foodLog::SaveDayData()
@@ -397,59 +160,15 @@ void foodLog::SaveDayData()
     rePopulateDayLists();
 }
 
-void foodLog::chooseNewDate()
-{
-    if (!FoodLogCommon::chooseNewDate(newDate))
-        return;
-    rePopulateDayLists();
-    SetLabelText(dateST, Globals::gCurrentDate.LongDate());
-}
-
-void foodLog::removePB_Action() { removeItem(); }
-
-void foodLog::cancelPB_Action()
-{
-    FoodLogCommon::cancelChanges([this] { SaveDayData(); });
-    rePopulateDayLists();
-}
-
-void foodLog::sel1Morning_GotFocus() { morningRB->setChecked(true); }
-void foodLog::sel1Midday_GotFocus() { middayRB->setChecked(true); }
-void foodLog::sel1Evening_GotFocus() { eveningRB->setChecked(true); }
-void foodLog::sel1Snack_GotFocus() { snackRB->setChecked(true); }
-
-namespace {
-// Drops the list's choice before it sorts itself by the pressed column.
-bool clearChoiceBeforeSort(selOne* list)
-{
-    for (int r = 0; r < list->ListCount(); ++r) {
-        list->SetCellCheck(r, 1, false);
-        list->SetSelected(r, false);
-    }
-    list->mySelection = -1;
-    // The checked row's number means nothing once the rows move.
-    list->prevSelection = -1;
-    list->SetScrollPosition(0);
-    return false;
-}
-}
-
-bool foodLog::favListSelOne_HeaderPressed(int32_t) { return clearChoiceBeforeSort(favListSelOne); }
-bool foodLog::baseListSelOne_HeaderPressed(int32_t) { return clearChoiceBeforeSort(baseListSelOne); }
-
 void foodLog::ClosePB_Action() { Close(); }
-void foodLog::newDatePB_Action() { chooseNewDate(); }
-void foodLog::typToShow_Change() { rePopMainLists(); }
 void foodLog::SavePB_Action() { SaveDayData(); }
-void foodLog::clearDayPB_Action() { clearDayData(); }
 
 void foodLog::openSmallW_Action()
 {
     goingToSmallW = true;
     class App& app = App();
     if (!windowOpenFlags::gFoodLogSmlWOpen) {
-        app.foodLogSmlW = new foodLogSml;
-        app.foodLogSmlW->init(callingW);
+        Window::MakeInto<foodLogSml>(app.foodLogSmlW)->init(callingW);
     } else {
         app.foodLogSmlW->Show();
     }
@@ -459,8 +178,7 @@ void foodLog::openSmallW_Action()
 void foodLog::printThroughHiddenWindow(Window* callingW)
 {
     class App& app = App();
-    foodLog* w = new foodLog(false);
-    app.foodLogW = w;
+    foodLog* w = Window::MakeInto<foodLog>(app.foodLogW, false);
     w->init(callingW);
     w->HandlefilePrintDayLog();
     // The hidden window must not stay open behind the compact one, unsaved

@@ -4,8 +4,7 @@
 // category as sources, and the day's nutrient totals with the shares of calories
 // rated against the recommended ranges.
 //
-// Made with `new foodLog` (it finishes making itself), stored in App().foodLogW,
-// then init(callingW).
+// Made with Window::MakeInto<foodLog>(App().foodLogW), then init(callingW).
 // The close guard refuses while the store holds unsaved changes, unless
 // goingToSmallW is set (the switch to the compact view, or the compact window
 // closing the hidden window it printed through).
@@ -16,27 +15,15 @@
 #include <QPointer>
 #include "common/records.h"
 #include "platform/core/date.h"
-#include "platform/gui/window.h"
+#include "windows/foodlog/daylogwindow.h"
 
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class PopupMenu;
-class selOne;
-class editFoodNameW;
 namespace Ui { class foodLog; }
 
-class foodLog final : public Window {
+class foodLog final : public DayLogWindow<Ui::foodLog> {
 public:
     // A window made invisible is filled and printed without being shown.
     explicit foodLog(bool visibleWhenMade = true);
     ~foodLog() override;
-
-    // The window that asked for this one (always the main window); only handed on
-    // to the compact window.
-    QPointer<Window> callingW;
 
     // Day totals of the day shown, rewritten by rePopulateDayLists.
     double totCals = 0;
@@ -46,73 +33,35 @@ public:
     double totFat = 0;
     double totFiber = 0;
 
-    // Source list rows and their maps: entry k (1..count) of an index map is the
-    // food list position of the row whose key column holds k. Entry 0 is unused.
-    int32_t favTypCnt = 0;
-    int32_t basTypCnt = 0;
-    std::vector<int32_t> favIndexRef = std::vector<int32_t>(1, 0);
-    std::vector<int32_t> basIndexRef = std::vector<int32_t>(1, 0);
-
     // Lets the window close without the unsaved-changes test. Set by the switch to
     // the compact view and by the compact window before it closes the hidden
     // window it printed through; init clears it.
     bool goingToSmallW = false;
 
     // The copy being added (also the new meal entry) and the name dialog of the
-    // last "Miscellaneous Calories" add: setNameW.reset(Window::Make<editFoodNameW>()).
+    // last "Miscellaneous Calories" add (Window::MakeInto<editFoodNameW>(setNameW)).
     foodItemPtr tempFoodItem;
-    std::unique_ptr<editFoodNameW> setNameW;
-
-    // The calendar's date object of the last date change.
-    std::shared_ptr<Date> newDate;
+    QPointer<Window> setNameW;
 
     // Fills the window for the current date and user.
     void init(Window* callingW);
     // Rebuilds the four meal lists, the meal calories, the day totals and shares.
-    void rePopulateDayLists();
-    // Rebuilds the two source lists and their maps for the category shown.
-    void rePopMainLists();
-    void clearDayData();
-    void removeItem();
-    void chooseNewDate();
-    void SaveDayData();
+    void rePopulateDayLists() override;
+    void SaveDayData() override;
     // The compact window's print action: prints the day through a new, hidden
     // daily food log window, which is always closed afterwards.
     static void printThroughHiddenWindow(Window* callingW);
 
-    // Adding, servings and printing (foodlog_add.cpp, daylogprint).
-    void addAFavFood();
-    void addABaseFood();
-    void changeServing();
-    void editServing(int32_t index, const std::string& meal);
-    void selectNewestItem(const std::string& meal);
+    // Printing (daylogprint).
     void HandlefilePrintDayLog();
     void AddMenuHandlers(Window* w);
     bool _FilePrintDayLog_Action();
     bool _FilePageSetup_Action();
 
-    // Control handlers
-    void addFromFavsPB_Action();
-    void removePB_Action();
-    void cancelPB_Action();
-    void sel1Morning_GotFocus();
-    void sel1Midday_GotFocus();
-    void sel1Evening_GotFocus();
-    void sel1Snack_GotFocus();
-    bool favListSelOne_HeaderPressed(int32_t column);
-    bool baseListSelOne_HeaderPressed(int32_t column);
-    void addFromBasePB_Action();
+    // Control handlers of this window alone; the others are DayLogWindow's.
     void ClosePB_Action();
-    void newDatePB_Action();
-    void typToShow_Change();
-    void changeServingPB_Action();
     void SavePB_Action();
-    void clearDayPB_Action();
     void openSmallW_Action();
-
-    // The meal key of the first meal button that is on ("" when none) and its list.
-    std::string currentMeal() const;
-    selOne* mealList(const std::string& meal) const;
 
     // Colours of a rated value: below, within (bounds included) and above its range.
     static constexpr uint32_t kBelowColor = 0x000072;
@@ -130,87 +79,11 @@ public:
     static Rated fatShare(double cals, double fat);
     static Rated protShare(double cals, double protein);
 
-    // Controls, by their design names.
-    QPushButton* addFromFavsPB = nullptr;
-    QPushButton* removePB = nullptr;
-    QPushButton* cancelPB = nullptr;
-    QPushButton* addFromBasePB = nullptr;
-    QPushButton* ClosePB = nullptr;
-    QPushButton* newDatePB = nullptr;
-    QPushButton* changeServingPB = nullptr;
-    QPushButton* SavePB = nullptr;
-    QPushButton* clearDayPB = nullptr;
-    QPushButton* openSmallW = nullptr;
-    selOne* sel1Morning = nullptr;
-    selOne* sel1Midday = nullptr;
-    selOne* sel1Evening = nullptr;
-    selOne* sel1Snack = nullptr;
-    selOne* favListSelOne = nullptr;
-    selOne* baseListSelOne = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QRadioButton* morningRB = nullptr;
-    QRadioButton* middayRB = nullptr;
-    QRadioButton* eveningRB = nullptr;
-    QRadioButton* snackRB = nullptr;
-    PopupMenu* typToShow = nullptr;
-    QFrame* Separator3 = nullptr;
-    QFrame* Separator5 = nullptr;
-    QFrame* Separator6 = nullptr;
-    QFrame* Separator7 = nullptr;
-    QFrame* Separator8 = nullptr;
-    QFrame* Separator9 = nullptr;
-    QLabel* StaticText1 = nullptr;
-    QLabel* StaticText2 = nullptr;
-    QLabel* StaticText3 = nullptr;
-    QLabel* StaticText4 = nullptr;
-    QLabel* userNameST = nullptr;
-    QLabel* dateST = nullptr;
-    QLabel* caloriesLabel = nullptr;
-    QLabel* fatLabelST = nullptr;
-    QLabel* fiberLabelST = nullptr;
-    QLabel* proteinLabelST = nullptr;
-    QLabel* sugarLabelST = nullptr;
-    QLabel* CarbsLabelST = nullptr;
-    QLabel* totCalST = nullptr;
-    QLabel* totFatST = nullptr;
-    QLabel* totFiberST = nullptr;
-    QLabel* totProteinST = nullptr;
-    QLabel* totSugarST = nullptr;
-    QLabel* totCarbsST = nullptr;
-    QLabel* StaticText6 = nullptr;
-    QLabel* StaticText9 = nullptr;
-    QLabel* StaticText11 = nullptr;
-    QLabel* perFatCalST = nullptr;
-    QLabel* StaticText28 = nullptr;
-    QLabel* perProtCalST = nullptr;
-    QLabel* StaticText30 = nullptr;
-    QLabel* perSugarCalST = nullptr;
-    QLabel* StaticText32 = nullptr;
-    QLabel* perCarbCalST = nullptr;
-    QLabel* StaticText14 = nullptr;
-    QLabel* StaticText17 = nullptr;
-    QLabel* StaticText20 = nullptr;
-    QLabel* StaticText23 = nullptr;
-    QLabel* StaticText26 = nullptr;
-    QLabel* StaticText27 = nullptr;
-    QLabel* STCalLabel1 = nullptr;
-    QLabel* STCalLabel11 = nullptr;
-    QLabel* STCalLabel12 = nullptr;
-    QLabel* STCalLabel13 = nullptr;
-    QLabel* STMcals = nullptr;
-    QLabel* STMDcals = nullptr;
-    QLabel* STEvCals = nullptr;
-    QLabel* STSnCals = nullptr;
-    QLabel* StaticText21 = nullptr;
-    QLabel* StaticText22 = nullptr;
-    QLabel* StaticText33 = nullptr;
-
 protected:
+    // A food of "Miscellaneous Calories" is logged under the name the user gives it.
+    void nameNewEntry(const foodItemPtr& entry) override;
     void Event_Open() override;
     bool Event_CancelClose(bool appQuitting) override;
     void Event_Close() override;
     void Event_EnableMenuItems() override;
-
-private:
-    std::unique_ptr<Ui::foodLog> ui_;
 };
