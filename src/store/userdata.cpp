@@ -1,4 +1,6 @@
 #include "store/userdata.h"
+
+#include <algorithm>
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
@@ -107,11 +109,39 @@ foodItemPtr userData::copyItem(const foodItemPtr& item)
 
 void userData::favFromBase()
 {
-    favoriteCount = baseCount;
-    userFavorites.assign(static_cast<size_t>(favoriteCount) + 1, nullptr);
-    userFavorites[0] = StoreFile::placeholder();
-    for (int32_t i = 1; i <= favoriteCount; ++i)
-        userFavorites[i] = copyItem(userBase[i]);
+    replaceList("favorites", copyList("base"));
+}
+
+void userData::clearList(const std::string& whichDB)
+{
+    replaceList(whichDB, {});
+}
+
+std::vector<foodItemPtr> userData::copyList(const std::string& whichDB)
+{
+    std::vector<foodItemPtr> copies{StoreFile::placeholder()};
+    int32_t* count = nullptr;
+    const auto* list = listFor(whichDB, count);
+    if (!list)
+        return copies;
+    // Never past the count, nor past the entries there are.
+    const int32_t n = std::min(*count, UBound(*list));
+    for (int32_t i = 1; i <= n; ++i)
+        copies.push_back(copyItem((*list)[i]));
+    return copies;
+}
+
+void userData::replaceList(const std::string& whichDB, std::vector<foodItemPtr> items)
+{
+    int32_t* count = nullptr;
+    auto* list = listFor(whichDB, count);
+    if (!list)
+        return;
+    if (items.empty())
+        items.push_back(nullptr);
+    items[0] = StoreFile::placeholder();
+    *count = UBound(items);
+    *list = std::move(items);
 }
 
 void userData::addFoodLogItem(const foodItemPtr& item, const std::string& meal, int32_t day, int32_t month)

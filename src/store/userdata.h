@@ -65,6 +65,16 @@ public:
     virtual bool setUpFoodFiles(const std::string& whichDB);
     // The favorites become copies of the base list (not saved).
     virtual void favFromBase();
+    // Whole-list operations ("base" or "favorites"), none of them saved. Each
+    // leaves entry 0 the placeholder and the upper bound equal to the count.
+    // clearList empties the list.
+    virtual void clearList(const std::string& whichDB);
+    // New copies of entries 1..count, entry 0 the placeholder; only the
+    // placeholder for an unknown key.
+    std::vector<foodItemPtr> copyList(const std::string& whichDB);
+    // The list becomes entries 1..upper bound of `items`, the very objects:
+    // give it objects no other list holds (copyList's).
+    virtual void replaceList(const std::string& whichDB, std::vector<foodItemPtr> items);
 
     // Weight month files (Globals::gUserMonthlyWtLog), 64 bytes each.
     virtual bool readWtLogMonth(int32_t month);

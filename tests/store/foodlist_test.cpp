@@ -1,5 +1,6 @@
 // The food lists in memory and in their files, and the fall-back to the defaults.
 #include "store_fixture.h"
+#include "store/storefile.h"
 
 namespace {
 
@@ -255,6 +256,82 @@ TEST_F(FoodListTest, FailedSaveKeepsTheOldFile)
     EXPECT_FALSE(store->saveDB("base"));
     expectOneMessageNaming(Globals::gUserBaseF);
     EXPECT_EQ(readBytes(Globals::gUserFolder->Child("baseList")), old);
+}
+
+
+// Whole-list operations: clearing, copying, replacing.
+class WholeListTest : public FoodListTest {
+protected:
+    std::vector<foodItemPtr>& listOf(const std::string& key)
+    {
+        return key == "base" ? store->userBase : store->userFavorites;
+    }
+    int32_t& countOf(const std::string& key) { return key == "base" ? store->baseCount : store->favoriteCount; }
+    static std::string other(const std::string& key) { return key == "base" ? "favorites" : "base"; }
+};
+
+TEST_F(WholeListTest, ClearingOneListKeepsItsPlaceholderAndLeavesTheOther)
+{
+    for (const std::string key : {"base", "favorites"}) {
+        SCOPED_TRACE(key);
+        store->init();
+        fill(key, {food("A"), food("B")});
+        fill(other(key), {food("C")});
+        const auto otherBefore = listOf(other(key));
+
+        store->clearList(key);
+        EXPECT_EQ(countOf(key), 0);
+        ASSERT_EQ(listOf(key).size(), 1u);
+        EXPECT_EQ(listOf(key)[0], StoreFile::placeholder());
+        EXPECT_EQ(listOf(other(key)), otherBefore);
+        EXPECT_EQ(countOf(other(key)), 1);
+
+        // The cleared list saves as the count alone.
+        ASSERT_TRUE(store->saveDB(key));
+        EXPECT_EQ(readBytes(key == "base" ? Globals::gUserBaseF : Globals::gUserFavoritesF), bytes({0, 0}));
+    }
+    store->clearList("snacks");   // an unknown key changes nothing
+    EXPECT_EQ(store->baseCount, 1);
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+TEST_F(WholeListTest, CopiesStopAtTheCountAndAreObjectsOfTheirOwn)
+{
+    fill("base", {food("A", 10, 2.5), food("B", 20), food("C", 30)});
+    // Entries beyond the count are not part of the list.
+    store->baseCount = 2;
+    const auto copies = store->copyList("base");
+    ASSERT_EQ(copies.size(), 3u);
+    EXPECT_EQ(copies[0], StoreFile::placeholder());
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_NE(copies[i], store->userBase[i]);
+        expectSameFood(*copies[i], *store->userBase[i], true);
+    }
+    // A count beyond the entries reads no further than the entries.
+    store->baseCount = 9;
+    EXPECT_EQ(store->copyList("base").size(), 4u);
+    EXPECT_EQ(store->copyList("lunch").size(), 1u);
+}
+
+TEST_F(WholeListTest, ReplacingSetsCountAndPlaceholder)
+{
+    fill("favorites", {food("old")});
+    std::vector<foodItemPtr> items{nullptr, food("X"), food("Y")};
+    const auto x = items[1];
+    store->replaceList("favorites", items);
+    EXPECT_EQ(store->favoriteCount, 2);
+    ASSERT_EQ(UBound(store->userFavorites), 2);
+    EXPECT_EQ(store->userFavorites[0], StoreFile::placeholder());
+    EXPECT_EQ(store->userFavorites[1], x);
+    EXPECT_EQ(store->userFavorites[2]->name, "Y");
+
+    // Favorites from an empty base: only a placeholder is left.
+    store->favFromBase();
+    EXPECT_EQ(store->favoriteCount, 0);
+    ASSERT_EQ(store->userFavorites.size(), 1u);
+    EXPECT_EQ(store->userFavorites[0], StoreFile::placeholder());
+    ASSERT_TRUE(store->saveDB("favorites"));
+    EXPECT_EQ(readBytes(Globals::gUserFavoritesF), bytes({0, 0}));
 }
 
 }

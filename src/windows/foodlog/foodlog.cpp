@@ -12,7 +12,6 @@
 #include "common/helpers.h"
 #include "common/ui/designfonts.h"
 #include "common/ui/selone.h"
-#include "common/ui/sourcelists.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
@@ -24,8 +23,6 @@
 #include "windows/foodlog/foodnamew.h"
 
 namespace {
-const std::string kNoRowChosen = "Please Select an Item " + Chr(13) + "And Try Again.";
-
 userData* store() { return Globals::gCurrentData.get(); }
 
 void setColor(QLabel* label, uint32_t rgb)
@@ -42,42 +39,22 @@ void showRated(QLabel* label, const foodLog::Rated& r)
 }
 
 std::string oneDecimal(double v) { return Globals::fixDecPlaceStr(Str(v)); }
-
 }
 
-foodLog::foodLog(bool visibleWhenMade) : ui(std::make_unique<Ui::foodLog>())
+foodLog::foodLog(bool visibleWhenMade) : DayLogWindow(std::make_unique<Ui::foodLog>())
 {
-    ui->setupUi(Content());
     SetTitle("Daily Foods");
     SetFrame(Frame::Document, true);
     // Fixed size: no minimise box either.
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setMenuBar(Menu().newMenuBar());
     applyDesignFontSizes(Content());
-    for (selOne* list : {ui->sel1Morning, ui->sel1Midday, ui->sel1Evening, ui->sel1Snack})
-        list->SetHasHeading(false);
-    for (selOne* list : {ui->favListSelOne, ui->baseListSelOne})
-        list->SetHasHeading(true);
-
+    connectDayControls();
     auto onClick = [this](QPushButton* b, void (foodLog::*handler)()) {
         connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     };
-    onClick(ui->addFromFavsPB, &foodLog::addFromFavsPB_Action);
-    onClick(ui->removePB, &foodLog::removePB_Action);
-    onClick(ui->cancelPB, &foodLog::cancelPB_Action);
-    ui->sel1Morning->GotFocus = [this] { sel1Morning_GotFocus(); };
-    ui->sel1Midday->GotFocus = [this] { sel1Midday_GotFocus(); };
-    ui->sel1Evening->GotFocus = [this] { sel1Evening_GotFocus(); };
-    ui->sel1Snack->GotFocus = [this] { sel1Snack_GotFocus(); };
-    ui->favListSelOne->HeaderPressed = [this](int column) { return favListSelOne_HeaderPressed(column); };
-    ui->baseListSelOne->HeaderPressed = [this](int column) { return baseListSelOne_HeaderPressed(column); };
-    onClick(ui->addFromBasePB, &foodLog::addFromBasePB_Action);
     onClick(ui->ClosePB, &foodLog::ClosePB_Action);
-    onClick(ui->newDatePB, &foodLog::newDatePB_Action);
-    ui->typToShow->Change = [this] { typToShow_Change(); };
-    onClick(ui->changeServingPB, &foodLog::changeServingPB_Action);
     onClick(ui->SavePB, &foodLog::SavePB_Action);
-    onClick(ui->clearDayPB, &foodLog::clearDayPB_Action);
     onClick(ui->openSmallW, &foodLog::openSmallW_Action);
 
     AddMenuHandlers(this);
@@ -113,26 +90,8 @@ void foodLog::init(Window* caller)
     SetLabelText(ui->userNameST, Globals::gWhichUser);
     windowOpenFlags::gFoodLogWOpen = true;
 
-    SourceLists::FillCategoryPopUp(*ui->typToShow);
-    // Choosing the first row fills the source lists through its Change event;
-    // with no categories there is no row to choose, and the lists stay empty.
-    if (ui->typToShow->ListCount() > 0)
-        ui->typToShow->SetListIndex(0);
-    else
-        rePopMainLists();
-
-    SourceLists::SetUpColumns(*ui->baseListSelOne, "To Sort, Click here");
-    SourceLists::SetUpColumns(*ui->favListSelOne, "To Sort, Click here");
-    for (selOne* list : {ui->sel1Morning, ui->sel1Midday, ui->sel1Evening, ui->sel1Snack})
-        SourceLists::SetUpColumns(*list, "Food Name");
+    setUpDayLists();
     rePopulateDayLists();
-}
-
-void foodLog::rePopMainLists()
-{
-    SetLabelText(ui->userNameST, Globals::gWhichUser);
-    SourceLists::Fill(*ui->baseListSelOne, *ui->typToShow, SourceLists::StoreList("base"), basIndexRef, basTypCnt);
-    SourceLists::Fill(*ui->favListSelOne, *ui->typToShow, SourceLists::StoreList("favorites"), favIndexRef, favTypCnt);
 }
 
 foodLog::Rated foodLog::rate(double value, double low, double high)
@@ -179,25 +138,8 @@ void foodLog::rePopulateDayLists()
     totProtein = totals.protein;
     totSugar = totals.sugar;
 
-    selOne* lists[] = {ui->sel1Morning, ui->sel1Midday, ui->sel1Evening, ui->sel1Snack};
+    fillMealLists();
     QLabel* calLabels[] = {ui->STMcals, ui->STMDcals, ui->STEvCals, ui->STSnCals};
-    for (int k = 0; k < foodLogDay::kMeals; ++k) {
-        selOne* list = lists[k];
-        list->DeleteAllRows();
-        const int n = day ? day->meal(k).readable() : 0;
-        for (int i = 1; i <= n; ++i) {
-            const foodItemPtr& stored = day->meal(k).entries[i];
-            if (!stored)
-                continue;
-            const foodItemPtr item = store()->copyItem(stored);
-            list->AddRow(std::string());
-            const int row = list->ListCount() - 1;
-            list->SetCell(row, 2, item->name);
-            list->SetCell(row, 0, Str(static_cast<int32_t>(i)));
-        }
-        list->prevSelection = -1;
-        list->mySelection = -1;
-    }
 
     SetLabelText(ui->totCalST, oneDecimal(totCals));
     SetLabelText(ui->totCarbsST, oneDecimal(totCarbs));
@@ -212,90 +154,14 @@ void foodLog::rePopulateDayLists()
         SetLabelText(calLabels[k], totals.mealCalories[k] > 0 ? Str(totals.mealCalories[k]) : std::string());
 }
 
-std::string foodLog::currentMeal() const
-{
-    if (ui->morningRB->isChecked())
-        return "morning";
-    if (ui->middayRB->isChecked())
-        return "midday";
-    if (ui->eveningRB->isChecked())
-        return "evening";
-    if (ui->snackRB->isChecked())
-        return "snack";
-    return {};
-}
-
-selOne* foodLog::mealList(const std::string& meal) const
-{
-    if (meal == "morning")
-        return ui->sel1Morning;
-    if (meal == "midday")
-        return ui->sel1Midday;
-    if (meal == "evening")
-        return ui->sel1Evening;
-    if (meal == "snack")
-        return ui->sel1Snack;
-    return nullptr;
-}
-
-void foodLog::clearDayData()
-{
-    if (store())
-        store()->clearFoodLogDay(Globals::gCurrentDate.Day(), Globals::gCurrentDate.Month());
-    rePopulateDayLists();
-}
-
-void foodLog::removeItem()
-{
-    const std::string meal = currentMeal();
-    selOne* list = mealList(meal);
-    if (!list)
-        return;
-    if (list->mySelection < 0 || list->mySelection >= list->ListCount()) {
-        MsgBox(kNoRowChosen);
-        return;
-    }
-    const int32_t index = DoubleToInt32(Val(list->Cell(list->mySelection, 0)));
-    if (store())
-        store()->deleteFoodLogItem(index, meal, Globals::gCurrentDate.Day(), Globals::gCurrentDate.Month());
-    rePopulateDayLists();
-}
-
 void foodLog::SaveDayData()
 {
     FoodLogCommon::saveShownMonth();
     rePopulateDayLists();
 }
 
-void foodLog::chooseNewDate()
-{
-    if (!FoodLogCommon::chooseNewDate(newDate))
-        return;
-    rePopulateDayLists();
-    SetLabelText(ui->dateST, Globals::gCurrentDate.LongDate());
-}
-
-void foodLog::removePB_Action() { removeItem(); }
-
-void foodLog::cancelPB_Action()
-{
-    FoodLogCommon::cancelChanges([this] { SaveDayData(); });
-    rePopulateDayLists();
-}
-
-void foodLog::sel1Morning_GotFocus() { ui->morningRB->setChecked(true); }
-void foodLog::sel1Midday_GotFocus() { ui->middayRB->setChecked(true); }
-void foodLog::sel1Evening_GotFocus() { ui->eveningRB->setChecked(true); }
-void foodLog::sel1Snack_GotFocus() { ui->snackRB->setChecked(true); }
-
-bool foodLog::favListSelOne_HeaderPressed(int32_t) { return SourceLists::ClearChoiceBeforeSort(*ui->favListSelOne); }
-bool foodLog::baseListSelOne_HeaderPressed(int32_t) { return SourceLists::ClearChoiceBeforeSort(*ui->baseListSelOne); }
-
 void foodLog::ClosePB_Action() { Close(); }
-void foodLog::newDatePB_Action() { chooseNewDate(); }
-void foodLog::typToShow_Change() { rePopMainLists(); }
 void foodLog::SavePB_Action() { SaveDayData(); }
-void foodLog::clearDayPB_Action() { clearDayData(); }
 
 void foodLog::openSmallW_Action()
 {

@@ -15,30 +15,15 @@
 #include <QPointer>
 #include "common/records.h"
 #include "platform/core/date.h"
-#include "platform/gui/window.h"
+#include "windows/foodlog/daylogwindow.h"
 
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class PopupMenu;
-class selOne;
-class editFoodNameW;
 namespace Ui { class foodLog; }
 
-class foodLog final : public Window {
+class foodLog final : public DayLogWindow<Ui::foodLog> {
 public:
-    // The Designer form: every control, by its design name.
-    std::unique_ptr<Ui::foodLog> ui;
-
     // A window made invisible is filled and printed without being shown.
     explicit foodLog(bool visibleWhenMade = true);
     ~foodLog() override;
-
-    // The window that asked for this one (always the main window); only handed on
-    // to the compact window.
-    QPointer<Window> callingW;
 
     // Day totals of the day shown, rewritten by rePopulateDayLists.
     double totCals = 0;
@@ -47,13 +32,6 @@ public:
     double totSugar = 0;
     double totFat = 0;
     double totFiber = 0;
-
-    // Source list rows and their maps: entry k (1..count) of an index map is the
-    // food list position of the row whose key column holds k. Entry 0 is unused.
-    int32_t favTypCnt = 0;
-    int32_t basTypCnt = 0;
-    std::vector<int32_t> favIndexRef = std::vector<int32_t>(1, 0);
-    std::vector<int32_t> basIndexRef = std::vector<int32_t>(1, 0);
 
     // Lets the window close without the unsaved-changes test. Set by the switch to
     // the compact view and by the compact window before it closes the hidden
@@ -65,56 +43,25 @@ public:
     foodItemPtr tempFoodItem;
     QPointer<Window> setNameW;
 
-    // The calendar's date object of the last date change.
-    std::shared_ptr<Date> newDate;
-
     // Fills the window for the current date and user.
     void init(Window* callingW);
     // Rebuilds the four meal lists, the meal calories, the day totals and shares.
-    void rePopulateDayLists();
-    // Rebuilds the two source lists and their maps for the category shown.
-    void rePopMainLists();
-    void clearDayData();
-    void removeItem();
-    void chooseNewDate();
-    void SaveDayData();
+    void rePopulateDayLists() override;
+    void SaveDayData() override;
     // The compact window's print action: prints the day through a new, hidden
     // daily food log window, which is always closed afterwards.
     static void printThroughHiddenWindow(Window* callingW);
 
-    // Adding, servings and printing (foodlog_add.cpp, daylogprint).
-    void addAFavFood();
-    void addABaseFood();
-    void changeServing();
-    void editServing(int32_t index, const std::string& meal);
-    void selectNewestItem(const std::string& meal);
+    // Printing (daylogprint).
     void HandlefilePrintDayLog();
     void AddMenuHandlers(Window* w);
     bool _FilePrintDayLog_Action();
     bool _FilePageSetup_Action();
 
-    // Control handlers
-    void addFromFavsPB_Action();
-    void removePB_Action();
-    void cancelPB_Action();
-    void sel1Morning_GotFocus();
-    void sel1Midday_GotFocus();
-    void sel1Evening_GotFocus();
-    void sel1Snack_GotFocus();
-    bool favListSelOne_HeaderPressed(int32_t column);
-    bool baseListSelOne_HeaderPressed(int32_t column);
-    void addFromBasePB_Action();
+    // Control handlers of this window alone; the others are DayLogWindow's.
     void ClosePB_Action();
-    void newDatePB_Action();
-    void typToShow_Change();
-    void changeServingPB_Action();
     void SavePB_Action();
-    void clearDayPB_Action();
     void openSmallW_Action();
-
-    // The meal key of the first meal button that is on ("" when none) and its list.
-    std::string currentMeal() const;
-    selOne* mealList(const std::string& meal) const;
 
     // Colours of a rated value: below, within (bounds included) and above its range.
     static constexpr uint32_t kBelowColor = 0x000072;
@@ -133,6 +80,8 @@ public:
     static Rated protShare(double cals, double protein);
 
 protected:
+    // A food of "Miscellaneous Calories" is logged under the name the user gives it.
+    void nameNewEntry(const foodItemPtr& entry) override;
     void Event_Open() override;
     bool Event_CancelClose(bool appQuitting) override;
     void Event_Close() override;

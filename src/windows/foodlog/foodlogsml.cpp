@@ -17,20 +17,18 @@
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogcommon.h"
 
-foodLogSml::foodLogSml() : ui(std::make_unique<Ui::foodLogSml>())
+foodLogSml::foodLogSml() : DayLogWindow(std::make_unique<Ui::foodLogSml>())
 {
-    ui->setupUi(Content());
     SetTitle("Daily Foods");
     SetFrame(Frame::Document, true);
     // Fixed size: no minimise box either.
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setMenuBar(Menu().newMenuBar());
     applyDesignFontSizes(Content());
-
+    connectDayControls();
     connect(ui->openLargerW, &QPushButton::clicked, this, [this] { openLargerW_Action(); });
     connect(ui->savePB, &QPushButton::clicked, this, [this] { savePB_Action(); });
-    connect(ui->cancelPB, &QPushButton::clicked, this, [this] { cancelPB_Action(); });
-    connect(ui->newDatePB, &QPushButton::clicked, this, [this] { newDatePB_Action(); });
+    connect(ui->CloseBP, &QPushButton::clicked, this, [this] { CloseBP_Action(); });
     AddMenuHandlers();
 }
 
@@ -45,11 +43,13 @@ void foodLogSml::init(Window* caller)
     goingToLargeW = false;
     callingW = caller;
     windowOpenFlags::gFoodLogSmlWOpen = true;
+    setUpDayLists();
     rePopulateDayLists();
 }
 
 void foodLogSml::rePopulateDayLists()
 {
+    fillMealLists();
     totCals = dayTotals(FoodLogCommon::dayShown().get()).calories;
     SetLabelText(ui->totCalST, Globals::fixDecPlaceStr(Str(totCals)));
 }
@@ -76,14 +76,6 @@ void foodLogSml::SaveDayData()
     rePopulateDayLists();
 }
 
-void foodLogSml::chooseNewDate()
-{
-    if (!FoodLogCommon::chooseNewDate(newDate))
-        return;
-    rePopulateDayLists();
-    SetLabelText(ui->dateST, Globals::gCurrentDate.LongDate());
-}
-
 void foodLogSml::openLargerW_Action()
 {
     goingToLargeW = true;
@@ -97,14 +89,7 @@ void foodLogSml::openLargerW_Action()
 }
 
 void foodLogSml::savePB_Action() { SaveDayData(); }
-
-void foodLogSml::cancelPB_Action()
-{
-    FoodLogCommon::cancelChanges([this] { SaveDayData(); });
-    rePopulateDayLists();
-}
-
-void foodLogSml::newDatePB_Action() { chooseNewDate(); }
+void foodLogSml::CloseBP_Action() { Close(); }
 
 void foodLogSml::AddMenuHandlers()
 {

@@ -15,7 +15,7 @@
 #include "ui_main.h"
 #include "windows/standins/managecats.h"
 #include "windows/foodlists/foodlist.h"
-#include "windows/standins/managefoodlistw.h"
+#include "windows/foodlists/managefoodlistw.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"
 #include "windows/users/chooseuser.h"

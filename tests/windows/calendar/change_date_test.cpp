@@ -21,7 +21,7 @@
 #include "windows/calendar/calendarwindow.h"
 #include "windows/standins/managecats.h"
 #include "windows/foodlists/foodlist.h"
-#include "windows/standins/managefoodlistw.h"
+#include "windows/foodlists/managefoodlistw.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"
 #include "windows/main/main.h"

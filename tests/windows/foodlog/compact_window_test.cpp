@@ -316,3 +316,66 @@ TEST_F(CompactTest, LabelsShowTheirWholeText)
     }
     delete windows[2].second;
 }
+
+TEST_F(CompactTest, ShowsTheSourceListsAndEditsTheDayLikeTheDailyLog)
+{
+    log("morning", food("Oats", 150));
+    foodLogSml* small = fewerDetails(open());
+    auto& u = *small->ui;
+    EXPECT_EQ(u.typToShow->ListCount(), 3);
+    EXPECT_EQ(u.typToShow->List(0), "Snacks");
+    EXPECT_EQ(names(u.baseListSelOne), (Names{"Pretzels", "Crackers", "Almonds", "Zucchini chips"}));
+    EXPECT_EQ(keys(u.baseListSelOne), (Names{"1", "2", "3", "4"}));
+    EXPECT_EQ(names(u.favListSelOne), Names{"Popcorn"});
+    EXPECT_EQ(names(u.sel1Morning), Names{"Oats"});
+    EXPECT_EQ(text(u.totCalST), "150");
+    EXPECT_TRUE(u.morningRB->isChecked());
+
+    // A favorite logged with 2 servings into the snack.
+    small->sel1Snack_GotFocus();   // the snack list takes the focus
+    clickRow(u.favListSelOne, 0);
+    script.Answer([](Window& w) {
+        auto& d = dynamic_cast<editServingW&>(w);
+        d.ui->servWholePopUp->SetListIndex(2);
+        d.ui->servFractPopUp->SetListIndex(0);
+        d.ui->Save->click();
+    });
+    u.addFromFavsPB->click();
+    EXPECT_EQ(meal(15, "snack"), Names{"Popcorn"});
+    EXPECT_EQ(Globals::gCurrentData->foodLog[3]->theDay[15]->snack[1]->servings, 2);
+    EXPECT_EQ(text(u.totCalST), "350");
+    EXPECT_EQ(u.sel1Snack->mySelection, 0);
+    EXPECT_TRUE(store().dataHasChanged);
+
+    // Declined: "Do Not Add", Escape and the close box alike.
+    store().dataHasChanged = false;
+    const std::function<void(Window&)> declines[] = {
+        [](Window& w) { dynamic_cast<editServingW&>(w).ui->DonNotAddPB->click(); },
+        [](Window& w) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(&w, &press);
+        },
+        [](Window& w) { w.Close(); },
+    };
+    for (const auto& decline : declines) {
+        script.Answer(decline);
+        u.addFromFavsPB->click();
+        EXPECT_EQ(meal(15, "snack"), Names{"Popcorn"});
+        EXPECT_FALSE(store().dataHasChanged);
+    }
+
+    // Removed without asking; then the close guard, the user switch and Quit refuse.
+    u.sel1Snack->mySelection = 0;
+    u.removePB->click();
+    EXPECT_EQ(meal(15, "snack"), Names{});
+    EXPECT_TRUE(store().dataHasChanged);
+    rec->messages.clear();
+    EXPECT_FALSE(small->Close());
+    const auto before = Globals::gCurrentData;
+    Globals::gWhichUser = "Bob";
+    EXPECT_FALSE(app->setCurrentUser());
+    EXPECT_EQ(Globals::gCurrentData, before);
+    EXPECT_FALSE(app->quitRequested());
+    EXPECT_TRUE(small->IsOpen());
+    EXPECT_EQ(rec->messages.front(), kCloseRefusal);
+}

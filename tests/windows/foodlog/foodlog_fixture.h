@@ -31,7 +31,7 @@
 #include "store/userdata.h"
 #include "windows/standins/managecats.h"
 #include "windows/foodlists/foodlist.h"
-#include "windows/standins/managefoodlistw.h"
+#include "windows/foodlists/managefoodlistw.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"
 #include "windows/main/main.h"

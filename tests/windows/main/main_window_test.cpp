@@ -26,7 +26,7 @@
 #include "windows/standins/managecats.h"
 #include "windows/standins/rearrangecatw.h"
 #include "windows/foodlists/foodlist.h"
-#include "windows/standins/managefoodlistw.h"
+#include "windows/foodlists/managefoodlistw.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"
 #include "windows/main/main.h"
