@@ -46,6 +46,18 @@ void gSetCategories()
 }
 
 namespace Categories {
+Snapshot Snapshot::Take()
+{
+    return {Globals::gCategoryCount, Globals::gCategory, Globals::gCatOrder};
+}
+
+void Snapshot::Restore() const
+{
+    Globals::gCategoryCount = count;
+    Globals::gCategory = names;
+    Globals::gCatOrder = order;
+}
+
 bool IsCompleteOrder(const std::vector<int32_t>& order, int32_t count)
 {
     if (count < 0 || order.size() < static_cast<size_t>(count))

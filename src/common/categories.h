@@ -12,6 +12,16 @@ void gSetCategories();
 }
 
 namespace Categories {
+// The category variables as they were at one moment, to put back when a change
+// of them could not be saved.
+struct Snapshot {
+    int32_t count = 0;
+    std::vector<std::string> names;
+    std::vector<int32_t> order;
+    static Snapshot Take();
+    void Restore() const;
+};
+
 // True when entries 0..count-1 of `order` name every id 0..count-1 exactly once,
 // the only kind of display order a category file may hold.
 bool IsCompleteOrder(const std::vector<int32_t>& order, int32_t count);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <QApplication>
+#include <QDrag>
 #include <QDropEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -300,6 +301,23 @@ QMimeData* Listbox::mimeData(const QList<QTreeWidgetItem*>& items) const
     return data;
 }
 
+void Listbox::startDrag(Qt::DropActions supportedActions)
+{
+    QTreeWidgetItem* item = currentItem();
+    if (dragDropMode() != QAbstractItemView::InternalMove || !item || !item->isSelected()) {
+        QTreeWidget::startDrag(supportedActions);
+        return;
+    }
+    // Qt's own drag would delete the row after a move; here the drop has moved it
+    // already, so the drag only carries it.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mimeData({item}));
+    const QRect rect = visualItemRect(item);
+    drag->setPixmap(viewport()->grab(rect));
+    drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - rect.topLeft());
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
 int Listbox::draggedRow(const QMimeData* data) const
 {
     if (!data || dragDropMode() != QAbstractItemView::InternalMove || !data->hasFormat(kRowFormat))
@@ -357,8 +375,7 @@ void Listbox::dropEvent(QDropEvent* event)
     if (to != from)
         insertTopLevelItem(to, takeTopLevelItem(from));
     SetListIndex(to);
-    // The row has moved already: the drag's source must not remove it again.
-    event->setDropAction(Qt::CopyAction);
+    event->setDropAction(Qt::MoveAction);
     event->accept();
 }
 
