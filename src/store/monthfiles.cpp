@@ -19,31 +19,18 @@ FolderItemPtr monthFile(const std::vector<FolderItemPtr>& files, int32_t month)
     return files[month];
 }
 
-struct Meal {
-    std::vector<foodItemPtr>* list;
-    int32_t* count;
-};
-
-std::array<Meal, 4> mealsOf(foodLogDay& day)
+void writeDay(StoreFile::Writer& w, const foodLogDay& day)
 {
-    return {{{&day.morning, &day.morningCount},
-             {&day.midday, &day.middayCount},
-             {&day.evening, &day.eveningCount},
-             {&day.snack, &day.snackCount}}};
-}
-
-void writeDay(StoreFile::Writer& w, foodLogDay& day)
-{
-    const auto meals = mealsOf(day);
-    for (const Meal& meal : meals)
-        w.writeShort(std::max(*meal.count, 0));
-    for (const Meal& meal : meals) {
-        for (int32_t i = 1; i <= *meal.count; ++i) {
-            if (i > UBound(*meal.list) || !(*meal.list)[i]) {
+    for (int m = 0; m < foodLogDay::kMeals; ++m)
+        w.writeShort(std::max(day.meal(m).count, 0));
+    for (int m = 0; m < foodLogDay::kMeals; ++m) {
+        const ConstMeal meal = day.meal(m);
+        for (int32_t i = 1; i <= meal.count; ++i) {
+            if (!meal.at(i)) {
                 w.refuse("the month in memory is incomplete");
                 return;
             }
-            const foodItem& item = *(*meal.list)[i];
+            const foodItem& item = *meal.entries[i];
             StoreFile::writeFoodRecord(w, item);
             w.writeDouble(item.servings);
         }
@@ -53,8 +40,8 @@ void writeDay(StoreFile::Writer& w, foodLogDay& day)
 // A day as read from a file, before it replaces the one in memory. Empty until
 // read, so parsing a month allocates only what the file holds.
 struct ParsedDay {
-    std::array<std::vector<foodItemPtr>, 4> meals;   // the order of mealsOf
-    std::array<int32_t, 4> counts{};
+    std::array<std::vector<foodItemPtr>, foodLogDay::kMeals> meals;   // by meal number
+    std::array<int32_t, foodLogDay::kMeals> counts{};
 };
 using ParsedMonth = std::array<ParsedDay, 32>;
 
@@ -174,10 +161,10 @@ void keepFoodMonth(foodLogMnthPtr& mnth, ParsedMonth& fresh)
         foodLogDayPtr& day = mnth->theDay[d];
         if (!day)
             day = std::make_shared<foodLogDay>();
-        const auto meals = mealsOf(*day);
-        for (size_t m = 0; m < meals.size(); ++m) {
-            *meals[m].list = std::move(fresh[d].meals[m]);
-            *meals[m].count = fresh[d].counts[m];
+        for (int m = 0; m < foodLogDay::kMeals; ++m) {
+            Meal meal = day->meal(m);
+            meal.entries = std::move(fresh[d].meals[m]);
+            meal.count = fresh[d].counts[m];
         }
     }
 }

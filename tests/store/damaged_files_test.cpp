@@ -59,23 +59,14 @@ TEST_P(DamagedFileTest, TruncatedOrGarbageIsRefusedWithoutChange)
 
 foodItemPtr kept()
 {
-    static foodItemPtr item = [] {
-        auto i = std::make_shared<foodItem>();
-        i->init();
-        i->name = "kept";
-        return i;
-    }();
+    static foodItemPtr item = TestSupport::Food("kept");
     return item;
 }
 
 void fillFoods(userData& s, const std::string& key)
 {
     for (const char* name : {"Oatmeal", "", "Caf\xe9 au lait"}) {
-        auto item = std::make_shared<foodItem>();
-        item->init();
-        item->name = name;
-        item->measureTyp = "cup";
-        item->servSizPartTxt = "1/2";
+        const foodItemPtr item = TestSupport::Food(name).measure("cup").size(0, 0, "1/2");
         if (key.empty())
             s.addFoodLogItem(item, name[0] ? "evening" : "morning", 30, 5);
         else
