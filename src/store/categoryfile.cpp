@@ -46,7 +46,8 @@ bool userData::readCategories()
         categoriesLoaded = true;
         return saveCategories();
     }
-    auto in = StoreFile::openForReading(*file);
+    // Each name at most 256 bytes with its length, each id 2.
+    auto in = StoreFile::openForReading(*file, StoreFile::maxFileSize(2, StoreFile::kMaxCount, 256 + 2));
     if (!in)
         return false;
     // Each category takes at least a length byte and its two order bytes.

@@ -45,7 +45,7 @@ protected:
         Globals::gCurrentDate = Date();
         rec = &Seam::Record();
 
-        tmp.pointGlobals();
+        ASSERT_TRUE(tmp.pointGlobals());
         Globals::gCurrentData = std::make_shared<userData>();
         store().init();
         // Month files on disk: March 2010 and March 2011.

@@ -47,7 +47,7 @@ protected:
         Date::SetClock([] { return Date::Fields{2010, 3, 15, 9, 30, 0}; });
         Globals::gCurrentDate = Date();
         Globals::gWhichUser = "Ann";
-        tmp.pointGlobals();
+        ASSERT_TRUE(tmp.pointGlobals());
         Globals::gCurrentData = std::make_shared<userData>();
         store().init();
 
