@@ -28,7 +28,7 @@
 #include "platform/gui/modalseam.h"
 #include "platform/gui/popupmenu.h"
 #include "store/userdata.h"
-#include "windows/standins/managecats.h"
+#include "windows/categories/managecats.h"
 #include "windows/standins/foodlist.h"
 #include "windows/standins/managefoodlistw.h"
 #include "windows/foodlog/foodlog.h"
