@@ -1,5 +1,7 @@
 #include "common/categories.h"
 
+#include <deque>
+#include <map>
 #include "common/globals.h"
 
 namespace Globals {
@@ -40,5 +42,54 @@ void gSetCategories()
         gCategory[static_cast<size_t>(kBuiltIn[p].id)] = kBuiltIn[p].name;
         gCatOrder[static_cast<size_t>(p)] = kBuiltIn[p].id;
     }
+}
+}
+
+namespace Categories {
+Snapshot Snapshot::Take()
+{
+    return {Globals::gCategoryCount, Globals::gCategory, Globals::gCatOrder};
+}
+
+void Snapshot::Restore() const
+{
+    Globals::gCategoryCount = count;
+    Globals::gCategory = names;
+    Globals::gCatOrder = order;
+}
+
+bool IsCompleteOrder(const std::vector<int32_t>& order, int32_t count)
+{
+    if (count < 0 || order.size() < static_cast<size_t>(count))
+        return false;
+    std::vector<bool> seen(static_cast<size_t>(count), false);
+    for (int32_t p = 0; p < count; ++p) {
+        const int32_t id = order[static_cast<size_t>(p)];
+        if (id < 0 || id >= count || seen[static_cast<size_t>(id)])
+            return false;
+        seen[static_cast<size_t>(id)] = true;
+    }
+    return true;
+}
+
+std::optional<std::vector<int32_t>> OrderFromRows(const std::vector<std::string>& rows,
+                                                  const std::vector<std::string>& names, int32_t count)
+{
+    if (count < 0 || names.size() < static_cast<size_t>(count) || rows.size() != static_cast<size_t>(count))
+        return std::nullopt;
+    // The ids of each name, lowest first; a row takes the next one left.
+    std::map<std::string, std::deque<int32_t>> free;
+    for (int32_t id = 0; id < count; ++id)
+        free[names[static_cast<size_t>(id)]].push_back(id);
+    std::vector<int32_t> order;
+    order.reserve(rows.size());
+    for (const std::string& row : rows) {
+        auto ids = free.find(row);
+        if (ids == free.end() || ids->second.empty())
+            return std::nullopt;
+        order.push_back(ids->second.front());
+        ids->second.pop_front();
+    }
+    return order;
 }
 }

@@ -1,8 +1,36 @@
 #pragma once
-// The 25 built-in food categories.
+// The 25 built-in food categories, and the rules every display order keeps.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace Globals {
 // Puts the built-in names into gCategory (by id) and their display order into
 // gCatOrder; gCategoryCount becomes 25. Saves nothing.
 void gSetCategories();
+}
+
+namespace Categories {
+// The category variables as they were at one moment, to put back when a change
+// of them could not be saved.
+struct Snapshot {
+    int32_t count = 0;
+    std::vector<std::string> names;
+    std::vector<int32_t> order;
+    static Snapshot Take();
+    void Restore() const;
+};
+
+// True when entries 0..count-1 of `order` name every id 0..count-1 exactly once,
+// the only kind of display order a category file may hold.
+bool IsCompleteOrder(const std::vector<int32_t>& order, int32_t count);
+
+// The display order that shows `rows` top to bottom, given the names by id
+// (entries 0..count-1 of `names`). Ids never change: each row takes the lowest id
+// of its name that no earlier row took, so repeated names still give every id
+// once. Nothing when the rows are not exactly the names (as many rows, each name
+// as often); the result then could not be a complete order.
+std::optional<std::vector<int32_t>> OrderFromRows(const std::vector<std::string>& rows,
+                                                  const std::vector<std::string>& names, int32_t count);
 }

@@ -17,7 +17,8 @@ bool userData::saveCategories()
     using Globals::gCategory, Globals::gCatOrder;
     const int32_t n = std::max(Globals::gCategoryCount, 0);
     StoreFile::Writer w(*file);
-    if (n > UBound(gCategory) + 1 || n > UBound(gCatOrder) + 1) {
+    // An order that misses an id or names one twice would be refused at the next start.
+    if (n > UBound(gCategory) + 1 || !Categories::IsCompleteOrder(gCatOrder, n)) {
         w.refuse("the categories in memory are incomplete");
     } else {
         w.writeShort(n);
@@ -35,12 +36,14 @@ bool userData::saveCategories()
 bool userData::readCategories()
 {
     const FolderItemPtr& file = Globals::gUserCategoriesF;
+    categoriesLoaded = false;
     if (!file) {
         MsgBox("no file found");
         return false;
     }
     if (!file->Exists()) {
         Globals::gSetCategories();
+        categoriesLoaded = true;
         return saveCategories();
     }
     // Each name at most 256 bytes with its length, each id 2.
@@ -57,15 +60,9 @@ bool userData::readCategories()
         order.resize(static_cast<size_t>(n) + 1);
         for (int32_t i = 0; i < n; ++i)
             names[i] = in->ReadPString();
-        // The order must name every id exactly once.
-        std::vector<bool> seen(static_cast<size_t>(n), false);
-        for (int32_t p = 0; p < n && good; ++p) {
+        for (int32_t p = 0; p < n; ++p)
             order[p] = in->ReadShort();
-            good = order[p] >= 0 && order[p] < n && !seen[order[p]];
-            if (good)
-                seen[order[p]] = true;
-        }
-        good = good && !in->Error();
+        good = !in->Error() && Categories::IsCompleteOrder(order, n);
     }
     if (!good) {
         StoreFile::reportBadFile(*file);
@@ -75,5 +72,6 @@ bool userData::readCategories()
     Globals::gCategoryCount = n;
     Globals::gCategory = std::move(names);
     Globals::gCatOrder = std::move(order);
+    categoriesLoaded = true;
     return true;
 }

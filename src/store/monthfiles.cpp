@@ -145,42 +145,71 @@ bool readMonth(const std::vector<FolderItemPtr>& files, int32_t month, uint64_t 
     return true;
 }
 
+void fillFoodMonth(StoreFile::Writer& w, const foodLogMnthPtr& mnth)
+{
+    for (int d = 0; d <= 31; ++d) {
+        if (!mnth || mnth->theDay.size() != 32 || !mnth->theDay[d]) {
+            w.refuse("the month in memory is incomplete");
+            return;
+        }
+        writeDay(w, *mnth->theDay[d]);
+    }
+}
+
+// The month and day objects stay the same; only their meals are replaced.
+void keepFoodMonth(foodLogMnthPtr& mnth, ParsedMonth& fresh)
+{
+    if (!mnth || mnth->theDay.size() != 32)
+        mnth = std::make_shared<foodLogMnth>();
+    for (int d = 0; d <= 31; ++d) {
+        foodLogDayPtr& day = mnth->theDay[d];
+        if (!day)
+            day = std::make_shared<foodLogDay>();
+        for (int m = 0; m < foodLogDay::kMeals; ++m) {
+            Meal meal = day->meal(m);
+            meal.entries = std::move(fresh[d].meals[m]);
+            meal.count = fresh[d].counts[m];
+        }
+    }
+}
+
 }
 
 bool userData::saveFoodLogMonth(int32_t month)
 {
-    return saveMonth(Globals::gUserMonthlyLog, month, dataHasChanged, [&](StoreFile::Writer& w) {
-        const foodLogMnthPtr& mnth = foodLog[month];
-        for (int d = 0; d <= 31; ++d) {
-            if (!mnth || mnth->theDay.size() != 32 || !mnth->theDay[d]) {
-                w.refuse("the month in memory is incomplete");
-                return;
-            }
-            writeDay(w, *mnth->theDay[d]);
-        }
-    });
+    return saveMonth(Globals::gUserMonthlyLog, month, dataHasChanged,
+                     [&](StoreFile::Writer& w) { fillFoodMonth(w, foodLog[month]); });
 }
 
 bool userData::readFoodLogMonth(int32_t month)
 {
-    // The month and day objects stay the same; only their meals are replaced.
-    auto keep = [&](ParsedMonth& fresh) {
-        foodLogMnthPtr& mnth = foodLog[month];
-        if (!mnth || mnth->theDay.size() != 32)
-            mnth = std::make_shared<foodLogMnth>();
-        for (int d = 0; d <= 31; ++d) {
-            foodLogDayPtr& day = mnth->theDay[d];
-            if (!day)
-                day = std::make_shared<foodLogDay>();
-            for (int m = 0; m < foodLogDay::kMeals; ++m) {
-                Meal meal = day->meal(m);
-                meal.entries = std::move(fresh[d].meals[m]);
-                meal.count = fresh[d].counts[m];
-            }
-        }
-    };
+    auto keep = [&](ParsedMonth& fresh) { keepFoodMonth(foodLog[month], fresh); };
     return readMonth<ParsedMonth>(Globals::gUserMonthlyLog, month, kMaxFoodMonthBytes, dataHasChanged, parseFoodMonth,
                                  keep);
+}
+
+bool userData::saveFoodLogMonthTo(const FolderItem& file, int32_t month)
+{
+    if (month < 1 || month > 12 || !file.Exists())
+        return false;
+    StoreFile::Writer w(file);
+    fillFoodMonth(w, foodLog[month]);
+    return w.commit(false);
+}
+
+bool userData::readFoodLogMonthFrom(const FolderItem& file, int32_t month)
+{
+    if (month < 1 || month > 12)
+        return false;
+    auto in = file.OpenAsBinaryFile(false, kMaxFoodMonthBytes);
+    if (!in)
+        return false;
+    auto fresh = std::make_unique<ParsedMonth>();
+    if (!parseFoodMonth(*in, *fresh))
+        return false;
+    in->Close();
+    keepFoodMonth(foodLog[month], *fresh);
+    return true;
 }
 
 bool userData::saveWtLogMonth(int32_t month)

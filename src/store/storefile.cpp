@@ -72,7 +72,7 @@ void Writer::refuse(const std::string& reason)
         problem_ = reason;
 }
 
-bool Writer::commit()
+bool Writer::commit(bool report)
 {
     std::string reason = problem_;
     if (!out_)
@@ -91,8 +91,9 @@ bool Writer::commit()
             refusedFiles().erase(path_);
         return true;
     }
-    MsgBox("The file \"" + label(path_) + "\" could not be saved: " + reason +
-           ".\rThe file on disk was left as it was.");
+    if (report)
+        MsgBox("The file \"" + label(path_) + "\" could not be saved: " + reason +
+               ".\rThe file on disk was left as it was.");
     return false;
 }
 

@@ -21,7 +21,8 @@ public:
     void writeDouble(double v);
     void writePString(const std::string& s);    // refuses texts over 255 bytes
     void refuse(const std::string& reason);     // the data in memory cannot be written
-    bool commit();
+    // `report` false: a failure shows no message (the caller reports it).
+    bool commit(bool report = true);
 
 private:
     QString path_;

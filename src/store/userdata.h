@@ -51,6 +51,12 @@ public:
     // "nothing to do": memory and flag stay, the result is true.
     virtual bool saveFoodLogMonth(int32_t month);
     virtual bool readFoodLogMonth(int32_t month);
+    // The same file format over a given existing file, for callers that report
+    // for themselves: no message, the unsaved-changes flag untouched. The read
+    // replaces foodLog(month) only once the whole file was good. False for a
+    // month outside 1..12, a missing file, a bad file or a failed save.
+    bool readFoodLogMonthFrom(const FolderItem& file, int32_t month);
+    bool saveFoodLogMonthTo(const FolderItem& file, int32_t month);
     // Points the food-log month files at that year's folder (made when missing)
     // and empties every food-log month; reads nothing.
     virtual void changeYear(int32_t year);
@@ -59,6 +65,10 @@ public:
     virtual bool saveCategories();
     // A missing file gives the built-in categories, saved at once.
     virtual bool readCategories();
+    // Whether the last readCategories left this user's own categories in the
+    // category variables (read from the file, or the built-ins of a user who had
+    // none); false after a refused or unreadable file.
+    bool categoriesLoaded = false;
 
     // Loads a list from the default list in Globals::gProgramDataFolder and saves
     // the user's own copy.

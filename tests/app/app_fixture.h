@@ -21,6 +21,7 @@
 #include "platform/core/folderitem.h"
 #include "startup/startup.h"
 #include "store/userdata.h"
+#include "file_bytes.h"
 #include "food_builder.h"
 
 class AppFixture : public ::testing::Test {
@@ -88,20 +89,8 @@ protected:
     }
 
     static std::string bytes(const QString& path) { return TestSupport::fileBytes(path); }
-
-    static void writeBytes(const QString& path, const std::string& data)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(data.data(), static_cast<qint64>(data.size()));
-    }
-
-    // An atomic save replaces the file, so a new inode means the file was written.
-    static ino_t inode(const QString& path)
-    {
-        struct stat st {};
-        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
-    }
+    static void writeBytes(const QString& path, const std::string& data) { TestSupport::writeFileBytes(path, data); }
+    static ino_t inode(const QString& path) { return TestSupport::fileInode(path); }
 
     static bool exists(const QString& path) { return QFileInfo::exists(path); }
 

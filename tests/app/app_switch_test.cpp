@@ -4,7 +4,7 @@
 
 #include <QEvent>
 #include <QLabel>
-#include "windows/standins/editcategoriesw.h"
+#include "windows/categories/editcategoriesw.h"
 #include "windows/foodlists/foodlist.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"

@@ -109,4 +109,41 @@ TEST_F(CategoryTest, SaveClearsTheFlagOnlyWhenItWorked)
     EXPECT_TRUE(store->dataHasChanged);
 }
 
+TEST_F(CategoryTest, AnOrderThatIsNotCompleteIsNeverSaved)
+{
+    setCategories({"A", "B", "C"}, {2, 0, 1});
+    ASSERT_TRUE(store->saveCategories());
+    const std::string old = readBytes(Globals::gUserCategoriesF);
+    const struct { const char* what; std::vector<int32_t> order; } cases[] = {
+        {"an id twice", {2, 2, 1}},
+        {"id beyond the count", {2, 0, 3}},
+        {"negative id", {2, -1, 1}},
+        {"order shorter than the count", {2, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Globals::gCatOrder = c.order;
+        store->dataHasChanged = true;
+        EXPECT_FALSE(store->saveCategories());
+        expectOneMessageNaming(Globals::gUserCategoriesF);
+        EXPECT_TRUE(store->dataHasChanged);
+        EXPECT_EQ(readBytes(Globals::gUserCategoriesF), old);
+    }
+    // What is on disk still reads.
+    EXPECT_TRUE(store->readCategories());
+    EXPECT_EQ(Globals::gCatOrder[0], 2);
+}
+
+TEST_F(CategoryTest, LoadedTellsWhetherTheUsersOwnCategoriesAreInMemory)
+{
+    EXPECT_TRUE(store->readCategories());   // no file yet: the built-ins, saved
+    EXPECT_TRUE(store->categoriesLoaded);
+    EXPECT_TRUE(store->readCategories());   // the file just saved
+    EXPECT_TRUE(store->categoriesLoaded);
+    writeBytes(Globals::gUserCategoriesF, bytes({0, 2}));
+    EXPECT_FALSE(store->readCategories());
+    rec->messages.clear();
+    EXPECT_FALSE(store->categoriesLoaded);
+}
+
 }

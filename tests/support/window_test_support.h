@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <vector>
 #include "app/app.h"
-#include "windows/standins/editcategoriesw.h"
-#include "windows/standins/managecats.h"
-#include "windows/standins/rearrangecatw.h"
+#include "windows/categories/editcategoriesw.h"
+#include "windows/categories/managecats.h"
+#include "windows/categories/rearrangecatw.h"
 #include "windows/foodlists/foodlist.h"
 #include "windows/foodlists/managefoodlistw.h"
 #include "windows/foodlog/foodlog.h"

@@ -1,9 +1,14 @@
 #include "listbox.h"
 
 #include <algorithm>
+#include <memory>
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include "keys.h"
@@ -11,6 +16,8 @@
 
 namespace {
 constexpr int kBytesRole = Qt::UserRole;
+// A dragged row: the list it comes from (compared, never followed) and its row.
+constexpr char kRowFormat[] = "application/x-kavora-listbox-row";
 
 // Rows compare by the pressed column's text, ignoring letter case.
 class Row : public QTreeWidgetItem {
@@ -281,6 +288,117 @@ void Listbox::SetDragReorder(bool on)
         Qt::ItemFlags flags = item->flags() & ~Qt::ItemIsDropEnabled;
         item->setFlags(on ? flags | Qt::ItemIsDragEnabled : flags & ~Qt::ItemIsDragEnabled);
     }
+}
+
+// ---- moving rows by dragging
+
+QMimeData* Listbox::mimeData(const QList<QTreeWidgetItem*>& items) const
+{
+    QMimeData* data = QTreeWidget::mimeData(items);
+    if (data && items.size() == 1)
+        data->setData(kRowFormat, QByteArray::number(reinterpret_cast<quintptr>(this)) + ' ' +
+                                      QByteArray::number(indexOfTopLevelItem(items.front())));
+    return data;
+}
+
+void Listbox::startDrag(Qt::DropActions supportedActions)
+{
+    QTreeWidgetItem* item = currentItem();
+    if (dragDropMode() != QAbstractItemView::InternalMove || !item || !item->isSelected()) {
+        QTreeWidget::startDrag(supportedActions);
+        return;
+    }
+    // Qt's own drag would delete the row after a move; here the drop has moved it
+    // already, so the drag only carries it.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mimeData({item}));
+    const QRect rect = visualItemRect(item);
+    drag->setPixmap(viewport()->grab(rect));
+    drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - rect.topLeft());
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
+int Listbox::draggedRow(const QMimeData* data) const
+{
+    if (!data || dragDropMode() != QAbstractItemView::InternalMove || !data->hasFormat(kRowFormat))
+        return -1;
+    const QList<QByteArray> parts = data->data(kRowFormat).split(' ');
+    if (parts.size() != 2 || parts[0].toULongLong() != reinterpret_cast<quintptr>(this))
+        return -1;
+    bool isNumber = false;
+    const int index = parts[1].toInt(&isNumber);
+    return isNumber && row(index) ? index : -1;
+}
+
+bool Listbox::acceptRowDrag(QDropEvent* event)
+{
+    if (draggedRow(event->mimeData()) < 0) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    return true;
+}
+
+void Listbox::dragEnterEvent(QDragEnterEvent* event)
+{
+    QTreeWidget::dragEnterEvent(event);   // auto-scroll and the drop indicator
+    acceptRowDrag(event);
+}
+
+void Listbox::dragMoveEvent(QDragMoveEvent* event)
+{
+    QTreeWidget::dragMoveEvent(event);
+    acceptRowDrag(event);
+}
+
+void Listbox::dropEvent(QDropEvent* event)
+{
+    const int from = draggedRow(event->mimeData());
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+    if (from < 0) {
+        event->ignore();
+        return;
+    }
+    // Between rows: above a row's upper half, below its lower half, after the
+    // last row below them all.
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex at = indexAt(pos);
+    int to = topLevelItemCount();
+    if (at.isValid())
+        to = at.row() + (pos.y() < visualRect(at).center().y() ? 0 : 1);
+    if (to > from)
+        --to;
+    if (to != from)
+        insertTopLevelItem(to, takeTopLevelItem(from));
+    SetListIndex(to);
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+bool Listbox::DragRow(int from, int to)
+{
+    QTreeWidgetItem* item = row(from);
+    QTreeWidgetItem* target = row(to);
+    if (!item || !target || dragDropMode() != QAbstractItemView::InternalMove)
+        return false;
+    SetListIndex(from);   // the press that starts a drag selects the row
+    std::unique_ptr<QMimeData> data(mimeData({item}));
+    scrollToItem(target);
+    const QRect rect = visualItemRect(target);
+    const QPointF pos(rect.center().x(), to < from ? rect.top() + 1 : rect.bottom() - 1);
+    const Qt::DropActions actions = Qt::MoveAction | Qt::CopyAction;
+    QDragEnterEvent enter(pos.toPoint(), actions, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport(), &enter);
+    QDragMoveEvent move(pos.toPoint(), actions, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport(), &move);
+    QDropEvent drop(pos, actions, data.get(), Qt::LeftButton, Qt::NoModifier);
+    if (move.isAccepted())
+        QApplication::sendEvent(viewport(), &drop);
+    return topLevelItem(to) == item;
 }
 
 // ---- events

@@ -20,7 +20,10 @@
 //   DoubleClick(), Change() (the selection changed, by the user or by code),
 //   KeyDown(key as keys.h gives it) -> true: handled,
 //   GotFocus() only when the user moves the focus in, by mouse or Tab.
-// SetDragReorder(true) lets the user drag rows to new places.
+// SetDragReorder(true) lets the user drag rows to new places. The list moves a
+// dropped row itself, so a drop moves it the same way whoever sends the drag
+// events; DragRow sends them as the mouse would (tests, where Qt's offscreen
+// platform runs no drags).
 #include <functional>
 #include <string>
 #include <vector>
@@ -77,6 +80,10 @@ public:
     void SetScrollPosition(int row);
 
     void SetDragReorder(bool on);
+    // Drags row `from` onto the upper half of the row now at `to` when moving up,
+    // the lower half when moving down, so that it ends at `to`. False when a row
+    // is missing, the list does not drag rows or the row did not move there.
+    bool DragRow(int from, int to);
 
 protected:
     virtual bool Event_HeaderPressed(int column);
@@ -92,6 +99,11 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QTreeWidgetItem* newRow();
@@ -99,6 +111,8 @@ private:
     bool clickAt(QMouseEvent* event);
     void applyWidths();
     void headerClicked(int column);
+    int draggedRow(const QMimeData* data) const;   // -1: not a row of this list
+    bool acceptRowDrag(QDropEvent* event);
 
     std::string columnWidths_;
     std::vector<ColumnType> types_;

@@ -4,9 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include "platform/core/text.h"
-#include "platform/gui/fieldcap.h"
 #include "platform/gui/labeltext.h"
 #include "common/ui/designfonts.h"
+#include "common/ui/storedtextfield.h"
 #include "ui_foodnamew.h"
 
 editFoodNameW::editFoodNameW() : ui(std::make_unique<Ui::editFoodNameW>())
@@ -18,8 +18,7 @@ editFoodNameW::editFoodNameW() : ui(std::make_unique<Ui::editFoodNameW>())
 
     connect(ui->PBCancelChange, &QPushButton::clicked, this, [this] { PBCancelChange_Action(); });
     connect(ui->PBaccept, &QPushButton::clicked, this, [this] { PBaccept_Action(); });
-    // A stored name is at most 255 bytes: typing stops there.
-    connect(ui->EFNewName, &QLineEdit::textChanged, this, [this] { CapLineEdit(*ui->EFNewName, kMaxStoredText); });
+    KeepStorable(ui->EFNewName);
 }
 
 editFoodNameW::~editFoodNameW() = default;

@@ -13,7 +13,7 @@
 #include "platform/gui/labeltext.h"
 #include "store/userdata.h"
 #include "ui_main.h"
-#include "windows/standins/managecats.h"
+#include "windows/categories/managecats.h"
 #include "windows/foodlists/foodlist.h"
 #include "windows/foodlists/managefoodlistw.h"
 #include "windows/foodlog/foodlog.h"

@@ -19,7 +19,7 @@
 #include "platform/gui/modalseam.h"
 #include "store/userdata.h"
 #include "windows/calendar/calendarwindow.h"
-#include "windows/standins/managecats.h"
+#include "windows/categories/managecats.h"
 #include "windows/foodlists/foodlist.h"
 #include "windows/foodlists/managefoodlistw.h"
 #include "windows/foodlog/foodlog.h"

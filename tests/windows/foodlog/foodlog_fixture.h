@@ -29,7 +29,7 @@
 #include "platform/gui/modalseam.h"
 #include "platform/gui/popupmenu.h"
 #include "store/userdata.h"
-#include "windows/standins/managecats.h"
+#include "windows/categories/managecats.h"
 #include "windows/foodlists/foodlist.h"
 #include "windows/foodlists/managefoodlistw.h"
 #include "windows/foodlog/foodlog.h"

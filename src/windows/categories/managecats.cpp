@@ -1,0 +1,199 @@
+#include "windows/categories/managecats.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include "app/app.h"
+#include "app/menu.h"
+#include "common/categories.h"
+#include "common/globals.h"
+#include "common/ui/designfonts.h"
+#include "common/ui/message.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/scopedflag.h"
+#include "platform/core/text.h"
+#include "platform/gui/labeltext.h"
+#include "platform/gui/popupmenu.h"
+#include "store/userdata.h"
+#include "ui_managecats.h"
+#include "windows/categories/editcategoriesw.h"
+#include "windows/categories/rearrangecatw.h"
+
+using namespace Globals;
+
+manageCats::manageCats() : ui(std::make_unique<Ui::manageCats>())
+{
+    ui->setupUi(Content());
+    SetTitle("Manage Categories");
+    setMenuBar(Menu().newMenuBar());
+    applyDesignFontSizes(Content());
+    connect(ui->finishedPB, &QPushButton::clicked, this, [this] { finishedPB_Action(); });
+    connect(ui->rearrangeCatsB, &QPushButton::clicked, this, [this] { rearrangeCatsB_Action(); });
+    connect(ui->renameCatsB, &QPushButton::clicked, this, [this] { renameCatsB_Action(); });
+    connect(ui->resetCategories, &QPushButton::clicked, this, [this] { resetCategories_Action(); });
+    connect(ui->importCats, &QPushButton::clicked, this, [this] { importCats_Action(); });
+    ui->CategoriesPopUp->Change = [this] { CategoriesPopUp_Change(); };
+    ui->UserNamesPopUp->Change = [this] { UserNamesPopUp_Change(); };
+}
+
+manageCats::~manageCats() = default;
+
+void manageCats::init(Window* caller)
+{
+    callingW = caller;
+    windowOpenFlags::gManageCatsWOpen = true;
+    fillPreview();
+    ui->UserNamesPopUp->DeleteAllRows();
+    int current = 0;
+    for (int32_t i = 1; i <= gUserCount; ++i) {
+        ui->UserNamesPopUp->AddRow(gUserName[static_cast<size_t>(i)]);
+        if (gUserName[static_cast<size_t>(i)] == gWhichUser)
+            current = i;   // the last entry of that name
+    }
+    ui->UserNamesPopUp->SetListIndex(current - 1);
+    saveTheUser = gWhichUser;
+    importUser = gWhichUser;
+    SetLabelText(ui->currentUserName, gWhichUser);
+    firstRun = false;
+}
+
+void manageCats::finishedPB_Action()
+{
+    Close();
+}
+
+void manageCats::fillPreview()
+{
+    ui->CategoriesPopUp->DeleteAllRows();
+    for (int32_t p = 0; p < gCategoryCount; ++p)
+        ui->CategoriesPopUp->AddRow(gCategory[static_cast<size_t>(gCatOrder[static_cast<size_t>(p)])]);
+    ui->CategoriesPopUp->SetListIndex(0);
+}
+
+bool manageCats::visit(const std::string& user, const std::function<void()>& look)
+{
+    // The user to come back to is the one loaded now, whoever made them current.
+    const std::string back = App().loadedUser();
+    ScopedFlag busy(switching_);
+    gWhichUser = user;
+    if (!App().setCurrentUser())
+        return false;
+    look();
+    gWhichUser = back;
+    return App().setCurrentUser();
+}
+
+void manageCats::refreshCategories()
+{
+    if (switching_)
+        return;
+    visit(importUser, [this] { fillPreview(); });
+}
+
+void manageCats::UserNamesPopUp_Change()
+{
+    const int row = ui->UserNamesPopUp->ListIndex();
+    if (firstRun || row < 0 || row >= gUserCount)
+        return;
+    const std::string chosen = gUserName[static_cast<size_t>(row) + 1];
+    bool shown = false;
+    visit(chosen, [&] {
+        fillPreview();
+        shown = true;
+    });
+    if (shown) {
+        importUser = chosen;
+        return;
+    }
+    // Refused: the choice goes back to the user whose categories are shown.
+    int back = -1;
+    for (int32_t i = 1; i <= gUserCount; ++i)
+        if (gUserName[static_cast<size_t>(i)] == importUser)
+            back = i - 1;
+    firstRun = true;   // no preview for this choice made by code
+    ui->UserNamesPopUp->SetListIndex(back);
+    firstRun = false;
+}
+
+void manageCats::resetCategories_Action()
+{
+    auto* ask = Window::Make<message>();
+    const bool cancelled = ask->init(
+        "Do you wish to set all category names and their order to the program default values?" + Chr(13) +
+        Chr(13) + "This action cannot be undone !");
+    if (cancelled)
+        return;
+    const auto before = Categories::Snapshot::Take();
+    gSetCategories();
+    if (!gCurrentData->saveCategories())
+        before.Restore();
+    refreshCategories();
+}
+
+void manageCats::importCats_Action()
+{
+    auto* ask = Window::Make<message>();
+    const bool cancelled = ask->init("Do you wish to import all category names and their order from :" + Chr(13) +
+                                     Chr(13) + "User:  " + importUser + Chr(13) + Chr(13) +
+                                     "This action cannot be undone !");
+    if (cancelled)
+        return;
+    Categories::Snapshot theirs;
+    bool readable = false;
+    if (!visit(importUser, [&] {
+            readable = gCurrentData && gCurrentData->categoriesLoaded;
+            theirs = Categories::Snapshot::Take();
+        }))
+        return;
+    if (!readable) {
+        MsgBox("The categories of \"" + importUser + "\" could not be read." + Chr(13) + "Nothing was imported.");
+        return;
+    }
+    if (theirs.count <= 0) {
+        MsgBox("\"" + importUser + "\" has no categories." + Chr(13) + "Nothing was imported.");
+        return;
+    }
+    const auto before = Categories::Snapshot::Take();
+    theirs.Restore();
+    if (!gCurrentData->saveCategories())
+        before.Restore();
+    refreshCategories();
+}
+
+namespace {
+// Opens child T in `ref`, the other child closed first (its Close event refreshes
+// the preview); an open T is filled again and brought to the front.
+template <class T>
+void openOnlyChild(manageCats* manager, bool tOpen, QPointer<Window>& ref, bool otherOpen, QPointer<Window>& otherRef)
+{
+    if (otherOpen && otherRef)
+        otherRef->Close();
+    if (auto* open = tOpen ? dynamic_cast<T*>(ref.data()) : nullptr) {
+        open->init(manager);
+        open->Show();
+        return;
+    }
+    Window::MakeInto<T>(ref)->init(manager);
+}
+}
+
+void manageCats::renameCatsB_Action()
+{
+    using namespace windowOpenFlags;
+    openOnlyChild<editCategoriesW>(this, gEditCategoriesOpen, App().editCategories, gRearrangeCatsOpen, App().rearrangeCats);
+}
+
+void manageCats::rearrangeCatsB_Action()
+{
+    using namespace windowOpenFlags;
+    openOnlyChild<rearrangeCatW>(this, gRearrangeCatsOpen, App().rearrangeCats, gEditCategoriesOpen, App().editCategories);
+}
+
+void manageCats::Event_Close()
+{
+    using namespace windowOpenFlags;
+    gManageCatsWOpen = false;
+    if (gEditCategoriesOpen && App().editCategories)
+        App().editCategories->Close();
+    if (gRearrangeCatsOpen && App().rearrangeCats)
+        App().rearrangeCats->Close();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The category manager: shows the current user, previews the categories of a
+// user chosen from the user list, resets the current user's categories to the
+// built-in ones, imports another user's, and opens the rename and reorder
+// windows (at most one of them at a time).
+//
+// Another user's categories are reached only through the user switch: the
+// manager makes that user current, reads the category variables and switches
+// back to the user who was current when the operation began. A refused switch
+// stops the operation with nothing written. A refresh asked for while the
+// manager's own switch runs (the switch closes the rename window, whose Close
+// event asks for one) does nothing: the operation in progress fills the preview.
+#include <functional>
+#include <memory>
+#include <string>
+#include <QPointer>
+#include "platform/gui/window.h"
+
+namespace Ui { class manageCats; }
+
+class manageCats final : public Window {
+public:
+    // The Designer form: every control, by its design name.
+    std::unique_ptr<Ui::manageCats> ui;
+
+    manageCats();
+    ~manageCats() override;
+
+    void init(Window* callingW);
+    void finishedPB_Action();
+    void rearrangeCatsB_Action();
+    void renameCatsB_Action();
+    void resetCategories_Action();
+    void importCats_Action();
+    void CategoriesPopUp_Change() {}
+    void UserNamesPopUp_Change();
+    // Refills the preview with importUser's categories.
+    void refreshCategories();
+
+    QPointer<Window> callingW;
+    std::string saveTheUser;   // the user current when the manager opened
+    bool firstRun = true;      // until init has run, a choice of user previews nothing
+    std::string importUser;    // the user the preview shows and an import copies from
+
+protected:
+    void Event_Close() override;
+
+private:
+    // Makes `user` current, runs `look`, then makes the user loaded before
+    // current again. False when either switch was refused.
+    bool visit(const std::string& user, const std::function<void()>& look);
+    void fillPreview();
+
+    bool switching_ = false;
+};

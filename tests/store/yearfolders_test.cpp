@@ -1,0 +1,234 @@
+// The list of a user's food-log month files, and the quiet read and rewrite of
+// one listed file through a store of its own.
+#include "store/yearfolders.h"
+#include "store_fixture.h"
+
+namespace {
+
+class YearFoldersTest : public StoreTest {
+protected:
+    QString userPath() const { return Globals::gUserFolder->NativePath(); }
+    void touch(const QString& relative, const std::string& data = std::string(256, '\0'))
+    {
+        const QString full = userPath() + "/" + relative;
+        QDir().mkpath(QFileInfo(full).path());
+        QFile f(full);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(data.data(), static_cast<qint64>(data.size()));
+    }
+    struct Listed {
+        int32_t year, month;
+        std::string name;
+        bool operator==(const Listed&) const = default;
+    };
+    static std::vector<Listed> listed(const logFileFolderData& list)
+    {
+        std::vector<Listed> out;
+        for (int32_t i = 1; i <= list.logFileCount; ++i) {
+            const auto& e = *list.LogFiles[static_cast<size_t>(i)];
+            out.push_back({e.theYear, e.theMonth, e.theFile->Name()});
+        }
+        return out;
+    }
+    // A store with one logged food on day 0 and day 31 of `month`.
+    static std::shared_ptr<userData> storeWith(int32_t month, const std::string& name)
+    {
+        auto s = std::make_shared<userData>();
+        s->init();
+        s->addFoodLogItem(food(name, 50, 2.5), "snack", 1, month);
+        auto& days = s->foodLog[static_cast<size_t>(month)]->theDay;
+        days[0]->morning.push_back(food(name + " on day 0"));
+        days[0]->morningCount = 1;
+        days[31]->evening.push_back(food(name + " on day 31"));
+        days[31]->eveningCount = 1;
+        return s;
+    }
+    static std::string snackName(const userData& s, int32_t month)
+    {
+        const foodLogDay& day = *s.foodLog[static_cast<size_t>(month)]->theDay[1];
+        return day.snackCount > 0 ? day.snack[1]->name : "";
+    }
+};
+
+TEST_F(YearFoldersTest, FoodLogMonthNames)
+{
+    const struct { const char* name; int32_t month; } cases[] = {
+        {"foodLog1", 1}, {"foodLog9", 9}, {"foodLog10", 10}, {"foodLog12", 12},
+        {"foodLog0", 0}, {"foodLog13", 0}, {"foodLog01", 0}, {"foodLog", 0},
+        {"foodLog1.damaged", 0}, {"foodLog1 ", 0}, {"foodlog1", 0}, {"wtLog1", 0},
+        {"foodLog-1", 0}, {"foodLog123", 0}, {"xfoodLog1", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(YearFolders::FoodLogMonthOf(c.name), c.month) << c.name;
+}
+
+TEST_F(YearFoldersTest, ScanListsOnlyFoodLogMonthFilesOfYearFolders)
+{
+    for (const char* f : {"baseList", "favoritesList", "categoryNames", "foodLog3"})
+        touch(f);
+    touch("2010/foodLog12");
+    touch("2010/foodLog1");
+    touch("2010/wtLog1");
+    touch("2010/foodLog1.damaged");
+    touch("2010/foodLog01");
+    touch("2010/notes");
+    touch("2010/old/foodLog5");           // folders in a year folder are not entered
+    QDir().mkpath(userPath() + "/2010/foodLog2");
+    touch("1900/foodLog4");                // outside the years
+    touch("2900/foodLog4");
+    touch("1901/foodLog7");
+    touch("2899/foodLog8");
+    touch("letters/foodLog6");
+    QDir().mkpath(userPath() + "/2011");   // empty year
+
+    auto list = std::make_shared<logFileFolderData>();
+    const auto before = list;
+    ASSERT_TRUE(YearFolders::Scan(Globals::gUserFolder, list));
+    EXPECT_NE(list, before);
+    // Folder by folder in listing order, files in listing order.
+    EXPECT_EQ(listed(*list), (std::vector<Listed>{
+                                 {1901, 7, "foodLog7"},
+                                 {2010, 1, "foodLog1"},
+                                 {2010, 12, "foodLog12"},
+                                 {2899, 8, "foodLog8"},
+                             }));
+    EXPECT_EQ(list->LogFiles.size(), 5u);
+    ASSERT_TRUE(list->LogFiles[0]);
+    EXPECT_EQ(list->LogFiles[0]->theMonth, 0);
+    EXPECT_EQ(list->LogFiles[1]->theFile->NativePath(), userPath() + "/1901/foodLog7");
+    EXPECT_TRUE(rec->messages.empty());
+
+    // A second scan sees the folders as they are now.
+    QFile::remove(userPath() + "/2010/foodLog1");
+    touch("2011/foodLog2");
+    ASSERT_TRUE(YearFolders::Scan(Globals::gUserFolder, list));
+    EXPECT_EQ(listed(*list), (std::vector<Listed>{
+                                 {1901, 7, "foodLog7"},
+                                 {2010, 12, "foodLog12"},
+                                 {2011, 2, "foodLog2"},
+                                 {2899, 8, "foodLog8"},
+                             }));
+
+    // No user folder: the list stays as it was.
+    const auto kept = list;
+    EXPECT_FALSE(YearFolders::Scan(nullptr, list));
+    EXPECT_FALSE(YearFolders::Scan(Globals::gUserFolder->Child("baseList"), list));
+    EXPECT_FALSE(YearFolders::Scan(Globals::gDataFolder->Child("Nobody's Data"), list));
+    EXPECT_EQ(list, kept);
+}
+
+TEST_F(YearFoldersTest, ReadReplacesTheEntrysMonthOfTheGivenStoreOnly)
+{
+    // The file as the store's own save writes it.
+    auto source = storeWith(3, "Tea");
+    Globals::gCurrentData = source;
+    ASSERT_TRUE(source->saveFoodLogMonth(3));
+    const std::string onDisk = readBytes(Globals::gUserMonthlyLog[3]);
+
+    auto current = storeWith(3, "current");
+    current->dataHasChanged = true;
+    Globals::gCurrentData = current;
+    auto list = std::make_shared<logFileFolderData>();
+    ASSERT_TRUE(YearFolders::Scan(Globals::gUserFolder, list));
+    ASSERT_EQ(list->logFileCount, 1);
+
+    auto temp = storeWith(3, "old");
+    temp->addFoodLogItem(food("kept"), "morning", 2, 4);
+    temp->dataHasChanged = true;
+    ASSERT_TRUE(YearFolders::ReadMonth(list.get(), temp.get(), 1));
+    EXPECT_EQ(snackName(*temp, 3), "Tea");
+    const auto& days = temp->foodLog[3]->theDay;
+    EXPECT_EQ(days[0]->morning[1]->name, "Tea on day 0");
+    EXPECT_EQ(days[31]->evening[1]->name, "Tea on day 31");
+    EXPECT_EQ(days[1]->snack[1]->servings, 2.5);
+    EXPECT_EQ(days[1]->snack[1]->foodTypIndex, 24);
+    EXPECT_EQ(temp->foodLog[4]->theDay[2]->morning[1]->name, "kept");
+    EXPECT_TRUE(temp->dataHasChanged);
+    // Nothing else moved: the current user's store, its flag and the file.
+    EXPECT_EQ(snackName(*current, 3), "current");
+    EXPECT_TRUE(current->dataHasChanged);
+    EXPECT_EQ(readBytes(Globals::gUserMonthlyLog[3]), onDisk);
+    EXPECT_TRUE(rec->messages.empty());
+
+    // The month is the entry's, whatever the file's name.
+    list->LogFiles[1]->theMonth = 7;
+    ASSERT_TRUE(YearFolders::ReadMonth(list.get(), temp.get(), 1));
+    EXPECT_EQ(snackName(*temp, 7), "Tea");
+}
+
+TEST_F(YearFoldersTest, RewriteGivesTheBytesOfTheStoresOwnSave)
+{
+    auto source = storeWith(5, "Soup");
+    Globals::gCurrentData = source;
+    ASSERT_TRUE(source->saveFoodLogMonth(5));
+    const std::string expected = readBytes(Globals::gUserMonthlyLog[5]);
+    writeBytes(Globals::gUserMonthlyLog[5], std::string(256, '\0'));
+
+    auto list = std::make_shared<logFileFolderData>();
+    ASSERT_TRUE(YearFolders::Scan(Globals::gUserFolder, list));
+    auto temp = storeWith(5, "Soup");
+    temp->dataHasChanged = true;
+    source->dataHasChanged = true;
+    ASSERT_TRUE(YearFolders::SaveMonth(list.get(), temp.get(), 1));
+    EXPECT_EQ(readBytes(Globals::gUserMonthlyLog[5]), expected);
+    EXPECT_TRUE(temp->dataHasChanged);
+    EXPECT_TRUE(source->dataHasChanged);
+
+    // An empty month is 32 empty day blocks.
+    auto empty = std::make_shared<userData>();
+    empty->init();
+    ASSERT_TRUE(YearFolders::SaveMonth(list.get(), empty.get(), 1));
+    EXPECT_EQ(readBytes(Globals::gUserMonthlyLog[5]), std::string(256, '\0'));
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+TEST_F(YearFoldersTest, RefusalsChangeNothingAndSayNothing)
+{
+    touch("2010/foodLog2");
+    touch("2010/foodLog3");
+    touch("2010/foodLog4");
+    auto list = std::make_shared<logFileFolderData>();
+    ASSERT_TRUE(YearFolders::Scan(Globals::gUserFolder, list));
+    ASSERT_EQ(list->logFileCount, 3);
+    auto temp = storeWith(2, "before");
+
+    // Entry 1 no longer exists, entry 2 is renamed into a weight file, entry 3
+    // names a month out of range.
+    QFile::remove(list->LogFiles[1]->theFile->NativePath());
+    list->LogFiles[2]->theFile = Globals::gYearFolder->Child("wtLog3");
+    touch("2010/wtLog3");
+    list->LogFiles[3]->theMonth = 13;
+    const struct { const char* what; const logFileFolderData* list; userData* store; int32_t n; } cases[] = {
+        {"no list", nullptr, temp.get(), 1},
+        {"no store", list.get(), nullptr, 1},
+        {"entry 0", list.get(), temp.get(), 0},
+        {"past the count", list.get(), temp.get(), 4},
+        {"missing file", list.get(), temp.get(), 1},
+        {"not a food-log file", list.get(), temp.get(), 2},
+        {"month out of range", list.get(), temp.get(), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(YearFolders::ReadMonth(c.list, c.store, c.n));
+        EXPECT_FALSE(YearFolders::SaveMonth(c.list, c.store, c.n));
+    }
+    EXPECT_EQ(snackName(*temp, 2), "before");
+    EXPECT_FALSE(list->LogFiles[1]->theFile->Exists());   // not made by the rewrite
+    EXPECT_EQ(readBytes(Globals::gYearFolder->Child("wtLog3")), std::string(256, '\0'));
+
+    // A damaged file is parsed whole before anything changes.
+    list->LogFiles[3]->theMonth = 4;
+    writeBytes(list->LogFiles[3]->theFile, bytes({0, 1, 0, 0, 0, 0, 0, 0}) + std::string(100, '\x40'));
+    temp = storeWith(4, "before");
+    EXPECT_FALSE(YearFolders::ReadMonth(list.get(), temp.get(), 3));
+    EXPECT_EQ(snackName(*temp, 4), "before");
+
+    // A month that cannot be written leaves the old file.
+    temp->foodLog[4]->theDay[1]->snack[1]->name = std::string(256, 'x');
+    const std::string damaged = readBytes(list->LogFiles[3]->theFile);
+    EXPECT_FALSE(YearFolders::SaveMonth(list.get(), temp.get(), 3));
+    EXPECT_EQ(readBytes(list->LogFiles[3]->theFile), damaged);
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+}

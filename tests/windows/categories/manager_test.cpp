@@ -1,0 +1,199 @@
+// The category manager: what it shows, the preview of another user's
+// categories, the reset and the import, and the user it leaves current.
+#include "categories_fixture.h"
+
+namespace {
+using Names = std::vector<std::string>;
+const Names kBobShown = {"Meat", "Bread", "Fruit"};
+
+TEST_F(CategoryWindowsTest, ManagerDesign)
+{
+    manageCats* m = openManager();
+    EXPECT_EQ(m->Title(), "Manage Categories");
+    EXPECT_EQ(m->Width(), 473);
+    EXPECT_EQ(m->Height(), 361);
+    const struct { QWidget* w; QRect at; } controls[] = {
+        {m->ui->finishedPB, {368, 321, 85, 20}},       {m->ui->rearrangeCatsB, {25, 88, 178, 20}},
+        {m->ui->renameCatsB, {25, 56, 178, 20}},       {m->ui->resetCategories, {25, 120, 254, 20}},
+        {m->ui->importCats, {25, 196, 178, 20}},       {m->ui->CategoriesPopUp, {228, 253, 225, 26}},
+        {m->ui->UserNamesPopUp, {25, 252, 177, 20}},   {m->ui->StaticText1, {25, 234, 191, 14}},
+        {m->ui->StaticText2, {228, 232, 145, 18}},     {m->ui->Separator2, {0, 169, 473, 1}},
+        {m->ui->StaticText3, {25, 16, 100, 20}},       {m->ui->currentUserName, {135, 16, 228, 20}},
+    };
+    for (const auto& c : controls)
+        EXPECT_EQ(c.w->geometry(), c.at) << c.w->objectName().toStdString();
+    EXPECT_EQ(m->ui->resetCategories->text(), "Set Categories to Program Defaults");
+    EXPECT_TRUE(m->ui->resetCategories->property("cancel").toBool());
+}
+
+TEST_F(CategoryWindowsTest, ManagerShowsTheCurrentUserWithoutSwitching)
+{
+    const ino_t before = inode(userFile("Ann", "categoryNames"));
+    manageCats* m = openManager();
+    EXPECT_EQ(LabelText(m->ui->currentUserName), "Ann");
+    EXPECT_EQ(rows(m->ui->CategoriesPopUp), shownNames());
+    EXPECT_EQ(rows(m->ui->CategoriesPopUp).front(), "Baked Sweets");
+    EXPECT_EQ(rows(m->ui->UserNamesPopUp), (Names{"Ann", "Bob", "Cy"}));
+    EXPECT_EQ(m->ui->UserNamesPopUp->ListIndex(), 0);
+    EXPECT_FALSE(QFileInfo::exists(dataDir + "/Cy's Data"));
+    EXPECT_EQ(inode(userFile("Ann", "categoryNames")), before);
+
+    // A name not on the list, or on it twice: no row, or the later one.
+    m->Close();
+    Globals::gUserName = {"", "Ann", "Bob", "Ann"};
+    m = openManager();
+    EXPECT_EQ(m->ui->UserNamesPopUp->ListIndex(), 2);
+    m->Close();
+    Globals::gUserName = {"", "Bob", "Cy"};
+    Globals::gUserCount = 2;
+    m = openManager();
+    EXPECT_EQ(m->ui->UserNamesPopUp->ListIndex(), -1);
+    EXPECT_EQ(rows(m->ui->CategoriesPopUp), shownNames());
+}
+
+TEST_F(CategoryWindowsTest, PreviewListsTheChosenUsersCategoriesAndStaysOnTheCurrentUser)
+{
+    const std::string annsFile = readBytes(userFile("Ann", "categoryNames"));
+    manageCats* m = openManager();
+    m->ui->UserNamesPopUp->SetListIndex(1);   // Bob
+    EXPECT_EQ(rows(m->ui->CategoriesPopUp), kBobShown);
+    EXPECT_EQ(m->importUser, "Bob");
+    EXPECT_EQ(app->loadedUser(), "Ann");
+    EXPECT_EQ(Globals::gWhichUser, "Ann");
+    EXPECT_EQ(Globals::gCategoryCount, 25);
+    EXPECT_EQ(LabelText(main->ui->userNameST), "Ann");
+
+    // A user never current before gets the built-in categories, on disk too.
+    m->ui->UserNamesPopUp->SetListIndex(2);
+    EXPECT_EQ(rows(m->ui->CategoriesPopUp).size(), 25u);
+    EXPECT_EQ(readBytes(userFile("Cy", "categoryNames")).size(), 498u);
+    EXPECT_EQ(readBytes(userFile("Ann", "categoryNames")), annsFile);
+    EXPECT_EQ(app->loadedUser(), "Ann");
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+TEST_F(CategoryWindowsTest, ImportTakesOverTheOtherUsersFileAndKeepsEveryFoodsId)
+{
+    const std::string annsBase = readBytes(userFile("Ann", "baseList"));
+    manageCats* m = openManager();
+    m->ui->UserNamesPopUp->SetListIndex(1);
+
+    answer(false);
+    const ino_t before = inode(userFile("Ann", "categoryNames"));
+    m->ui->importCats->click();
+    EXPECT_EQ(inode(userFile("Ann", "categoryNames")), before);
+    EXPECT_EQ(Globals::gCategoryCount, 25);
+
+    answer(true);
+    m->ui->importCats->click();
+    EXPECT_EQ(script.Shown().back().texts.at(0),
+              "Do you wish to import all category names and their order from :\r\rUser:  Bob\r\r"
+              "This action cannot be undone !");
+    EXPECT_EQ(readBytes(userFile("Ann", "categoryNames")), bobsFile());
+    EXPECT_EQ(shownNames(), kBobShown);
+    EXPECT_EQ(rows(m->ui->CategoriesPopUp), kBobShown);
+    EXPECT_EQ(app->loadedUser(), "Ann");
+    EXPECT_EQ(readBytes(userFile("Ann", "baseList")), annsBase);
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+TEST_F(CategoryWindowsTest, ImportFromAUserWhoseCategoriesCannotBeReadStops)
+{
+    const struct { const char* what; std::string file; const char* message; } cases[] = {
+        {"damaged", bytes({0, 2, 1}), "The categories of \"Bob\" could not be read.\rNothing was imported."},
+        {"no categories", bytes({0, 0}), "\"Bob\" has no categories.\rNothing was imported."},
+    };
+    const std::string annsFile = readBytes(userFile("Ann", "categoryNames"));
+    manageCats* m = openManager();
+    m->ui->UserNamesPopUp->SetListIndex(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(userFile("Bob", "categoryNames"), c.file);
+        rec->messages.clear();
+        answer(true);
+        m->ui->importCats->click();
+        ASSERT_FALSE(rec->messages.empty());
+        EXPECT_EQ(rec->messages.back(), c.message);
+        EXPECT_EQ(readBytes(userFile("Ann", "categoryNames")), annsFile);
+        EXPECT_EQ(Globals::gCategoryCount, 25);
+        EXPECT_EQ(app->loadedUser(), "Ann");
+    }
+}
+
+TEST_F(CategoryWindowsTest, ResetPutsBackTheBuiltInFile)
+{
+    const std::string builtIn = readBytes(userFile("Ann", "categoryNames"));
+    writeBytes(userFile("Ann", "categoryNames"), bobsFile());
+    switchTo("Ann");
+    manageCats* m = openManager();
+    m->ui->renameCatsB->click();
+
+    // Cancelled: nothing written, nobody switched (the rename window stays open).
+    answer(false);
+    const ino_t before = inode(userFile("Ann", "categoryNames"));
+    m->ui->resetCategories->click();
+    EXPECT_EQ(script.Shown().back().texts.at(0),
+              "Do you wish to set all category names and their order to the program default values?\r\r"
+              "This action cannot be undone !");
+    EXPECT_EQ(inode(userFile("Ann", "categoryNames")), before);
+    EXPECT_TRUE(renameWindow()->IsOpen());
+
+    answer(true);
+    m->ui->resetCategories->click();
+    EXPECT_EQ(readBytes(userFile("Ann", "categoryNames")), builtIn);
+    EXPECT_EQ(rows(m->ui->CategoriesPopUp).front(), "Baked Sweets");
+    EXPECT_EQ(app->loadedUser(), "Ann");
+}
+
+TEST_F(CategoryWindowsTest, AfterAnOperationTheUserLoadedWhenItBeganIsCurrent)
+{
+    manageCats* m = openManager();
+    // Another window makes Bob current while the manager is open.
+    switchTo("Bob");
+    m->ui->UserNamesPopUp->SetListIndex(2);
+    EXPECT_EQ(app->loadedUser(), "Bob");
+    EXPECT_EQ(Globals::gWhichUser, "Bob");
+    EXPECT_EQ(shownNames(), kBobShown);
+
+    // A switch that is refused stops the preview: the choice goes back.
+    Globals::gUserName[3] = "../Cy";
+    m->ui->UserNamesPopUp->SetListIndex(1);
+    m->ui->UserNamesPopUp->SetListIndex(2);
+    EXPECT_EQ(m->ui->UserNamesPopUp->ListIndex(), 1);
+    EXPECT_EQ(m->importUser, "Bob");
+    EXPECT_EQ(app->loadedUser(), "Bob");
+}
+
+TEST_F(CategoryWindowsTest, ChildWindowsOneAtATime)
+{
+    manageCats* m = openManager();
+    m->ui->renameCatsB->click();
+    editCategoriesW* rename = renameWindow();
+    ASSERT_TRUE(rename && rename->IsOpen());
+    rename->ui->EFNewName->setText("typed");
+    m->ui->renameCatsB->click();   // the same window, filled again; the typed text stays
+    EXPECT_EQ(renameWindow(), rename);
+    EXPECT_EQ(rename->ui->EFNewName->text(), "typed");
+    EXPECT_EQ(rename->ui->PopupMenu1->ListCount(), 25);
+
+    m->ui->rearrangeCatsB->click();
+    EXPECT_FALSE(rename->IsOpen());
+    EXPECT_FALSE(windowOpenFlags::gEditCategoriesOpen);
+    rearrangeCatW* reorder = reorderWindow();
+    ASSERT_TRUE(reorder && reorder->IsOpen());
+    ASSERT_TRUE(reorder->ui->categoryList->DragRow(24, 0));
+    m->ui->rearrangeCatsB->click();   // filled again: the drag is dropped
+    EXPECT_EQ(reorderWindow(), reorder);
+    EXPECT_EQ(rows(reorder->ui->categoryList), shownNames());
+
+    m->ui->renameCatsB->click();
+    EXPECT_FALSE(reorder->IsOpen());
+    ASSERT_TRUE(renameWindow()->IsOpen());
+    m->ui->finishedPB->click();
+    EXPECT_FALSE(renameWindow()->IsOpen());
+    EXPECT_FALSE(windowOpenFlags::gManageCatsWOpen || windowOpenFlags::gEditCategoriesOpen ||
+                 windowOpenFlags::gRearrangeCatsOpen);
+    EXPECT_EQ(app->loadedUser(), "Ann");
+    EXPECT_TRUE(rec->messages.empty());
+}
+}
