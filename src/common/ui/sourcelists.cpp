@@ -1,0 +1,133 @@
+#include "common/ui/sourcelists.h"
+
+#include <algorithm>
+#include "common/globals.h"
+#include "common/ui/selone.h"
+#include "platform/core/text.h"
+#include "platform/gui/popupmenu.h"
+#include "store/userdata.h"
+
+namespace SourceLists {
+
+const foodItemPtr* FoodList::at(int32_t position) const
+{
+    if (!foods || position < 1 || position > count || position > UBound(*foods) || !(*foods)[position])
+        return nullptr;
+    return &(*foods)[position];
+}
+
+FoodList StoreList(const std::string& which)
+{
+    userData* data = Globals::gCurrentData.get();
+    if (!data)
+        return {};
+    if (which == "base")
+        return {&data->userBase, data->baseCount};
+    if (which == "favorites")
+        return {&data->userFavorites, data->favoriteCount};
+    return {};
+}
+
+void FillCategoryPopUp(PopupMenu& typToShow)
+{
+    typToShow.DeleteAllRows();
+    const auto& order = Globals::gCatOrder;
+    const auto& names = Globals::gCategory;
+    for (int i = 0; i < Globals::gCategoryCount && i < static_cast<int>(order.size()); ++i) {
+        const int32_t id = order[i];
+        typToShow.AddRow(id >= 0 && id < static_cast<int32_t>(names.size()) ? names[id] : std::string());
+    }
+}
+
+bool CategoryShown(const PopupMenu& typToShow, int32_t& id)
+{
+    const int row = typToShow.ListIndex();
+    if (row < 0 || row >= Globals::gCategoryCount || row >= static_cast<int>(Globals::gCatOrder.size()))
+        return false;
+    id = Globals::gCatOrder[row];
+    return true;
+}
+
+std::string CategoryNameShown(const PopupMenu& typToShow)
+{
+    int32_t id = 0;
+    const auto& names = Globals::gCategory;
+    if (!CategoryShown(typToShow, id) || id < 0 || id >= static_cast<int32_t>(names.size()))
+        return {};
+    return names[id];
+}
+
+void SetUpColumns(selOne& list, const std::string& heading)
+{
+    list.SetColumnCount(3);
+    list.SetHeading(1, " ");
+    list.SetHeading(2, heading);
+    list.SetColumnWidths("0%,10%,90%");
+    list.SetColumnType(1, Listbox::TypeCheckbox);
+}
+
+void BuildIndexMap(const PopupMenu& typToShow, const FoodList& foods, std::vector<int32_t>& indexRef, int32_t& typCnt)
+{
+    Redim(indexRef, 0);
+    typCnt = 0;
+    int32_t id = 0;
+    if (!foods.foods || !CategoryShown(typToShow, id))
+        return;
+    const int32_t n = std::min<int32_t>(foods.count, UBound(*foods.foods));
+    for (int32_t i = 1; i <= n; ++i) {
+        const foodItemPtr& item = (*foods.foods)[i];
+        if (!item || item->foodTypIndex != id)
+            continue;
+        ++typCnt;
+        Redim(indexRef, typCnt);
+        indexRef[typCnt] = i;
+    }
+}
+
+void Fill(selOne& list, const PopupMenu& typToShow, const FoodList& foods, std::vector<int32_t>& indexRef,
+          int32_t& typCnt)
+{
+    BuildIndexMap(typToShow, foods, indexRef, typCnt);
+    list.DeleteAllRows();
+    for (int32_t k = 1; k <= typCnt; ++k) {
+        list.AddRow(std::string());
+        list.SetCell(k - 1, 2, (*foods.foods)[indexRef[k]]->name);
+        list.SetCell(k - 1, 0, Str(k));
+    }
+    list.prevSelection = -1;
+    list.mySelection = -1;
+    // An empty food list leaves the scroll position as it was.
+    if (foods.foods && foods.count > 0)
+        list.SetScrollPosition(0);
+}
+
+int32_t PositionOfRow(const selOne& list, int row, const std::vector<int32_t>& indexRef, const FoodList& foods)
+{
+    if (row < 0 || row >= list.ListCount())
+        return 0;
+    const int32_t k = DoubleToInt32(Val(list.Cell(row, 0)));
+    if (k < 1 || k > UBound(indexRef))
+        return 0;
+    const int32_t p = indexRef[k];
+    return foods.at(p) ? p : 0;
+}
+
+int32_t CheckedPosition(const selOne& list, const std::vector<int32_t>& indexRef, const FoodList& foods)
+{
+    return PositionOfRow(list, list.mySelection, indexRef, foods);
+}
+
+bool ClearChoiceBeforeSort(selOne& list)
+{
+    for (int r = 0; r < list.ListCount(); ++r) {
+        list.SetCellCheck(r, 1, false);
+        list.SetSelected(r, false);
+    }
+    list.mySelection = -1;
+    // The checked row's number means nothing once the rows move.
+    list.prevSelection = -1;
+    list.SetScrollPosition(0);
+    return false;
+}
+
+}
