@@ -72,6 +72,8 @@ void Wt_Graph::ClearWeightDataButton_Action()
     if (!Globals::gCurrentData || !WeightEdits::clearMonth(*Globals::gCurrentData, month))
         return;
     chart.clearTheChart();
+    if (monthCleared)
+        monthCleared();
 }
 
 void Wt_Graph::Event_Close()

@@ -5,6 +5,7 @@
 // setUpCanvas1(code); weights that do not fit the grid close it with a message.
 // Only the one-month chart can clear its month.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include "platform/core/date.h"
@@ -20,6 +21,9 @@ public:
     ~Wt_Graph() override;
 
     int32_t chartCode = 0;
+    // Runs after the month's weights were cleared and saved (the weight window
+    // sets up its three-month chart again).
+    std::function<void()> monthCleared;
 
     // Keeps a copy of the date and sets the chart code's open flag.
     void init(int32_t code, const Date& date);
