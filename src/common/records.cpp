@@ -15,3 +15,43 @@ foodItemPtr foodItem::copyItem(const foodItemPtr& source) const
     *item = *source;   // every field, servings last overwriting init's 1.0
     return item;
 }
+
+namespace {
+constexpr const char* kMealKeys[foodLogDay::kMeals] = {"morning", "midday", "evening", "snack"};
+
+template <class Day>
+auto mealOf(Day& day, int m) -> decltype(day.meal(0))
+{
+    switch (m) {
+    case 0: return {day.morning, day.morningCount};
+    case 1: return {day.midday, day.middayCount};
+    case 2: return {day.evening, day.eveningCount};
+    default: return {day.snack, day.snackCount};
+    }
+}
+}
+
+int foodLogDay::mealNumber(const std::string& key)
+{
+    for (int m = 0; m < kMeals; ++m)
+        if (key == kMealKeys[m])
+            return m;
+    return -1;
+}
+
+const char* foodLogDay::mealKey(int m) { return kMealKeys[m]; }
+
+Meal foodLogDay::meal(int m) { return mealOf(*this, m); }
+ConstMeal foodLogDay::meal(int m) const { return mealOf(*this, m); }
+
+std::optional<Meal> foodLogDay::meal(const std::string& key)
+{
+    const int m = mealNumber(key);
+    return m < 0 ? std::nullopt : std::optional<Meal>(meal(m));
+}
+
+std::optional<ConstMeal> foodLogDay::meal(const std::string& key) const
+{
+    const int m = mealNumber(key);
+    return m < 0 ? std::nullopt : std::optional<ConstMeal>(meal(m));
+}

@@ -4,6 +4,7 @@
 // so nothing changes a stored item in place; an edit stores a new copy.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,10 +41,39 @@ public:
     foodItemPtr copyItem(const foodItemPtr& source) const;
 };
 
+// One meal of a day: its entries and its count, as references into the day.
+template <class Entries, class Count>
+struct MealOf {
+    Entries& entries;
+    Count& count;
+
+    // How many entries can be read: the count, or fewer when the list is shorter.
+    int32_t readable() const { return count < UBound(entries) ? count : UBound(entries); }
+    // Entry i (1..count) when the list holds it, otherwise nullptr.
+    foodItemPtr at(int32_t i) const { return i >= 1 && i <= readable() ? entries[i] : nullptr; }
+};
+using Meal = MealOf<std::vector<foodItemPtr>, int32_t>;
+using ConstMeal = MealOf<const std::vector<foodItemPtr>, const int32_t>;
+
 // One day: four meals. Entries 1..count hold the foods; entry 0 is a placeholder
 // that is never shown, read or saved. The count, not the size, says how many.
+// Meals are numbered 0..3 (morning, midday, evening, snack), the order of the
+// day's files and windows, and named by the keys "morning", "midday", "evening"
+// and "snack".
 class foodLogDay {
 public:
+    static constexpr int kMeals = 4;
+    // The number of the meal a key names; -1 for any other text.
+    static int mealNumber(const std::string& key);
+    static const char* mealKey(int m);   // m in 0..3
+
+    // Meal m (0..3) of this day.
+    Meal meal(int m);
+    ConstMeal meal(int m) const;
+    // The meal a key names; nullopt for another key.
+    std::optional<Meal> meal(const std::string& key);
+    std::optional<ConstMeal> meal(const std::string& key) const;
+
     std::vector<foodItemPtr> morning = std::vector<foodItemPtr>(1);
     std::vector<foodItemPtr> midday = std::vector<foodItemPtr>(1);
     std::vector<foodItemPtr> evening = std::vector<foodItemPtr>(1);

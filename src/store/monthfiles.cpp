@@ -11,6 +11,9 @@
 namespace {
 
 constexpr size_t kLogRecordMin = StoreFile::kFoodRecordMin + 8;
+// 32 days of four meal counts, each meal at most a full 16-bit count of records.
+constexpr uint64_t kMaxFoodMonthBytes =
+    StoreFile::maxFileSize(32 * 8, 32 * 4 * StoreFile::kMaxCount, StoreFile::kFoodRecordMax + 8);
 
 FolderItemPtr monthFile(const std::vector<FolderItemPtr>& files, int32_t month)
 {
@@ -19,31 +22,18 @@ FolderItemPtr monthFile(const std::vector<FolderItemPtr>& files, int32_t month)
     return files[month];
 }
 
-struct Meal {
-    std::vector<foodItemPtr>* list;
-    int32_t* count;
-};
-
-std::array<Meal, 4> mealsOf(foodLogDay& day)
+void writeDay(StoreFile::Writer& w, const foodLogDay& day)
 {
-    return {{{&day.morning, &day.morningCount},
-             {&day.midday, &day.middayCount},
-             {&day.evening, &day.eveningCount},
-             {&day.snack, &day.snackCount}}};
-}
-
-void writeDay(StoreFile::Writer& w, foodLogDay& day)
-{
-    const auto meals = mealsOf(day);
-    for (const Meal& meal : meals)
-        w.writeShort(std::max(*meal.count, 0));
-    for (const Meal& meal : meals) {
-        for (int32_t i = 1; i <= *meal.count; ++i) {
-            if (i > UBound(*meal.list) || !(*meal.list)[i]) {
+    for (int m = 0; m < foodLogDay::kMeals; ++m)
+        w.writeShort(std::max(day.meal(m).count, 0));
+    for (int m = 0; m < foodLogDay::kMeals; ++m) {
+        const ConstMeal meal = day.meal(m);
+        for (int32_t i = 1; i <= meal.count; ++i) {
+            if (!meal.at(i)) {
                 w.refuse("the month in memory is incomplete");
                 return;
             }
-            const foodItem& item = *(*meal.list)[i];
+            const foodItem& item = *meal.entries[i];
             StoreFile::writeFoodRecord(w, item);
             w.writeDouble(item.servings);
         }
@@ -53,8 +43,8 @@ void writeDay(StoreFile::Writer& w, foodLogDay& day)
 // A day as read from a file, before it replaces the one in memory. Empty until
 // read, so parsing a month allocates only what the file holds.
 struct ParsedDay {
-    std::array<std::vector<foodItemPtr>, 4> meals;   // the order of mealsOf
-    std::array<int32_t, 4> counts{};
+    std::array<std::vector<foodItemPtr>, foodLogDay::kMeals> meals;   // by meal number
+    std::array<int32_t, foodLogDay::kMeals> counts{};
 };
 using ParsedMonth = std::array<ParsedDay, 32>;
 
@@ -132,7 +122,8 @@ bool saveMonth(const std::vector<FolderItemPtr>& files, int32_t month, bool& cha
 }
 
 template <class Parsed, class Parse, class Keep>
-bool readMonth(const std::vector<FolderItemPtr>& files, int32_t month, bool& changed, Parse parse, Keep keep)
+bool readMonth(const std::vector<FolderItemPtr>& files, int32_t month, uint64_t maxSize, bool& changed, Parse parse,
+               Keep keep)
 {
     FolderItemPtr file = monthFile(files, month);
     if (!file) {
@@ -140,7 +131,7 @@ bool readMonth(const std::vector<FolderItemPtr>& files, int32_t month, bool& cha
         return false;
     }
     bool missing = false;
-    auto in = StoreFile::openForReading(*file, &missing);
+    auto in = StoreFile::openForReading(*file, maxSize, &missing);
     if (!in)
         return missing;
     Parsed fresh{};
@@ -181,14 +172,15 @@ bool userData::readFoodLogMonth(int32_t month)
             foodLogDayPtr& day = mnth->theDay[d];
             if (!day)
                 day = std::make_shared<foodLogDay>();
-            const auto meals = mealsOf(*day);
-            for (size_t m = 0; m < meals.size(); ++m) {
-                *meals[m].list = std::move(fresh[d].meals[m]);
-                *meals[m].count = fresh[d].counts[m];
+            for (int m = 0; m < foodLogDay::kMeals; ++m) {
+                Meal meal = day->meal(m);
+                meal.entries = std::move(fresh[d].meals[m]);
+                meal.count = fresh[d].counts[m];
             }
         }
     };
-    return readMonth<ParsedMonth>(Globals::gUserMonthlyLog, month, dataHasChanged, parseFoodMonth, keep);
+    return readMonth<ParsedMonth>(Globals::gUserMonthlyLog, month, kMaxFoodMonthBytes, dataHasChanged, parseFoodMonth,
+                                 keep);
 }
 
 bool userData::saveWtLogMonth(int32_t month)
@@ -211,5 +203,6 @@ bool userData::readWtLogMonth(int32_t month)
             WtLog[month] = std::make_shared<WtLogMnth>();
         WtLog[month]->theDay = std::move(days);
     };
-    return readMonth<Weights>(Globals::gUserMonthlyWtLog, month, dataHasChanged, parseWeightMonth, keep);
+    return readMonth<Weights>(Globals::gUserMonthlyWtLog, month, StoreFile::maxFileSize(64, 0, 0), dataHasChanged,
+                             parseWeightMonth, keep);
 }

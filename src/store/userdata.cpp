@@ -9,8 +9,8 @@ namespace {
 foodLogDayPtr emptyDay()
 {
     auto day = std::make_shared<foodLogDay>();
-    for (auto* meal : {&day->morning, &day->midday, &day->evening, &day->snack})
-        (*meal)[0] = StoreFile::placeholder();
+    for (int m = 0; m < foodLogDay::kMeals; ++m)
+        day->meal(m).entries[0] = StoreFile::placeholder();
     return day;
 }
 
@@ -22,23 +22,17 @@ foodLogMnthPtr emptyFoodMonth()
     return month;
 }
 
-// The meal of a day named by its key, with its count; nullptr for another key.
-std::vector<foodItemPtr>* mealFor(foodLogDay& day, const std::string& key, int32_t*& count)
-{
-    if (key == "morning") { count = &day.morningCount; return &day.morning; }
-    if (key == "midday") { count = &day.middayCount; return &day.midday; }
-    if (key == "evening") { count = &day.eveningCount; return &day.evening; }
-    if (key == "snack") { count = &day.snackCount; return &day.snack; }
-    return nullptr;
-}
-
 // The year folder for a log switch; nullptr without a user folder, so no file of
-// another year is ever named.
+// another year is ever named. A link in its place is never entered: the months
+// would be written wherever it leads.
 FolderItemPtr yearFolder(int32_t year)
 {
-    FolderItemPtr folder = Globals::gUserFolder ? Globals::gUserFolder->Child(Str(year)) : nullptr;
-    if (folder && !folder->Exists())
-        folder->CreateAsFolder();
+    if (!Globals::gUserFolder)
+        return nullptr;
+    FolderItemPtr folder = StoreFile::folderIn(Globals::gUserFolder, Str(year));
+    if (!folder)
+        MsgBox("The folder \"" + Globals::gUserFolder->NativePath().toStdString() + "/" + Str(year) +
+               "\" could not be made.\rNothing can be saved for that year.");
     return folder;
 }
 
@@ -125,13 +119,12 @@ void userData::addFoodLogItem(const foodItemPtr& item, const std::string& meal, 
     if (!item)
         throw NilObjectException();
     foodLogDay* d = dayAt(day, month);
-    int32_t* count = nullptr;
-    auto* list = d ? mealFor(*d, meal, count) : nullptr;
-    if (!list)
+    auto m = d ? d->meal(meal) : std::nullopt;
+    if (!m)
         return;
-    ++*count;
-    Redim(*list, *count);
-    (*list)[*count] = item;
+    ++m->count;
+    Redim(m->entries, m->count);
+    m->entries[m->count] = item;
 }
 
 void userData::deleteFoodLogItem(int32_t index, const std::string& meal, int32_t day, int32_t month)
@@ -139,13 +132,12 @@ void userData::deleteFoodLogItem(int32_t index, const std::string& meal, int32_t
     foodLogDay* d = dayAt(day, month);
     if (!d)
         return;
-    int32_t* count = nullptr;
-    if (auto* list = mealFor(*d, meal, count)) {
-        if (index < 1 || index > *count)
+    if (auto m = d->meal(meal)) {
+        if (index < 1 || index > m->count)
             return;
-        list->erase(list->begin() + index);
-        --*count;
-        Redim(*list, *count);
+        m->entries.erase(m->entries.begin() + index);
+        --m->count;
+        Redim(m->entries, m->count);
     }
     // A declined add being taken back is not a change.
     if (!Globals::gCancelAdd)
@@ -157,11 +149,10 @@ void userData::clearFoodLogDay(int32_t day, int32_t month)
     foodLogDay* d = dayAt(day, month);
     if (!d)
         return;
-    for (const char* key : {"morning", "midday", "evening", "snack"}) {
-        int32_t* count = nullptr;
-        auto* list = mealFor(*d, key, count);
-        list->assign(1, nullptr);   // the placeholder goes too
-        *count = 0;
+    for (int m = 0; m < foodLogDay::kMeals; ++m) {
+        Meal meal = d->meal(m);
+        meal.entries.assign(1, nullptr);   // the placeholder goes too
+        meal.count = 0;
     }
     dataHasChanged = true;
 }

@@ -19,6 +19,7 @@
 #include "platform/core/dialogs.h"
 #include "platform/core/folderitem.h"
 #include "store/userdata.h"
+#include "food_builder.h"
 
 class AppFixture : public ::testing::Test {
 protected:
@@ -65,13 +66,8 @@ protected:
     {
         std::vector<foodItemPtr> base(1), favorites(1);
         for (int i = 1; i <= 3; ++i) {
-            auto f = std::make_shared<foodItem>();
-            f->init();
-            f->name = "food " + std::to_string(i);
-            f->measureTyp = "cup";
-            f->servSizPartTxt = "0";
-            f->kiloCalories = 100 * i;
-            f->foodTypIndex = i;
+            const foodItemPtr f = TestSupport::Food("food " + std::to_string(i)).measure("cup").size(0, 0, "0")
+                                      .kcal(100 * i).category(i);
             base.push_back(f);
             if (i == 2)
                 favorites.push_back(f);

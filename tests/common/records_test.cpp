@@ -1,26 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include "common/records.h"
+#include "food_builder.h"
 #include "platform/core/dialogs.h"
 
 namespace {
 foodItemPtr sample()
 {
-    auto f = std::make_shared<foodItem>();
-    f->kiloCalories = 250.25;
-    f->fatGrams = 3.5;
-    f->fiberGrams = 2;
-    f->protienGrams = 11.1;
-    f->sugarGrams = 0.5;
-    f->carbGrams = 40;
-    f->measureTyp = "cup";
-    f->name = "Oatmeal";
-    f->servSizWhole = 1;
-    f->servSizPart = 0.33;
-    f->servSizPartTxt = "1/3";
-    f->servings = 2.5;
-    f->foodTypIndex = 18;
-    return f;
+    return TestSupport::Food("Oatmeal").kcal(250.25).fat(3.5).fiber(2).protein(11.1).sugar(0.5).carbs(40)
+        .measure("cup").size(1, 0.33, "1/3").servings(2.5).category(18);
 }
 
 void expectSameFields(const foodItem& a, const foodItem& b)
@@ -112,4 +101,57 @@ TEST(Records, RedimKeepsEntriesUpToTheNewBound)
     Redim(meal, 2);
     EXPECT_TRUE(meal[0]);
     EXPECT_EQ(meal[2], nullptr);
+}
+
+TEST(Records, MealKeysNameTheDaysFourMeals)
+{
+    foodLogDay day;
+    struct Case { const char* key; std::vector<foodItemPtr>* entries; int32_t* count; };
+    const Case cases[] = {
+        {"morning", &day.morning, &day.morningCount},
+        {"midday", &day.midday, &day.middayCount},
+        {"evening", &day.evening, &day.eveningCount},
+        {"snack", &day.snack, &day.snackCount},
+    };
+    for (int m = 0; m < foodLogDay::kMeals; ++m) {
+        const Case& c = cases[m];
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(foodLogDay::mealNumber(c.key), m);
+        EXPECT_STREQ(foodLogDay::mealKey(m), c.key);
+        EXPECT_EQ(&day.meal(m).entries, c.entries);
+        EXPECT_EQ(&day.meal(m).count, c.count);
+        ASSERT_TRUE(day.meal(c.key));
+        EXPECT_EQ(&day.meal(c.key)->count, c.count);
+        EXPECT_EQ(&std::as_const(day).meal(c.key)->entries, c.entries);
+    }
+    // Keys are exact: no other spelling reaches a meal.
+    for (const char* other : {"", "Morning", "lunch", "snack ", "MIDDAY"}) {
+        EXPECT_EQ(foodLogDay::mealNumber(other), -1) << other;
+        EXPECT_FALSE(day.meal(std::string(other)));
+    }
+}
+
+TEST(Records, MealEntriesReadOnlyWithinCountAndList)
+{
+    foodLogDay day;
+    Meal evening = day.meal(2);
+    evening.entries.push_back(sample());
+    evening.entries.push_back(sample());
+    evening.count = 2;
+    EXPECT_EQ(day.eveningCount, 2);
+    EXPECT_EQ(evening.readable(), 2);
+    EXPECT_EQ(evening.at(0), nullptr);   // the placeholder is never an entry
+    EXPECT_EQ(evening.at(2), day.evening[2]);
+    EXPECT_EQ(evening.at(3), nullptr);
+
+    evening.count = 1;   // fewer counted than held
+    EXPECT_EQ(evening.readable(), 1);
+    EXPECT_EQ(evening.at(2), nullptr);
+
+    evening.count = 5;   // more counted than held
+    EXPECT_EQ(evening.readable(), 2);
+    EXPECT_EQ(evening.at(3), nullptr);
+
+    evening.count = -1;
+    EXPECT_EQ(evening.at(1), nullptr);
 }

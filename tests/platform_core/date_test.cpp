@@ -41,6 +41,14 @@ TEST(Date, TotalSecondsFrom1904)
     EXPECT_EQ(d.Second(), 7);
 }
 
+namespace {
+// Counted from the seconds, so it checks the fields against the day count.
+int dayOfYear(const Date& d)
+{
+    return static_cast<int>((d.TotalSeconds() - Date(d.Year(), 1, 1, d.Hour(), d.Minute(), d.Second()).TotalSeconds()) / 86400) + 1;
+}
+}
+
 TEST(Date, EveryDayOfTheCalendarRangeRoundTrips)
 {
     // Walk 1582..2400 one day at a time: fields, weekday and seconds stay in step.
@@ -51,7 +59,7 @@ TEST(Date, EveryDayOfTheCalendarRangeRoundTrips)
         ASSERT_EQ(d.Month(), m);
         ASSERT_EQ(d.Day(), day);
         ASSERT_EQ(d.DayOfWeek(), dow);
-        ASSERT_EQ(d.DayOfYear(), doy);
+        ASSERT_EQ(dayOfYear(d), doy);
         ASSERT_EQ(Date(y, m, day, 12, 0, 0), d);
         d.SetTotalSeconds(d.TotalSeconds() + 86400);
         dow = dow % 7 + 1;
@@ -74,8 +82,8 @@ TEST(Date, LeapYearsAndMonthLengths)
     EXPECT_EQ(Date::DaysInMonth(1900, 2), 28);
     EXPECT_EQ(Date::DaysInMonth(2011, 4), 30);
     EXPECT_EQ(Date::DaysInMonth(2011, 12), 31);
-    EXPECT_EQ(Date(2012, 12, 31).DayOfYear(), 366);
-    EXPECT_EQ(Date(2011, 3, 1).DayOfYear(), 60);
+    EXPECT_EQ(dayOfYear(Date(2012, 12, 31)), 366);
+    EXPECT_EQ(dayOfYear(Date(2011, 3, 1)), 60);
 }
 
 TEST(Date, MonthNames)
@@ -104,24 +112,8 @@ TEST(Date, SetYMDClampsTheDayAndKeepsTheTime)
     }
 }
 
-TEST(Date, SingleFieldSettersRollOver)
+TEST(Date, FieldsRollOverInTheConstructor)
 {
-    Date d(2010, 1, 31, 8, 0, 0);
-    d.SetMonth(2);
-    EXPECT_EQ(d, Date(2010, 3, 3, 8, 0, 0));
-
-    Date leap(2012, 2, 29);
-    leap.SetYear(2013);
-    EXPECT_EQ(leap, Date(2013, 3, 1));
-
-    Date jan(2010, 1, 15);
-    jan.SetDay(32);
-    EXPECT_EQ(jan, Date(2010, 2, 1));
-    jan.SetDay(0);
-    EXPECT_EQ(jan, Date(2010, 1, 31));
-    jan.SetMonth(13);
-    EXPECT_EQ(jan, Date(2011, 1, 31));
-
     EXPECT_EQ(Date(2010, 2, 30), Date(2010, 3, 2));
     EXPECT_EQ(Date(2010, 1, 1, 24, 0, 0), Date(2010, 1, 2));
 }

@@ -78,49 +78,17 @@ TEST(IsNumeric, WholeTextMustBeOneNumber)
         EXPECT_EQ(IsNumeric(c.text), c.want) << '"' << c.text << '"';
 }
 
-TEST(TextFunctions, SubstringsAndSearch)
+TEST(TextFunctions, Substrings)
 {
-    EXPECT_EQ(Mid("abcdef", 3), "cdef");
-    EXPECT_EQ(Mid("abcdef", 0), "abcdef");
-    EXPECT_EQ(Mid("abcdef", 7), "");
-    EXPECT_EQ(Mid("abcdef", 2, 3), "bcd");
-    EXPECT_EQ(Mid("abcdef", 5, 10), "ef");
-    EXPECT_EQ(Mid("abcdef", 2, 0), "");
-    EXPECT_EQ(Mid("abcdef", 2, -1), "");
     EXPECT_EQ(Left("abc", 2), "ab");
     EXPECT_EQ(Left("abc", 9), "abc");
     EXPECT_EQ(Left("abc", -1), "");
     EXPECT_EQ(Right("abc", 2), "bc");
     EXPECT_EQ(Right("abc", 9), "abc");
     EXPECT_EQ(Len("caf\xC3\xA9"), 5);   // bytes
-
-    EXPECT_EQ(InStr("hello", "l"), 3);
-    EXPECT_EQ(InStr("hello", "L"), 0);   // exact, case-sensitive
-    EXPECT_EQ(InStr("hello", "xyz"), 0);
-    EXPECT_EQ(InStr("hello", ""), 0);
-    EXPECT_EQ(InStr(4, "hello", "l"), 4);
-    EXPECT_EQ(InStr(5, "hello", "l"), 0);
-    EXPECT_EQ(InStr(0, "hello", "h"), 1);
-    EXPECT_EQ(InStr(9, "hello", "h"), 0);
 }
 
-TEST(TextFunctions, Fields)
-{
-    const std::string widths = "0%,10%,90%";
-    EXPECT_EQ(CountFields(widths, ","), 3);
-    EXPECT_EQ(NthField(widths, ",", 1), "0%");
-    EXPECT_EQ(NthField(widths, ",", 3), "90%");
-    EXPECT_EQ(NthField(widths, ",", 4), "");
-    EXPECT_EQ(NthField(widths, ",", 0), "");
-    EXPECT_EQ(NthField("a, b,,c", ", ", 2), "b,,c");
-    EXPECT_EQ(NthField("a,,c", ",", 2), "");
-    EXPECT_EQ(NthField("a,,c", ",", 3), "c");
-    EXPECT_EQ(CountFields("a,,c,", ","), 4);
-    EXPECT_EQ(CountFields("", ","), 0);
-    EXPECT_EQ(NthField("abc", "", 1), "abc");
-}
-
-TEST(TextFunctions, ChrAndAsc)
+TEST(TextFunctions, Chr)
 {
     EXPECT_EQ(Chr(13), "\r");
     EXPECT_EQ(Chr(233), "\xC3\xA9");
@@ -128,10 +96,6 @@ TEST(TextFunctions, ChrAndAsc)
     EXPECT_EQ(Chr(0x1F600), "\xF0\x9F\x98\x80");
     EXPECT_EQ(Chr(-1), "");
     EXPECT_EQ(Chr(0xD800), "");
-    EXPECT_EQ(Asc(""), 0);
-    EXPECT_EQ(Asc("A"), 65);
-    EXPECT_EQ(Asc("\xC3\xA9x"), 233);
-    EXPECT_EQ(Asc("\x8E"), 0x8E);   // an older byte text: its byte value
 }
 
 TEST(DoubleToInt32, TruncatesAndClamps)

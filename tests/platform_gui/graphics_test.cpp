@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include "platform/gui/canvas.h"
 #include "platform/gui/graphics.h"
+#include "recording_graphics.h"
 #include "platform/gui/modalseam.h"
 #include "platform/gui/printing.h"
 

@@ -12,6 +12,8 @@
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 #include "store/userdata.h"
+#include "food_builder.h"
+#include "user_folder.h"
 
 class StoreTest : public ::testing::Test {
 protected:
@@ -19,19 +21,7 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         Globals::resetToFirstValues();
-        QDir(tmp.path()).mkpath("kavora Data/programData");
-        QDir(tmp.path()).mkpath("kavora Data/Ann's Data/2010");
-        Globals::gDataFolder = FolderItem::FromPath(tmp.path() + "/kavora Data");
-        Globals::gProgramDataFolder = Globals::gDataFolder->Child("programData");
-        Globals::gUserFolder = Globals::gDataFolder->Child("Ann's Data");
-        Globals::gYearFolder = Globals::gUserFolder->Child("2010");
-        Globals::gUserBaseF = Globals::gUserFolder->Child("baseList");
-        Globals::gUserFavoritesF = Globals::gUserFolder->Child("favoritesList");
-        Globals::gUserCategoriesF = Globals::gUserFolder->Child("categoryNames");
-        for (int m = 1; m <= 12; ++m) {
-            Globals::gUserMonthlyLog[m] = Globals::gYearFolder->Child("foodLog" + Str(m));
-            Globals::gUserMonthlyWtLog[m] = Globals::gYearFolder->Child("wtLog" + Str(m));
-        }
+        ASSERT_TRUE(tmp.pointGlobals());
         rec = &Seam::Record();
         store = std::make_shared<userData>();
         store->init();
@@ -70,22 +60,8 @@ protected:
 
     static foodItemPtr food(const std::string& name, double kcal = 100, double servings = 1.0)
     {
-        auto item = std::make_shared<foodItem>();
-        item->init();
-        item->name = name;
-        item->kiloCalories = kcal;
-        item->fatGrams = kcal / 20;
-        item->fiberGrams = 1.5;
-        item->protienGrams = 3.25;
-        item->sugarGrams = 0.1 + 0.2;
-        item->carbGrams = kcal / 7;
-        item->measureTyp = "cup";
-        item->servSizWhole = 2;
-        item->servSizPart = 0.33;
-        item->servSizPartTxt = "1/3";
-        item->foodTypIndex = 24;
-        item->servings = servings;
-        return item;
+        return TestSupport::Food(name).kcal(kcal).fat(kcal / 20).fiber(1.5).protein(3.25).sugar(0.1 + 0.2)
+            .carbs(kcal / 7).measure("cup").size(2, 0.33, "1/3").category(24).servings(servings);
     }
 
     static uint64_t bits(double v)
@@ -123,7 +99,7 @@ protected:
         rec->messages.clear();
     }
 
-    QTemporaryDir tmp;
+    TestSupport::UserFolder tmp;
     Seam::Recorder* rec = nullptr;
     std::shared_ptr<userData> store;
 };

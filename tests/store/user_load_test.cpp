@@ -27,7 +27,7 @@ TEST_F(UserLoadTest, BadCategoryFileGivesTheBuiltInCategoriesNotThePreviousUsers
     ASSERT_EQ(Globals::gCategoryCount, 2);
     ASSERT_EQ(Globals::gCategory[0], "Ann's first");
 
-    QDir(tmp.path()).mkpath("kavora Data/Bob's Data");
+    QDir(tmp.root()).mkpath("kavora Data/Bob's Data");
     const auto bobsFile = Globals::gDataFolder->Child("Bob's Data")->Child("categoryNames");
     const std::string damaged = bytes({0, 2, 3}) + "Bo";   // cut inside the first name
     writeBytes(bobsFile, damaged);

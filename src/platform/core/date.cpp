@@ -111,24 +111,6 @@ int Date::Hour() const { return split(secs_).h; }
 int Date::Minute() const { return split(secs_).mi; }
 int Date::Second() const { return split(secs_).s; }
 
-void Date::SetYear(int y)
-{
-    const Split p = split(secs_);
-    secs_ = secsFromFields(y, p.mo, p.d, p.h, p.mi, p.s);
-}
-
-void Date::SetMonth(int m)
-{
-    const Split p = split(secs_);
-    secs_ = secsFromFields(p.y, m, p.d, p.h, p.mi, p.s);
-}
-
-void Date::SetDay(int d)
-{
-    const Split p = split(secs_);
-    secs_ = secsFromFields(p.y, p.mo, d, p.h, p.mi, p.s);
-}
-
 void Date::setYMD(int year, int month, int day)
 {
     const Split p = split(secs_);
@@ -145,12 +127,6 @@ int Date::DayOfWeek() const
     // 1904-01-01 was a Friday (6).
     const int64_t w = (split(secs_).days % 7 + 7) % 7;
     return static_cast<int>((w + 5) % 7) + 1;
-}
-
-int Date::DayOfYear() const
-{
-    const Split p = split(secs_);
-    return static_cast<int>(daysFromCivil(p.y, p.mo, p.d) - daysFromCivil(p.y, 1, 1)) + 1;
 }
 
 std::string Date::ShortDate() const

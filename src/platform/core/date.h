@@ -20,14 +20,8 @@ public:
     int Hour() const;
     int Minute() const;
     int Second() const;
-    // Single-field setters normalise like the framework (day 31 in a 30-day month
-    // rolls over); use setYMD where a day could overflow.
-    void SetYear(int y);
-    void SetMonth(int m);
-    void SetDay(int d);
     void setYMD(int year, int month, int day);  // keeps the time of day; day clamped to the month
     int DayOfWeek() const;   // 1 = Sunday .. 7 = Saturday
-    int DayOfYear() const;
 
     std::string ShortDate() const;        // "3/15/2010"
     std::string AbbreviatedDate() const;  // "Mon, Mar 15, 2010"

@@ -129,26 +129,6 @@ bool IsNumeric(const std::string& s)
     return end == s.size();
 }
 
-std::string Mid(const std::string& s, int start)
-{
-    if (start < 1)
-        start = 1;
-    if (static_cast<size_t>(start) > s.size())
-        return {};
-    return s.substr(static_cast<size_t>(start) - 1);
-}
-
-std::string Mid(const std::string& s, int start, int length)
-{
-    if (length <= 0)
-        return {};
-    if (start < 1)
-        start = 1;
-    if (static_cast<size_t>(start) > s.size())
-        return {};
-    return s.substr(static_cast<size_t>(start) - 1, static_cast<size_t>(length));
-}
-
 std::string Left(const std::string& s, int count)
 {
     if (count <= 0)
@@ -165,49 +145,6 @@ std::string Right(const std::string& s, int count)
 }
 
 int Len(const std::string& s) { return static_cast<int>(s.size()); }
-
-int InStr(const std::string& s, const std::string& find) { return InStr(1, s, find); }
-
-int InStr(int start, const std::string& s, const std::string& find)
-{
-    if (find.empty())
-        return 0;
-    if (start < 1)
-        start = 1;
-    if (static_cast<size_t>(start) > s.size())
-        return 0;
-    const size_t p = s.find(find, static_cast<size_t>(start) - 1);
-    return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
-}
-
-std::string NthField(const std::string& s, const std::string& sep, int n)
-{
-    if (n < 1)
-        return {};
-    if (sep.empty())
-        return n == 1 ? s : std::string();
-    size_t from = 0;
-    for (int field = 1;; ++field) {
-        const size_t p = s.find(sep, from);
-        if (field == n)
-            return s.substr(from, p == std::string::npos ? std::string::npos : p - from);
-        if (p == std::string::npos)
-            return {};
-        from = p + sep.size();
-    }
-}
-
-int CountFields(const std::string& s, const std::string& sep)
-{
-    if (s.empty())
-        return 0;
-    if (sep.empty())
-        return 1;
-    int count = 1;
-    for (size_t p = s.find(sep); p != std::string::npos; p = s.find(sep, p + sep.size()))
-        ++count;
-    return count;
-}
 
 std::string Chr(int code)
 {
@@ -292,16 +229,6 @@ const char16_t kMacRoman[128] = {
     0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
     0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
 };
-}
-
-int Asc(const std::string& s)
-{
-    if (s.empty())
-        return 0;
-    uint32_t cp;
-    if (utf8At(s, 0, &cp) > 0)
-        return static_cast<int>(cp);
-    return static_cast<unsigned char>(s[0]);
 }
 
 int32_t DoubleToInt32(double v)

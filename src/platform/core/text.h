@@ -17,19 +17,10 @@ double Val(const std::string& s);
 bool IsNumeric(const std::string& s);
 
 // 1-based character positions, counted in bytes (stored texts are bytes).
-std::string Mid(const std::string& s, int start);            // to the end
-std::string Mid(const std::string& s, int start, int length);
 std::string Left(const std::string& s, int count);
 std::string Right(const std::string& s, int count);
 int Len(const std::string& s);
-// 1-based position of `find` in `s` at or after `start`, 0 when absent.
-int InStr(const std::string& s, const std::string& find);
-int InStr(int start, const std::string& s, const std::string& find);
-// 1-based field of `s` split by `sep`; empty when there is no such field.
-std::string NthField(const std::string& s, const std::string& sep, int n);
-int CountFields(const std::string& s, const std::string& sep);
 std::string Chr(int code);                 // code < 128: one byte; otherwise UTF-8
-int Asc(const std::string& s);             // first character's code, 0 for empty
 
 // Truncate toward zero, NaN gives 0, clamped to the int32 range. Never a bare cast.
 int32_t DoubleToInt32(double v);

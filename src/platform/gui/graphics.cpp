@@ -243,12 +243,3 @@ int PainterGraphics::Width() const { return static_cast<int>(device_->width() / 
 int PainterGraphics::Height() const { return static_cast<int>(device_->height() / scale_); }
 
 void PainterGraphics::apply(const Op& op) { Paint(*painter_, op); }
-
-std::vector<Graphics::Op> RecordingGraphics::OpsOf(Op::Kind kind) const
-{
-    std::vector<Op> out;
-    for (const Op& op : ops_)
-        if (op.kind == kind)
-            out.push_back(op);
-    return out;
-}

@@ -12,8 +12,7 @@
 // baseline, a carriage return or line feed starting a new line TextHeight lower.
 //
 // Surfaces: PainterGraphics on any QPaintDevice (QImage, QPicture, a printer),
-// Canvas::Surface() for a canvas, OpenPrinterDialog (printing.h) for a page,
-// and RecordingGraphics, which draws nothing and keeps every operation for tests.
+// Canvas::Surface() for a canvas, and OpenPrinterDialog (printing.h) for a page.
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,25 +107,4 @@ private:
     QPaintDevice* device_;
     double scale_;
     std::unique_ptr<QPainter> painter_;
-};
-
-// Keeps the operations instead of drawing them.
-class RecordingGraphics : public Graphics {
-public:
-    explicit RecordingGraphics(int width = 612, int height = 792) : width_(width), height_(height) {}
-    int Width() const override { return width_; }
-    int Height() const override { return height_; }
-    void NextPage() override { ++pages_; }
-    const std::vector<Op>& Ops() const { return ops_; }
-    // Only the operations of one kind, in order.
-    std::vector<Op> OpsOf(Op::Kind kind) const;
-    int Pages() const { return pages_; }
-
-protected:
-    void apply(const Op& op) override { ops_.push_back(op); }
-
-private:
-    int width_, height_;
-    int pages_ = 1;
-    std::vector<Op> ops_;
 };

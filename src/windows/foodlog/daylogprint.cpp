@@ -1,6 +1,7 @@
 #include "windows/foodlog/daylogprint.h"
 #include <algorithm>
 #include <QString>
+#include "common/daytotals.h"
 #include "common/globals.h"
 #include "common/helpers.h"
 #include "common/ui/pagesetup.h"
@@ -51,11 +52,15 @@ std::string fitToWidth(const Graphics& g, const std::string& text, double maxWid
 
 namespace {
 
-struct Meal {
-    const std::vector<foodItemPtr>* entries;
-    int32_t count;
+struct MealTitles {
     const char* heading;
     const char* totals;
+};
+const MealTitles kMealTitles[foodLogDay::kMeals] = {
+    {"Morning Foods", "Morning Totals"},
+    {"Midday Foods", "Midday Totals"},
+    {"Evening Foods", "Evening Totals"},
+    {"Snack Foods", "Snack Totals"},
 };
 
 class Layout {
@@ -128,19 +133,14 @@ void Layout::draw()
 
 void Layout::meals()
 {
-    static const std::vector<foodItemPtr> none;
     const foodLogDay* d = c_.day.get();
-    const Meal meals[] = {
-        {d ? &d->morning : &none, d ? d->morningCount : 0, "Morning Foods", "Morning Totals"},
-        {d ? &d->midday : &none, d ? d->middayCount : 0, "Midday Foods", "Midday Totals"},
-        {d ? &d->evening : &none, d ? d->eveningCount : 0, "Evening Foods", "Evening Totals"},
-        {d ? &d->snack : &none, d ? d->snackCount : 0, "Snack Foods", "Snack Totals"},
-    };
+    const DayTotals totals = dayTotals(d);
     const double nameWidth = x2_ - x1_ - g_.StringWidth(" ");
     const double servingsWidth = x3_ - x2_ - g_.StringWidth(" ");
     bool first = true;
-    for (const Meal& meal : meals) {
-        const int32_t n = std::min<int32_t>(meal.count, static_cast<int32_t>(meal.entries->size()) - 1);
+    for (int m = 0; m < foodLogDay::kMeals; ++m) {
+        const MealTitles& meal = kMealTitles[m];
+        const int32_t n = d ? d->meal(m).readable() : 0;
         if (first) {
             advance();
             keepRoom(n > 0 ? 2 : 1);
@@ -155,22 +155,20 @@ void Layout::meals()
             g_.SetBold(false);
             advance();
         }
-        double sum = 0;
         for (int32_t k = 1; k <= n; ++k) {
-            const foodItemPtr& item = (*meal.entries)[k];
+            const foodItemPtr& item = d->meal(m).entries[k];
             if (item) {
                 keepRoom(1);
                 text(fitToWidth(g_, item->name, nameWidth), x1_, y_);
                 text(fitToWidth(g_, dayLogServingsText(*item), servingsWidth), x2_, y_);
                 text(Globals::fixDecPlaceStr(Str(item->kiloCalories)), x3_, y_);
-                sum += item->kiloCalories;
             }
             if (k == n) {
                 g_.SetBold(true);
                 advance();
                 keepRoom(1);
                 text(meal.totals, x2_, y_);
-                text(Globals::fixDecPlaceStr(Str(sum)), x3_, y_);
+                text(Globals::fixDecPlaceStr(Str(totals.mealCalories[m])), x3_, y_);
             }
             g_.SetBold(false);
             advance();

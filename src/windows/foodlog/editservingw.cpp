@@ -1,17 +1,18 @@
 #include "windows/foodlog/editservingw.h"
 #include "windows/foodlog/foodlogcommon.h"
 
+#include <utility>
 #include <QLabel>
 #include <QPushButton>
 #include "app/menu.h"
 #include "common/globals.h"
 #include "common/helpers.h"
+#include "common/servings_math.h"
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
 #include "platform/gui/popupmenu.h"
 #include "store/userdata.h"
 #include "ui_editservingw.h"
-#include "windows/foodlog/servings_math.h"
 
 namespace {
 // The stored entry `index` of a meal on the day of the current date; nullptr
@@ -21,25 +22,8 @@ foodItemPtr entryOf(int32_t index, const std::string& meal)
     const foodLogDayPtr shown = FoodLogCommon::dayShown();
     if (!shown)
         return nullptr;
-    const foodLogDay& day = *shown;
-    const std::vector<foodItemPtr>* entries = nullptr;
-    int32_t count = 0;
-    if (meal == "morning") {
-        entries = &day.morning;
-        count = day.morningCount;
-    } else if (meal == "midday") {
-        entries = &day.midday;
-        count = day.middayCount;
-    } else if (meal == "evening") {
-        entries = &day.evening;
-        count = day.eveningCount;
-    } else if (meal == "snack") {
-        entries = &day.snack;
-        count = day.snackCount;
-    }
-    if (!entries || index < 1 || index > count || index >= static_cast<int32_t>(entries->size()))
-        return nullptr;
-    return (*entries)[index];
+    const auto entries = std::as_const(*shown).meal(meal);
+    return entries ? entries->at(index) : nullptr;
 }
 
 std::string oneDecimal(double v) { return Globals::fixDecPlaceStr(Str(v)); }

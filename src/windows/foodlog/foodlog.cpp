@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include "app/app.h"
 #include "app/menu.h"
+#include "common/daytotals.h"
 #include "common/globals.h"
 #include "common/helpers.h"
 #include "common/ui/selone.h"
@@ -22,18 +23,6 @@
 
 namespace {
 const std::string kNoRowChosen = "Please Select an Item " + Chr(13) + "And Try Again.";
-
-struct MealRef {
-    const char* key;
-    std::vector<foodItemPtr> foodLogDay::*entries;
-    int32_t foodLogDay::*count;
-};
-const MealRef kMeals[] = {
-    {"morning", &foodLogDay::morning, &foodLogDay::morningCount},
-    {"midday", &foodLogDay::midday, &foodLogDay::middayCount},
-    {"evening", &foodLogDay::evening, &foodLogDay::eveningCount},
-    {"snack", &foodLogDay::snack, &foodLogDay::snackCount},
-};
 
 userData* store() { return Globals::gCurrentData.get(); }
 
@@ -311,19 +300,23 @@ foodLog::Rated foodLog::protShare(double cals, double protein)
 void foodLog::rePopulateDayLists()
 {
     const foodLogDayPtr shown = FoodLogCommon::dayShown();
-    foodLogDay* day = shown.get();
-    totCals = totCarbs = totFat = totFiber = totProtein = totSugar = 0;
+    const foodLogDay* day = shown.get();
+    const DayTotals totals = dayTotals(day);
+    totCals = totals.calories;
+    totCarbs = totals.carbs;
+    totFat = totals.fat;
+    totFiber = totals.fiber;
+    totProtein = totals.protein;
+    totSugar = totals.sugar;
 
     selOne* lists[] = {sel1Morning, sel1Midday, sel1Evening, sel1Snack};
     QLabel* calLabels[] = {STMcals, STMDcals, STEvCals, STSnCals};
-    double mealCals[4] = {0, 0, 0, 0};
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < foodLogDay::kMeals; ++k) {
         selOne* list = lists[k];
         list->DeleteAllRows();
-        const std::vector<foodItemPtr>* entries = day ? &(day->*kMeals[k].entries) : nullptr;
-        const int n = entries ? std::min<int>(day->*kMeals[k].count, UBound(*entries)) : 0;
+        const int n = day ? day->meal(k).readable() : 0;
         for (int i = 1; i <= n; ++i) {
-            const foodItemPtr& stored = (*entries)[i];
+            const foodItemPtr& stored = day->meal(k).entries[i];
             if (!stored)
                 continue;
             const foodItemPtr item = store()->copyItem(stored);
@@ -331,13 +324,6 @@ void foodLog::rePopulateDayLists()
             const int row = list->ListCount() - 1;
             list->SetCell(row, 2, item->name);
             list->SetCell(row, 0, Str(static_cast<int32_t>(i)));
-            totCals += item->kiloCalories;
-            mealCals[k] += item->kiloCalories;
-            totCarbs += item->carbGrams;
-            totFat += item->fatGrams;
-            totFiber += item->fiberGrams;
-            totProtein += item->protienGrams;
-            totSugar += item->sugarGrams;
         }
         list->prevSelection = -1;
         list->mySelection = -1;
@@ -352,8 +338,8 @@ void foodLog::rePopulateDayLists()
     SetLabelText(totProteinST, oneDecimal(totProtein));
     showRated(perProtCalST, protShare(totCals, totProtein));
     SetLabelText(totSugarST, oneDecimal(totSugar));
-    for (int k = 0; k < 4; ++k)
-        SetLabelText(calLabels[k], mealCals[k] > 0 ? Str(mealCals[k]) : std::string());
+    for (int k = 0; k < foodLogDay::kMeals; ++k)
+        SetLabelText(calLabels[k], totals.mealCalories[k] > 0 ? Str(totals.mealCalories[k]) : std::string());
 }
 
 std::string foodLog::currentMeal() const

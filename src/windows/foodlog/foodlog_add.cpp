@@ -1,5 +1,6 @@
 // Adding a food to a meal, changing an entry's servings, and choosing the
 // newest entry of a meal.
+#include <optional>
 #include <QRadioButton>
 #include "common/globals.h"
 #include "common/ui/selone.h"
@@ -13,28 +14,12 @@
 #include "windows/foodlog/foodnamew.h"
 
 namespace {
-// The entries and count of one meal of the day of the current date; null
-// entries when the store holds no such day or the key names no meal.
-struct MealEntries {
-    std::vector<foodItemPtr>* entries = nullptr;
-    int32_t count = 0;
-};
-
-MealEntries mealOfToday(const std::string& meal)
+// One meal of the day of the current date; nullopt when the store holds no
+// such day or the key names no meal.
+std::optional<Meal> mealOfToday(const std::string& meal)
 {
     const foodLogDayPtr shown = FoodLogCommon::dayShown();
-    if (!shown)
-        return {};
-    foodLogDay& day = *shown;
-    if (meal == "morning")
-        return {&day.morning, day.morningCount};
-    if (meal == "midday")
-        return {&day.midday, day.middayCount};
-    if (meal == "evening")
-        return {&day.evening, day.eveningCount};
-    if (meal == "snack")
-        return {&day.snack, day.snackCount};
-    return {};
+    return shown ? shown->meal(meal) : std::nullopt;
 }
 
 // The name of the category shown in the pop-up, "" when none is shown.
@@ -140,15 +125,16 @@ void foodLog::editServing(int32_t index, const std::string& meal)
     dialog.reset();
     if (!data->dataHasChanged)
         return;
-    MealEntries m = mealOfToday(meal);
-    if (m.entries && index >= 1 && index <= m.count && index < static_cast<int32_t>(m.entries->size()))
-        (*m.entries)[index] = data->copyItem(result);
+    const auto m = mealOfToday(meal);
+    if (m && index >= 1 && index <= m->readable())
+        m->entries[index] = data->copyItem(result);
 }
 
 void foodLog::selectNewestItem(const std::string& meal)
 {
     selOne* list = mealList(meal);
-    const int32_t n = mealOfToday(meal).count;
+    const auto m = mealOfToday(meal);
+    const int32_t n = m ? m->count : 0;
     if (!list || n <= 0 || n > list->ListCount())
         return;
     const int row = n - 1;

@@ -24,22 +24,6 @@ foodLogDayPtr dayShown()
     return d >= 0 && d < static_cast<int>(days.size()) ? days[d] : nullptr;
 }
 
-double dayCalories()
-{
-    const foodLogDayPtr day = dayShown();
-    if (!day)
-        return 0;
-    double total = 0;
-    for (auto [entries, count] : {std::pair{&day->morning, day->morningCount}, std::pair{&day->midday, day->middayCount},
-                                  std::pair{&day->evening, day->eveningCount}, std::pair{&day->snack, day->snackCount}}) {
-        const int n = std::min<int>(count, UBound(*entries));
-        for (int i = 1; i <= n; ++i)
-            if ((*entries)[i])
-                total += (*entries)[i]->kiloCalories;
-    }
-    return total;
-}
-
 bool saveShownMonth()
 {
     userData* data = Globals::gCurrentData.get();

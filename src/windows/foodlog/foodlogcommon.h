@@ -13,8 +13,6 @@ namespace FoodLogCommon {
 
 // The day of the current date in the store, nullptr when the store holds no such day.
 foodLogDayPtr dayShown();
-// The calories of every entry of the day's four meals.
-double dayCalories();
 
 // Writes the month of the current date; false when it could not be written.
 bool saveShownMonth();

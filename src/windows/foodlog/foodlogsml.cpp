@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include "app/app.h"
 #include "app/menu.h"
+#include "common/daytotals.h"
 #include "common/globals.h"
 #include "common/helpers.h"
 #include "common/ui/pagesetup.h"
@@ -61,7 +62,7 @@ void foodLogSml::init(Window* caller)
 
 void foodLogSml::rePopulateDayLists()
 {
-    totCals = FoodLogCommon::dayCalories();
+    totCals = dayTotals(FoodLogCommon::dayShown().get()).calories;
     SetLabelText(totCalST, Globals::fixDecPlaceStr(Str(totCals)));
 }
 

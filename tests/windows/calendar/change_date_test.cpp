@@ -1,6 +1,8 @@
 // The main window's "Change Date" end to end: calendar through the dialog seam,
 // the store's month files in a temporary folder.
 #include "window_test_support.h"
+#include "food_builder.h"
+#include "user_folder.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <QApplication>
@@ -30,11 +32,7 @@ const std::string kRefusal = "Changes have been made\rPlease Save or Cancel befo
 
 foodItemPtr food(const std::string& name)
 {
-    auto f = std::make_shared<foodItem>();
-    f->init();
-    f->name = name;
-    f->kiloCalories = 100;
-    return f;
+    return TestSupport::Food(name).kcal(100);
 }
 
 class ChangeDateTest : public ::testing::Test {
@@ -47,8 +45,7 @@ protected:
         Globals::gCurrentDate = Date();
         rec = &Seam::Record();
 
-        QDir(tmp.path()).mkpath("Ann's Data/2010");
-        Globals::gUserFolder = FolderItem::FromPath(tmp.path() + "/Ann's Data");
+        ASSERT_TRUE(tmp.pointGlobals());
         Globals::gCurrentData = std::make_shared<userData>();
         store().init();
         // Month files on disk: March 2010 and March 2011.
@@ -91,7 +88,7 @@ protected:
         return m->theDay[day]->morning.at(1)->name;
     }
 
-    bool yearFolderExists(int year) const { return QDir(tmp.path() + "/Ann's Data/" + QString::number(year)).exists(); }
+    bool yearFolderExists(int year) const { return QDir(tmp.yearPath(year)).exists(); }
 
     // Presses Change Date; the calendar, when it is shown, runs `answer`.
     void changeDate(std::function<void(CalendarWindow&)> answer)
@@ -102,7 +99,7 @@ protected:
         main->findChild<QPushButton*>("PBDate")->click();
     }
 
-    QTemporaryDir tmp;
+    TestSupport::UserFolder tmp;
     ModalScript script{[](const std::string& m) { ADD_FAILURE() << m; }};
     Seam::Recorder* rec = nullptr;
     class App* app = nullptr;

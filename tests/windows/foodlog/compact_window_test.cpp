@@ -18,17 +18,6 @@ using Names = std::vector<std::string>;
 const std::string kCloseRefusal = "Changes have been made\rPlease Save or Cancel before closing.";
 const std::string kDateRefusal = "Changes have been made\rPlease Save or Cancel before Continuing.";
 
-Names meal(int day, const std::string& which, int month = 3)
-{
-    const foodLogDay& d = *Globals::gCurrentData->foodLog.at(month)->theDay.at(day);
-    const auto& entries = which == "morning" ? d.morning : which == "snack" ? d.snack : d.midday;
-    const int count = which == "morning" ? d.morningCount : which == "snack" ? d.snackCount : d.middayCount;
-    Names out;
-    for (int i = 1; i <= count; ++i)
-        out.push_back(entries.at(i)->name);
-    return out;
-}
-
 bool enabled(const char* item) { return Menu().Child(item)->isEnabled(); }
 
 void bringToFront(QWidget* w)
@@ -51,7 +40,7 @@ protected:
         QApplication::processEvents();
         return app->foodLogSmlW;
     }
-    QString pdf() const { return tmp.path() + "/day.pdf"; }
+    QString pdf() const { return tmp.root() + "/day.pdf"; }
 };
 
 TEST_F(CompactTest, FewerAndMoreDetailsKeepTheUnsavedChanges)

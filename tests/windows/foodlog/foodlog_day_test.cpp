@@ -12,18 +12,6 @@ const std::string kNoRow = "Please Select an Item \rAnd Try Again.";
 const std::string kDateRefusal = "Changes have been made\rPlease Save or Cancel before Continuing.";
 const std::string kCloseRefusal = "Changes have been made\rPlease Save or Cancel before closing.";
 
-Names meal(int day, const std::string& which, int month = 3)
-{
-    const foodLogDay& d = *Globals::gCurrentData->foodLog.at(month)->theDay.at(day);
-    const auto& entries = which == "morning" ? d.morning : which == "midday" ? d.midday : which == "evening" ? d.evening : d.snack;
-    const int count = which == "morning" ? d.morningCount : which == "midday" ? d.middayCount
-                    : which == "evening" ? d.eveningCount : d.snackCount;
-    Names out;
-    for (int i = 1; i <= count; ++i)
-        out.push_back(entries.at(i)->name);
-    return out;
-}
-
 void pickDay(CalendarWindow& c, int day) { c.DayButton[c.model().cellOf(day)]->click(); }
 }
 
@@ -221,7 +209,7 @@ TEST_F(FoodLogTest, ANewDateInAnotherYearSwitchesTheYear)
         c.OKButton->click();
     });
     w->newDatePB->click();
-    EXPECT_TRUE(QDir(tmp.path() + "/Ann's Data/2012").exists());
+    EXPECT_TRUE(QDir(tmp.yearPath(2012)).exists());
     EXPECT_EQ(names(w->sel1Evening), Names{});
     w->SavePB->click();
     EXPECT_TRUE(exists(3, 2012));

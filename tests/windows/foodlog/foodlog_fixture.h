@@ -4,6 +4,8 @@
 // in an order that differs from their ids, the main window, and the message
 // recorder and dialog script installed.
 #include "window_test_support.h"
+#include "food_builder.h"
+#include "user_folder.h"
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <string>
+#include <utility>
 #include <vector>
 #include "app/app.h"
 #include "common/globals.h"
@@ -44,12 +47,7 @@ protected:
         Date::SetClock([] { return Date::Fields{2010, 3, 15, 9, 30, 0}; });
         Globals::gCurrentDate = Date();
         Globals::gWhichUser = "Ann";
-
-        QDir(tmp.path()).mkpath("Ann's Data/2010");
-        Globals::gUserFolder = FolderItem::FromPath(tmp.path() + "/Ann's Data");
-        Globals::gYearFolder = Globals::gUserFolder->Child("2010");
-        for (int m = 1; m <= 12; ++m)
-            Globals::gUserMonthlyLog[m] = Globals::gYearFolder->Child("foodLog" + Str(m));
+        ASSERT_TRUE(tmp.pointGlobals());
         Globals::gCurrentData = std::make_shared<userData>();
         store().init();
 
@@ -84,28 +82,27 @@ protected:
 
     static foodItemPtr food(const std::string& name, double kcal, int category = 0)
     {
-        auto f = std::make_shared<foodItem>();
-        f->init();
-        f->name = name;
-        f->kiloCalories = kcal;
-        f->foodTypIndex = category;
-        return f;
+        return TestSupport::Food(name).kcal(kcal).category(category);
     }
     static foodItemPtr food(const std::string& name, double kcal, double fat, double fiber, double protein,
                             double sugar, double carbs)
     {
-        foodItemPtr f = food(name, kcal);
-        f->fatGrams = fat;
-        f->fiberGrams = fiber;
-        f->protienGrams = protein;
-        f->sugarGrams = sugar;
-        f->carbGrams = carbs;
-        return f;
+        return TestSupport::Food(name).kcal(kcal).fat(fat).fiber(fiber).protein(protein).sugar(sugar).carbs(carbs);
     }
     // Logs a food on the day shown (15 March 2010), leaving the store unmarked.
     static void log(const std::string& meal, const foodItemPtr& f, int day = 15, int month = 3)
     {
         store().addFoodLogItem(f, meal, day, month);
+    }
+
+    // The names logged in one meal of a day in the store, in order.
+    static std::vector<std::string> meal(int day, const std::string& which, int month = 3)
+    {
+        const ConstMeal m = std::as_const(*store().foodLog.at(month)->theDay.at(day)).meal(which).value();
+        std::vector<std::string> out;
+        for (int i = 1; i <= m.count; ++i)
+            out.push_back(m.entries.at(i)->name);
+        return out;
     }
 
     // Opens the window as the main window's "Daily Log" button does.
@@ -155,11 +152,11 @@ protected:
 
     QString monthFile(int month, int year = 2010) const
     {
-        return tmp.path() + "/Ann's Data/" + QString::number(year) + "/foodLog" + QString::number(month);
+        return tmp.yearPath(year) + "/foodLog" + QString::number(month);
     }
     bool exists(int month, int year = 2010) const { return QFile::exists(monthFile(month, year)); }
 
-    QTemporaryDir tmp;
+    TestSupport::UserFolder tmp;
     ModalScript script{[](const std::string& m) { ADD_FAILURE() << m; }};
     Seam::Recorder* rec = nullptr;
     class App* app = nullptr;

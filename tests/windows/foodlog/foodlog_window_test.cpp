@@ -254,7 +254,7 @@ TEST_F(FoodLogTest, TheHiddenWindowOfTheCompactPrintAlwaysCloses)
 {
     log("morning", food("Oats", 150));
     store().dataHasChanged = true;
-    const QString pdf = tmp.path() + "/day.pdf";
+    const QString pdf = tmp.root() + "/day.pdf";
     script.PrintTo(pdf);
     script.AnswerPageSetup(true).AnswerPrint(true);
     foodLog::printThroughHiddenWindow(main);

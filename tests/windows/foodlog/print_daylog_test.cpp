@@ -9,8 +9,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include "common/globals.h"
+#include "food_builder.h"
 #include "platform/core/text.h"
 #include "platform/gui/graphics.h"
+#include "recording_graphics.h"
 #include "platform/gui/modalseam.h"
 #include "windows/foodlog/daylogprint.h"
 
@@ -19,22 +21,15 @@ namespace {
 foodItemPtr food(const std::string& name, double kcal, double servings = 1.0, int whole = 1,
                  const std::string& part = "0", const std::string& measure = "cup")
 {
-    auto f = std::make_shared<foodItem>();
-    f->init();
-    f->name = name;
-    f->kiloCalories = kcal;
-    f->servings = servings;
-    f->servSizWhole = whole;
-    f->servSizPartTxt = part;
-    f->servSizPart = Val(part) > 0 ? 0.5 : 0;
-    f->measureTyp = measure;
-    return f;
+    return TestSupport::Food(name).kcal(kcal).servings(servings).size(whole, Val(part) > 0 ? 0.5 : 0, part)
+        .measure(measure);
 }
 
-void add(foodLogDay& day, std::vector<foodItemPtr> foodLogDay::*meal, int32_t foodLogDay::*count, foodItemPtr f)
+void add(foodLogDay& day, const std::string& meal, foodItemPtr f)
 {
-    (day.*meal).push_back(std::move(f));
-    ++(day.*count);
+    Meal m = day.meal(meal).value();
+    m.entries.push_back(std::move(f));
+    ++m.count;
 }
 
 // The window's design texts and a plausible set of totals.
@@ -114,9 +109,9 @@ TEST(DayLogPrint, PageFollowsTheLineTable)
     const int th = m.th;
 
     auto day = std::make_shared<foodLogDay>();
-    add(*day, &foodLogDay::morning, &foodLogDay::morningCount, food("Oatmeal", 150.25, 1.0, 1, "0", "cup"));
-    add(*day, &foodLogDay::evening, &foodLogDay::eveningCount, food("Rice", 200.3, 2.0, 2, "0", "cup"));
-    add(*day, &foodLogDay::evening, &foodLogDay::eveningCount, food("Beans", 50.25, 1.0, 1, "1/2", "cup"));
+    add(*day, "morning", food("Oatmeal", 150.25, 1.0, 1, "0", "cup"));
+    add(*day, "evening", food("Rice", 200.3, 2.0, 2, "0", "cup"));
+    add(*day, "evening", food("Beans", 50.25, 1.0, 1, "1/2", "cup"));
     RecordingGraphics g(576, 756);
     drawDayLog(g, letter(), content(day, 400.81));
     EXPECT_EQ(g.Pages(), 1);
@@ -227,7 +222,7 @@ TEST(DayLogPrint, LongDayGoesOnToMorePages)
 {
     auto day = std::make_shared<foodLogDay>();
     for (int i = 1; i <= 60; ++i)
-        add(*day, &foodLogDay::snack, &foodLogDay::snackCount, food("Food " + std::to_string(i), 10));
+        add(*day, "snack", food("Food " + std::to_string(i), 10));
     RecordingGraphics g(576, 756);
     drawDayLog(g, letter(), content(day, 600));
 
@@ -270,13 +265,13 @@ TEST(DayLogPrint, OneFullPageStaysOnePage)
     ASSERT_GT(fit, 0);
     auto day = std::make_shared<foodLogDay>();
     for (int i = 1; i <= fit; ++i)
-        add(*day, &foodLogDay::morning, &foodLogDay::morningCount, food("F" + std::to_string(i), 1));
+        add(*day, "morning", food("F" + std::to_string(i), 1));
     RecordingGraphics g(576, 756);
     drawDayLog(g, letter(), content(day, fit));
     EXPECT_EQ(g.Pages(), 1);
     EXPECT_EQ(find(g, "Carbs :")->y, y1 + (24 + fit + 1) * th);
 
-    add(*day, &foodLogDay::morning, &foodLogDay::morningCount, food("one more", 1));
+    add(*day, "morning", food("one more", 1));
     RecordingGraphics g2(576, 756);
     drawDayLog(g2, letter(), content(day, fit + 1));
     EXPECT_EQ(g2.Pages(), 2);
@@ -287,8 +282,8 @@ TEST(DayLogPrint, WideNamesEndInAnEllipsis)
     const std::string longName =
         "Grandmother's slow-cooked vegetable and barley soup with extra carrots and herbs";
     auto day = std::make_shared<foodLogDay>();
-    add(*day, &foodLogDay::morning, &foodLogDay::morningCount, food(longName, 100, 2.5, 12, "3/4", "tbs"));
-    add(*day, &foodLogDay::morning, &foodLogDay::morningCount, food("Tea", 2));
+    add(*day, "morning", food(longName, 100, 2.5, 12, "3/4", "tbs"));
+    add(*day, "morning", food("Tea", 2));
     RecordingGraphics g(576, 756);
     drawDayLog(g, letter(), content(day, 102));
 
@@ -366,14 +361,14 @@ TEST_F(PrintDialogs, CancelledDialogsPrintNothing)
 TEST_F(PrintDialogs, RealPageAsPicture)
 {
     auto day = std::make_shared<foodLogDay>();
-    add(*day, &foodLogDay::morning, &foodLogDay::morningCount, food("Oatmeal with raisins", 150.25, 1.0, 1, "0", "cup"));
-    add(*day, &foodLogDay::morning, &foodLogDay::morningCount, food("Orange juice", 110, 1.0, 1, "0", "cup"));
-    add(*day, &foodLogDay::midday, &foodLogDay::middayCount, food("Turkey sandwich on whole wheat bread with lettuce and tomato", 320, 1.0, 1, "0", "item"));
-    add(*day, &foodLogDay::midday, &foodLogDay::middayCount, food("Apple", 95, 1.0, 1, "0", "item"));
-    add(*day, &foodLogDay::evening, &foodLogDay::eveningCount, food("Brown rice", 216, 1.5, 1, "0", "cup"));
-    add(*day, &foodLogDay::evening, &foodLogDay::eveningCount, food("Salmon", 412.6, 2.0, 4, "0", "oz"));
-    add(*day, &foodLogDay::evening, &foodLogDay::eveningCount, food("Steamed broccoli", 55, 1.0, 1, "1/2", "cup"));
-    add(*day, &foodLogDay::snack, &foodLogDay::snackCount, food("Almonds", 164, 1.0, 1, "0", "oz"));
+    add(*day, "morning", food("Oatmeal with raisins", 150.25, 1.0, 1, "0", "cup"));
+    add(*day, "morning", food("Orange juice", 110, 1.0, 1, "0", "cup"));
+    add(*day, "midday", food("Turkey sandwich on whole wheat bread with lettuce and tomato", 320, 1.0, 1, "0", "item"));
+    add(*day, "midday", food("Apple", 95, 1.0, 1, "0", "item"));
+    add(*day, "evening", food("Brown rice", 216, 1.5, 1, "0", "cup"));
+    add(*day, "evening", food("Salmon", 412.6, 2.0, 4, "0", "oz"));
+    add(*day, "evening", food("Steamed broccoli", 55, 1.0, 1, "1/2", "cup"));
+    add(*day, "snack", food("Almonds", 164, 1.0, 1, "0", "oz"));
     const double total = 150.25 + 110 + 320 + 95 + 216 + 412.6 + 55 + 164;
 
     script.PrintTo(pdf("day.pdf"));

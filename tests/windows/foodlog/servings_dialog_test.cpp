@@ -13,6 +13,7 @@
 #include "app/menu.h"
 #include "common/categories.h"
 #include "common/globals.h"
+#include "food_builder.h"
 #include "common/ui/selone.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
@@ -31,22 +32,8 @@ constexpr int32_t kMiscellaneous = 8;
 
 foodItemPtr food(const std::string& name, int32_t category, double kcal, double servings = 1.0)
 {
-    auto f = std::make_shared<foodItem>();
-    f->init();
-    f->name = name;
-    f->foodTypIndex = category;
-    f->kiloCalories = kcal;
-    f->fatGrams = kcal / 100;
-    f->fiberGrams = 1;
-    f->protienGrams = 2;
-    f->sugarGrams = 3;
-    f->carbGrams = 4;
-    f->measureTyp = "cup";
-    f->servSizWhole = 1;
-    f->servSizPart = 0.5;
-    f->servSizPartTxt = "1/2";
-    f->servings = servings;
-    return f;
+    return TestSupport::Food(name).category(category).kcal(kcal).fat(kcal / 100).fiber(1).protein(2).sugar(3)
+        .carbs(4).measure("cup").size(1, 0.5, "1/2").servings(servings);
 }
 
 // Answers for the servings dialog.

@@ -2,7 +2,7 @@
 // rescaled from the servings it holds to the servings chosen, and the texts.
 #include <gtest/gtest.h>
 #include <cmath>
-#include "windows/foodlog/servings_math.h"
+#include "common/servings_math.h"
 
 using namespace servingsMath;
 

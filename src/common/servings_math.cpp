@@ -1,4 +1,4 @@
-#include "windows/foodlog/servings_math.h"
+#include "common/servings_math.h"
 #include <cmath>
 #include "common/helpers.h"
 #include "platform/core/text.h"
