@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include "platform/gui/graphics.h"
+#include "recording_graphics.h"
 #include "windows/weight/gridchart.h"
 
 namespace {

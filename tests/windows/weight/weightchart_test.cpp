@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 #include "store/userdata.h"
+#include "user_folder.h"
 #include "windows/weight/weightchart.h"
 
 namespace {
@@ -102,11 +101,9 @@ class WeightChartStore : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
         Globals::resetToFirstValues();
+        ASSERT_TRUE(folder.pointGlobals());
         rec = &Seam::Record();
-        QDir(tmp.path()).mkpath("Ann's Data");
-        Globals::gUserFolder = FolderItem::FromPath(tmp.path() + "/Ann's Data");
         store = std::make_shared<userData>();
         store->init();
         Globals::gCurrentData = store;
@@ -128,9 +125,9 @@ protected:
         for (int m = 1; m <= 12; ++m)
             store->readWtLogMonth(m);
     }
-    QString yearFolder(int year) const { return tmp.path() + "/Ann's Data/" + QString::number(year); }
+    QString yearFolder(int year) const { return folder.yearPath(year); }
 
-    QTemporaryDir tmp;
+    TestSupport::UserFolder folder;
     Seam::Recorder* rec = nullptr;
     std::shared_ptr<userData> store;
 };
