@@ -2,26 +2,26 @@
 
 #include <QPushButton>
 #include "common/globals.h"
+#include "common/ui/designfonts.h"
 #include "common/ui/message.h"
+#include "ui_message.h"
 #include "platform/core/dialogs.h"
 #include "store/userdata.h"
 #include "store/weightedits.h"
-#include "ui_wt_graph.h"
+#include "uiwt_graph.h"
 #include "windows/weight/chart1class.h"
 #include "windows/weight/weightchart.h"
 
-Wt_Graph::Wt_Graph() : ui_(std::make_unique<Ui::Wt_Graph>())
+Wt_Graph::Wt_Graph() : ui(std::make_unique<Ui::Wt_Graph>())
 {
-    ui_->setupUi(Content());
+    ui->setupUi(Content());
     SetTitle("");
-    connect(ui_->closeChartWButton, &QPushButton::clicked, this, [this] { closeChartWButton_Action(); });
-    connect(ui_->ClearWeightDataButton, &QPushButton::clicked, this, [this] { ClearWeightDataButton_Action(); });
-    finishMaking();
+    applyDesignFontSizes(Content());
+    connect(ui->closeChartWButton, &QPushButton::clicked, this, [this] { closeChartWButton_Action(); });
+    connect(ui->ClearWeightDataButton, &QPushButton::clicked, this, [this] { ClearWeightDataButton_Action(); });
 }
 
 Wt_Graph::~Wt_Graph() = default;
-
-chart1Class* Wt_Graph::Canvas1() const { return ui_->Canvas1; }
 
 void Wt_Graph::init(int32_t code, const Date& date)
 {
@@ -29,16 +29,16 @@ void Wt_Graph::init(int32_t code, const Date& date)
     chartCode = code;
     if (code == WeightChart::kOneMonth) {
         windowOpenFlags::gWtChart1Open = true;
-        ui_->ClearWeightDataButton->setEnabled(true);
+        ui->ClearWeightDataButton->setEnabled(true);
     } else if (code == WeightChart::kThreeMonths) {
         windowOpenFlags::gWtChart3Open = true;
-        ui_->ClearWeightDataButton->setEnabled(false);
+        ui->ClearWeightDataButton->setEnabled(false);
     }
 }
 
 void Wt_Graph::setUpCanvas1(int32_t code)
 {
-    chart1Class& chart = *ui_->Canvas1;
+    chart1Class& chart = *ui->Canvas1;
     WeightChart::layOut(chart, code, myWeightDate);
     setChartData();
     const GridChart::CheckResult result = WeightChart::check(chart);
@@ -51,7 +51,7 @@ void Wt_Graph::setUpCanvas1(int32_t code)
 void Wt_Graph::setChartData()
 {
     if (Globals::gCurrentData)
-        WeightChart::collect(*ui_->Canvas1, *Globals::gCurrentData, myWeightDate);
+        WeightChart::collect(*ui->Canvas1, *Globals::gCurrentData, myWeightDate);
 }
 
 std::string Wt_Graph::findMonth(int32_t n) { return Date::MonthName(n); }
@@ -60,12 +60,12 @@ void Wt_Graph::closeChartWButton_Action() { Close(); }
 
 void Wt_Graph::ClearWeightDataButton_Action()
 {
-    chart1Class& chart = *ui_->Canvas1;
+    chart1Class& chart = *ui->Canvas1;
     const int32_t month = myWeightDate.Month();
     chart.setInteger2Month(month);
     std::unique_ptr<message> question(Window::Make<message>());
-    question->OKPB->setDefault(false);
-    question->cancelPB->setDefault(true);
+    question->ui->OKPB->setDefault(false);
+    question->ui->cancelPB->setDefault(true);
     if (question->init(WeightChart::clearQuestion(chart.monthString, myWeightDate.Year())))
         return;
     // A month that could not be saved keeps its weights, in memory and on the chart.

@@ -11,12 +11,14 @@
 #include "platform/core/date.h"
 #include "platform/gui/window.h"
 
-class chart1Class;
 namespace Ui { class Wt_Graph; }
 
 class Wt_Graph final : public Window {
     Q_OBJECT
 public:
+    // The Designer form: every control, by its design name.
+    std::unique_ptr<Ui::Wt_Graph> ui;
+
     Wt_Graph();
     ~Wt_Graph() override;
 
@@ -37,13 +39,8 @@ public:
     void closeChartWButton_Action();
     void ClearWeightDataButton_Action();
 
-    chart1Class* Canvas1() const;
-
 protected:
     void Event_Close() override;
 
     Date myWeightDate;
-
-private:
-    std::unique_ptr<Ui::Wt_Graph> ui_;
 };

@@ -4,6 +4,7 @@
 #include <memory>
 #include "foodlog_fixture.h"
 #include "save_blockers.h"
+#include "ui_foodlog.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST_F(FoodLogFullDiskTest, SaveKeepsTheMonthAndTheUnsavedChanges)
     log("morning", food("Oats", 100));
     log("midday", food("Other day", 300), 2);
     foodLog* w = open();
-    w->SavePB->click();
+    w->ui->SavePB->click();
     const std::string saved = fileBytes(monthFile(3));
     ASSERT_NE(saved, "<missing>");
     log("snack", food("Tea", 5));
@@ -55,24 +56,24 @@ TEST_F(FoodLogFullDiskTest, SaveKeepsTheMonthAndTheUnsavedChanges)
     if (!why.empty())
         GTEST_SKIP() << why;
     rec->messages.clear();
-    w->SavePB->click();
+    w->ui->SavePB->click();
     ASSERT_EQ(rec->messages.size(), 1u);
     EXPECT_NE(rec->messages[0].find(monthFile(3).toStdString()), std::string::npos) << rec->messages[0];
     EXPECT_TRUE(store().dataHasChanged);
     EXPECT_TRUE(fileBytes(monthFile(3)) == saved);
     EXPECT_EQ(logged(), "Tea;Other day;");
     rec->messages.clear();
-    w->ClosePB->click();
+    w->ui->ClosePB->click();
     EXPECT_TRUE(w->IsOpen());
     full.lift();
 
     rec->messages.clear();
-    w->SavePB->click();
+    w->ui->SavePB->click();
     EXPECT_TRUE(rec->messages.empty());
     EXPECT_FALSE(store().dataHasChanged);
     ASSERT_TRUE(store().readFoodLogMonth(3));
     EXPECT_EQ(logged(), "Tea;Other day;");
-    w->ClosePB->click();
+    w->ui->ClosePB->click();
     EXPECT_FALSE(w->IsOpen());
 }
 
