@@ -4,11 +4,10 @@
 #include "common/globals.h"
 #include "common/ui/designfonts.h"
 #include "common/ui/message.h"
-#include "ui_message.h"
 #include "platform/core/dialogs.h"
 #include "store/userdata.h"
 #include "store/weightedits.h"
-#include "uiwt_graph.h"
+#include "ui_wt_graph.h"
 #include "windows/weight/chart1class.h"
 #include "windows/weight/weightchart.h"
 
@@ -64,8 +63,8 @@ void Wt_Graph::ClearWeightDataButton_Action()
     const int32_t month = myWeightDate.Month();
     chart.setInteger2Month(month);
     std::unique_ptr<message> question(Window::Make<message>());
-    question->ui->OKPB->setDefault(false);
-    question->ui->cancelPB->setDefault(true);
+    question->OKPB()->setDefault(false);
+    question->cancelPB()->setDefault(true);
     if (question->init(WeightChart::clearQuestion(chart.monthString, myWeightDate.Year())))
         return;
     // A month that could not be saved keeps its weights, in memory and on the chart.
