@@ -52,7 +52,14 @@ void Wt_BMI_Main::Event_Open()
     if (Globals::gCurrentData)
         Globals::gCurrentData->changeWeightYear(weightDate.Year());
     readWeightYear();
+    showWeightDate();
+}
+
+void Wt_BMI_Main::showWeightDate()
+{
     SetLabelText(ui->showWeightDate, weightDate.AbbreviatedDate());
+    // The designed width was made for another font: a date is never cut off.
+    WidenToText(ui->showWeightDate);
 }
 
 void Wt_BMI_Main::Event_Close()
@@ -135,7 +142,7 @@ void Wt_BMI_Main::wtDateChange_button_Action()
             Globals::gCurrentData->changeWeightYear(newDate.Year());
         weightDate.SetTotalSeconds(newDate.TotalSeconds());
         readWeightYear();
-        SetLabelText(ui->showWeightDate, weightDate.AbbreviatedDate());
+        showWeightDate();
     }
     current.SetTotalSeconds(mainDate);
 }

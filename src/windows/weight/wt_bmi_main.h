@@ -51,5 +51,6 @@ private:
     void showChart(int32_t code);
     void closeChildren();
     void readWeightYear();
+    void showWeightDate();
     Wt_Graph* openChart(int32_t code) const;
 };

@@ -61,6 +61,7 @@ void Wt_Entry_Edit::init(Wt_BMI_Main* parent, const Date& date)
     myWeightDate = date;
     windowOpenFlags::gWt_enterEditOpen = true;
     SetLabelText(ui->showTheDate, myWeightDate.AbbreviatedDate());
+    WidenToText(ui->showTheDate);   // the designed width was made for another font
     int32_t weight = storedWeight();
     if (weight <= 0 && Globals::gCurrentData) {
         for (int32_t m = 1; m <= 12; ++m)

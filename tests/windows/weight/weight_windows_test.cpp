@@ -96,6 +96,7 @@ TEST_F(WeightWindowTest, SavedWeightReachesTheMonthFileAndTheOpenCharts)
     writeMonth(2010, 3, {{2, 170}});
     openWeightWindow();
     EXPECT_EQ(LabelText(weight->ui->showWeightDate), "Mon, Mar 15, 2010");
+    EXPECT_GE(weight->ui->showWeightDate->width(), weight->ui->showWeightDate->sizeHint().width());   // not cut off
     EXPECT_TRUE(windowOpenFlags::gWtBMI_MainOpen);
     Wt_Graph* one = chart(1);
     Wt_Graph* three = chart(3);
