@@ -4,8 +4,8 @@
 #include "app/menu.h"
 #include "common/globals.h"
 #include "windows/main/main.h"
-#include "windows/standins/aboutw.h"
-#include "windows/standins/preferences.h"
+#include "windows/users/aboutw.h"
+#include "windows/users/preferences.h"
 
 void KavoraApplication::Event_Open()
 {

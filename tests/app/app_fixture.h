@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "file_bytes.h"
 #include "common/globals.h"
 #include "platform/core/date.h"
 #include "platform/core/dialogs.h"
@@ -86,14 +87,7 @@ protected:
         ASSERT_EQ(Globals::gWhichUser, name);
     }
 
-    static std::string bytes(const QString& path)
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return "<missing>";
-        const QByteArray b = f.readAll();
-        return std::string(b.constData(), static_cast<size_t>(b.size()));
-    }
+    static std::string bytes(const QString& path) { return TestSupport::fileBytes(path); }
 
     static void writeBytes(const QString& path, const std::string& data)
     {

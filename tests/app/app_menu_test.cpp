@@ -15,8 +15,8 @@
 #include "platform/gui/window.h"
 #include "windows/calendar/calendarwindow.h"
 #include "windows/main/main.h"
-#include "windows/standins/aboutw.h"
-#include "windows/standins/preferences.h"
+#include "windows/users/aboutw.h"
+#include "windows/users/preferences.h"
 #include "window_refs.h"
 
 namespace {

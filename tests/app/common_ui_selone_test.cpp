@@ -137,12 +137,16 @@ TEST_F(SelOneTest, ArrowsMoveTheCheckWrapAroundAndScrollToIt)
     } cases[] = {
         {2, Qt::Key_Down, 3}, {3, Qt::Key_Up, 2}, {39, Qt::Key_Down, 0}, {0, Qt::Key_Up, 39}, {20, Qt::Key_Down, 21},
     };
+    // The window's Change handler already reads the row the check moved to.
+    int seenByChange = -2;
+    list->Change = [&] { seenByChange = list->mySelection; };
     for (const Case& c : cases) {
         list->SetScrollPosition(c.from);
         click(c.from);
         key(c.key);
         SCOPED_TRACE(c.from);
         expectChecked(c.to);
+        EXPECT_EQ(seenByChange, c.to);
         // Scrolled so the row is the first visible one, as far as the list scrolls.
         EXPECT_EQ(list->ScrollPosition(), std::min(c.to, list->verticalScrollBar()->maximum()));
         click(c.to);   // clear for the next case

@@ -98,6 +98,28 @@ TEST(Window, MakingRunsOpenBeforeShowingAndKeepsTheDesignedSize)
     EXPECT_TRUE(modal->IsOpen());
 }
 
+TEST(Window, ADialogIsShownWhenMadeAndHoldsTheOtherWindowsUntilClosed)
+{
+    std::unique_ptr<Probe> other(Window::Make<Probe>());
+    // Make returns at once: no modal loop runs.
+    std::unique_ptr<Probe> dialog(Window::Make<Probe>(Window::Frame::Dialog));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), dialog.get());
+    // A click on the other window, as the window system delivers it.
+    const auto clickOther = [&] {
+        const QPoint at = other->okButton->mapTo(other.get(), other->okButton->rect().center());
+        QTest::mouseClick(other->windowHandle(), Qt::LeftButton, {}, at);
+    };
+    clickOther();
+    EXPECT_EQ(other->okPresses, 0);
+    EXPECT_TRUE(dialog->Close());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    clickOther();
+    EXPECT_EQ(other->okPresses, 1);
+    EXPECT_EQ(dialog->closes, 1);
+}
+
 TEST(Window, RefusedCloseKeepsTheWindowAndRunsNoCloseEvent)
 {
     std::unique_ptr<Probe> w(Window::Make<Probe>());

@@ -13,7 +13,7 @@
 #include "windows/standins/managefoodlistw.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"
-#include "windows/standins/chooseuser.h"
+#include "windows/users/chooseuser.h"
 #include "common/globals.h"
 #include "platform/core/date.h"
 #include "platform/core/dialogs.h"

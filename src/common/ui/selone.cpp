@@ -46,13 +46,14 @@ bool selOne::Event_KeyDown(const std::string& key)
 
 void selOne::moveCheck(int from, int to)
 {
+    // The numbers first: the Change raised by the selection below reads them.
+    prevSelection = to;
+    mySelection = to;
     SetCellCheck(from, kCheckColumn, false);
     SetSelected(from, false);
     SetCellCheck(to, kCheckColumn, true);
     SetSelected(to, true);
     SetScrollPosition(to);
-    prevSelection = to;
-    mySelection = to;
 }
 
 void selOne::Event_Change()

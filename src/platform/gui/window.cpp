@@ -64,6 +64,7 @@ void Window::SetFrame(Frame frame, bool closeBox)
         break;
     case Frame::Modal:
     case Frame::Sheet:
+    case Frame::Dialog:
         flags |= Qt::Dialog;
         break;
     case Frame::Floating:
@@ -73,6 +74,7 @@ void Window::SetFrame(Frame frame, bool closeBox)
     if (closeBox)
         flags |= Qt::WindowCloseButtonHint;
     setWindowFlags(flags);
+    setWindowModality(frame == Frame::Dialog ? Qt::ApplicationModal : Qt::NonModal);
 }
 
 void Window::SetResizable(bool horizontally, bool vertically)
@@ -146,10 +148,11 @@ void Window::ShowModal()
     open_ = true;
     if (isVisible())
         hide();   // modality changes only take effect on a hidden window
+    const Qt::WindowModality designed = windowModality();
     setWindowModality(Qt::ApplicationModal);
     Show();
     if (!open_) {
-        setWindowModality(Qt::NonModal);
+        setWindowModality(designed);
         return;
     }
     QPointer<Window> self(this);
@@ -159,7 +162,7 @@ void Window::ShowModal()
     loop.exec(QEventLoop::DialogExec);
     if (self) {
         modalLoop_ = outer;
-        setWindowModality(Qt::NonModal);
+        setWindowModality(designed);
     }
 }
 

@@ -112,6 +112,8 @@ public:
         Modal,      // movable modal dialog: close box only
         Sheet,      // untitled modal sheet: close box only
         Floating,   // a tool window that stays above the others
+        Dialog,     // shown when made, close box only; while it is open the
+                    // other windows take no input, but its maker goes on at once
     };
 
 protected:

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include "platform/core/text.h"
+#include "platform/gui/fieldcap.h"
 #include "platform/gui/labeltext.h"
 #include "common/ui/designfonts.h"
 #include "ui_foodnamew.h"
@@ -17,7 +18,8 @@ editFoodNameW::editFoodNameW() : ui(std::make_unique<Ui::editFoodNameW>())
 
     connect(ui->PBCancelChange, &QPushButton::clicked, this, [this] { PBCancelChange_Action(); });
     connect(ui->PBaccept, &QPushButton::clicked, this, [this] { PBaccept_Action(); });
-    connect(ui->EFNewName, &QLineEdit::textChanged, this, [this] { capNewName(); });
+    // A stored name is at most 255 bytes: typing stops there.
+    connect(ui->EFNewName, &QLineEdit::textChanged, this, [this] { CapLineEdit(*ui->EFNewName, kMaxStoredText); });
 }
 
 editFoodNameW::~editFoodNameW() = default;
@@ -39,21 +41,4 @@ void editFoodNameW::PBaccept_Action()
 {
     newText = CapBytes(FromTyped(ui->EFNewName->text()), kMaxStoredText);
     Close();
-}
-
-void editFoodNameW::capNewName()
-{
-    const QString text = ui->EFNewName->text();
-    if (FromTyped(text).size() <= kMaxStoredText)
-        return;
-    // What was just typed or pasted ends at the cursor: cut it back there and keep
-    // the text after the cursor whole.
-    const int cursor = ui->EFNewName->cursorPosition();
-    std::string tail = FromTyped(text.mid(cursor));
-    if (tail.size() > kMaxStoredText)
-        tail = CapBytes(tail, kMaxStoredText);
-    const std::string head = CapBytes(FromTyped(text.left(cursor)), kMaxStoredText - tail.size());
-    const QString kept = ToDisplay(head);
-    ui->EFNewName->setText(kept + ToDisplay(tail));
-    ui->EFNewName->setCursorPosition(static_cast<int>(kept.size()));
 }

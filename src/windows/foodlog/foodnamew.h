@@ -26,8 +26,4 @@ public:
     void PBaccept_Action();
 
     std::string newText;
-
-private:
-    // A stored name is at most 255 bytes: typing stops there, on a character boundary.
-    void capNewName();
 };

@@ -18,7 +18,7 @@
 #include "windows/standins/managefoodlistw.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"
-#include "windows/standins/chooseuser.h"
+#include "windows/users/chooseuser.h"
 #include "windows/weight/wt_bmi_main.h"
 
 namespace {

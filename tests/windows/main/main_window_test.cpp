@@ -31,7 +31,7 @@
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"
 #include "windows/main/main.h"
-#include "windows/standins/chooseuser.h"
+#include "windows/users/chooseuser.h"
 #include "windows/weight/wt_bmi_main.h"
 #include "ui_calendarwindow.h"
 #include "ui_foodlog.h"

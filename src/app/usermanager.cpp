@@ -1,0 +1,251 @@
+#include "app/usermanager.h"
+
+#include "app/app.h"
+#include "common/globals.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/folderitem.h"
+#include "platform/core/text.h"
+#include "store/userswitch.h"
+
+namespace UserManager {
+
+namespace {
+using Globals::gUserCount;
+using Globals::gUserName;
+
+const char* const kNoSelection = "No Selection";
+
+// The list as it was, to put back when a later step fails.
+struct ListSnapshot {
+    std::vector<std::string> names = gUserName;
+    int32_t count = gUserCount;
+    void restore() const
+    {
+        gUserName = names;
+        gUserCount = count;
+    }
+};
+
+// Both names name one folder: the folder of a name is its decoded text.
+bool sameFolder(const std::string& a, const std::string& b) { return a == b || DecodeBytes(a) == DecodeBytes(b); }
+
+// The first entry other than `except` whose folder is `name`'s folder; 0 for none.
+int32_t listedFolder(const std::string& name, int32_t except = 0)
+{
+    for (int32_t i = 1; i <= gUserCount && static_cast<size_t>(i) < gUserName.size(); ++i)
+        if (i != except && sameFolder(gUserName[static_cast<size_t>(i)], name))
+            return i;
+    return 0;
+}
+
+std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+
+// A name that may join the list; `except` is the entry being renamed.
+bool usableNewName(const std::string& name, int32_t except = 0)
+{
+    if (!UserSwitch::isValidUserName(name)) {
+        UserSwitch::reportInvalidName(name);
+        return false;
+    }
+    const int32_t listed = listedFolder(name, except);
+    if (listed != 0)
+        MsgBox(quoted(name) + " is already on the user list.");
+    return listed == 0;
+}
+
+// Appends a name checked by usableNewName and saves the list; undone when the save fails.
+bool appendAndSave(const std::string& name)
+{
+    const ListSnapshot before;
+    ++gUserCount;
+    Redim(gUserName, gUserCount);
+    gUserName[static_cast<size_t>(gUserCount)] = name;
+    if (App().saveUserList())
+        return true;
+    before.restore();
+    return false;
+}
+
+FolderItemPtr userFolder(const std::string& name)
+{
+    return Globals::gDataFolder ? Globals::gDataFolder->Child(name + UserSwitch::kUserFolderSuffix) : nullptr;
+}
+
+// Moves `oldName`'s folder to `newName`'s. `moved` tells whether there was one
+// to move; false, after a message, when the new folder exists or the move failed.
+bool moveUserFolder(const std::string& oldName, const std::string& newName, bool& moved)
+{
+    moved = false;
+    const FolderItemPtr from = userFolder(oldName);
+    const FolderItemPtr to = userFolder(newName);
+    if (!from || !to) {
+        MsgBox("The data folder cannot be reached." + Chr(13) + "The user name was not changed.");
+        return false;
+    }
+    if (to->Exists()) {
+        MsgBox("The data folder already holds a folder " + quoted(to->Name()) + "." + Chr(13) +
+               "Please choose another name.");
+        return false;
+    }
+    if (!from->Exists())
+        return true;   // never current yet: nothing to move
+    if (!from->Rename(to->Name())) {
+        MsgBox("The folder " + quoted(from->Name()) + " could not be renamed." + Chr(13) +
+               "The user name was not changed.");
+        return false;
+    }
+    moved = true;
+    return true;
+}
+}
+
+int32_t findUser(const std::string& name)
+{
+    for (int32_t i = 1; i <= gUserCount && static_cast<size_t>(i) < gUserName.size(); ++i)
+        if (gUserName[static_cast<size_t>(i)] == name)
+            return i;
+    return 0;
+}
+
+bool makeCurrent(const std::string& name)
+{
+    Globals::gWhichUser = name;
+    return App().setCurrentUser();
+}
+
+bool addUser(const std::string& name)
+{
+    if (name.empty()) {
+        MsgBox("Please Enter a Name");
+        return false;
+    }
+    return usableNewName(name) && appendAndSave(name);
+}
+
+bool renameUser(const std::string& oldName, const std::string& newName)
+{
+    using namespace Globals;
+    const int32_t entry = findUser(oldName);
+    if (entry == 0) {
+        MsgBox("Error finding user name to edit");
+        return false;
+    }
+    if (newName == oldName)
+        return true;
+    if (!usableNewName(newName, entry))
+        return false;
+
+    // The folder first: the list never names a user whose diary is elsewhere.
+    bool moved = false;
+    if (!sameFolder(oldName, newName) && !moveUserFolder(oldName, newName, moved))
+        return false;
+    const ListSnapshot listBefore;
+    const std::string startBefore = gStartUser;
+    const auto undo = [&](bool listSaved, bool prefsWritten) {
+        gStartUser = startBefore;
+        if (prefsWritten)
+            App().writePrefs();
+        listBefore.restore();
+        if (listSaved)
+            App().saveUserList();
+        if (moved)
+            userFolder(newName)->Rename(userFolder(oldName)->Name());
+    };
+
+    gUserName[static_cast<size_t>(entry)] = newName;
+    if (!App().saveUserList()) {
+        undo(false, false);
+        return false;
+    }
+    const bool renamesStartUser = oldName == gStartUser;
+    if (renamesStartUser) {
+        gStartUser = newName;
+        if (!App().writePrefs()) {
+            undo(true, false);
+            return false;
+        }
+    }
+    // The current user's store is read again from the renamed folder.
+    if (oldName == gWhichUser && !makeCurrent(newName)) {
+        undo(true, renamesStartUser);
+        return false;
+    }
+    return true;
+}
+
+DeleteResult deleteUser(const std::string& name)
+{
+    using namespace Globals;
+    if (name == gWhichUser) {
+        MsgBox("Please do not delete the current User Name");
+        return DeleteResult::Protected;
+    }
+    if (name == gStartUser) {
+        MsgBox("Please do not delete the startup (preference) user");
+        return DeleteResult::Protected;
+    }
+    if (name.empty() || name == kNoSelection || gUserCount <= 0)
+        return DeleteResult::NotDone;
+    const int32_t entry = findUser(name);
+    if (entry == 0) {
+        MsgBox("Name not found in global array");
+        return DeleteResult::NotDone;
+    }
+    const ListSnapshot before;
+    gUserName.erase(gUserName.begin() + entry);
+    --gUserCount;
+    if (App().saveUserList())
+        return DeleteResult::Deleted;
+    before.restore();
+    return DeleteResult::NotDone;
+}
+
+std::vector<std::string> recoverableUsers()
+{
+    std::vector<std::string> names;
+    const FolderItemPtr data = Globals::gDataFolder;
+    if (!data || !data->Directory())
+        return names;
+    const int count = data->Count();
+    for (int i = 1; i <= count; ++i) {
+        const FolderItemPtr item = data->Item(i);
+        if (!item || !item->Visible() || !item->Directory())
+            continue;
+        const std::string folder = item->Name();
+        const size_t cut = folder.find(UserSwitch::kUserFolderSuffix);
+        if (folder == "programData" || cut == std::string::npos)
+            continue;
+        const std::string name = folder.substr(0, cut);
+        // Only names the user list file can hold and read back.
+        if (UserSwitch::isValidUserName(name) && listedFolder(name) == 0)
+            names.push_back(name);
+    }
+    return names;
+}
+
+bool recoverUser(const std::string& name)
+{
+    return usableNewName(name) && appendAndSave(name);
+}
+
+bool savePreferences(const PrefsChoice& choice)
+{
+    using namespace Globals;
+    const std::string startUser = choice.chosen.value_or(gStartUser);
+    if ((choice.chosen || choice.makeCurrent) && findUser(startUser) == 0) {
+        MsgBox(quoted(startUser) + " is no longer on the user list." + Chr(13) +
+               "Please choose the startup user again.");
+        return false;
+    }
+    if (choice.makeCurrent && !makeCurrent(startUser))
+        return false;
+    gStartUser = startUser;
+    gUserQuoteStr = choice.quote;
+    gWisdom = choice.wisdom;
+    gPersonalWisdom = choice.personalWisdom;
+    gRandomWisdom = choice.randomWisdom;
+    App().writePrefs();
+    return true;
+}
+
+}

@@ -1,0 +1,70 @@
+#pragma once
+// What the user manager and the preferences window do to the user list, the
+// user folders and the start-up user, apart from their windows. Each operation
+// shows its own messages and either completes (the user list file, the
+// preferences file and the current user agree with memory) or changes nothing.
+// Names are compared byte for byte; a new name is refused when its folder would
+// be that of a user on the list.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace UserManager {
+
+// The entry (1 to Globals::gUserCount) of the first user named `name`; 0 when
+// there is none.
+int32_t findUser(const std::string& name);
+
+// gWhichUser = name, then the user switch; false when the switch refused.
+bool makeCurrent(const std::string& name);
+
+// Appends a new user and saves the list. Refused, with a message, for an empty
+// name, a name that cannot name a folder and a name already on the list. No
+// folder is made: the switch makes it when the user first becomes current.
+bool addUser(const std::string& name);
+
+// Renames the user `oldName`: the folder first, then the list, the start-up
+// user in the preferences file and the current user. Refused, with a message,
+// when oldName is not on the list, the new name is not usable or already on
+// the list, a folder of the new name exists already (a deleted user's diary is
+// never handed to someone else), or the folder cannot be renamed; whatever
+// fails later is undone, so a refusal changes nothing. A new name equal to the
+// old one changes nothing and succeeds.
+bool renameUser(const std::string& oldName, const std::string& newName);
+
+enum class DeleteResult {
+    Deleted,     // off the list and the list saved; the folder stays
+    Protected,   // the current or the start-up user: refused with a message
+    NotDone,     // no such user, or the list could not be saved
+};
+// Takes a user off the list. The user's folder stays, so the user can be recovered.
+DeleteResult deleteUser(const std::string& name);
+
+// Users whose folder is in the data folder but who are not on the list: the
+// part before "'s Data" of each visible folder (never a link, never
+// "programData") whose name holds "'s Data", when it is a valid user name.
+// In the order of the folder listing.
+std::vector<std::string> recoverableUsers();
+
+// Puts a deleted user back at the end of the list and saves it; refused like
+// addUser.
+bool recoverUser(const std::string& name);
+
+// The preferences window's Save: the start-up user becomes `chosen` (or stays,
+// when no row was chosen), becomes the current user too when makeCurrent, and
+// the quote and the three remark settings are stored, then the preferences file
+// is written. Returns false, with nothing changed or written, when the start-up
+// user to keep is not on the user list or the switch refused; true otherwise,
+// also when the file could not be written (its own message said so).
+struct PrefsChoice {
+    std::optional<std::string> chosen;
+    bool makeCurrent = false;
+    std::string quote;
+    bool wisdom = true;
+    bool personalWisdom = false;
+    bool randomWisdom = true;
+};
+bool savePreferences(const PrefsChoice& choice);
+
+}

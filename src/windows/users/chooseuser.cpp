@@ -1,0 +1,313 @@
+#include "windows/users/chooseuser.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include "app/app.h"
+#include "app/menu.h"
+#include "app/usermanager.h"
+#include "common/globals.h"
+#include "common/ui/designfonts.h"
+#include "platform/core/text.h"
+#include "platform/gui/fieldcap.h"
+#include "platform/gui/labeltext.h"
+#include "store/userswitch.h"
+#include "ui_chooseuser.h"
+
+namespace {
+const char* const kNoSelection = "No Selection";
+constexpr int kCheckColumn = 1;
+constexpr int kNameColumn = 2;
+
+// Shown means visible and enabled; hidden, neither.
+void showControl(QWidget* control, bool shown)
+{
+    control->setVisible(shown);
+    control->setEnabled(shown);
+}
+
+std::string twoLines(const std::string& first, const std::string& second) { return first + Chr(13) + second; }
+
+bool namesNoUser(const std::string& s) { return s.empty() || s == kNoSelection; }
+
+const std::string kChoosePrompt = twoLines("Select a Name", "From the User List Box");
+const std::string kDeletePrompt = twoLines("Choose a Name", "From the User List Box");
+const std::string kEditPrompt = "Select the User Name to Edit";
+const std::string kRecoverPrompt = twoLines("Choose a Name From the", "Recoverable Users List Box");
+const std::string kNothingToRecover = twoLines("So Sorry", "There are no Recoverable Users");
+}
+
+chooseUser::chooseUser() : ui(std::make_unique<Ui::chooseUser>())
+{
+    SetFrame(Frame::Dialog);
+    setMenuBar(Menu().newMenuBar());
+    ui->setupUi(Content());
+    SetTitle("");
+    applyDesignFontSizes(Content());
+
+    connect(ui->chooseRB, &QRadioButton::clicked, this, [this] { chooseRB_Action(); });
+    connect(ui->addNewUserRB, &QRadioButton::clicked, this, [this] { addNewUserRB_Action(); });
+    connect(ui->editUserRB, &QRadioButton::clicked, this, [this] { editUserRB_Action(); });
+    connect(ui->deleteUserRB, &QRadioButton::clicked, this, [this] { deleteUserRB_Action(); });
+    connect(ui->findDeletedDataRB, &QRadioButton::clicked, this, [this] { findDeletedDataRB_Action(); });
+    connect(ui->pbSave, &QPushButton::clicked, this, [this] { pbSave_Action(); });
+    connect(ui->pbNo, &QPushButton::clicked, this, [this] { pbNo_Action(); });
+    connect(ui->pbAcceptSel, &QPushButton::clicked, this, [this] { pbAcceptSel_Action(); });
+    connect(ui->pbClose, &QPushButton::clicked, this, [this] { pbClose_Action(); });
+    connect(ui->EF_UserName, &QLineEdit::textChanged, this, [this] {
+        CapLineEdit(*ui->EF_UserName, UserSwitch::kMaxUserNameBytes);
+        EF_UserName_TextChange();
+    });
+    // The selection label follows the check mark however it moves, so that
+    // "Accept Selection" acts on the user the person checked.
+    ui->userListbox->CellClick = [this](int, int) {
+        followCheck();
+        return true;
+    };
+    ui->userListbox->Change = [this] { followCheck(); };
+    ui->userListbox->installEventFilter(this);
+}
+
+chooseUser::~chooseUser() = default;
+
+bool chooseUser::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->userListbox && event->type() == QEvent::Enter)
+        userListbox_MouseEnter();
+    return Window::eventFilter(watched, event);
+}
+
+void chooseUser::Event_Open()
+{
+    ui->chooseRB->setChecked(true);
+    chooseRB_Action();
+}
+
+void chooseUser::init(Window* caller)
+{
+    callingW = caller;
+    App().chooseUserWOpen = true;
+}
+
+void chooseUser::Event_Close()
+{
+    App().chooseUserWOpen = false;
+}
+
+void chooseUser::pbClose_Action()
+{
+    Close();
+}
+
+void chooseUser::chooseRB_Action() { enterMode(Mode::Choose); }
+void chooseUser::addNewUserRB_Action() { enterMode(Mode::Add); }
+void chooseUser::editUserRB_Action() { enterMode(Mode::Rename); }
+void chooseUser::deleteUserRB_Action() { enterMode(Mode::Delete); }
+void chooseUser::findDeletedDataRB_Action() { enterMode(Mode::Recover); }
+
+void chooseUser::enterMode(Mode mode)
+{
+    chooseMode = mode == Mode::Choose;
+    addUser = mode == Mode::Add;
+    editUser = mode == Mode::Rename;
+    deleteUser = mode == Mode::Delete;
+    findDeletedUsers = mode == Mode::Recover;
+    ui->userListbox->setEnabled(true);
+    SetLabelText(ui->StaticText2, findDeletedUsers ? "Recoverable Users" : "User List");
+    if (findDeletedUsers)
+        listDeletedUsers();
+    else
+        listUsers();
+    tempUser.clear();
+    if (addUser)
+        ui->EF_UserName->clear();
+    switch (mode) {
+    case Mode::Choose: setPrompt(kChoosePrompt); break;
+    case Mode::Add: setPrompt("Please Enter the New User Name"); break;
+    case Mode::Rename: setPrompt(kEditPrompt); break;
+    case Mode::Delete: setPrompt(kDeletePrompt); break;
+    case Mode::Recover: setPrompt(recoverableFiles ? kRecoverPrompt : kNothingToRecover); break;
+    }
+    showControl(ui->EF_UserName, addUser);
+    if (addUser)
+        ui->EF_UserName->setFocus();
+    showControl(ui->pbNo, false);
+    showControl(ui->pbSave, false);
+    if (addUser) {
+        ui->pbSave->setText("Save");
+        ui->pbSave->setVisible(true);   // enabled once a name is typed
+    }
+    showControl(ui->pbAcceptSel, !addUser);
+}
+
+void chooseUser::setPrompt(const std::string& text, bool question)
+{
+    QPalette p = ui->EF_message->palette();
+    p.setColor(QPalette::WindowText, question ? QColor(155, 0, 0) : QColor(0, 0, 0));
+    ui->EF_message->setPalette(p);
+    SetLabelText(ui->EF_message, text);
+}
+
+void chooseUser::fillList(const std::vector<std::string>& names)
+{
+    selOne* list = ui->userListbox;
+    list->SetColumnCount(3);
+    list->SetHeading(kCheckColumn, "No.");
+    list->SetHeading(kNameColumn, "UserName");
+    list->SetColumnWidths("0%,20%,80%");
+    list->SetColumnType(kCheckColumn, Listbox::TypeCheckbox);
+    list->DeleteAllRows();
+    for (size_t k = 0; k < names.size(); ++k) {
+        const std::string number = Str(static_cast<int32_t>(k + 1));
+        list->AddRow({number, number, names[k]});
+    }
+    list->prevSelection = list->mySelection = names.empty() ? -1 : 0;
+    if (!names.empty()) {
+        list->SetCellCheck(0, kCheckColumn, true);
+        list->SetSelected(0, true);
+    }
+    SetLabelText(ui->ST_Selection, names.empty() ? std::string() : names.front());
+}
+
+void chooseUser::listUsers()
+{
+    using namespace Globals;
+    const int32_t count = std::clamp<int32_t>(gUserCount, 0, static_cast<int32_t>(gUserName.size()) - 1);
+    fillList(std::vector<std::string>(gUserName.begin() + 1, gUserName.begin() + 1 + count));
+}
+
+void chooseUser::listDeletedUsers()
+{
+    const std::vector<std::string> names = UserManager::recoverableUsers();
+    recoverableFiles = !names.empty();
+    fillList(names);
+}
+
+void chooseUser::followCheck()
+{
+    const selOne* list = ui->userListbox;
+    const int row = list->mySelection;
+    SetLabelText(ui->ST_Selection,
+                 row > -1 && row < list->ListCount() ? list->Cell(row, kNameColumn) : std::string(kNoSelection));
+}
+
+void chooseUser::userListbox_MouseEnter()
+{
+    ui->userListbox->setFocus();
+}
+
+void chooseUser::EF_UserName_TextChange()
+{
+    const QString text = ui->EF_UserName->text();
+    ui->pbSave->setEnabled(!text.isEmpty() && text != kNoSelection);
+}
+
+void chooseUser::pbAcceptSel_Action()
+{
+    const std::string s = LabelText(ui->ST_Selection);
+    if (chooseMode) {
+        if (namesNoUser(s)) {
+            setPrompt(kChoosePrompt);
+            return;
+        }
+        tempUser = s;
+        if (UserManager::makeCurrent(s))
+            setPrompt("User:   " + s, true);
+    } else if (editUser) {
+        originalName = s;
+        ui->EF_UserName->setText(ToDisplay(s));
+        ui->EF_UserName->end(false);
+        setPrompt(twoLines("Please Enter the Amended", "User Name"));
+        showControl(ui->EF_UserName, true);
+        ui->EF_UserName->setFocus();
+        ui->pbNo->setText("Cancel");
+        showControl(ui->pbNo, true);
+        ui->pbSave->setText("Save");
+        showControl(ui->pbSave, true);
+        showControl(ui->pbAcceptSel, false);
+    } else if (deleteUser) {
+        if (namesNoUser(s)) {
+            setPrompt(kDeletePrompt);
+            return;
+        }
+        tempUser = s;
+        ask(twoLines("Do you wish to Delete", s + " ?"));
+    } else if (findDeletedUsers) {
+        if (namesNoUser(s)) {
+            setPrompt(recoverableFiles ? kRecoverPrompt : kNothingToRecover);
+            return;
+        }
+        tempUser = s;
+        ask(twoLines(twoLines("Do you wish to add", s), "to the User list ? "));
+    }
+}
+
+void chooseUser::ask(const std::string& question)
+{
+    setPrompt(question, true);
+    ui->pbNo->setText("No");
+    ui->pbSave->setText("Yes");
+    showControl(ui->pbNo, true);
+    showControl(ui->pbSave, true);
+}
+
+void chooseUser::pbSave_Action()
+{
+    if (deleteUser) {
+        const UserManager::DeleteResult done = UserManager::deleteUser(tempUser);
+        if (done == UserManager::DeleteResult::NotDone)
+            return;
+        if (done == UserManager::DeleteResult::Deleted)
+            listUsers();
+        tempUser.clear();
+        setPrompt(kDeletePrompt);
+        showControl(ui->pbNo, false);
+        showControl(ui->pbSave, false);
+        Refresh();
+    } else if (addUser) {
+        const std::string name = FromTyped(ui->EF_UserName->text());
+        if (!UserManager::addUser(name))
+            return;   // the typed name stays, to be put right
+        tempUser = name;
+        ui->EF_UserName->clear();
+        listUsers();
+    } else if (editUser) {
+        tempUser = FromTyped(ui->EF_UserName->text());
+        if (!UserManager::renameUser(originalName, tempUser))
+            return;
+        listUsers();
+        endSecondStep(kEditPrompt);
+    } else if (findDeletedUsers) {
+        if (!UserManager::recoverUser(tempUser))
+            return;
+        listDeletedUsers();
+        endSecondStep(recoverableFiles ? kRecoverPrompt : kNothingToRecover);
+    }
+}
+
+void chooseUser::pbNo_Action()
+{
+    if (deleteUser) {
+        tempUser.clear();
+        setPrompt(kDeletePrompt);
+        showControl(ui->pbNo, false);
+        showControl(ui->pbSave, false);
+    } else if (editUser) {
+        endSecondStep(kEditPrompt);
+    } else if (findDeletedUsers) {
+        endSecondStep(kRecoverPrompt);
+    }
+}
+
+void chooseUser::endSecondStep(const std::string& prompt)
+{
+    tempUser.clear();
+    originalName.clear();
+    setPrompt(prompt);
+    showControl(ui->EF_UserName, false);
+    showControl(ui->pbNo, false);
+    showControl(ui->pbSave, false);
+    showControl(ui->pbAcceptSel, true);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The user manager: chooses the current user and adds, renames, deletes and
+// recovers users. Five radio buttons set its mode; the list shows the users on
+// the user list, or in recover mode the users whose folders a delete left
+// behind. Every change is saved at once (app/usermanager.h), so closing undoes
+// nothing. An untitled dialog: while it is open the other windows take no
+// input, but the main window that makes it goes on at once.
+#include <memory>
+#include <string>
+#include <vector>
+#include "platform/gui/window.h"
+
+namespace Ui { class chooseUser; }
+
+class chooseUser final : public Window {
+public:
+    // The Designer form: every control, by its design name.
+    std::unique_ptr<Ui::chooseUser> ui;
+
+    chooseUser();
+    ~chooseUser() override;
+    // Keeps the main window and marks the user manager open.
+    void init(Window* callingW);
+
+    // Fill the list with the users on the list, or with the recoverable users
+    // (setting recoverableFiles); the first row is checked.
+    void listUsers();
+    void listDeletedUsers();
+
+    void EF_UserName_TextChange();
+    void pbClose_Action();
+    void pbSave_Action();
+    void chooseRB_Action();
+    void addNewUserRB_Action();
+    void editUserRB_Action();
+    void deleteUserRB_Action();
+    void findDeletedDataRB_Action();
+    void userListbox_MouseEnter();
+    void pbAcceptSel_Action();
+    void pbNo_Action();
+
+    Window* callingW = nullptr;
+    std::string tempUser;       // the name a two-step operation waits on
+    std::string originalName;   // rename mode: the name being changed
+    bool recoverableFiles = false;
+
+    // The modes: exactly one is set once the window is open. (The choose flag
+    // cannot bear the class's own name.)
+    bool chooseMode = false;
+    bool addUser = false;
+    bool editUser = false;
+    bool deleteUser = false;
+    bool findDeletedUsers = false;
+
+protected:
+    void Event_Open() override;
+    void Event_Close() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Mode { Choose, Add, Rename, Delete, Recover };
+    void enterMode(Mode mode);
+    void setPrompt(const std::string& text, bool question = false);
+    void fillList(const std::vector<std::string>& names);
+    void followCheck();
+    void ask(const std::string& question);
+    // Back to the first step of rename or recover mode: the name field and both
+    // answers hidden, "Accept Selection" shown.
+    void endSecondStep(const std::string& prompt);
+    void capName();
+};

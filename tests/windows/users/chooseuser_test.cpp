@@ -1,0 +1,291 @@
+// The user manager: its modes, the two steps of each operation, the selection
+// label following the check mark, and the user list file after every step.
+#include "users_fixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include "platform/core/text.h"
+#include "platform/gui/labeltext.h"
+#include "windows/users/chooseuser.h"
+#include "ui_chooseuser.h"
+
+namespace {
+const char* const kChoosePrompt = "Select a Name\rFrom the User List Box";
+const char* const kDeletePrompt = "Choose a Name\rFrom the User List Box";
+}
+
+class ChooseUserTest : public UsersWindowTest {
+protected:
+    chooseUser* w = nullptr;
+    Ui::chooseUser* f = nullptr;
+
+    void open()
+    {
+        w = Window::MakeInto<chooseUser>(App().chooseUserW);
+        w->init(main);
+        f = w->ui.get();
+    }
+
+    std::string prompt() const { return LabelText(f->EF_message); }
+    bool promptIsRed() const { return f->EF_message->palette().color(QPalette::WindowText) == QColor(155, 0, 0); }
+    std::string selection() const { return LabelText(f->ST_Selection); }
+    std::vector<std::string> rows() const
+    {
+        std::vector<std::string> names;
+        for (int r = 0; r < f->userListbox->ListCount(); ++r)
+            names.push_back(f->userListbox->Cell(r, 2));
+        return names;
+    }
+    // Which of Save/Yes, No/Cancel, Accept Selection and the name field are shown.
+    std::string shown() const
+    {
+        std::string s;
+        for (QWidget* c : {static_cast<QWidget*>(f->pbSave), static_cast<QWidget*>(f->pbNo),
+                           static_cast<QWidget*>(f->pbAcceptSel), static_cast<QWidget*>(f->EF_UserName)})
+            s += c->isVisibleTo(w) ? (c->isEnabled() ? "S" : "d") : "-";
+        return s;
+    }
+    void clickRow(int row)
+    {
+        selOne* list = f->userListbox;
+        const QRect r = list->visualItemRect(list->topLevelItem(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    // Checks a row unless it is checked already (a click would clear it).
+    void checkRow(int row)
+    {
+        if (!f->userListbox->CellCheck(row, 1))
+            clickRow(row);
+    }
+    void mode(QRadioButton* rb) { QTest::mouseClick(rb, Qt::LeftButton); }
+    void typeName(const QString& text)
+    {
+        f->EF_UserName->selectAll();
+        QTest::keyClicks(f->EF_UserName, text);
+    }
+    void accept() { f->pbAcceptSel->click(); }
+    void save() { f->pbSave->click(); }
+};
+
+TEST_F(ChooseUserTest, OpensInChooseModeWithTheFirstUserChecked)
+{
+    switchTo("Bob");
+    open();
+    EXPECT_TRUE(App().chooseUserWOpen);
+    EXPECT_TRUE(w->IsOpen() && w->Visible());
+    EXPECT_TRUE(f->chooseRB->isChecked());
+    EXPECT_TRUE(w->chooseMode && !w->addUser && !w->editUser && !w->deleteUser && !w->findDeletedUsers);
+    EXPECT_EQ(prompt(), kChoosePrompt);
+    EXPECT_FALSE(promptIsRed());
+    EXPECT_EQ(LabelText(f->StaticText2), "User List");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Ann", "Bob"}));
+    EXPECT_EQ(f->userListbox->Cell(1, 1), "2");
+    EXPECT_TRUE(f->userListbox->CellCheck(0, 1) && f->userListbox->Selected(0));
+    EXPECT_EQ(selection(), "Ann");   // whoever is current
+    EXPECT_EQ(shown(), "--S-");
+    EXPECT_EQ(w->windowTitle(), "");
+    EXPECT_TRUE(w->windowModality() == Qt::ApplicationModal);
+
+    // "Accept Selection" at once makes the first user current.
+    accept();
+    EXPECT_EQ(App().loadedUser(), "Ann");
+    EXPECT_EQ(shownUser(), "Ann");
+    EXPECT_EQ(prompt(), "User:   Ann");
+    EXPECT_TRUE(promptIsRed());
+
+    f->pbClose->click();
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_FALSE(App().chooseUserWOpen);
+}
+
+TEST_F(ChooseUserTest, AddChooseRenameDeleteAndRecoverThroughTheWindow)
+{
+    open();
+    mode(f->addNewUserRB);
+    EXPECT_EQ(prompt(), "Please Enter the New User Name");
+    EXPECT_EQ(shown(), "d--S");
+    EXPECT_TRUE(f->EF_UserName->hasFocus() || !QApplication::focusWindow());
+    typeName("Cy");
+    save();
+    EXPECT_EQ(bytes(userListFile()), listBytes({"Ann", "Bob", "Cy"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Ann", "Bob", "Cy"}));
+    EXPECT_EQ(f->EF_UserName->text(), "");
+    EXPECT_FALSE(QFileInfo::exists(folder("Cy")));
+
+    // Choose Cy: the switch makes the folder and the main window shows the name.
+    mode(f->chooseRB);
+    checkRow(2);
+    EXPECT_EQ(selection(), "Cy");
+    accept();
+    EXPECT_EQ(shownUser(), "Cy");
+    EXPECT_TRUE(QFileInfo(folder("Cy") + "/2010").isDir());
+
+    // Rename Cy: the field holds the old name; the folder goes along.
+    mode(f->editUserRB);
+    checkRow(2);
+    accept();
+    EXPECT_EQ(f->EF_UserName->text(), "Cy");
+    EXPECT_EQ(f->EF_UserName->cursorPosition(), 2);
+    EXPECT_EQ(prompt(), "Please Enter the Amended\rUser Name");
+    EXPECT_EQ(f->pbSave->text(), "Save");
+    EXPECT_EQ(f->pbNo->text(), "Cancel");
+    EXPECT_EQ(shown(), "SS-S");
+    typeName("Cyril");
+    save();
+    EXPECT_EQ(bytes(userListFile()), listBytes({"Ann", "Bob", "Cyril"}));
+    EXPECT_TRUE(QFileInfo(folder("Cyril") + "/2010").isDir());
+    EXPECT_FALSE(QFileInfo::exists(folder("Cy")));
+    EXPECT_EQ(shownUser(), "Cyril");
+    EXPECT_EQ(prompt(), "Select the User Name to Edit");
+    EXPECT_EQ(shown(), "--S-");
+
+    // Back to Ann, then delete Cyril; Escape answers "No", never "Yes".
+    mode(f->chooseRB);
+    accept();
+    EXPECT_EQ(shownUser(), "Ann");
+    mode(f->deleteUserRB);
+    checkRow(2);
+    accept();
+    EXPECT_EQ(prompt(), "Do you wish to Delete\rCyril ?");
+    EXPECT_TRUE(promptIsRed());
+    EXPECT_EQ(f->pbSave->text(), "Yes");
+    EXPECT_EQ(f->pbNo->text(), "No");
+    EXPECT_EQ(shown(), "SSS-");
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_EQ(prompt(), kDeletePrompt);
+    EXPECT_EQ(shown(), "--S-");
+    EXPECT_EQ(selection(), "Cyril");   // the check mark stays where it was
+    EXPECT_EQ(bytes(userListFile()), listBytes({"Ann", "Bob", "Cyril"}));
+    accept();
+    save();
+    EXPECT_EQ(bytes(userListFile()), listBytes({"Ann", "Bob"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Ann", "Bob"}));
+    EXPECT_EQ(prompt(), kDeletePrompt);
+    EXPECT_TRUE(QFileInfo(folder("Cyril")).isDir());   // kept for recovery
+
+    // The current and the start-up user are refused.
+    for (const auto& [row, message] : {std::pair{0, "Please do not delete the current User Name"},
+                                       std::pair{1, "Please do not delete the startup (preference) user"}}) {
+        Globals::gStartUser = "Bob";
+        checkRow(row);
+        accept();
+        save();
+        EXPECT_EQ(rec->messages.back(), message);
+        EXPECT_EQ(prompt(), kDeletePrompt);
+        EXPECT_EQ(shown(), "--S-");
+        EXPECT_TRUE(w->tempUser.empty());
+    }
+    Globals::gStartUser = "Ann";
+    EXPECT_EQ(bytes(userListFile()), listBytes({"Ann", "Bob"}));
+
+    // Recover Cyril.
+    mode(f->findDeletedDataRB);
+    EXPECT_EQ(LabelText(f->StaticText2), "Recoverable Users");
+    EXPECT_EQ(rows(), std::vector<std::string>{"Cyril"});
+    EXPECT_EQ(prompt(), "Choose a Name From the\rRecoverable Users List Box");
+    accept();
+    EXPECT_EQ(prompt(), "Do you wish to add\rCyril\rto the User list ? ");
+    save();
+    EXPECT_EQ(bytes(userListFile()), listBytes({"Ann", "Bob", "Cyril"}));
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(prompt(), "So Sorry\rThere are no Recoverable Users");
+    EXPECT_EQ(shown(), "--S-");
+    EXPECT_EQ(selection(), "");
+    EXPECT_EQ(rec->messages.size(), 2u);
+}
+
+TEST_F(ChooseUserTest, TheSelectionLabelFollowsEveryMoveOfTheCheckMark)
+{
+    setUsers({"Ann", "Bob", "Cy"});
+    open();
+    EXPECT_EQ(selection(), "Ann");
+    clickRow(0);   // unchecks
+    EXPECT_EQ(selection(), "No Selection");
+    accept();
+    EXPECT_EQ(prompt(), kChoosePrompt);
+    EXPECT_EQ(App().loadedUser(), "Ann");
+
+    clickRow(1);
+    EXPECT_EQ(selection(), "Bob");
+    f->userListbox->setFocus();
+    struct Step {
+        Qt::Key key;
+        const char* label;
+    } steps[] = {{Qt::Key_Down, "Cy"}, {Qt::Key_Down, "Ann"}, {Qt::Key_Up, "Cy"}};
+    for (const Step& s : steps) {
+        QTest::keyClick(f->userListbox, s.key);
+        EXPECT_EQ(selection(), s.label);
+    }
+    // Accept acts on the user checked by the keys.
+    accept();
+    EXPECT_EQ(App().loadedUser(), "Cy");
+    EXPECT_EQ(shownUser(), "Cy");
+}
+
+TEST_F(ChooseUserTest, SaveIsEnabledOnlyForATypedName)
+{
+    open();
+    mode(f->addNewUserRB);
+    struct Case {
+        QString text;
+        bool enabled;
+    } cases[] = {{"B", true}, {"", false}, {"No Selection", false}, {"No Selectio", true}};
+    for (const Case& c : cases) {
+        f->EF_UserName->setText(c.text);
+        EXPECT_EQ(f->pbSave->isEnabled(), c.enabled) << c.text.toStdString();
+        EXPECT_TRUE(f->pbSave->isVisible());
+    }
+    // Typing or pasting stops at the longest user name.
+    f->EF_UserName->clear();
+    f->EF_UserName->insert(QString(130, QChar(0xE9)));
+    EXPECT_EQ(FromTyped(f->EF_UserName->text()).size(), 248u);
+
+    // A refused name stays in the field to be put right.
+    typeName("Ann");
+    save();
+    EXPECT_EQ(rec->messages.back(), "\"Ann\" is already on the user list.");
+    EXPECT_EQ(f->EF_UserName->text(), "Ann");
+    EXPECT_EQ(bytes(userListFile()), listBytes({"Ann", "Bob"}));
+}
+
+TEST_F(ChooseUserTest, StepsBackAndModeChangesDropThePendingName)
+{
+    open();
+    // Rename: Cancel hides the field and shows "Accept Selection" again.
+    mode(f->editUserRB);
+    checkRow(1);
+    accept();
+    EXPECT_EQ(w->originalName, "Bob");
+    f->pbNo->click();
+    EXPECT_EQ(w->originalName, "");
+    EXPECT_EQ(prompt(), "Select the User Name to Edit");
+    EXPECT_EQ(shown(), "--S-");
+    EXPECT_EQ(selection(), "Bob");
+
+    // A pending delete is dropped by another mode, whose list starts at row 0.
+    mode(f->deleteUserRB);
+    checkRow(1);
+    accept();
+    EXPECT_EQ(w->tempUser, "Bob");
+    mode(f->chooseRB);
+    EXPECT_EQ(w->tempUser, "");
+    EXPECT_EQ(shown(), "--S-");
+    EXPECT_EQ(selection(), "Ann");
+    EXPECT_TRUE(f->userListbox->CellCheck(0, 1));
+    EXPECT_EQ(bytes(userListFile()), listBytes({"Ann", "Bob"}));
+
+    // Nothing checked: each mode only repeats its instruction.
+    for (QRadioButton* rb : {f->chooseRB, f->deleteUserRB, f->findDeletedDataRB}) {
+        mode(rb);
+        if (f->userListbox->ListCount() > 0)
+            clickRow(0);
+        accept();
+        EXPECT_FALSE(promptIsRed());
+        EXPECT_TRUE(w->tempUser.empty());
+    }
+    EXPECT_EQ(prompt(), "So Sorry\rThere are no Recoverable Users");
+    EXPECT_EQ(App().loadedUser(), "Ann");
+    EXPECT_TRUE(rec->messages.empty());
+}

@@ -1,0 +1,187 @@
+// The preferences window: the form filled from the settings, Save with its
+// refusals, Cancel, the quote limit, and the settings in force after a restart.
+#include "users_fixture.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include "app/menu.h"
+#include "platform/core/text.h"
+#include "windows/foodlog/foodlog.h"
+#include "windows/users/preferences.h"
+#include "ui_preferences.h"
+#include "window_refs.h"
+
+namespace {
+const std::string kT = "\x04true", kF = "\x05" "false";
+}
+
+class PreferencesTest : public UsersWindowTest {
+protected:
+    preferences* w = nullptr;
+    Ui::preferences* f = nullptr;
+
+    void open()
+    {
+        _ApplicationAddMenuHandlers();
+        Menu().trigger("preferences");
+        w = windowAs<preferences>(App().prefW);
+        ASSERT_NE(w, nullptr);
+        f = w->ui.get();
+    }
+    std::vector<int> checkedRows() const
+    {
+        std::vector<int> rows;
+        for (int r = 0; r < f->selOne1->ListCount(); ++r)
+            if (f->selOne1->CellCheck(r, 1))
+                rows.push_back(r);
+        return rows;
+    }
+    void clickRow(int row)
+    {
+        selOne* list = f->selOne1;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(row)).center());
+    }
+};
+
+TEST_F(PreferencesTest, OpensBesideTheMainWindowWithTheSettingsTicked)
+{
+    struct Case {
+        bool wisdom, personal, random;
+        QRadioButton* Ui::preferences::*ticked;
+    } cases[] = {
+        {true, false, true, &Ui::preferences::random},
+        {true, true, false, &Ui::preferences::personal},
+        {false, false, false, &Ui::preferences::omitRemarks},
+    };
+    for (const Case& c : cases) {
+        Globals::gWisdom = c.wisdom;
+        Globals::gPersonalWisdom = c.personal;
+        Globals::gRandomWisdom = c.random;
+        Globals::gUserQuoteStr = "Eat \xA5 well\rtoday";   // Mac Roman bullet, two lines
+        open();
+        EXPECT_TRUE(windowOpenFlags::gPreferencesOpen);
+        for (QRadioButton* rb : {f->random, f->personal, f->omitRemarks})
+            EXPECT_EQ(rb->isChecked(), rb == f->*c.ticked) << rb->objectName().toStdString();
+        EXPECT_EQ(f->personalQuoteEF->toPlainText(), QString::fromUtf8("Eat \u2022 well\ntoday"));
+        EXPECT_EQ(w->Left(), main->Left() + 25);
+        EXPECT_EQ(w->Top(), main->Top() + 25);
+        EXPECT_EQ(f->selOne1->Heading(1), "Rec. No.");
+        EXPECT_EQ(checkedRows(), std::vector<int>{0});   // Ann, the start-up user
+        EXPECT_EQ(f->selOne1->mySelection, 0);
+        f->cancelClosePB->click();
+        EXPECT_FALSE(windowOpenFlags::gPreferencesOpen);
+    }
+}
+
+TEST_F(PreferencesTest, SavedSettingsAreInForceAfterARestart)
+{
+    open();
+    // Menu again while open: the same window to the front.
+    Menu().trigger("preferences");
+    EXPECT_EQ(windowAs<preferences>(App().prefW), w);
+
+    clickRow(1);   // Bob
+    QTest::mouseClick(f->personal, Qt::LeftButton);
+    f->personalQuoteEF->setPlainText("Walk\nevery day");
+    f->acceptSavePB->click();
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_EQ(bytes(prefsFile()), pstr("Bob") + pstr("Walk\revery day") + kF + kT + kT);
+    EXPECT_EQ(App().loadedUser(), "Ann");   // not made current
+
+    // A restart reads them back and opens on Bob.
+    delete &App();
+    Globals::resetToFirstValues();
+    InstallMainWindowMaker();
+    App().Event_Open();
+    EXPECT_EQ(Globals::gStartUser, "Bob");
+    EXPECT_EQ(Globals::gWhichUser, "Bob");
+    EXPECT_EQ(App().loadedUser(), "Bob");
+    EXPECT_EQ(Globals::gUserQuoteStr, "Walk\revery day");
+    EXPECT_TRUE(Globals::gWisdom && Globals::gPersonalWisdom && !Globals::gRandomWisdom);
+    EXPECT_EQ(bytes(prefsFile()), pstr("Bob") + pstr("Walk\revery day") + kF + kT + kT);
+}
+
+TEST_F(PreferencesTest, MakeCurrentSwitchesAtOnceOrStopsWithNothingWritten)
+{
+    const std::string before = bytes(prefsFile());
+    open();
+    clickRow(1);
+    f->defaultTOCurrent->setChecked(true);
+
+    // A food log window holds unsaved changes: its refusal stops the save.
+    auto* log = Window::MakeInto<foodLog>(App().foodLogW);
+    log->init(nullptr);
+    Globals::gCurrentData->dataHasChanged = true;
+    f->acceptSavePB->click();
+    EXPECT_EQ(rec->messages, std::vector<std::string>{"Changes have been made\rPlease Save or Cancel before closing."});
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_TRUE(log->IsOpen());
+    EXPECT_EQ(bytes(prefsFile()), before);
+    EXPECT_EQ(Globals::gStartUser, "Ann");
+    EXPECT_EQ(App().loadedUser(), "Ann");
+
+    Globals::gCurrentData->dataHasChanged = false;
+    f->acceptSavePB->click();
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_EQ(App().loadedUser(), "Bob");
+    EXPECT_EQ(shownUser(), "Bob");
+    EXPECT_EQ(bytes(prefsFile()), pstr("Bob") + pstr("") + kT + kF + kT);
+}
+
+TEST_F(PreferencesTest, AStartUpUserOffTheListIsNeverSaved)
+{
+    Globals::gStartUser = "Zed";   // deleted since it was saved
+    open();
+    EXPECT_TRUE(checkedRows().empty());
+    EXPECT_EQ(f->selOne1->mySelection, -1);
+    // No row checked keeps the start-up user as it is.
+    f->acceptSavePB->click();
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_EQ(Globals::gStartUser, "Zed");
+
+    // A row whose user was deleted while the window was open.
+    open();
+    clickRow(1);
+    setUsers({"Ann"});
+    const std::string before = bytes(prefsFile());
+    f->acceptSavePB->click();
+    EXPECT_EQ(rec->messages.back(), "\"Bob\" is no longer on the user list.\rPlease choose the startup user again.");
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_EQ(bytes(prefsFile()), before);
+}
+
+TEST_F(PreferencesTest, CancelKeepsEverythingAndTheQuoteStopsAt255Bytes)
+{
+    Globals::gUserQuoteStr = "old";
+    const std::string before = bytes(prefsFile());
+    open();
+    QTest::mouseClick(f->omitRemarks, Qt::LeftButton);
+    clickRow(1);
+    f->clearQuote->click();
+    EXPECT_EQ(f->personalQuoteEF->toPlainText(), "");
+    QTest::keyClicks(f->personalQuoteEF, "new");
+    w->close();   // the close box
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_EQ(bytes(prefsFile()), before);
+    EXPECT_EQ(Globals::gUserQuoteStr, "old");
+    EXPECT_TRUE(Globals::gWisdom);
+
+    // Typing and pasting stop at 255 bytes, on a character boundary.
+    open();
+    f->personalQuoteEF->clear();
+    f->personalQuoteEF->insertPlainText(QString(200, 'a'));
+    f->personalQuoteEF->insertPlainText(QString(40, QChar(0xE9)));   // 80 bytes more
+    EXPECT_EQ(FromTyped(f->personalQuoteEF->toPlainText()).size(), 254u);
+    QTest::keyClicks(f->personalQuoteEF, "xyz");
+    std::string expected(200, 'a');
+    for (int i = 0; i < 27; ++i)
+        expected += "\xC3\xA9";
+    EXPECT_EQ(FromTyped(f->personalQuoteEF->toPlainText()), expected + "x");
+    // An empty quote after "Clear Personal Quote" is saved as empty.
+    f->clearQuote->click();
+    f->acceptSavePB->click();
+    EXPECT_EQ(bytes(prefsFile()), pstr("Ann") + pstr("") + kT + kF + kT);
+}
