@@ -189,6 +189,8 @@ bool App::setCurrentUser()
     // through their guard before the store is replaced, or the switch stops.
     if (!closeFoodLogs())
         return refuse();
+    if (MainWindowHooks* main = mainHooks())
+        main->closeWeightWindows();
     if (!UserSwitch::loadUser(wanted))
         return refuse();
     loadedUser_ = wanted;

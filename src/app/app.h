@@ -18,6 +18,9 @@ public:
     // The unsaved-changes guard of quitting; false (after its message) refuses.
     virtual bool mayQuit() = 0;
     virtual void showUserName(const std::string& name) = 0;
+    // Closes the weight window with its entry and chart windows: they work on
+    // one user's weight year, so no user switch may leave them open.
+    virtual void closeWeightWindows() = 0;
 };
 
 // The application object in the program's sense. The Qt application is the

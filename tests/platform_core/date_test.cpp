@@ -86,6 +86,15 @@ TEST(Date, LeapYearsAndMonthLengths)
     EXPECT_EQ(dayOfYear(Date(2011, 3, 1)), 60);
 }
 
+TEST(Date, MonthNames)
+{
+    EXPECT_EQ(Date::MonthName(1), "January");
+    EXPECT_EQ(Date::MonthName(9), "September");
+    EXPECT_EQ(Date::MonthName(12), "December");
+    for (int outside : {0, 13, -1})
+        EXPECT_EQ(Date::MonthName(outside), "") << outside;
+}
+
 TEST(Date, SetYMDClampsTheDayAndKeepsTheTime)
 {
     const struct { int y, m, d; int wy, wm, wd; } cases[] = {

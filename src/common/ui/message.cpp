@@ -15,6 +15,10 @@ message::message() : ui(std::make_unique<Ui::message>())
 
 message::~message() = default;
 
+QPushButton* message::OKPB() const { return ui->OKPB; }
+
+QPushButton* message::cancelPB() const { return ui->cancelPB; }
+
 bool message::init(const std::string& text)
 {
     SetLabelText(ui->theMessageST, text);

@@ -31,6 +31,10 @@ public:
     void OKPB_Action();
     void cancelPB_Action();
 
+    // For callers that change a button before init; the form is private to this library.
+    QPushButton* OKPB() const;
+    QPushButton* cancelPB() const;
+
 protected:
     bool cancelFlag = false;
 };

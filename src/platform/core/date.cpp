@@ -154,6 +154,11 @@ bool Date::IsLeapYear(int year)
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
+std::string Date::MonthName(int month)
+{
+    return month >= 1 && month <= 12 ? kMonthNames[month - 1] : "";
+}
+
 int Date::DaysInMonth(int year, int month)
 {
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

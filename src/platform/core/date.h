@@ -32,6 +32,8 @@ public:
 
     static bool IsLeapYear(int year);
     static int DaysInMonth(int year, int month);
+    // "January" .. "December"; the empty text outside 1..12.
+    static std::string MonthName(int month);
 
     // The clock behind Date(). Tests set it; nullptr restores the system's local time.
     // The function returns the wall-clock fields of "now".

@@ -1,5 +1,7 @@
 #include "labeltext.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include "platform/core/text.h"
 
@@ -10,3 +12,8 @@ void SetLabelText(QLabel* label, const std::string& bytes)
 }
 
 std::string LabelText(const QLabel* label) { return FromTyped(label->text()); }
+
+void WidenToText(QLabel* label)
+{
+    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+}

@@ -19,7 +19,7 @@
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"
 #include "windows/users/chooseuser.h"
-#include "windows/standins/wt_bmi_main.h"
+#include "windows/weight/wt_bmi_main.h"
 
 namespace {
 bool unsavedChanges()
@@ -246,6 +246,12 @@ void Main::Wt_BMI_button_Action()
     }
     // The window's Open event sets its flag and its date; it has no init.
     Window::MakeInto<Wt_BMI_Main>(WeightMainW);
+}
+
+void Main::closeWeightWindows()
+{
+    if (windowOpenFlags::gWtBMI_MainOpen && WeightMainW)
+        WeightMainW->Close();
 }
 
 void Main::quit_button_Action()

@@ -36,6 +36,7 @@ public:
     // the log recall) while the store holds unsaved changes.
     bool mayQuit() override;
     void showUserName(const std::string& name) override;
+    void closeWeightWindows() override;
     // Brings the open food log window (large first, then compact) to the front.
     void recallLog();
 

@@ -1,6 +1,7 @@
 // The main window: opening the data windows one at a time, the unsaved-changes
 // guards, quitting and the remark.
 #include "window_test_support.h"
+#include "user_folder.h"
 #include <gtest/gtest.h>
 
 #include <map>
@@ -31,7 +32,7 @@
 #include "windows/foodlog/foodlogsml.h"
 #include "windows/main/main.h"
 #include "windows/users/chooseuser.h"
-#include "windows/standins/wt_bmi_main.h"
+#include "windows/weight/wt_bmi_main.h"
 #include "ui_calendarwindow.h"
 #include "ui_foodlog.h"
 #include "ui_foodlogsml.h"
@@ -68,6 +69,8 @@ protected:
     void SetUp() override
     {
         Globals::resetToFirstValues();
+        // A real user folder: the weight window reads its year's weight files.
+        ASSERT_TRUE(folder.pointGlobals());
         Date::SetClock([] { return Date::Fields{2010, 3, 15, 9, 30, 0}; });
         Globals::gCurrentDate = Date();
         Globals::gCurrentData = std::make_shared<userData>();
@@ -99,6 +102,7 @@ protected:
     // The state a press should be judged in: the main window in front.
     void mainInFront() { main->Show(); }
 
+    TestSupport::UserFolder folder;
     ModalScript script{[](const std::string& m) { ADD_FAILURE() << m; }};
     Seam::Recorder* rec = nullptr;
     class App* app = nullptr;

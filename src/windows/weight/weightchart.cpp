@@ -1,0 +1,110 @@
+#include "windows/weight/weightchart.h"
+
+#include "platform/core/text.h"
+#include "store/userdata.h"
+
+namespace WeightChart {
+
+namespace {
+
+int32_t storedWeight(const userData& store, int32_t month, int32_t day)
+{
+    if (month < 1 || month > 12 || static_cast<size_t>(month) >= store.WtLog.size())
+        return 0;
+    const WtLogMnthPtr& mnth = store.WtLog[static_cast<size_t>(month)];
+    if (!mnth || day < 0 || static_cast<size_t>(day) >= mnth->theDay.size())
+        return 0;
+    return mnth->theDay[static_cast<size_t>(day)];
+}
+
+void collectOneMonth(GridChart& chart, const userData& store, int32_t month)
+{
+    for (int32_t d = 1; d <= std::min(chart.ColumnCount, 31); ++d)
+        chart.weightData[0][static_cast<size_t>(d)] = storedWeight(store, month, d);
+}
+
+void collectThreeMonths(GridChart& chart, userData& store, const Date& date)
+{
+    for (size_t k = 1; k <= 3; ++k) {
+        const int32_t month = chart.dataMonth[k], year = chart.dataYear[k];
+        const int32_t days = GridChart::findMonthDays(month, year);
+        const bool otherYear = year != date.Year();
+        if (otherYear) {
+            store.changeWeightYear(year);
+            store.readWtLogMonth(month);
+        }
+        for (int32_t d = 1; d <= days; ++d)
+            chart.weightData[k][static_cast<size_t>(d)] = storedWeight(store, month, d);
+        if (otherYear) {
+            store.changeWeightYear(date.Year());
+            for (int32_t m = 1; m <= 12; ++m)
+                store.readWtLogMonth(m);
+        }
+    }
+}
+
+}
+
+void layOut(GridChart& chart, int32_t code, const Date& date)
+{
+    chart.chartTitle.clear();
+    if (code == kOneMonth) {
+        chart.DefineGrid(30, 31);
+        chart.yDataGridRatio = 2;
+    } else if (code == kThreeMonths) {
+        chart.DefineGrid(30, 92);
+        chart.xShowLabelFactor = 4;
+        chart.yDataGridRatio = 2;
+    }
+    chart.setMonthString(date);
+    chart.xAxisTitle = chart.monthString;
+    chart.weightData[0][0] = 0;
+    if (chart.ColumnCount != 92)
+        return;
+    chart.weightData[0][0] = GridChart::kThreeMonthMarker;
+    const int32_t M = date.Month(), Y = date.Year();
+    const int32_t months[3] = {(M + 9) % 12 + 1, (M + 10) % 12 + 1, M};
+    const std::string gaps[3] = {"", std::string(26, ' '), std::string(31, ' ')};
+    for (size_t k = 1; k <= 3; ++k) {
+        chart.dataMonth[k] = months[k - 1];
+        chart.dataYear[k] = months[k - 1] > M ? Y - 1 : Y;
+        chart.setInteger2Month(chart.dataMonth[k]);
+        chart.xAxisTitle = (k == 1 ? "" : chart.xAxisTitle + gaps[k - 1]) + chart.monthString;
+    }
+}
+
+void collect(GridChart& chart, userData& store, const Date& date)
+{
+    if (chart.weightData[0][0] == GridChart::kThreeMonthMarker)
+        collectThreeMonths(chart, store, date);
+    else
+        collectOneMonth(chart, store, date.Month());
+}
+
+GridChart::CheckResult check(GridChart& chart)
+{
+    return chart.weightData[0][0] == GridChart::kThreeMonthMarker ? chart.checkData2() : chart.checkData1();
+}
+
+std::string rangeMessage(const GridChart& chart, const GridChart::CheckResult& result)
+{
+    auto monthOf = [&](int32_t entry) {
+        if (chart.weightData[0][0] != GridChart::kThreeMonthMarker)
+            return Date::MonthName(entry);
+        return entry >= 1 && entry <= 3 ? Date::MonthName(chart.dataMonth[static_cast<size_t>(entry)]) : "";
+    };
+    const std::string cr = Chr(13);
+    return "Data Range is Too Large" + cr + "Please Check for Input Errors" + cr + cr +
+           "Min Data Point found on Day: " + Str(result[1]) + cr + "  Month:  " + monthOf(result[3]) + cr +
+           "Max Data Point found on Day: " + Str(result[2]) + cr + "  Month:  " + monthOf(result[4]);
+}
+
+std::string clearQuestion(const std::string& monthName, int32_t year)
+{
+    const std::string cr = Chr(13);
+    return "This action will DELETE all WEIGHT data for " + cr + "the MONTH of " + monthName + ",  " + Str(year) +
+           " from your Data File." + cr + cr + "Do you wish to continue ?" + cr + cr +
+           "NOTE: To delete individual days; change to that data and enter a zero.";
+}
+
+}

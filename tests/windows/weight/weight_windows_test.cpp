@@ -1,0 +1,351 @@
+// The weight window with its entry and chart windows, on a real user folder.
+#include "window_test_support.h"
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include "common/globals.h"
+#include "platform/core/dialogs.h"
+#include "platform/gui/labeltext.h"
+#include "platform/gui/modalseam.h"
+#include "platform/gui/textfield.h"
+#include "store/userdata.h"
+#include "ui_calendarwindow.h"
+#include "ui_wt_bmi_main.h"
+#include "ui_wt_entry_edit.h"
+#include "ui_wt_graph.h"
+#include "user_folder.h"
+#include "windows/calendar/calendarwindow.h"
+#include "windows/weight/chart1class.h"
+#include "windows/weight/wt_bmi_main.h"
+#include "windows/weight/wt_entry_edit.h"
+#include "windows/weight/wt_graph.h"
+
+namespace {
+
+class WeightWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Globals::resetToFirstValues();
+        ASSERT_TRUE(folder.pointGlobals());
+        Date::SetClock([] { return Date::Fields{2010, 3, 15, 9, 30, 0}; });
+        Globals::gCurrentDate = Date();
+        store = std::make_shared<userData>();
+        store->init();
+        Globals::gCurrentData = store;
+        rec = &Seam::Record();
+    }
+    void TearDown() override { TestSupport::tearDownWindows(); }
+
+    Wt_BMI_Main* openWeightWindow()
+    {
+        weight = Window::Make<Wt_BMI_Main>();
+        return weight;
+    }
+    Wt_Entry_Edit* entry()
+    {
+        weight->ui->enter_edit_wt_button->click();
+        return qobject_cast<Wt_Entry_Edit*>(weight->weightW.data());
+    }
+    Wt_Graph* chart(int code)
+    {
+        (code == 1 ? weight->ui->showWtChartButton : weight->ui->showWtChart3Month_Button)->click();
+        return qobject_cast<Wt_Graph*>((code == 1 ? weight->wtChartW1 : weight->wtChartW3).data());
+    }
+    // Types into the weight field as a user does, then presses Accept.
+    static void accept(Wt_Entry_Edit* w, const char* typed)
+    {
+        w->ui->enterWt->setFocus();
+        QTest::keyClicks(w->ui->enterWt, typed);
+        w->ui->acceptEnrtyButton->click();
+    }
+
+    // Writes a month file of the given year through a store of its own.
+    void writeMonth(int year, int month, std::vector<std::pair<int, int>> dayWeights)
+    {
+        QDir().mkpath(folder.yearPath(year));
+        std::string bytes(64, '\0');
+        for (auto [day, w] : dayWeights) {
+            bytes[static_cast<size_t>(2 * day)] = static_cast<char>(w >> 8);
+            bytes[static_cast<size_t>(2 * day + 1)] = static_cast<char>(w & 0xFF);
+        }
+        QFile f(folder.yearPath(year) + "/wtLog" + QString::number(month));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), 64);
+    }
+    QByteArray monthFile(int year, int month) const
+    {
+        QFile f(folder.yearPath(year) + "/wtLog" + QString::number(month));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    TestSupport::UserFolder folder;
+    ModalScript script{[](const std::string& m) { ADD_FAILURE() << m; }};
+    Seam::Recorder* rec = nullptr;
+    std::shared_ptr<userData> store;
+    Wt_BMI_Main* weight = nullptr;
+};
+
+TEST_F(WeightWindowTest, SavedWeightReachesTheMonthFileAndTheOpenCharts)
+{
+    writeMonth(2010, 3, {{2, 170}});
+    openWeightWindow();
+    EXPECT_EQ(LabelText(weight->ui->showWeightDate), "Mon, Mar 15, 2010");
+    EXPECT_GE(weight->ui->showWeightDate->width(), weight->ui->showWeightDate->sizeHint().width());   // not cut off
+    EXPECT_TRUE(windowOpenFlags::gWtBMI_MainOpen);
+    Wt_Graph* one = chart(1);
+    Wt_Graph* three = chart(3);
+    ASSERT_TRUE(one && three);
+    EXPECT_EQ(one->ui->Canvas1->xAxisTitle, "March");
+    EXPECT_EQ(one->ui->Canvas1->weightData[0][2], 170);
+    EXPECT_TRUE(one->ui->ClearWeightDataButton->isEnabled());
+    EXPECT_FALSE(three->ui->ClearWeightDataButton->isEnabled());
+
+    Wt_Entry_Edit* w = entry();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(LabelText(w->ui->showWeight), "Enter a weight for this day");
+    accept(w, "163");
+    EXPECT_EQ(LabelText(w->ui->show_new_weight), "163");
+    EXPECT_TRUE(w->data_has_changed);
+    EXPECT_EQ(monthFile(2010, 3).size(), 64);   // nothing saved yet
+    EXPECT_EQ(monthFile(2010, 3).at(31), '\0');
+    w->ui->save_change_button->click();
+
+    QByteArray expected(64, '\0');
+    expected[4] = 0;
+    expected[5] = static_cast<char>(170);
+    expected[30] = 0;
+    expected[31] = static_cast<char>(163);
+    EXPECT_EQ(monthFile(2010, 3), expected);
+    EXPECT_EQ(LabelText(w->ui->showWeight), "163");
+    EXPECT_EQ(one->ui->Canvas1->weightData[0][15], 163);
+    EXPECT_EQ(three->ui->Canvas1->weightData[3][15], 163);
+
+    w->ui->save_change_button->click();
+    EXPECT_EQ(rec->messages, std::vector<std::string>{"No Change was Entered"});
+
+    // A second press of each button brings the same window back.
+    EXPECT_EQ(entry(), w);
+    EXPECT_EQ(chart(1), one);
+
+    // Finished closes the charts and the entry window, flags down.
+    weight->ui->Done_button->click();
+    for (Window* child : {static_cast<Window*>(one), static_cast<Window*>(three), static_cast<Window*>(w)})
+        EXPECT_FALSE(child->IsOpen());
+    using namespace windowOpenFlags;
+    EXPECT_FALSE(gWtBMI_MainOpen || gWtChart1Open || gWtChart3Open || gWt_enterEditOpen);
+}
+
+TEST_F(WeightWindowTest, FieldHoldsAtMostThreeDigitsHoweverTheyArrive)
+{
+    openWeightWindow();
+    Wt_Entry_Edit* w = entry();
+    TextField* field = w->ui->enterWt;
+    field->setFocus();
+    const struct {
+        const char* name;
+        std::function<void()> steps;
+        const char* text;
+    } cases[] = {
+        {"four typed", [&] { QTest::keyClicks(field, "1234"); }, "123"},
+        {"letters and signs", [&] { QTest::keyClicks(field, "1a-.5e"); }, "15"},
+        {"selection replaced",
+         [&] {
+             QTest::keyClicks(field, "123");
+             field->setSelection(1, 2);
+             QTest::keyClicks(field, "45");
+         },
+         "145"},
+        {"backspace at the start",
+         [&] {
+             QTest::keyClicks(field, "123");
+             field->setCursorPosition(0);
+             QTest::keyClick(field, Qt::Key_Backspace);
+             QTest::keyClick(field, Qt::Key_Backspace);
+             QTest::keyClicks(field, "9");
+         },
+         "123"},
+        {"paste", [&] { field->Paste("98 765"); }, "987"},
+        {"paste after two", [&] { QTest::keyClicks(field, "12"); field->Paste("345"); }, "123"},
+        {"escape empties", [&] { QTest::keyClicks(field, "12"); QTest::keyClick(field, Qt::Key_Escape); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->SetText("");
+        w->myKeyCount = 0;
+        c.steps();
+        EXPECT_EQ(field->Text(), c.text);
+    }
+
+    // Return accepts only a field that holds something.
+    field->SetText("");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(LabelText(w->ui->show_new_weight), "");
+    EXPECT_FALSE(w->data_has_changed);
+    QTest::keyClicks(field, "201");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(LabelText(w->ui->show_new_weight), "201");
+    EXPECT_EQ(field->Text(), "");
+    EXPECT_TRUE(w->data_has_changed);
+    EXPECT_EQ(w->tempWeight, 201);
+}
+
+TEST_F(WeightWindowTest, FailedSaveKeepsTheEntryPendingAndTheOldWeight)
+{
+    writeMonth(2010, 3, {{15, 150}});
+    openWeightWindow();
+    Wt_Graph* one = chart(1);
+    Wt_Entry_Edit* w = entry();
+    EXPECT_EQ(LabelText(w->ui->showWeight), "150");
+    accept(w, "155");
+    const QString file = folder.yearPath(2010) + "/wtLog3";
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));   // a folder in the file's place: saves fail
+
+    w->ui->save_change_button->click();
+    ASSERT_EQ(rec->messages.size(), 1u);
+    EXPECT_NE(rec->messages[0].find("wtLog3"), std::string::npos) << rec->messages[0];
+    EXPECT_EQ(store->WtLog[3]->theDay[15], 150);
+    EXPECT_TRUE(w->data_has_changed);
+    EXPECT_EQ(LabelText(w->ui->showWeight), "150");
+    EXPECT_EQ(one->ui->Canvas1->weightData[0][15], 150);
+
+    // Close, then Save: the save fails again and the window stays with its entry.
+    script.Answer([](Window& m) { m.findChild<QPushButton*>("OKPB")->click(); });
+    w->ui->cancel_change_button->click();
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_TRUE(w->data_has_changed);
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].texts.at(0), "\r\r\r Do you wish to save your entry ?");
+
+    // Once saving works again, Close and Save write it and close.
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    script.Answer([](Window& m) { m.findChild<QPushButton*>("OKPB")->click(); });
+    w->ui->cancel_change_button->click();
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_EQ(static_cast<unsigned char>(monthFile(2010, 3).at(31)), 155);
+    EXPECT_EQ(one->ui->Canvas1->weightData[0][15], 155);
+}
+
+TEST_F(WeightWindowTest, JanuaryThreeMonthsReachTheYearBefore)
+{
+    Globals::gCurrentDate.setYMD(2010, 1, 20);
+    writeMonth(2009, 11, {{30, 161}});
+    writeMonth(2009, 12, {{1, 162}});
+    writeMonth(2010, 1, {{20, 164}});
+    openWeightWindow();
+    Wt_Graph* three = chart(3);
+    chart1Class& c = *three->ui->Canvas1;
+    EXPECT_EQ(c.xAxisTitle, "November" + std::string(26, ' ') + "December" + std::string(31, ' ') + "January");
+    EXPECT_EQ(c.weightData[1][30], 161);
+    EXPECT_EQ(c.weightData[2][1], 162);
+    EXPECT_EQ(c.weightData[3][20], 164);
+    EXPECT_EQ(Globals::gUserMonthlyWtLog[12]->NativePath(), folder.yearPath(2010) + "/wtLog12");
+    EXPECT_EQ(store->WtLog[1]->theDay[20], 164);
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+TEST_F(WeightWindowTest, WeightsOffTheGridCloseTheChartWithTheirDaysAndMonths)
+{
+    writeMonth(2010, 3, {{6, 100}, {7, 200}});
+    openWeightWindow();
+    Wt_Graph* one = chart(1);
+    EXPECT_FALSE(one->IsOpen());
+    EXPECT_FALSE(windowOpenFlags::gWtChart1Open);
+    const std::string cr = "\r";
+    EXPECT_EQ(rec->messages, std::vector<std::string>{"Data Range is Too Large" + cr + "Please Check for Input Errors" +
+                                                      cr + cr + "Min Data Point found on Day: 6" + cr +
+                                                      "  Month:  March" + cr + "Max Data Point found on Day: 7" + cr +
+                                                      "  Month:  March"});
+    // The next press makes a new chart.
+    rec->messages.clear();
+    store->WtLog[3]->theDay[7] = 150;
+    Wt_Graph* again = chart(1);
+    EXPECT_NE(again, one);
+    EXPECT_TRUE(again->IsOpen());
+}
+
+TEST_F(WeightWindowTest, ClearingAMonthAsksThenEmptiesFileChartAndThreeMonths)
+{
+    writeMonth(2010, 3, {{4, 150}, {9, 152}});
+    writeMonth(2010, 2, {{4, 140}});
+    openWeightWindow();
+    Wt_Graph* one = chart(1);
+    Wt_Graph* three = chart(3);
+    const std::string question = "This action will DELETE all WEIGHT data for \r"
+                                 "the MONTH of March,  2010 from your Data File.\r\rDo you wish to continue ?\r\r"
+                                 "NOTE: To delete individual days; change to that data and enter a zero.";
+
+    // Return presses Cancel: nothing changes.
+    script.Answer([](Window& m) { QTest::keyClick(&m, Qt::Key_Return); });
+    one->ui->ClearWeightDataButton->click();
+    EXPECT_EQ(script.Shown().at(0).texts.at(0), question);
+    EXPECT_EQ(store->WtLog[3]->theDay[4], 150);
+    EXPECT_EQ(one->ui->Canvas1->weightData[0][4], 150);
+
+    // A save that fails keeps the weights and the chart.
+    const QString file = folder.yearPath(2010) + "/wtLog3";
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+    script.Answer([](Window& m) { m.findChild<QPushButton*>("OKPB")->click(); });
+    one->ui->ClearWeightDataButton->click();
+    EXPECT_EQ(rec->messages.size(), 1u);
+    EXPECT_EQ(store->WtLog[3]->theDay[9], 152);
+    EXPECT_EQ(one->ui->Canvas1->weightData[0][9], 152);
+    EXPECT_EQ(three->ui->Canvas1->weightData[3][9], 152);
+    ASSERT_TRUE(QDir(file).removeRecursively());
+
+    script.Answer([](Window& m) { m.findChild<QPushButton*>("OKPB")->click(); });
+    one->ui->ClearWeightDataButton->click();
+    EXPECT_EQ(monthFile(2010, 3), QByteArray(64, '\0'));
+    EXPECT_EQ(one->ui->Canvas1->weightData[0][9], 0);
+    EXPECT_TRUE(one->IsOpen());
+    EXPECT_EQ(three->ui->Canvas1->weightData[3][9], 0);   // set up again
+    EXPECT_EQ(three->ui->Canvas1->weightData[2][4], 140);
+    EXPECT_EQ(store->WtLog[2]->theDay[4], 140);
+}
+
+TEST_F(WeightWindowTest, AnotherYearMovesOnlyTheWeightFiles)
+{
+    writeMonth(2009, 3, {{20, 175}});
+    openWeightWindow();
+    Wt_Entry_Edit* w = entry();
+    accept(w, "160");   // pending, dropped by the date change
+    Wt_Graph* one = chart(1);
+    const auto foodFiles = Globals::gUserMonthlyLog;
+
+    script.Answer([](Window& win) {
+        auto& c = static_cast<CalendarWindow&>(win);
+        c.ui->YearLeft->click();
+        c.DayButton[c.model().cellOf(20)]->click();
+        c.ui->OKButton->click();
+    });
+    weight->ui->wtDateChange_button->click();
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_FALSE(one->IsOpen());
+    EXPECT_EQ(LabelText(weight->ui->showWeightDate), "Fri, Mar 20, 2009");
+    EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "3/15/2010");
+    EXPECT_EQ(Globals::gUserMonthlyLog, foodFiles);
+    EXPECT_EQ(Globals::gUserMonthlyWtLog[3]->NativePath(), folder.yearPath(2009) + "/wtLog3");
+    EXPECT_EQ(store->WtLog[3]->theDay[20], 175);
+    EXPECT_FALSE(QFileInfo::exists(folder.yearPath(2010) + "/wtLog3"));
+
+    Wt_Entry_Edit* again = entry();
+    EXPECT_NE(again, w);
+    EXPECT_EQ(LabelText(again->ui->showTheDate), "Fri, Mar 20, 2009");
+    EXPECT_EQ(LabelText(again->ui->showWeight), "175");
+
+    // Cancel in the calendar: children closed, nothing else changes.
+    script.Answer([](Window& win) { static_cast<CalendarWindow&>(win).ui->CancelButton->click(); });
+    weight->ui->wtDateChange_button->click();
+    EXPECT_FALSE(again->IsOpen());
+    EXPECT_EQ(LabelText(weight->ui->showWeightDate), "Fri, Mar 20, 2009");
+    EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "3/15/2010");
+}
+
+}
