@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Builds Kavora with its tests and benchmarks and runs every test, then runs the
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds Kavora and runs every test once, under AddressSanitizer and
+# UndefinedBehaviorSanitizer; builds the program, its tools and the benchmarks as
+# they ship (optimised, no sanitizers) so that they are known to build; fuzzes
+# each store file reader briefly. Each target is compiled once per build kind.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/deps.sh"
 export QT_QPA_PLATFORM=offscreen TZ=America/New_York
 jobs="$(nproc)"
-cmake -S "$here" -B "$here/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$here" -B "$here/build/check" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVORA_TESTS=OFF -DKAVORA_BENCH=ON >/dev/null
+cmake --build "$here/build/check" -j"$jobs"
+cmake -S "$here" -B "$here/build/test" -DCMAKE_BUILD_TYPE=Debug -DKAVORA_SANITIZE=ON -DKAVORA_BENCH=OFF >/dev/null
 cmake --build "$here/build/test" -j"$jobs"
-ctest --test-dir "$here/build/test" --output-on-failure -j"$jobs"
-if [ "${KAVORA_SKIP_SANITIZE:-0}" != 1 ]; then
-  cmake -S "$here" -B "$here/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DKAVORA_SANITIZE=ON -DKAVORA_BENCH=OFF >/dev/null
-  cmake --build "$here/build/sanitize" -j"$jobs"
-  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$here/build/sanitize" --output-on-failure -j"$jobs"
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$here/build/test" --output-on-failure -j"$jobs"
+# The store's file readers fuzzed for a few seconds each (they build without
+# widgets). The corpus replay above covers every reader; scripts/fuzz.sh fuzzes
+# all of them for longer.
+if [ "${KAVORA_SKIP_FUZZ:-0}" != 1 ]; then
+  JOBS="$jobs" "$here/scripts/fuzz.sh" 3 foodlist categories foodlogmonth weightmonth
 fi

@@ -1,9 +1,13 @@
-#include "app/startup.h"
+#include "app/app.h"
+#include "startup/startup.h"
 
 int main(int argc, char** argv)
 {
     KavoraApplication application(argc, argv);
     InstallGuiSeams();
     _Startup();
-    return application.Run();
+    const int status = application.Run();
+    // The application object and the windows it holds go before Qt does.
+    delete &App();
+    return status;
 }

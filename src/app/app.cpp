@@ -4,26 +4,17 @@
 #include "platform/core/dialogs.h"
 #include "platform/core/folderitem.h"
 #include "platform/gui/application.h"
-#include "platform/gui/labeltext.h"
 #include "store/userdata.h"
 #include "store/userswitch.h"
-#include "app/menu.h"
-#include "windows/calendar/calendarwindow.h"
-#include "windows/categories/editcategoriesw.h"
-#include "windows/categories/managecats.h"
-#include "windows/categories/rearrangecatw.h"
-#include "windows/foodlists/foodlist.h"
-#include "windows/foodlists/managefoodlistw.h"
-#include "windows/foodlog/foodlog.h"
-#include "windows/foodlog/foodlogsml.h"
-#include "windows/main/main.h"
-#include "windows/users/aboutw.h"
-#include "windows/users/chooseuser.h"
-#include "windows/users/preferences.h"
 
 namespace {
 class App* gApp = nullptr;
 const char* const kNewUser = "New User";
+std::function<Window*()>& mainWindowMaker()
+{
+    static std::function<Window*()> maker;
+    return maker;
+}
 
 void setRandomSayingSettings()
 {
@@ -41,12 +32,12 @@ App::App() : quit_([](int status) { Quit(status); })
 App::~App()
 {
     // The windows go with the application object that refers to them.
-    const QPointer<Window> windows[] = {foodListW.data(), chooseUserW.data(), foodLogW.data(), calW.data(),
-                                        prefW.data(), foodLogSmlW.data(), editCategories.data(),
-                                        rearrangeCats.data(), listFileW.data(), manageCatsW.data(), myMainW.data()};
+    // Copied first: deleting one window may free another.
+    const QPointer<Window> windows[] = {foodListW, chooseUserW, foodLogW, calW, prefW, foodLogSmlW,
+                                        editCategories, rearrangeCats, listFileW, manageCatsW, myMainW,
+                                        myAboutW};
     for (const QPointer<Window>& w : windows)
         delete w.data();
-    delete myAboutW.data();
     if (gApp == this)
         gApp = nullptr;
 }
@@ -110,10 +101,9 @@ void App::Event_Open()
     }
 
     // The main window places itself so that it ends on the screen after these moves.
-    myMainW = new Main;
-    if (!myMainW->menuWidget())
-        myMainW->setMenuBar(Menu().newMenuBar());
-    myMainW->init();
+    if (!mainWindowMaker())
+        throw NilObjectException();
+    myMainW = mainWindowMaker()();
     myMainW->SetLeft(myMainW->Left() + 20);
     mainTop = myMainW->Top();
     mainLeft = myMainW->Left();
@@ -130,31 +120,19 @@ bool App::Event_UnhandledException(const std::exception_ptr& error)
     return false;
 }
 
-bool App::_AppleAbout_Action()
+void App::setMainWindowMaker(std::function<Window*()> maker)
 {
-    if (myAboutW)
-        myAboutW->deleteLater();   // closed: shown modally, it is gone from the screen
-    myAboutW = new aboutW;
-    myAboutW->Init();
-    return false;
+    mainWindowMaker() = std::move(maker);
 }
 
-bool App::_preferences_Action()
+MainWindowHooks* App::mainHooks() const
 {
-    if (windowOpenFlags::gPreferencesOpen && prefW) {
-        prefW->Show();
-        return false;
-    }
-    if (prefW)
-        prefW->deleteLater();
-    prefW = new preferences;
-    prefW->Init();
-    return false;
+    return dynamic_cast<MainWindowHooks*>(myMainW.data());
 }
 
 bool App::quitRequested()
 {
-    if (myMainW && !myMainW->mayQuit())
+    if (MainWindowHooks* main = mainHooks(); main && !main->mayQuit())
         return false;
     quit_(0);
     return true;
@@ -191,8 +169,8 @@ void App::closePreviousUsersWindows()
 
 void App::showUserName()
 {
-    if (myMainW && myMainW->userNameST)
-        SetLabelText(myMainW->userNameST, Globals::gWhichUser);
+    if (MainWindowHooks* main = mainHooks())
+        main->showUserName(Globals::gWhichUser);
 }
 
 bool App::setCurrentUser()

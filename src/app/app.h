@@ -8,18 +8,17 @@
 #include <string>
 #include <QPointer>
 
-class Main;             // windows/main/main.h
-class foodList;         // windows/foodlists/foodlist.h
-class manageFoodListW;  // windows/foodlists/managefoodlistw.h
-class chooseUser;       // windows/users/chooseuser.h
-class preferences;      // windows/users/preferences.h
-class aboutW;           // windows/users/aboutw.h
-class foodLog;          // windows/foodlog/foodlog.h
-class foodLogSml;       // windows/foodlog/foodlogsml.h
-class CalendarWindow;   // windows/calendar/calendarwindow.h
-class manageCats;       // windows/categories/managecats.h
-class editCategoriesW;  // windows/categories/editcategoriesw.h
-class rearrangeCatW;    // windows/categories/rearrangecatw.h
+#include "platform/gui/window.h"
+
+// What the application object asks of the main window, which implements it.
+// The application knows its windows only as Window: their classes sit above it.
+class MainWindowHooks {
+public:
+    virtual ~MainWindowHooks() = default;
+    // The unsaved-changes guard of quitting; false (after its message) refuses.
+    virtual bool mayQuit() = 0;
+    virtual void showUserName(const std::string& name) = 0;
+};
 
 // The application object in the program's sense. The Qt application is the
 // platform's Application (see startup.h): it hands its Open event here and
@@ -33,14 +32,15 @@ public:
     App& operator=(const App&) = delete;
 
     // Window references: null until the code that makes the window stores it,
-    // replaced when a new window of that kind is made. Windows are not deleted
-    // on close, so a reference stays valid until it is replaced.
-    QPointer<Main> myMainW;
-    QPointer<foodList> foodListW;
-    QPointer<chooseUser> chooseUserW;
+    // replaced (Window::MakeInto) when a new window of that kind is made. Windows
+    // are not deleted on close, so a reference stays valid until it is replaced;
+    // the application object frees the windows it still refers to.
+    QPointer<Window> myMainW;
+    QPointer<Window> foodListW;
+    QPointer<Window> chooseUserW;
     bool chooseUserWOpen = false;
-    QPointer<foodLog> foodLogW;
-    QPointer<CalendarWindow> calW;      // the calendar made last
+    QPointer<Window> foodLogW;
+    QPointer<Window> calW;      // the calendar made last
     bool calWOpen = false;              // never set True
 protected:
     // Scratch texts of readPrefs: fields 3 to 5 as read.
@@ -48,16 +48,16 @@ protected:
     std::string tempRandom;
     std::string tempWisdom;
 public:
-    QPointer<aboutW> myAboutW;
-    QPointer<preferences> prefW;
-    QPointer<foodLogSml> foodLogSmlW;
+    QPointer<Window> myAboutW;
+    QPointer<Window> prefW;
+    QPointer<Window> foodLogSmlW;
     int32_t mainTop = 0;                // the main window's place after start-up;
     int32_t mainLeft = 0;               // the food log windows open at mainLeft + 50
     int32_t mainWidth = 0;
-    QPointer<editCategoriesW> editCategories;
-    QPointer<rearrangeCatW> rearrangeCats;
-    QPointer<manageFoodListW> listFileW;
-    QPointer<manageCats> manageCatsW;
+    QPointer<Window> editCategories;
+    QPointer<Window> rearrangeCats;
+    QPointer<Window> listFileW;
+    QPointer<Window> manageCatsW;
 
     // Start-up: date, preferences, data folder, user list, first-run user,
     // main window, switch to the current user.
@@ -65,9 +65,10 @@ public:
     // An error that nothing else caught: its message, then the program ends
     // with a non-zero status (the platform's catch does the same).
     virtual bool Event_UnhandledException(const std::exception_ptr& error);
-    // Menu commands "About" and "Preferences...".
-    bool _AppleAbout_Action();
-    bool _preferences_Action();
+    // How the Open event makes the main window (made, menu bar, init). Set once
+    // by the start-up code, which knows the window classes; kept across
+    // application objects.
+    static void setMainWindowMaker(std::function<Window*()> maker);
     // "Quit" from the menu and the main window's close box: through the main
     // window's unsaved-changes guard. True when the program is quitting.
     bool quitRequested();
@@ -102,6 +103,7 @@ public:
 private:
     bool closeFoodLogs();
     void closePreviousUsersWindows();
+    MainWindowHooks* mainHooks() const;
     void showUserName();
     std::function<void(int)> quit_;
     std::string loadedUser_;

@@ -1,6 +1,8 @@
 // The preferences file and the user list file.
 #include "app/app.h"
 
+#include <map>
+
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/folderitem.h"
@@ -24,6 +26,28 @@ FolderItemPtr prefsFile(bool makeFolder)
 }
 
 const char* boolText(bool b) { return b ? "true" : "false"; }
+
+// Two different names whose folders are the same (one spelled in Mac Roman,
+// one in UTF-8) would share one diary: only the first stays on the list. The
+// same name twice is one user and stays as the file has it.
+std::vector<std::string> dropSharedFolders(std::vector<std::string> names, const FolderItem& file)
+{
+    std::map<std::string, std::string> firstNameOf;   // folder -> the name that has it
+    std::vector<std::string> kept(1);
+    std::string dropped;
+    for (size_t i = 1; i < names.size(); ++i) {
+        const auto [first, isNew] = firstNameOf.emplace(UserSwitch::userFolderName(names[i]), names[i]);
+        if (isNew || first->second == names[i])
+            kept.push_back(std::move(names[i]));
+        else
+            dropped += "\r\"" + DecodeBytes(names[i]).toStdString() + "\"";
+    }
+    if (!dropped.empty())
+        MsgBox("The file \"" + file.NativePath().toStdString() +
+               "\" lists users who would share a folder with a user before them. "
+               "They were left off the list:" + dropped);
+    return kept;
+}
 }
 
 bool App::writePrefs()
@@ -31,7 +55,7 @@ bool App::writePrefs()
     using namespace Globals;
     const FolderItemPtr file = prefsFile(true);
     if (!file) {
-        MsgBox("Error Writing preferences");
+        MsgBox(std::string("The file \"") + kPrefsName + "\" could not be saved: there is no preferences folder.");
         return false;
     }
     StoreFile::Writer w(*file);
@@ -54,7 +78,8 @@ bool App::readPrefs()
     }
     if (!file->Exists())
         return true;
-    const auto in = StoreFile::openForReading(*file);
+    // Five texts of at most 256 bytes each.
+    const auto in = StoreFile::openForReading(*file, StoreFile::maxFileSize(5 * 256, 0, 0));
     if (!in) {
         prefsRefused_ = true;
         return false;
@@ -83,13 +108,12 @@ bool App::readPrefs()
 bool App::saveUserList()
 {
     using namespace Globals;
-    if (!gDataFolder || !gDataFolder->Exists()) {
-        MsgBox("No data folder/ my location= App method saveUserList");
+    // Without its folder the save fails like any other, with a message naming the file.
+    const FolderItemPtr file = gDataFolder ? gDataFolder->Child(kUserListName) : nullptr;
+    if (!file) {
+        MsgBox(std::string("The file \"") + kUserListName + "\" could not be saved: there is no data folder.");
         return false;
     }
-    const FolderItemPtr file = gDataFolder->Child(kUserListName);
-    if (!file)
-        return false;
     StoreFile::Writer w(*file);
     if (gUserCount < 0 || gUserCount > kMaxUsers || static_cast<size_t>(gUserCount) + 1 > gUserName.size()) {
         w.refuse("the list does not fit in the file");
@@ -123,7 +147,7 @@ bool App::readUserList()
         gUserName[1] = gStartUser;
         return saveUserList();
     }
-    const auto in = StoreFile::openForReading(*file);
+    const auto in = StoreFile::openForReading(*file, StoreFile::maxFileSize(2, kMaxUsers, 256));
     if (!in) {
         userListRefused_ = true;
         return false;
@@ -140,7 +164,7 @@ bool App::readUserList()
         userListRefused_ = true;
         return false;
     }
-    gUserName = std::move(names);
-    gUserCount = count;
+    gUserName = dropSharedFolders(std::move(names), *file);
+    gUserCount = static_cast<int32_t>(gUserName.size()) - 1;
     return true;
 }

@@ -43,7 +43,8 @@ bool userData::readCategories()
         Globals::gSetCategories();
         return saveCategories();
     }
-    auto in = StoreFile::openForReading(*file);
+    // Each name at most 256 bytes with its length, each id 2.
+    auto in = StoreFile::openForReading(*file, StoreFile::maxFileSize(2, StoreFile::kMaxCount, 256 + 2));
     if (!in)
         return false;
     // Each category takes at least a length byte and its two order bytes.

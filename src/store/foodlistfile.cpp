@@ -25,7 +25,7 @@ bool saveFoodListFile(const FolderItem& file, const std::vector<foodItemPtr>& li
 
 bool loadFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count)
 {
-    auto in = StoreFile::openForReading(file);
+    auto in = StoreFile::openForReading(file, StoreFile::maxFileSize(2, StoreFile::kMaxCount, StoreFile::kFoodRecordMax));
     if (!in)
         return false;
     const int32_t n = in->ReadShort();

@@ -11,6 +11,9 @@
 namespace {
 
 constexpr size_t kLogRecordMin = StoreFile::kFoodRecordMin + 8;
+// 32 days of four meal counts, each meal at most a full 16-bit count of records.
+constexpr uint64_t kMaxFoodMonthBytes =
+    StoreFile::maxFileSize(32 * 8, 32 * 4 * StoreFile::kMaxCount, StoreFile::kFoodRecordMax + 8);
 
 FolderItemPtr monthFile(const std::vector<FolderItemPtr>& files, int32_t month)
 {
@@ -119,7 +122,8 @@ bool saveMonth(const std::vector<FolderItemPtr>& files, int32_t month, bool& cha
 }
 
 template <class Parsed, class Parse, class Keep>
-bool readMonth(const std::vector<FolderItemPtr>& files, int32_t month, bool& changed, Parse parse, Keep keep)
+bool readMonth(const std::vector<FolderItemPtr>& files, int32_t month, uint64_t maxSize, bool& changed, Parse parse,
+               Keep keep)
 {
     FolderItemPtr file = monthFile(files, month);
     if (!file) {
@@ -127,7 +131,7 @@ bool readMonth(const std::vector<FolderItemPtr>& files, int32_t month, bool& cha
         return false;
     }
     bool missing = false;
-    auto in = StoreFile::openForReading(*file, &missing);
+    auto in = StoreFile::openForReading(*file, maxSize, &missing);
     if (!in)
         return missing;
     Parsed fresh{};
@@ -175,7 +179,8 @@ bool userData::readFoodLogMonth(int32_t month)
             }
         }
     };
-    return readMonth<ParsedMonth>(Globals::gUserMonthlyLog, month, dataHasChanged, parseFoodMonth, keep);
+    return readMonth<ParsedMonth>(Globals::gUserMonthlyLog, month, kMaxFoodMonthBytes, dataHasChanged, parseFoodMonth,
+                                 keep);
 }
 
 bool userData::saveWtLogMonth(int32_t month)
@@ -198,5 +203,6 @@ bool userData::readWtLogMonth(int32_t month)
             WtLog[month] = std::make_shared<WtLogMnth>();
         WtLog[month]->theDay = std::move(days);
     };
-    return readMonth<Weights>(Globals::gUserMonthlyWtLog, month, dataHasChanged, parseWeightMonth, keep);
+    return readMonth<Weights>(Globals::gUserMonthlyWtLog, month, StoreFile::maxFileSize(64, 0, 0), dataHasChanged,
+                             parseWeightMonth, keep);
 }

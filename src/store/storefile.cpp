@@ -1,4 +1,5 @@
 #include "store/storefile.h"
+#include <QFileInfo>
 #include <set>
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
@@ -24,12 +25,13 @@ QString damagedCopy(const QString& path)
     return path + QStringLiteral(".damaged");
 }
 
-// Copied rather than renamed: the old file stays under its own name until the
-// new one replaces it. A file gone since needs no copy.
+// A second name rather than a rename: the old file stays under its own name
+// until the new one replaces it. Copied where the folder has no hard links. A
+// file gone since needs no copy.
 bool keepDamaged(const QString& path)
 {
     const FolderItem damaged(path), aside(damagedCopy(path));
-    return !damaged.Exists() || (!aside.Directory() && damaged.CopyFileTo(aside));
+    return !damaged.Exists() || (!aside.Directory() && (damaged.LinkTo(aside) || damaged.CopyFileTo(aside)));
 }
 }
 
@@ -94,14 +96,25 @@ bool Writer::commit()
     return false;
 }
 
-std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, bool* missing)
+FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name)
+{
+    FolderItemPtr f = parent ? parent->Child(name) : nullptr;
+    if (f && (f->Exists() || f->CreateAsFolder()) && f->Directory())
+        return f;
+    return nullptr;
+}
+
+std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, uint64_t maxSize, bool* missing)
 {
     // Every read judges the file afresh.
     if (!refusedFiles().empty())
         refusedFiles().erase(file.NativePath());
-    auto in = file.OpenAsBinaryFile(false);
+    auto in = file.OpenAsBinaryFile(false, maxSize);
+    const QFileInfo fi(file.NativePath());
     if (!in && missing && !file.Exists())
         *missing = true;
+    else if (!in && fi.isFile() && !fi.isSymLink() && static_cast<uint64_t>(fi.size()) > maxSize)
+        reportBadFile(file);
     else if (!in)
         MsgBox("The file \"" + label(file.NativePath()) + "\" could not be opened.\rNothing was changed.");
     return in;

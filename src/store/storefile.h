@@ -29,10 +29,21 @@ private:
     std::string problem_;
 };
 
+// The folder `name` in `parent`, made when missing; nullptr when it cannot be
+// made or something other than a folder (a link above all) is in its place.
+FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name);
+
 // The file's whole content for parsing, opened read-only; nullptr after a message.
 // Given `missing`, a file that does not exist gives nullptr without a message and
 // sets it (the open is tried first: most files are there).
-std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, bool* missing = nullptr);
+// A file larger than `maxSize` (the largest its format can be, plus room for
+// the trailing bytes readers ignore) is refused as damaged without being read.
+std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, uint64_t maxSize, bool* missing = nullptr);
+// The largest file of each format as the writers make it.
+constexpr uint64_t maxFileSize(uint64_t fixedBytes, uint64_t records, uint64_t recordBytes)
+{
+    return fixedBytes + records * recordBytes + 64 * 1024;
+}
 // Shown when a file's content is not a complete file of its kind; the file is
 // then kept aside by the next save over it.
 void reportBadFile(const FolderItem& file);
@@ -61,6 +72,8 @@ private:
 
 // The food record: twelve fields of a foodItem, servings not stored.
 constexpr size_t kFoodRecordMin = 63;   // all three texts empty
+constexpr size_t kFoodRecordMax = kFoodRecordMin + 3 * 255;
+constexpr int64_t kMaxCount = 32767;    // a count is 16 bits
 void writeFoodRecord(Writer& w, const foodItem& item);
 // False when the data ran out. `addTexts` as for a list (see SharingTexts).
 bool readFoodRecord(BinaryStream& in, foodItem& item, bool addTexts = true);

@@ -23,12 +23,16 @@ foodLogMnthPtr emptyFoodMonth()
 }
 
 // The year folder for a log switch; nullptr without a user folder, so no file of
-// another year is ever named.
+// another year is ever named. A link in its place is never entered: the months
+// would be written wherever it leads.
 FolderItemPtr yearFolder(int32_t year)
 {
-    FolderItemPtr folder = Globals::gUserFolder ? Globals::gUserFolder->Child(Str(year)) : nullptr;
-    if (folder && !folder->Exists())
-        folder->CreateAsFolder();
+    if (!Globals::gUserFolder)
+        return nullptr;
+    FolderItemPtr folder = StoreFile::folderIn(Globals::gUserFolder, Str(year));
+    if (!folder)
+        MsgBox("The folder \"" + Globals::gUserFolder->NativePath().toStdString() + "/" + Str(year) +
+               "\" could not be made.\rNothing can be saved for that year.");
     return folder;
 }
 

@@ -7,9 +7,15 @@
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
+#include "store/storefile.h"
 #include "store/userdata.h"
 
 namespace UserSwitch {
+
+std::string userFolderName(const std::string& name)
+{
+    return DecodeBytes(name + kUserFolderSuffix).toStdString();
+}
 
 bool isValidUserName(const std::string& name)
 {
@@ -22,11 +28,11 @@ bool isValidUserName(const std::string& name)
     }
     // The folder is named by the decoded name, written as UTF-8: a Mac Roman
     // name grows on the way, and UTF-8 may carry the C1 controls.
-    const QString folder = DecodeBytes(name + kUserFolderSuffix);
-    for (QChar c : folder)
+    const std::string folder = userFolderName(name);
+    for (QChar c : QString::fromStdString(folder))
         if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)
             return false;
-    return folder.toUtf8().size() <= 255;
+    return folder.size() <= 255;
 }
 
 void reportInvalidName(const std::string& name)
@@ -44,9 +50,9 @@ namespace {
 // The folder `name` in `parent`, made when missing; nullptr after a message.
 FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name)
 {
-    FolderItemPtr f = parent ? parent->Child(name) : nullptr;
-    if (f && (f->Exists() || f->CreateAsFolder()) && f->Directory())
-        return f;
+    if (FolderItemPtr folder = StoreFile::folderIn(parent, name))
+        return folder;
+    const FolderItemPtr f = parent ? parent->Child(name) : nullptr;
     const std::string where = f ? f->NativePath().toStdString()
                                 : (parent ? parent->NativePath().toStdString() + "/" : std::string()) + name;
     MsgBox("The folder \"" + where + "\" could not be made." + Chr(13) + "The user was not changed.");

@@ -14,6 +14,10 @@ constexpr size_t kMaxUserNameBytes = 248;
 // A user's folder is the name followed by this.
 constexpr const char* kUserFolderSuffix = "'s Data";
 
+// The name of the folder a user name becomes on disk (UTF-8). Two spellings of
+// one name (Mac Roman and UTF-8) give the same folder, and so one diary.
+std::string userFolderName(const std::string& name);
+
 // Shows the message for a name that fails the rule.
 void reportInvalidName(const std::string& name);
 

@@ -18,6 +18,7 @@
 #include "platform/core/date.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/folderitem.h"
+#include "startup/startup.h"
 #include "store/userdata.h"
 #include "food_builder.h"
 
@@ -40,6 +41,7 @@ protected:
         Date::SetClock([] { return Date::Fields{2010, 3, 15, 10, 30, 0}; });
         Globals::resetToFirstValues();
         delete &App();   // the next call of App() makes a fresh one
+        InstallMainWindowMaker();
         App().setQuitHandler([this](int status) { quits.push_back(status); });
         rec = &Seam::Record();
     }

@@ -10,13 +10,14 @@
 #include <QTest>
 #include "common/ui/message.h"
 #include "app/menu.h"
-#include "app/startup.h"
+#include "startup/startup.h"
 #include "platform/gui/modalseam.h"
 #include "platform/gui/window.h"
 #include "windows/calendar/calendarwindow.h"
 #include "windows/main/main.h"
-#include "windows/users/aboutw.h"
-#include "windows/users/preferences.h"
+#include "windows/standins/aboutw.h"
+#include "windows/standins/preferences.h"
+#include "window_refs.h"
 
 namespace {
 // A window that serves the two printing items, as the food log windows do.
@@ -74,7 +75,7 @@ TEST_F(AppMenu, PrintingItemsServeOnlyAFoodLogInFront)
 {
     _ApplicationAddMenuHandlers();
     makeDataFolder();
-    App().myMainW = new Main;
+    App().myMainW = Window::Make<Main>();
     App().myMainW->setMenuBar(Menu().newMenuBar());
     PrintingWindow log;
 
@@ -100,7 +101,7 @@ TEST_F(AppMenu, QuitFromTheMenuOrTheWindowManagerPassesTheGuard)
     _ApplicationAddMenuHandlers();
     makeDataFolder();
     makeDefaults();
-    App().myMainW = new Main;
+    App().myMainW = Window::Make<Main>();
     switchTo("Ann");
     Globals::gCurrentData->dataHasChanged = true;
 
@@ -122,7 +123,7 @@ TEST_F(AppMenu, PreferencesWhileOpenBringsTheSameWindowToTheFront)
 {
     _ApplicationAddMenuHandlers();
     Menu().trigger("preferences");
-    const QPointer<preferences> first = App().prefW;
+    const QPointer<Window> first = App().prefW;
     ASSERT_TRUE(first);
     EXPECT_TRUE(windowOpenFlags::gPreferencesOpen);
     Menu().trigger("preferences");
@@ -157,7 +158,7 @@ TEST_F(AppMenu, CtrlQQuitsOnceThroughTheGuardFromEveryWindow)
     _ApplicationAddMenuHandlers();
     makeDataFolder();
     makeDefaults();
-    App().myMainW = new Main;
+    App().myMainW = Window::Make<Main>();
     App().myMainW->setMenuBar(Menu().newMenuBar());
     switchTo("Ann");
     ModalScript script([](const std::string& m) { ADD_FAILURE() << m; });
@@ -185,7 +186,7 @@ TEST_F(AppMenu, CtrlQQuitsOnceThroughTheGuardFromEveryWindow)
         {"calendar", false, [&] {
              ctrlQInside([] {
                  App().calW = Window::Make<CalendarWindow>();
-                 App().calW->init();
+                 windowAs<CalendarWindow>(App().calW)->init();
                  App().calW->ShowModal();
              });
          }},

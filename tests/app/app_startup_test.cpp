@@ -7,6 +7,9 @@
 #include <QScreen>
 #include "platform/gui/labeltext.h"
 #include "windows/main/main.h"
+#include "ui_main.h"
+#include "ui_message.h"
+#include "window_refs.h"
 
 namespace {
 const std::string T = "\x04true", F = "\x05" "false";
@@ -50,12 +53,12 @@ TEST_F(AppStartup, FirstStartMakesTheDataFolderAndTheFirstUser)
     EXPECT_EQ(Globals::gStartUser, "New User");
     EXPECT_TRUE(Globals::gWisdom && Globals::gRandomWisdom && !Globals::gPersonalWisdom);
     ASSERT_TRUE(App().myMainW);
-    EXPECT_EQ(App().myMainW->userNameST->text(), "New User");
-    EXPECT_EQ(LabelText(App().myMainW->stDate), "Mon, Mar 15, 2010");
+    EXPECT_EQ(windowAs<Main>(App().myMainW)->ui->userNameST->text(), "New User");
+    EXPECT_EQ(LabelText(windowAs<Main>(App().myMainW)->ui->stDate), "Mon, Mar 15, 2010");
     // The random-saying setting draws one saying.
     EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{1, 31}}));
-    EXPECT_EQ(App().myMainW->quoteNumber, 13);
-    EXPECT_EQ(LabelText(App().myMainW->motivateTxt), Main::saying(13));
+    EXPECT_EQ(windowAs<Main>(App().myMainW)->quoteNumber, 13);
+    EXPECT_EQ(LabelText(windowAs<Main>(App().myMainW)->ui->motivateTxt), Main::saying(13));
     EXPECT_EQ(App().mainLeft, App().myMainW->Left());
     EXPECT_EQ(App().mainTop, App().myMainW->Top());
     EXPECT_EQ(App().mainWidth, 589);
@@ -184,7 +187,7 @@ TEST_F(AppStartup, DamagedPreferencesFileSurvivesAStart)
 TEST_F(AppStartup, MainWindowEndsWhollyOnTheScreen)
 {
     App().Event_Open();
-    Main* w = App().myMainW;
+    Main* w = windowAs<Main>(App().myMainW);
     ASSERT_TRUE(w);
     const QRect available = w->screen()->availableGeometry();
     EXPECT_TRUE(available.contains(w->frameGeometry())) << "frame " << w->frameGeometry().x() << ","

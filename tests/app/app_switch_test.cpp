@@ -4,11 +4,15 @@
 
 #include <QEvent>
 #include <QLabel>
-#include "windows/categories/editcategoriesw.h"
-#include "windows/foodlists/foodlist.h"
+#include "windows/standins/editcategoriesw.h"
+#include "windows/standins/foodlist.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"
 #include "windows/main/main.h"
+#include "ui_foodlog.h"
+#include "ui_foodlogsml.h"
+#include "ui_main.h"
+#include "window_refs.h"
 
 using AppSwitch = AppFixture;
 
@@ -16,7 +20,7 @@ TEST_F(AppSwitch, FirstSwitchMakesTheFoldersAndCopiesTheDefaults)
 {
     makeDataFolder();
     makeDefaults();
-    App().myMainW = new Main;
+    App().myMainW = Window::Make<Main>();
     switchTo("Ann");
 
     const QString user = dataDir + "/Ann's Data";
@@ -29,7 +33,7 @@ TEST_F(AppSwitch, FirstSwitchMakesTheFoldersAndCopiesTheDefaults)
     EXPECT_FALSE(Globals::gCurrentData->dataHasChanged);
     EXPECT_EQ(Globals::gUserMonthlyLog[3]->NativePath(), user + "/2010/foodLog3");
     EXPECT_EQ(Globals::gUserMonthlyWtLog[12]->NativePath(), user + "/2010/wtLog12");
-    EXPECT_EQ(App().myMainW->userNameST->text(), "Ann");
+    EXPECT_EQ(windowAs<Main>(App().myMainW)->ui->userNameST->text(), "Ann");
     EXPECT_EQ(App().loadedUser(), "Ann");
     EXPECT_TRUE(rec->messages.empty());
 }
@@ -89,12 +93,12 @@ TEST_F(AppSwitch, FoodLogWithUnsavedChangesStopsTheSwitch)
         const std::string other = compact ? "Cy" : "Bob";
         Window* log = nullptr;
         if (compact) {
-            App().foodLogSmlW = new foodLogSml;
-            App().foodLogSmlW->init(nullptr);
+            App().foodLogSmlW = Window::Make<foodLogSml>();
+            windowAs<foodLogSml>(App().foodLogSmlW)->init(nullptr);
             log = App().foodLogSmlW;
         } else {
-            App().foodLogW = new foodLog;
-            App().foodLogW->init(nullptr);
+            App().foodLogW = Window::Make<foodLog>();
+            windowAs<foodLog>(App().foodLogW)->init(nullptr);
             log = App().foodLogW;
         }
         const auto store = Globals::gCurrentData;
@@ -125,10 +129,10 @@ TEST_F(AppSwitch, ClosesThePreviousUsersWindows)
     makeDataFolder();
     makeDefaults();
     switchTo("Ann");
-    App().foodListW = new foodList;
-    App().foodListW->init(nullptr);
-    App().foodLogW = new foodLog;
-    App().foodLogW->init(nullptr);
+    App().foodListW = Window::Make<foodList>();
+    windowAs<foodList>(App().foodListW)->init(nullptr);
+    App().foodLogW = Window::Make<foodLog>();
+    windowAs<foodLog>(App().foodLogW)->init(nullptr);
     switchTo("Bob");
     EXPECT_FALSE(App().foodListW->IsOpen());
     EXPECT_FALSE(App().foodLogW->IsOpen());
@@ -159,10 +163,10 @@ TEST_F(AppSwitch, ReenteredSwitchStillEndsWithTheRequestedUser)
 {
     makeDataFolder();
     makeDefaults();
-    App().myMainW = new Main;
+    App().myMainW = Window::Make<Main>();
     switchTo("Ann");
-    App().editCategories = new editCategoriesW;
-    App().editCategories->init(nullptr);
+    App().editCategories = Window::Make<editCategoriesW>();
+    windowAs<editCategoriesW>(App().editCategories)->init(nullptr);
     SwitchOnClose nested;
     nested.users = {"Bob", "Cy"};
     App().editCategories->installEventFilter(&nested);
@@ -174,6 +178,6 @@ TEST_F(AppSwitch, ReenteredSwitchStillEndsWithTheRequestedUser)
     EXPECT_EQ(Globals::gUserFolder->NativePath(), dataDir + "/Dee's Data");
     EXPECT_EQ(Globals::gUserBaseF->NativePath(), dataDir + "/Dee's Data/baseList");
     EXPECT_EQ(Globals::gUserMonthlyLog[1]->NativePath(), dataDir + "/Dee's Data/2010/foodLog1");
-    EXPECT_EQ(App().myMainW->userNameST->text(), "Dee");
+    EXPECT_EQ(windowAs<Main>(App().myMainW)->ui->userNameST->text(), "Dee");
     EXPECT_FALSE(windowOpenFlags::gEditCategoriesOpen);
 }

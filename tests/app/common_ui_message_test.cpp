@@ -7,6 +7,8 @@
 #include <QWindow>
 #include "common/ui/message.h"
 #include "platform/gui/modalseam.h"
+#include "ui_message.h"
+#include "ui_messageW2.h"
 
 namespace {
 using Answer = std::function<void(Window&)>;
@@ -60,17 +62,17 @@ TEST(MessageWindow, NoKeyAnswersUnlessTheCallerMadeADefaultButton)
     });
     std::unique_ptr<message> plain(Window::Make<message>());
     EXPECT_FALSE(plain->init(""));
-    EXPECT_EQ(plain->theMessageST->text(), "");
+    EXPECT_EQ(plain->ui->theMessageST->text(), "");
 
     // The weight entry window's way: other captions, Cancel as the default.
     script.Answer([](Window& w) { key(w, Qt::Key_Return); });
     std::unique_ptr<message> changed(Window::Make<message>());
-    changed->cancelPB->setText("Do Not Save");
-    changed->cancelPB->setFixedWidth(93);
-    changed->OKPB->setText("Save");
-    changed->cancelPB->setDefault(true);
+    changed->ui->cancelPB->setText("Do Not Save");
+    changed->ui->cancelPB->setFixedWidth(93);
+    changed->ui->OKPB->setText("Save");
+    changed->ui->cancelPB->setDefault(true);
     EXPECT_TRUE(changed->init("Save the weight?"));
-    EXPECT_EQ(changed->theMessageST->text(), "Save the weight?");
+    EXPECT_EQ(changed->ui->theMessageST->text(), "Save the weight?");
 }
 
 TEST(TwoValueMessageWindow, OnlyOkConfirmsAndReturnPressesOk)
@@ -94,6 +96,6 @@ TEST(TwoValueMessageWindow, OnlyOkConfirmsAndReturnPressesOk)
     });
     std::unique_ptr<messageW2> w(Window::Make<messageW2>());
     EXPECT_FALSE(w->init("a", "b", "c", "d"));
-    EXPECT_EQ(w->originalValue->text(), "c");
-    EXPECT_EQ(w->newValue->text(), "d");
+    EXPECT_EQ(w->ui->originalValue->text(), "c");
+    EXPECT_EQ(w->ui->newValue->text(), "d");
 }

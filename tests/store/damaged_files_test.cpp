@@ -4,8 +4,8 @@
 // writer into a read-only folder: one message, the old file and the flag kept.
 #include <functional>
 #include <random>
-#include <unistd.h>
 #include "common/categories.h"
+#include "save_blockers.h"
 #include "store_fixture.h"
 
 namespace {
@@ -190,13 +190,12 @@ TEST_P(DamagedFileTest, LinkInTheFilesPlaceIsNotFollowed)
 }
 
 // The root-proof cases (a folder in the file's place) are with each format;
-// this one needs a user whom the permissions bind.
+// this one needs a user whom the permissions bind (as root, the save runs as
+// "nobody" for the filesystem).
 class ReadOnlyFolderTest : public DamagedFileTest {};
 
 TEST_P(ReadOnlyFolderTest, SaveKeepsTheOldFileAndTheFlag)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     const Format& f = GetParam();
     f.fillGood(*store);
     ASSERT_TRUE(f.save(*store));
@@ -206,12 +205,12 @@ TEST_P(ReadOnlyFolderTest, SaveKeepsTheOldFileAndTheFlag)
 
     f.setSentinel(*store);
     store->dataHasChanged = true;
-    const auto writable = QFile::permissions(folder);
-    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                                  QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                                  QFileDevice::ExeOther));   // 0555
+    SaveBlocker readOnly(SaveBlock::ReadOnlyFolder, path(f.file()), nullptr, 0);
+    const std::string why = readOnly.apply();
+    if (!why.empty())
+        GTEST_SKIP() << why;
     const bool saved = f.save(*store);
-    QFile::setPermissions(folder, writable);
+    readOnly.lift();
 
     EXPECT_FALSE(saved);
     expectOneMessageNaming(f.file());

@@ -21,7 +21,7 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         Globals::resetToFirstValues();
-        tmp.pointGlobals();
+        ASSERT_TRUE(tmp.pointGlobals());
         rec = &Seam::Record();
         store = std::make_shared<userData>();
         store->init();

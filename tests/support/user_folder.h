@@ -8,6 +8,7 @@
 #include "common/globals.h"
 #include "platform/core/folderitem.h"
 #include "platform/core/text.h"
+#include "store_folder.h"
 
 namespace TestSupport {
 
@@ -21,22 +22,7 @@ public:
 
     // Makes the folders and points the Globals at them. Call after
     // Globals::resetToFirstValues(), which forgets them.
-    void pointGlobals() const
-    {
-        QDir(root()).mkpath("kavora Data/programData");
-        QDir(root()).mkpath("kavora Data/Ann's Data/2010");
-        Globals::gDataFolder = FolderItem::FromPath(root() + "/kavora Data");
-        Globals::gProgramDataFolder = Globals::gDataFolder->Child("programData");
-        Globals::gUserFolder = Globals::gDataFolder->Child("Ann's Data");
-        Globals::gYearFolder = Globals::gUserFolder->Child("2010");
-        Globals::gUserBaseF = Globals::gUserFolder->Child("baseList");
-        Globals::gUserFavoritesF = Globals::gUserFolder->Child("favoritesList");
-        Globals::gUserCategoriesF = Globals::gUserFolder->Child("categoryNames");
-        for (int m = 1; m <= 12; ++m) {
-            Globals::gUserMonthlyLog[m] = Globals::gYearFolder->Child("foodLog" + Str(m));
-            Globals::gUserMonthlyWtLog[m] = Globals::gYearFolder->Child("wtLog" + Str(m));
-        }
-    }
+    bool pointGlobals() const { return pointStoreAt(root()); }
 
 private:
     QTemporaryDir tmp_;

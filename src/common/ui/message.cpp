@@ -5,22 +5,19 @@
 #include "ui_message.h"
 #include "ui_messageW2.h"
 
-message::message() : ui_(std::make_unique<Ui::message>())
+message::message() : ui(std::make_unique<Ui::message>())
 {
-    ui_->setupUi(Content());
+    ui->setupUi(Content());
     SetFrame(Frame::Sheet);
-    OKPB = ui_->OKPB;
-    cancelPB = ui_->cancelPB;
-    theMessageST = ui_->theMessageST;
-    connect(OKPB, &QPushButton::clicked, this, [this] { OKPB_Action(); });
-    connect(cancelPB, &QPushButton::clicked, this, [this] { cancelPB_Action(); });
+    connect(ui->OKPB, &QPushButton::clicked, this, [this] { OKPB_Action(); });
+    connect(ui->cancelPB, &QPushButton::clicked, this, [this] { cancelPB_Action(); });
 }
 
 message::~message() = default;
 
 bool message::init(const std::string& text)
 {
-    SetLabelText(theMessageST, text);
+    SetLabelText(ui->theMessageST, text);
     cancelFlag = true;
     ShowModal();
     Close();
@@ -39,18 +36,12 @@ void message::cancelPB_Action()
     Close();
 }
 
-messageW2::messageW2() : ui_(std::make_unique<Ui::messageW2>())
+messageW2::messageW2() : ui(std::make_unique<Ui::messageW2>())
 {
-    ui_->setupUi(Content());
+    ui->setupUi(Content());
     SetFrame(Frame::Modal);
-    OKPB = ui_->OKPB;
-    cancelPB = ui_->cancelPB;
-    messageString1 = ui_->messageString1;
-    messageString2 = ui_->messageString2;
-    originalValue = ui_->originalValue;
-    newValue = ui_->newValue;
-    connect(OKPB, &QPushButton::clicked, this, [this] { OKPB_Action(); });
-    connect(cancelPB, &QPushButton::clicked, this, [this] { cancelPB_Action(); });
+    connect(ui->OKPB, &QPushButton::clicked, this, [this] { OKPB_Action(); });
+    connect(ui->cancelPB, &QPushButton::clicked, this, [this] { cancelPB_Action(); });
 }
 
 messageW2::~messageW2() = default;
@@ -58,10 +49,10 @@ messageW2::~messageW2() = default;
 bool messageW2::init(const std::string& line1, const std::string& line2, const std::string& value1,
                      const std::string& value2)
 {
-    SetLabelText(messageString1, line1);
-    SetLabelText(messageString2, line2);
-    SetLabelText(originalValue, value1);
-    SetLabelText(newValue, value2);
+    SetLabelText(ui->messageString1, line1);
+    SetLabelText(ui->messageString2, line2);
+    SetLabelText(ui->originalValue, value1);
+    SetLabelText(ui->newValue, value2);
     cancelFlag = true;
     ShowModal();
     Close();

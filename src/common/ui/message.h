@@ -21,6 +21,9 @@ class messageW2;
 class message : public Window {
     Q_OBJECT
 public:
+    // The Designer form: every control, by its design name.
+    std::unique_ptr<Ui::message> ui;
+
     message();
     ~message() override;
 
@@ -28,20 +31,16 @@ public:
     void OKPB_Action();
     void cancelPB_Action();
 
-    QPushButton* OKPB = nullptr;
-    QPushButton* cancelPB = nullptr;
-    QLabel* theMessageST = nullptr;
-
 protected:
     bool cancelFlag = false;
-
-private:
-    std::unique_ptr<Ui::message> ui_;
 };
 
 class messageW2 : public Window {
     Q_OBJECT
 public:
+    // The Designer form: every control, by its design name.
+    std::unique_ptr<Ui::messageW2> ui;
+
     messageW2();
     ~messageW2() override;
 
@@ -50,16 +49,6 @@ public:
     void OKPB_Action();
     void cancelPB_Action();
 
-    QPushButton* OKPB = nullptr;
-    QPushButton* cancelPB = nullptr;
-    QLabel* messageString1 = nullptr;
-    QLabel* messageString2 = nullptr;
-    QLabel* originalValue = nullptr;
-    QLabel* newValue = nullptr;
-
 protected:
     bool cancelFlag = false;
-
-private:
-    std::unique_ptr<Ui::messageW2> ui_;
 };

@@ -1,6 +1,7 @@
 #include "binarystream.h"
 
 #include <QSaveFile>
+#include "atomicsave.h"
 #include <algorithm>
 #include <cstring>
 
@@ -104,12 +105,9 @@ bool BinaryStream::Close()
     }
     bool written = true;
     fullBlocks_.push_back(std::move(block_));
-    for (const std::string& block : fullBlocks_) {
-        const auto n = static_cast<qint64>(block.size());
-        written = written && out_->write(block.data(), n) == n;
-    }
-    if (!written || !out_->commit()) {
-        out_->cancelWriting();
+    for (const std::string& block : fullBlocks_)
+        written = written && writeAtomicSave(*out_, block.data(), block.size());
+    if (!written || !commitAtomicSave(*out_)) {
         error_ = true;
         return false;
     }

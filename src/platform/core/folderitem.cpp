@@ -6,10 +6,15 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstring>
 #include <map>
 
+#include "atomicsave.h"
 #include "text.h"
 
 namespace {
@@ -33,43 +38,47 @@ QStringList sortedEntries(const QString& path)
     return names;
 }
 
-// The whole file, or false. A read-write open only adds the check that the file
-// could be written; it never makes a missing file.
-bool readWhole(const QString& path, QIODevice::OpenMode mode, std::unique_ptr<char[]>* data, size_t* length)
+// The whole file, or false. Only a regular file is read: a FIFO or a device in
+// a data file's place would block or never end. Nothing is opened without
+// O_NONBLOCK, and a file larger than maxSize is not read at all. A read-write
+// open only adds the check that the file could be written; it never makes a
+// missing file.
+bool readWhole(const QString& path, bool writable, uint64_t maxSize, std::unique_ptr<char[]>* data, size_t* length)
 {
-    // Qt refuses to open a folder. Unbuffered: the one read below needs no copy
-    // in between.
-    QFile f(path);
-    if (!f.open(mode | QIODevice::ExistingOnly | QIODevice::Unbuffered))
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    const qint64 size = f.size();
-    if (size <= 0) {   // unknown size: read until the end
-        const QByteArray all = f.readAll();
-        if (f.error() != QFileDevice::NoError)
-            return false;
-        *data = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(all.size()));
-        std::memcpy(data->get(), all.constData(), static_cast<size_t>(all.size()));
-        *length = static_cast<size_t>(all.size());
-        return true;
-    }
+    const int fd = ::open(native.constData(),
+                          (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    // Checked again on what was opened: the entry may have changed in between.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxSize)
+        return false;
+    const auto size = static_cast<size_t>(st.st_size);
     // Straight into the buffer, which is not filled first.
-    auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
-    const qint64 got = f.read(buffer.get(), size);
-    if (got < 0 || f.error() != QFileDevice::NoError)
-        return false;
+    auto buffer = std::make_unique_for_overwrite<char[]>(size > 0 ? size : 1);
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, buffer.get() + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
     *data = std::move(buffer);
-    *length = static_cast<size_t>(got);
+    *length = got;
     return true;
 }
 
-bool writeAtomically(const QString& path, const char* data, size_t length)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const auto n = static_cast<qint64>(length);
-    return f.write(data, n) == n && f.commit();
-}
 }
 
 FolderItem::FolderItem(QString absolutePath) : path_(QDir::cleanPath(absolutePath)) {}
@@ -172,7 +181,29 @@ bool FolderItem::CopyFileTo(const FolderItem& destination) const
         return false;
     std::unique_ptr<char[]> data;
     size_t length = 0;
-    return readWhole(path_, QIODevice::ReadOnly, &data, &length) && writeAtomically(target, data.get(), length);
+    if (!readWhole(path_, false, kMaxCopyBytes, &data, &length))
+        return false;
+    const auto out = openAtomicSave(target);
+    return out && writeAtomicSave(*out, data.get(), length) && commitAtomicSave(*out);
+}
+
+bool FolderItem::LinkTo(const FolderItem& destination) const
+{
+    // Made under a passing name, then renamed over the target: a target that
+    // exists is replaced in one step, and a link in its place is replaced, not followed.
+    const QFileInfo si(path_), ti(destination.path_);
+    if (!si.isFile() || si.isSymLink() || ti.isDir())
+        return false;
+    const QByteArray from = QFile::encodeName(path_), to = QFile::encodeName(destination.path_);
+    const QByteArray passing = to + ".link-" + QByteArray::number(::getpid());
+    ::unlink(passing.constData());
+    if (::link(from.constData(), passing.constData()) != 0)
+        return false;
+    if (::rename(passing.constData(), to.constData()) != 0) {
+        ::unlink(passing.constData());
+        return false;
+    }
+    return true;
 }
 
 std::unique_ptr<BinaryStream> FolderItem::CreateBinaryFile(const std::string&) const
@@ -182,22 +213,19 @@ std::unique_ptr<BinaryStream> FolderItem::CreateBinaryFile(const std::string&) c
     const QFileInfo fi(path_);
     if (fi.isDir() || fi.isSymLink())
         return nullptr;
-    auto file = std::make_unique<QSaveFile>(path_);
-    file->setDirectWriteFallback(false);
-    if (!file->open(QIODevice::WriteOnly))
+    auto file = openAtomicSave(path_);
+    if (!file)
         return nullptr;
     return BinaryStream::forWriting(std::move(file));
 }
 
-std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable) const
+std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable, uint64_t maxSize) const
 {
     // The whole file is read at once. Data files are never links: one found in
     // a file's place is not followed.
-    if (QFileInfo(path_).isSymLink())
-        return nullptr;
     std::unique_ptr<char[]> data;
     size_t length = 0;
-    if (!readWhole(path_, writable ? QIODevice::ReadWrite : QIODevice::ReadOnly, &data, &length))
+    if (!readWhole(path_, writable, maxSize, &data, &length))
         return nullptr;
     return BinaryStream::forReading(std::move(data), length);
 }

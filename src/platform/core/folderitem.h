@@ -1,6 +1,7 @@
 #pragma once
 // A file or folder reference. Children are only ever direct children of a known
 // folder: Child() refuses separators, "." and "..", and gives nullptr then.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <QString>
@@ -34,13 +35,19 @@ public:
     bool Delete() const;               // a file or an empty folder
     // Renames within the parent folder; refuses unsafe names and existing targets.
     bool Rename(const std::string& newName);
-    // Refuses a target that is a link.
+    // Refuses a target that is a link, and a file over kMaxCopyBytes.
     bool CopyFileTo(const FolderItem& destination) const;
+    static constexpr uint64_t kMaxCopyBytes = uint64_t{1} << 32;
+    // Gives this regular file a second name, replacing what was there (a link
+    // is replaced, never followed). False where the filesystem has no hard links.
+    bool LinkTo(const FolderItem& destination) const;
 
     // Gives nullptr on failure, and for a link in the file's place (never
     // followed). The type name is accepted and has no effect on Linux.
     std::unique_ptr<BinaryStream> CreateBinaryFile(const std::string& fileType) const;
-    std::unique_ptr<BinaryStream> OpenAsBinaryFile(bool writable = false) const;
+    // Also nullptr for anything but a regular file (never blocks on a FIFO) and
+    // for a file larger than maxSize.
+    std::unique_ptr<BinaryStream> OpenAsBinaryFile(bool writable = false, uint64_t maxSize = UINT64_MAX) const;
 
     // Whether a name may become a direct child.
     static bool SafeChildName(const std::string& name);

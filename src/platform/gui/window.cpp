@@ -11,18 +11,12 @@
 #include <QPushButton>
 #include "keys.h"
 #include "modalseam.h"
+#include "platform/core/scopedflag.h"
 #include "platform/core/text.h"
 
 QPointer<Window> Window::front_;
 
 namespace {
-// Resets a flag when a handler leaves, also by an exception.
-struct FlagScope {
-    bool& flag;
-    explicit FlagScope(bool& f) : flag(f) { flag = true; }
-    ~FlagScope() { flag = false; }
-};
-
 void disableManualActions(const QList<QAction*>& actions)
 {
     for (QAction* a : actions) {
@@ -176,7 +170,7 @@ bool Window::runClose(bool appQuitting)
     if (closing_)
         return false;   // a close inside our own guard or Close event
     {
-        FlagScope scope(closing_);
+        ScopedFlag scope(closing_);
         if (Event_CancelClose(appQuitting))
             return false;
         open_ = false;
@@ -198,7 +192,7 @@ bool Window::Close(bool appQuitting)
 void Window::hideClosed()
 {
     // Through QWidget::close, so Qt treats the window as closed, not merely hidden.
-    FlagScope scope(hiding_);
+    ScopedFlag scope(hiding_);
     QWidget::close();
     if (isVisible())
         hide();

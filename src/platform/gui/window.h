@@ -1,13 +1,16 @@
 #pragma once
 // Window: the base of every window of the program.
 //
-// Making a window: construct it with Window::Make<T>(args...). The constructor of
-// T applies the design (e.g. `ui.setupUi(Content())` with a .ui whose root is a
-// plain QWidget sized as designed) and makes the controls; Make then runs the
-// controls' Open events, the window's Event_Open, and shows the window when it is
-// designed visible, all before Make returns. The maker then calls `init`.
-// A final class may instead call finishMaking() as the last statement of its
-// own constructor, so `new T` works too; finishing twice does nothing.
+// Making a window: always through Window::Make<T>(args...), or MakeInto when a
+// reference keeps it. The constructor of T applies the design (its form held in
+// one member, `ui->setupUi(Content())` with a .ui whose root is a plain QWidget
+// sized as designed) and makes the controls; Make then runs the controls' Open
+// events, the window's Event_Open, and shows the window when it is designed
+// visible, all before Make returns. The maker then calls `init`.
+//
+// Lifetime: a reference that keeps a window (QPointer<Window>) takes a new one
+// only through MakeInto, which frees the closed window it held. Whoever holds
+// the references frees the windows still held when it goes.
 //
 // Closing: Close() asks Event_CancelClose first (true keeps the window open and
 // skips Event_Close), then runs Event_Close once and hides the window. The close
@@ -49,6 +52,17 @@ public:
     {
         T* w = new T(std::forward<Args>(args)...);
         w->finishMaking();
+        return w;
+    }
+    // Makes a window into `ref`. The closed window `ref` held goes (once events
+    // run), since nothing else refers to it; an open one is never freed.
+    template <class T, class... Args>
+    static T* MakeInto(QPointer<Window>& ref, Args&&... args)
+    {
+        if (ref && !ref->IsOpen())
+            ref->deleteLater();
+        T* w = Make<T>(std::forward<Args>(args)...);
+        ref = w;
         return w;
     }
     ~Window() override;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include "common/globals.h"
+#include "common/ui/designfonts.h"
 #include "common/ui/pictures.h"
 #include "platform/core/text.h"
 #include "platform/gui/picture.h"
@@ -33,55 +34,31 @@ void setArrow(QToolButton* button, const PicturePtr& picture)
 }
 }
 
-CalendarWindow::CalendarWindow() : ui_(std::make_unique<Ui::CalendarWindow>())
+CalendarWindow::CalendarWindow() : ui(std::make_unique<Ui::CalendarWindow>())
 {
-    // A new calendar is made for every use and replaces the last one in App().calW;
-    // the closed one is no longer needed (its date lives on with its caller).
-    static QPointer<CalendarWindow> last;
-    if (last && !last->IsOpen())
-        last->deleteLater();
-    last = this;
-
     SetFrame(Frame::Modal);
     setWindowFlag(Qt::WindowMinimizeButtonHint);
-    ui_->setupUi(Content());
+    ui->setupUi(Content());
     // The design's text sizes are pixels: its tight geometry was laid out at 72 dpi.
-    for (QWidget* control : Content()->findChildren<QWidget*>()) {
-        QFont f = control->font();
-        if (f.pointSize() > 0) {
-            f.setPixelSize(f.pointSize());
-            control->setFont(f);
-        }
-    }
+    applyDesignFontSizes(Content());
     // The chosen month and day must stand out at a glance.
     Content()->setStyleSheet("QToolButton:checked { background: #5b7fbf; color: white;"
                              " border: 1px solid #34558f; border-radius: 3px; }");
-
-    YearStatic = ui_->YearStatic;
     MonthButton = controlArray<QToolButton>(Content(), "MonthButton", 12);
     DayButton = controlArray<QToolButton>(Content(), "DayButton", CalendarModel::kDayCells);
     Header = controlArray<QLabel>(Content(), "Header", 7);
-    TodayButton = ui_->TodayButton;
-    CancelButton = ui_->CancelButton;
-    OKButton = ui_->OKButton;
-    YearRight = ui_->YearRight;
-    YearLeft = ui_->YearLeft;
-    StaticText2 = ui_->StaticText2;
-    StaticText3 = ui_->StaticText3;
-    chosenDateST = ui_->chosenDateST;
-
-    setArrow(YearRight, rightArrow());
-    setArrow(YearLeft, leftArrow());
+    setArrow(ui->YearRight, rightArrow());
+    setArrow(ui->YearLeft, leftArrow());
 
     for (QToolButton* b : MonthButton)
         connect(b, &QToolButton::clicked, this, [this, b] { MonthButton_Action(b->property("Index").toInt()); });
     for (QToolButton* b : DayButton)
         connect(b, &QToolButton::clicked, this, [this, b] { DayButton_Action(b->property("Index").toInt()); });
-    connect(TodayButton, &QPushButton::clicked, this, &CalendarWindow::TodayButton_Action);
-    connect(CancelButton, &QPushButton::clicked, this, &CalendarWindow::CancelButton_Action);
-    connect(YearRight, &QToolButton::clicked, this, &CalendarWindow::YearRight_Action);
-    connect(YearLeft, &QToolButton::clicked, this, &CalendarWindow::YearLeft_Action);
-    connect(OKButton, &QPushButton::clicked, this, &CalendarWindow::OKButton_Action);
+    connect(ui->TodayButton, &QPushButton::clicked, this, &CalendarWindow::TodayButton_Action);
+    connect(ui->CancelButton, &QPushButton::clicked, this, &CalendarWindow::CancelButton_Action);
+    connect(ui->YearRight, &QToolButton::clicked, this, &CalendarWindow::YearRight_Action);
+    connect(ui->YearLeft, &QToolButton::clicked, this, &CalendarWindow::YearLeft_Action);
+    connect(ui->OKButton, &QPushButton::clicked, this, &CalendarWindow::OKButton_Action);
 }
 
 CalendarWindow::~CalendarWindow() = default;
@@ -94,7 +71,7 @@ void CalendarWindow::Event_Open()
 
 void CalendarWindow::showState()
 {
-    YearStatic->setText(QString::number(model_.year()));
+    ui->YearStatic->setText(QString::number(model_.year()));
     // Set every time: a click on the month already shown must not leave it released.
     for (int i = 0; i < MonthButton.size(); ++i)
         MonthButton[i]->setChecked(i == model_.pressedMonthButton());
@@ -106,7 +83,7 @@ void CalendarWindow::showState()
         b->setVisible(d != 0);
         b->setChecked(d != 0 && d == model_.day());
     }
-    chosenDateST->setText(ToDisplay(model_.returnDate()->ShortDate()));
+    ui->chosenDateST->setText(ToDisplay(model_.returnDate()->ShortDate()));
 }
 
 void CalendarWindow::MonthButton_Action(int index)

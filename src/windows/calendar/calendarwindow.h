@@ -2,9 +2,9 @@
 // The modal month calendar. It starts on Globals::gCurrentDate and hands back the
 // chosen date through the object that init returns:
 //
-//   App().calW = Window::Make<CalendarWindow>();
-//   std::shared_ptr<Date> chosen = App().calW->init();
-//   App().calW->ShowModal();
+//   CalendarWindow* calendar = Window::MakeInto<CalendarWindow>(App().calW);
+//   std::shared_ptr<Date> chosen = calendar->init();
+//   calendar->ShowModal();
 //   // equal TotalSeconds to gCurrentDate: no other day was chosen
 //
 // OK and the close box keep the choice; Cancel puts back the instant of
@@ -23,6 +23,9 @@ namespace Ui { class CalendarWindow; }
 class CalendarWindow : public Window {
     Q_OBJECT
 public:
+    // The Designer form: every control, by its design name.
+    std::unique_ptr<Ui::CalendarWindow> ui;
+
     CalendarWindow();
     ~CalendarWindow() override;
 
@@ -39,19 +42,10 @@ public:
     void YearLeft_Action();
     void OKButton_Action();
 
-    // Controls, by their design names; the arrays are indexed from 0.
-    QLabel* YearStatic = nullptr;
+    // Controls made in code, indexed from 0.
     QList<QToolButton*> MonthButton;   // 12, January first
     QList<QToolButton*> DayButton;     // 42, six rows of seven, Sunday first
     QList<QLabel*> Header;             // 7, Sunday first
-    QPushButton* TodayButton = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QPushButton* OKButton = nullptr;
-    QToolButton* YearRight = nullptr;
-    QToolButton* YearLeft = nullptr;
-    QLabel* StaticText2 = nullptr;
-    QLabel* StaticText3 = nullptr;
-    QLabel* chosenDateST = nullptr;
 
     const CalendarModel& model() const { return model_; }
 
@@ -62,7 +56,5 @@ private:
     // Brings every control in line with the model: year, pressed month, the day
     // grid with its pressed day, and the chosen date.
     void showState();
-
-    std::unique_ptr<Ui::CalendarWindow> ui_;
     CalendarModel model_;
 };

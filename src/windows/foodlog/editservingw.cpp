@@ -8,6 +8,7 @@
 #include "common/globals.h"
 #include "common/helpers.h"
 #include "common/servings_math.h"
+#include "common/ui/designfonts.h"
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
 #include "platform/gui/popupmenu.h"
@@ -29,52 +30,20 @@ foodItemPtr entryOf(int32_t index, const std::string& meal)
 std::string oneDecimal(double v) { return Globals::fixDecPlaceStr(Str(v)); }
 }
 
-editServingW::editServingW() : ui_(std::make_unique<Ui::editServingW>())
+editServingW::editServingW() : ui(std::make_unique<Ui::editServingW>())
 {
-    ui_->setupUi(Content());
+    ui->setupUi(Content());
     SetTitle("");
     SetFrame(Frame::Modal, true);
     setMenuBar(Menu().newMenuBar());
-
-    Ui::editServingW& u = *ui_;
-    StaticText5 = u.StaticText5;
-    foodNameST = u.foodNameST;
-    StaticText1 = u.StaticText1;
-    caloriesST = u.caloriesST;
-    StaticText9 = u.StaticText9;
-    proteinST = u.proteinST;
-    StaticText2 = u.StaticText2;
-    fatST = u.fatST;
-    StaticText10 = u.StaticText10;
-    sugarST = u.sugarST;
-    StaticText3 = u.StaticText3;
-    fiberST = u.fiberST;
-    StaticText11 = u.StaticText11;
-    carbsST = u.carbsST;
-    StaticText4 = u.StaticText4;
-    foodTypST = u.foodTypST;
-    StaticText8 = u.StaticText8;
-    servSizeST = u.servSizeST;
-    StaticText13 = u.StaticText13;
-    Separator1 = u.Separator1;
-    Separator2 = u.Separator2;
-    Separator3 = u.Separator3;
-    Separator4 = u.Separator4;
-    Separator6 = u.Separator6;
-    servWholePopUp = u.servWholePopUp;
-    servFractPopUp = u.servFractPopUp;
-    DonNotAddPB = u.DonNotAddPB;
-    Save = u.Save;
-
-    FoodLogCommon::applyDesignFontSizes(Content());
+    applyDesignFontSizes(Content());
     // Escape declines: it presses the second button, never "OK".
-    SetCancelButton(DonNotAddPB);
+    SetCancelButton(ui->DonNotAddPB);
 
-    servFractPopUp->Change = [this] { servFractPopUp_Change(); };
-    servWholePopUp->Change = [this] { servWholePopUp_Change(); };
-    connect(Save, &QPushButton::clicked, this, [this] { Save_Action(); });
-    connect(DonNotAddPB, &QPushButton::clicked, this, [this] { DonNotAddPB_Action(); });
-    finishMaking();
+    ui->servFractPopUp->Change = [this] { servFractPopUp_Change(); };
+    ui->servWholePopUp->Change = [this] { servWholePopUp_Change(); };
+    connect(ui->Save, &QPushButton::clicked, this, [this] { Save_Action(); });
+    connect(ui->DonNotAddPB, &QPushButton::clicked, this, [this] { DonNotAddPB_Action(); });
 }
 
 editServingW::~editServingW() = default;
@@ -95,12 +64,12 @@ foodItemPtr editServingW::init(int32_t index, const std::string& meal)
 
     rePopulateTxtFields();
     const servingsMath::PopupRows rows = servingsMath::rowsFor(tempItem->servings);
-    servWholePopUp->SetListIndex(rows.whole);
-    servFractPopUp->SetListIndex(rows.fraction);
+    ui->servWholePopUp->SetListIndex(rows.whole);
+    ui->servFractPopUp->SetListIndex(rows.fraction);
     newRatio = currentRatio = servingsMath::usableServings(tempItem->servings);
     firstRun = false;
     if (!Globals::gAddFlag)
-        DonNotAddPB->setText("Cancel Changes");
+        ui->DonNotAddPB->setText("Cancel Changes");
 
     ShowModal();
     return returnItem;
@@ -114,7 +83,7 @@ void editServingW::popUpChanged()
 {
     if (firstRun)
         return;
-    newRatio = servingsMath::chosenServings(servWholePopUp->ListIndex(), servFractPopUp->ListIndex());
+    newRatio = servingsMath::chosenServings(ui->servWholePopUp->ListIndex(), ui->servFractPopUp->ListIndex());
     tempItem->servings = newRatio;
     reCalculateItem();
     rePopulateTxtFields();
@@ -129,17 +98,17 @@ void editServingW::reCalculateItem()
 void editServingW::rePopulateTxtFields()
 {
     const foodItem& item = *tempItem;
-    SetLabelText(foodNameST, item.name);
-    SetLabelText(caloriesST, oneDecimal(item.kiloCalories));
-    SetLabelText(fatST, oneDecimal(item.fatGrams));
-    SetLabelText(fiberST, oneDecimal(item.fiberGrams));
-    SetLabelText(proteinST, oneDecimal(item.protienGrams));
-    SetLabelText(sugarST, oneDecimal(item.sugarGrams));
-    SetLabelText(carbsST, oneDecimal(item.carbGrams));
+    SetLabelText(ui->foodNameST, item.name);
+    SetLabelText(ui->caloriesST, oneDecimal(item.kiloCalories));
+    SetLabelText(ui->fatST, oneDecimal(item.fatGrams));
+    SetLabelText(ui->fiberST, oneDecimal(item.fiberGrams));
+    SetLabelText(ui->proteinST, oneDecimal(item.protienGrams));
+    SetLabelText(ui->sugarST, oneDecimal(item.sugarGrams));
+    SetLabelText(ui->carbsST, oneDecimal(item.carbGrams));
     const auto& names = Globals::gCategory;
     const int32_t id = item.foodTypIndex;
-    SetLabelText(foodTypST, id >= 0 && id < static_cast<int32_t>(names.size()) ? names[id] : std::string());
-    SetLabelText(servSizeST, servingsMath::servingSizeText(item));
+    SetLabelText(ui->foodTypST, id >= 0 && id < static_cast<int32_t>(names.size()) ? names[id] : std::string());
+    SetLabelText(ui->servSizeST, servingsMath::servingSizeText(item));
 }
 
 void editServingW::Save_Action()

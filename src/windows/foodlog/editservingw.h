@@ -2,7 +2,7 @@
 // The servings dialog: sets the number of servings of one entry of the day's
 // food log, rescaling a working copy as the user chooses.
 //
-//   auto* w = new editServingW;            // made anew for every use
+//   auto* w = Window::Make<editServingW>();           // made anew for every use
 //   foodItemPtr result = w->init(index, meal);
 //
 // init runs the dialog modally and returns a copy of the entry: rescaled after
@@ -27,6 +27,9 @@ namespace Ui { class editServingW; }
 
 class editServingW final : public Window {
 public:
+    // The Designer form: every control, by its design name.
+    std::unique_ptr<Ui::editServingW> ui;
+
     editServingW();
     ~editServingW() override;
 
@@ -43,36 +46,6 @@ public:
     double currentRatio = 0;   // the servings tempItem's values stand for
     bool firstRun = false;     // while true the pop-ups' changes do nothing
 
-    // Controls, by their design names.
-    QLabel* StaticText5 = nullptr;
-    QLabel* foodNameST = nullptr;
-    QLabel* StaticText1 = nullptr;
-    QLabel* caloriesST = nullptr;
-    QLabel* StaticText9 = nullptr;
-    QLabel* proteinST = nullptr;
-    QLabel* StaticText2 = nullptr;
-    QLabel* fatST = nullptr;
-    QLabel* StaticText10 = nullptr;
-    QLabel* sugarST = nullptr;
-    QLabel* StaticText3 = nullptr;
-    QLabel* fiberST = nullptr;
-    QLabel* StaticText11 = nullptr;
-    QLabel* carbsST = nullptr;
-    QLabel* StaticText4 = nullptr;
-    QLabel* foodTypST = nullptr;
-    QLabel* StaticText8 = nullptr;
-    QLabel* servSizeST = nullptr;
-    QLabel* StaticText13 = nullptr;
-    QFrame* Separator1 = nullptr;
-    QFrame* Separator2 = nullptr;
-    QFrame* Separator3 = nullptr;
-    QFrame* Separator4 = nullptr;
-    QFrame* Separator6 = nullptr;
-    PopupMenu* servWholePopUp = nullptr;
-    PopupMenu* servFractPopUp = nullptr;
-    QPushButton* DonNotAddPB = nullptr;
-    QPushButton* Save = nullptr;
-
 protected:
     void Event_Open() override;
     void Event_Close() override;
@@ -87,5 +60,4 @@ private:
     void popUpChanged();
 
     bool answered_ = false;    // closed by one of the two buttons
-    std::unique_ptr<Ui::editServingW> ui_;
 };

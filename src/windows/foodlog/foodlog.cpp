@@ -10,6 +10,7 @@
 #include "common/daytotals.h"
 #include "common/globals.h"
 #include "common/helpers.h"
+#include "common/ui/designfonts.h"
 #include "common/ui/selone.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
@@ -51,123 +52,49 @@ void setUpColumns(selOne* list, const char* nameHeading)
 }
 }
 
-foodLog::foodLog(bool visibleWhenMade) : ui_(std::make_unique<Ui::foodLog>())
+foodLog::foodLog(bool visibleWhenMade) : ui(std::make_unique<Ui::foodLog>())
 {
-    ui_->setupUi(Content());
+    ui->setupUi(Content());
     SetTitle("Daily Foods");
     SetFrame(Frame::Document, true);
     // Fixed size: no minimise box either.
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setMenuBar(Menu().newMenuBar());
-
-    Ui::foodLog& u = *ui_;
-    addFromFavsPB = u.addFromFavsPB;
-    removePB = u.removePB;
-    cancelPB = u.cancelPB;
-    addFromBasePB = u.addFromBasePB;
-    ClosePB = u.ClosePB;
-    newDatePB = u.newDatePB;
-    changeServingPB = u.changeServingPB;
-    SavePB = u.SavePB;
-    clearDayPB = u.clearDayPB;
-    openSmallW = u.openSmallW;
-    sel1Morning = u.sel1Morning;
-    sel1Midday = u.sel1Midday;
-    sel1Evening = u.sel1Evening;
-    sel1Snack = u.sel1Snack;
-    favListSelOne = u.favListSelOne;
-    baseListSelOne = u.baseListSelOne;
-    GroupBox1 = u.GroupBox1;
-    morningRB = u.morningRB;
-    middayRB = u.middayRB;
-    eveningRB = u.eveningRB;
-    snackRB = u.snackRB;
-    typToShow = u.typToShow;
-    Separator3 = u.Separator3;
-    Separator5 = u.Separator5;
-    Separator6 = u.Separator6;
-    Separator7 = u.Separator7;
-    Separator8 = u.Separator8;
-    Separator9 = u.Separator9;
-    StaticText1 = u.StaticText1;
-    StaticText2 = u.StaticText2;
-    StaticText3 = u.StaticText3;
-    StaticText4 = u.StaticText4;
-    userNameST = u.userNameST;
-    dateST = u.dateST;
-    caloriesLabel = u.caloriesLabel;
-    fatLabelST = u.fatLabelST;
-    fiberLabelST = u.fiberLabelST;
-    proteinLabelST = u.proteinLabelST;
-    sugarLabelST = u.sugarLabelST;
-    CarbsLabelST = u.CarbsLabelST;
-    totCalST = u.totCalST;
-    totFatST = u.totFatST;
-    totFiberST = u.totFiberST;
-    totProteinST = u.totProteinST;
-    totSugarST = u.totSugarST;
-    totCarbsST = u.totCarbsST;
-    StaticText6 = u.StaticText6;
-    StaticText9 = u.StaticText9;
-    StaticText11 = u.StaticText11;
-    perFatCalST = u.perFatCalST;
-    StaticText28 = u.StaticText28;
-    perProtCalST = u.perProtCalST;
-    StaticText30 = u.StaticText30;
-    perSugarCalST = u.perSugarCalST;
-    StaticText32 = u.StaticText32;
-    perCarbCalST = u.perCarbCalST;
-    StaticText14 = u.StaticText14;
-    StaticText17 = u.StaticText17;
-    StaticText20 = u.StaticText20;
-    StaticText23 = u.StaticText23;
-    StaticText26 = u.StaticText26;
-    StaticText27 = u.StaticText27;
-    STCalLabel1 = u.STCalLabel1;
-    STCalLabel11 = u.STCalLabel11;
-    STCalLabel12 = u.STCalLabel12;
-    STCalLabel13 = u.STCalLabel13;
-    STMcals = u.STMcals;
-    STMDcals = u.STMDcals;
-    STEvCals = u.STEvCals;
-    STSnCals = u.STSnCals;
-    StaticText21 = u.StaticText21;
-    StaticText22 = u.StaticText22;
-    StaticText33 = u.StaticText33;
-
-    FoodLogCommon::applyDesignFontSizes(Content());
-    for (selOne* list : {sel1Morning, sel1Midday, sel1Evening, sel1Snack})
+    applyDesignFontSizes(Content());
+    for (selOne* list : {ui->sel1Morning, ui->sel1Midday, ui->sel1Evening, ui->sel1Snack})
         list->SetHasHeading(false);
-    for (selOne* list : {favListSelOne, baseListSelOne})
+    for (selOne* list : {ui->favListSelOne, ui->baseListSelOne})
         list->SetHasHeading(true);
 
     auto onClick = [this](QPushButton* b, void (foodLog::*handler)()) {
         connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     };
-    onClick(addFromFavsPB, &foodLog::addFromFavsPB_Action);
-    onClick(removePB, &foodLog::removePB_Action);
-    onClick(cancelPB, &foodLog::cancelPB_Action);
-    sel1Morning->GotFocus = [this] { sel1Morning_GotFocus(); };
-    sel1Midday->GotFocus = [this] { sel1Midday_GotFocus(); };
-    sel1Evening->GotFocus = [this] { sel1Evening_GotFocus(); };
-    sel1Snack->GotFocus = [this] { sel1Snack_GotFocus(); };
-    favListSelOne->HeaderPressed = [this](int column) { return favListSelOne_HeaderPressed(column); };
-    baseListSelOne->HeaderPressed = [this](int column) { return baseListSelOne_HeaderPressed(column); };
-    onClick(addFromBasePB, &foodLog::addFromBasePB_Action);
-    onClick(ClosePB, &foodLog::ClosePB_Action);
-    onClick(newDatePB, &foodLog::newDatePB_Action);
-    typToShow->Change = [this] { typToShow_Change(); };
-    onClick(changeServingPB, &foodLog::changeServingPB_Action);
-    onClick(SavePB, &foodLog::SavePB_Action);
-    onClick(clearDayPB, &foodLog::clearDayPB_Action);
-    onClick(openSmallW, &foodLog::openSmallW_Action);
+    onClick(ui->addFromFavsPB, &foodLog::addFromFavsPB_Action);
+    onClick(ui->removePB, &foodLog::removePB_Action);
+    onClick(ui->cancelPB, &foodLog::cancelPB_Action);
+    ui->sel1Morning->GotFocus = [this] { sel1Morning_GotFocus(); };
+    ui->sel1Midday->GotFocus = [this] { sel1Midday_GotFocus(); };
+    ui->sel1Evening->GotFocus = [this] { sel1Evening_GotFocus(); };
+    ui->sel1Snack->GotFocus = [this] { sel1Snack_GotFocus(); };
+    ui->favListSelOne->HeaderPressed = [this](int column) { return favListSelOne_HeaderPressed(column); };
+    ui->baseListSelOne->HeaderPressed = [this](int column) { return baseListSelOne_HeaderPressed(column); };
+    onClick(ui->addFromBasePB, &foodLog::addFromBasePB_Action);
+    onClick(ui->ClosePB, &foodLog::ClosePB_Action);
+    onClick(ui->newDatePB, &foodLog::newDatePB_Action);
+    ui->typToShow->Change = [this] { typToShow_Change(); };
+    onClick(ui->changeServingPB, &foodLog::changeServingPB_Action);
+    onClick(ui->SavePB, &foodLog::SavePB_Action);
+    onClick(ui->clearDayPB, &foodLog::clearDayPB_Action);
+    onClick(ui->openSmallW, &foodLog::openSmallW_Action);
 
     AddMenuHandlers(this);
     SetVisibleWhenMade(visibleWhenMade);
-    finishMaking();
 }
 
-foodLog::~foodLog() = default;
+foodLog::~foodLog()
+{
+    delete setNameW.data();
+}
 
 void foodLog::Event_Open() { SetLeft(App().mainLeft + 50); }
 
@@ -187,35 +114,35 @@ void foodLog::Event_Close() { windowOpenFlags::gFoodLogWOpen = false; }
 void foodLog::init(Window* caller)
 {
     newDate = std::make_shared<Date>();
-    SetLabelText(dateST, Globals::gCurrentDate.LongDate());
+    SetLabelText(ui->dateST, Globals::gCurrentDate.LongDate());
     goingToSmallW = false;
     callingW = caller;
-    SetLabelText(userNameST, Globals::gWhichUser);
+    SetLabelText(ui->userNameST, Globals::gWhichUser);
     windowOpenFlags::gFoodLogWOpen = true;
 
-    typToShow->DeleteAllRows();
+    ui->typToShow->DeleteAllRows();
     const int count = Globals::gCategoryCount;
     for (int i = 0; i < count && i < static_cast<int>(Globals::gCatOrder.size()); ++i) {
         const int id = Globals::gCatOrder[i];
-        typToShow->AddRow(id >= 0 && id < static_cast<int>(Globals::gCategory.size()) ? Globals::gCategory[id] : std::string());
+        ui->typToShow->AddRow(id >= 0 && id < static_cast<int>(Globals::gCategory.size()) ? Globals::gCategory[id] : std::string());
     }
     // Choosing the first row fills the source lists through its Change event;
     // with no categories there is no row to choose, and the lists stay empty.
-    if (typToShow->ListCount() > 0)
-        typToShow->SetListIndex(0);
+    if (ui->typToShow->ListCount() > 0)
+        ui->typToShow->SetListIndex(0);
     else
         rePopMainLists();
 
-    setUpColumns(baseListSelOne, "To Sort, Click here");
-    setUpColumns(favListSelOne, "To Sort, Click here");
-    for (selOne* list : {sel1Morning, sel1Midday, sel1Evening, sel1Snack})
+    setUpColumns(ui->baseListSelOne, "To Sort, Click here");
+    setUpColumns(ui->favListSelOne, "To Sort, Click here");
+    for (selOne* list : {ui->sel1Morning, ui->sel1Midday, ui->sel1Evening, ui->sel1Snack})
         setUpColumns(list, "Food Name");
     rePopulateDayLists();
 }
 
 void foodLog::rePopMainLists()
 {
-    SetLabelText(userNameST, Globals::gWhichUser);
+    SetLabelText(ui->userNameST, Globals::gWhichUser);
     Redim(favIndexRef, 0);
     Redim(basIndexRef, 0);
     favTypCnt = 0;
@@ -224,7 +151,7 @@ void foodLog::rePopMainLists()
     // The category id of the pop-up's chosen row; none while the pop-up has no
     // chosen row (no categories, or while it is being refilled).
     auto shownCategory = [this](int32_t& id) {
-        const int row = typToShow->ListIndex();
+        const int row = ui->typToShow->ListIndex();
         if (row < 0 || row >= Globals::gCategoryCount || row >= static_cast<int>(Globals::gCatOrder.size()))
             return false;
         id = Globals::gCatOrder[row];
@@ -261,8 +188,8 @@ void foodLog::rePopMainLists()
     };
 
     userData* data = store();
-    rebuild(baseListSelOne, basTypCnt, basIndexRef, data ? &data->userBase : nullptr, data ? data->baseCount : 0);
-    rebuild(favListSelOne, favTypCnt, favIndexRef, data ? &data->userFavorites : nullptr, data ? data->favoriteCount : 0);
+    rebuild(ui->baseListSelOne, basTypCnt, basIndexRef, data ? &data->userBase : nullptr, data ? data->baseCount : 0);
+    rebuild(ui->favListSelOne, favTypCnt, favIndexRef, data ? &data->userFavorites : nullptr, data ? data->favoriteCount : 0);
 }
 
 foodLog::Rated foodLog::rate(double value, double low, double high)
@@ -309,8 +236,8 @@ void foodLog::rePopulateDayLists()
     totProtein = totals.protein;
     totSugar = totals.sugar;
 
-    selOne* lists[] = {sel1Morning, sel1Midday, sel1Evening, sel1Snack};
-    QLabel* calLabels[] = {STMcals, STMDcals, STEvCals, STSnCals};
+    selOne* lists[] = {ui->sel1Morning, ui->sel1Midday, ui->sel1Evening, ui->sel1Snack};
+    QLabel* calLabels[] = {ui->STMcals, ui->STMDcals, ui->STEvCals, ui->STSnCals};
     for (int k = 0; k < foodLogDay::kMeals; ++k) {
         selOne* list = lists[k];
         list->DeleteAllRows();
@@ -329,28 +256,28 @@ void foodLog::rePopulateDayLists()
         list->mySelection = -1;
     }
 
-    SetLabelText(totCalST, oneDecimal(totCals));
-    SetLabelText(totCarbsST, oneDecimal(totCarbs));
-    showRated(perCarbCalST, carbShare(totCals, totFat, totProtein));
-    SetLabelText(totFatST, oneDecimal(totFat));
-    showRated(perFatCalST, fatShare(totCals, totFat));
-    showRated(totFiberST, rate(totFiber, 25, 38));
-    SetLabelText(totProteinST, oneDecimal(totProtein));
-    showRated(perProtCalST, protShare(totCals, totProtein));
-    SetLabelText(totSugarST, oneDecimal(totSugar));
+    SetLabelText(ui->totCalST, oneDecimal(totCals));
+    SetLabelText(ui->totCarbsST, oneDecimal(totCarbs));
+    showRated(ui->perCarbCalST, carbShare(totCals, totFat, totProtein));
+    SetLabelText(ui->totFatST, oneDecimal(totFat));
+    showRated(ui->perFatCalST, fatShare(totCals, totFat));
+    showRated(ui->totFiberST, rate(totFiber, 25, 38));
+    SetLabelText(ui->totProteinST, oneDecimal(totProtein));
+    showRated(ui->perProtCalST, protShare(totCals, totProtein));
+    SetLabelText(ui->totSugarST, oneDecimal(totSugar));
     for (int k = 0; k < foodLogDay::kMeals; ++k)
         SetLabelText(calLabels[k], totals.mealCalories[k] > 0 ? Str(totals.mealCalories[k]) : std::string());
 }
 
 std::string foodLog::currentMeal() const
 {
-    if (morningRB->isChecked())
+    if (ui->morningRB->isChecked())
         return "morning";
-    if (middayRB->isChecked())
+    if (ui->middayRB->isChecked())
         return "midday";
-    if (eveningRB->isChecked())
+    if (ui->eveningRB->isChecked())
         return "evening";
-    if (snackRB->isChecked())
+    if (ui->snackRB->isChecked())
         return "snack";
     return {};
 }
@@ -358,13 +285,13 @@ std::string foodLog::currentMeal() const
 selOne* foodLog::mealList(const std::string& meal) const
 {
     if (meal == "morning")
-        return sel1Morning;
+        return ui->sel1Morning;
     if (meal == "midday")
-        return sel1Midday;
+        return ui->sel1Midday;
     if (meal == "evening")
-        return sel1Evening;
+        return ui->sel1Evening;
     if (meal == "snack")
-        return sel1Snack;
+        return ui->sel1Snack;
     return nullptr;
 }
 
@@ -402,7 +329,7 @@ void foodLog::chooseNewDate()
     if (!FoodLogCommon::chooseNewDate(newDate))
         return;
     rePopulateDayLists();
-    SetLabelText(dateST, Globals::gCurrentDate.LongDate());
+    SetLabelText(ui->dateST, Globals::gCurrentDate.LongDate());
 }
 
 void foodLog::removePB_Action() { removeItem(); }
@@ -413,10 +340,10 @@ void foodLog::cancelPB_Action()
     rePopulateDayLists();
 }
 
-void foodLog::sel1Morning_GotFocus() { morningRB->setChecked(true); }
-void foodLog::sel1Midday_GotFocus() { middayRB->setChecked(true); }
-void foodLog::sel1Evening_GotFocus() { eveningRB->setChecked(true); }
-void foodLog::sel1Snack_GotFocus() { snackRB->setChecked(true); }
+void foodLog::sel1Morning_GotFocus() { ui->morningRB->setChecked(true); }
+void foodLog::sel1Midday_GotFocus() { ui->middayRB->setChecked(true); }
+void foodLog::sel1Evening_GotFocus() { ui->eveningRB->setChecked(true); }
+void foodLog::sel1Snack_GotFocus() { ui->snackRB->setChecked(true); }
 
 namespace {
 // Drops the list's choice before it sorts itself by the pressed column.
@@ -434,8 +361,8 @@ bool clearChoiceBeforeSort(selOne* list)
 }
 }
 
-bool foodLog::favListSelOne_HeaderPressed(int32_t) { return clearChoiceBeforeSort(favListSelOne); }
-bool foodLog::baseListSelOne_HeaderPressed(int32_t) { return clearChoiceBeforeSort(baseListSelOne); }
+bool foodLog::favListSelOne_HeaderPressed(int32_t) { return clearChoiceBeforeSort(ui->favListSelOne); }
+bool foodLog::baseListSelOne_HeaderPressed(int32_t) { return clearChoiceBeforeSort(ui->baseListSelOne); }
 
 void foodLog::ClosePB_Action() { Close(); }
 void foodLog::newDatePB_Action() { chooseNewDate(); }
@@ -448,8 +375,7 @@ void foodLog::openSmallW_Action()
     goingToSmallW = true;
     class App& app = App();
     if (!windowOpenFlags::gFoodLogSmlWOpen) {
-        app.foodLogSmlW = new foodLogSml;
-        app.foodLogSmlW->init(callingW);
+        Window::MakeInto<foodLogSml>(app.foodLogSmlW)->init(callingW);
     } else {
         app.foodLogSmlW->Show();
     }
@@ -459,8 +385,7 @@ void foodLog::openSmallW_Action()
 void foodLog::printThroughHiddenWindow(Window* callingW)
 {
     class App& app = App();
-    foodLog* w = new foodLog(false);
-    app.foodLogW = w;
+    foodLog* w = Window::MakeInto<foodLog>(app.foodLogW, false);
     w->init(callingW);
     w->HandlefilePrintDayLog();
     // The hidden window must not stay open behind the compact one, unsaved

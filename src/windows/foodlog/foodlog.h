@@ -4,8 +4,7 @@
 // category as sources, and the day's nutrient totals with the shares of calories
 // rated against the recommended ranges.
 //
-// Made with `new foodLog` (it finishes making itself), stored in App().foodLogW,
-// then init(callingW).
+// Made with Window::MakeInto<foodLog>(App().foodLogW), then init(callingW).
 // The close guard refuses while the store holds unsaved changes, unless
 // goingToSmallW is set (the switch to the compact view, or the compact window
 // closing the hidden window it printed through).
@@ -30,6 +29,9 @@ namespace Ui { class foodLog; }
 
 class foodLog final : public Window {
 public:
+    // The Designer form: every control, by its design name.
+    std::unique_ptr<Ui::foodLog> ui;
+
     // A window made invisible is filled and printed without being shown.
     explicit foodLog(bool visibleWhenMade = true);
     ~foodLog() override;
@@ -59,9 +61,9 @@ public:
     bool goingToSmallW = false;
 
     // The copy being added (also the new meal entry) and the name dialog of the
-    // last "Miscellaneous Calories" add: setNameW.reset(Window::Make<editFoodNameW>()).
+    // last "Miscellaneous Calories" add (Window::MakeInto<editFoodNameW>(setNameW)).
     foodItemPtr tempFoodItem;
-    std::unique_ptr<editFoodNameW> setNameW;
+    QPointer<Window> setNameW;
 
     // The calendar's date object of the last date change.
     std::shared_ptr<Date> newDate;
@@ -130,87 +132,9 @@ public:
     static Rated fatShare(double cals, double fat);
     static Rated protShare(double cals, double protein);
 
-    // Controls, by their design names.
-    QPushButton* addFromFavsPB = nullptr;
-    QPushButton* removePB = nullptr;
-    QPushButton* cancelPB = nullptr;
-    QPushButton* addFromBasePB = nullptr;
-    QPushButton* ClosePB = nullptr;
-    QPushButton* newDatePB = nullptr;
-    QPushButton* changeServingPB = nullptr;
-    QPushButton* SavePB = nullptr;
-    QPushButton* clearDayPB = nullptr;
-    QPushButton* openSmallW = nullptr;
-    selOne* sel1Morning = nullptr;
-    selOne* sel1Midday = nullptr;
-    selOne* sel1Evening = nullptr;
-    selOne* sel1Snack = nullptr;
-    selOne* favListSelOne = nullptr;
-    selOne* baseListSelOne = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QRadioButton* morningRB = nullptr;
-    QRadioButton* middayRB = nullptr;
-    QRadioButton* eveningRB = nullptr;
-    QRadioButton* snackRB = nullptr;
-    PopupMenu* typToShow = nullptr;
-    QFrame* Separator3 = nullptr;
-    QFrame* Separator5 = nullptr;
-    QFrame* Separator6 = nullptr;
-    QFrame* Separator7 = nullptr;
-    QFrame* Separator8 = nullptr;
-    QFrame* Separator9 = nullptr;
-    QLabel* StaticText1 = nullptr;
-    QLabel* StaticText2 = nullptr;
-    QLabel* StaticText3 = nullptr;
-    QLabel* StaticText4 = nullptr;
-    QLabel* userNameST = nullptr;
-    QLabel* dateST = nullptr;
-    QLabel* caloriesLabel = nullptr;
-    QLabel* fatLabelST = nullptr;
-    QLabel* fiberLabelST = nullptr;
-    QLabel* proteinLabelST = nullptr;
-    QLabel* sugarLabelST = nullptr;
-    QLabel* CarbsLabelST = nullptr;
-    QLabel* totCalST = nullptr;
-    QLabel* totFatST = nullptr;
-    QLabel* totFiberST = nullptr;
-    QLabel* totProteinST = nullptr;
-    QLabel* totSugarST = nullptr;
-    QLabel* totCarbsST = nullptr;
-    QLabel* StaticText6 = nullptr;
-    QLabel* StaticText9 = nullptr;
-    QLabel* StaticText11 = nullptr;
-    QLabel* perFatCalST = nullptr;
-    QLabel* StaticText28 = nullptr;
-    QLabel* perProtCalST = nullptr;
-    QLabel* StaticText30 = nullptr;
-    QLabel* perSugarCalST = nullptr;
-    QLabel* StaticText32 = nullptr;
-    QLabel* perCarbCalST = nullptr;
-    QLabel* StaticText14 = nullptr;
-    QLabel* StaticText17 = nullptr;
-    QLabel* StaticText20 = nullptr;
-    QLabel* StaticText23 = nullptr;
-    QLabel* StaticText26 = nullptr;
-    QLabel* StaticText27 = nullptr;
-    QLabel* STCalLabel1 = nullptr;
-    QLabel* STCalLabel11 = nullptr;
-    QLabel* STCalLabel12 = nullptr;
-    QLabel* STCalLabel13 = nullptr;
-    QLabel* STMcals = nullptr;
-    QLabel* STMDcals = nullptr;
-    QLabel* STEvCals = nullptr;
-    QLabel* STSnCals = nullptr;
-    QLabel* StaticText21 = nullptr;
-    QLabel* StaticText22 = nullptr;
-    QLabel* StaticText33 = nullptr;
-
 protected:
     void Event_Open() override;
     bool Event_CancelClose(bool appQuitting) override;
     void Event_Close() override;
     void Event_EnableMenuItems() override;
-
-private:
-    std::unique_ptr<Ui::foodLog> ui_;
 };

@@ -5,9 +5,11 @@
 #include "common/globals.h"
 #include "common/ui/selone.h"
 #include "platform/core/dialogs.h"
+#include "platform/core/scopedflag.h"
 #include "platform/core/text.h"
 #include "platform/gui/popupmenu.h"
 #include "store/userdata.h"
+#include "ui_foodlog.h"
 #include "windows/foodlog/editservingw.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogcommon.h"
@@ -34,13 +36,6 @@ std::string categoryShown(const PopupMenu& typToShow)
     return id >= 0 && id < static_cast<int32_t>(names.size()) ? names[id] : std::string();
 }
 
-// Raises a flag for the length of a scope, even when the scope is left by an error.
-struct FlagUp {
-    explicit FlagUp(bool& f) : flag(f) { flag = true; }
-    ~FlagUp() { flag = false; }
-    bool& flag;
-};
-
 // The add, from either source list: log a copy of the chosen food in the meal
 // whose button is on, then let the servings dialog confirm it or take it back.
 void addFood(foodLog& w, selOne& source, const std::vector<int32_t>& indexRef,
@@ -65,9 +60,8 @@ void addFood(foodLog& w, selOne& source, const std::vector<int32_t>& indexRef,
     if (meal.empty() || !data)
         return;
 
-    if (categoryShown(*w.typToShow) == "Miscellaneous Calories") {
-        w.setNameW.reset(Window::Make<editFoodNameW>());
-        const std::string name = w.setNameW->init(w.tempFoodItem->name);
+    if (categoryShown(*w.ui->typToShow) == "Miscellaneous Calories") {
+        const std::string name = Window::MakeInto<editFoodNameW>(w.setNameW)->init(w.tempFoodItem->name);
         if (!name.empty())
             w.tempFoodItem->name = name;
     }
@@ -76,7 +70,7 @@ void addFood(foodLog& w, selOne& source, const std::vector<int32_t>& indexRef,
     w.rePopulateDayLists();
     w.selectNewestItem(meal);
     {
-        FlagUp adding(Globals::gAddFlag);
+        ScopedFlag adding(Globals::gAddFlag);
         w.changeServing();
     }
     if (Globals::gCancelAdd) {
@@ -90,13 +84,13 @@ void addFood(foodLog& w, selOne& source, const std::vector<int32_t>& indexRef,
 void foodLog::addAFavFood()
 {
     if (userData* data = Globals::gCurrentData.get())
-        addFood(*this, *favListSelOne, favIndexRef, data->userFavorites, data->favoriteCount);
+        addFood(*this, *ui->favListSelOne, favIndexRef, data->userFavorites, data->favoriteCount);
 }
 
 void foodLog::addABaseFood()
 {
     if (userData* data = Globals::gCurrentData.get())
-        addFood(*this, *baseListSelOne, basIndexRef, data->userBase, data->baseCount);
+        addFood(*this, *ui->baseListSelOne, basIndexRef, data->userBase, data->baseCount);
 }
 
 void foodLog::changeServing()

@@ -36,17 +36,11 @@ void foodLog::HandlefilePrintDayLog()
 
 void foodLog::AddMenuHandlers(Window* w)
 {
-    QPointer<foodLog> self = dynamic_cast<foodLog*>(w);
+    foodLog* self = dynamic_cast<foodLog*>(w);
     if (!self)
         return;
-    Menu().installHandler(w, "FilePrintDayLog", [self] {
-        if (self)
-            self->_FilePrintDayLog_Action();
-    });
-    Menu().installHandler(w, "FilePageSetup", [self] {
-        if (self)
-            self->_FilePageSetup_Action();
-    });
+    FoodLogCommon::installPrintHandlers(
+        w, [self] { self->_FilePrintDayLog_Action(); }, [self] { self->_FilePageSetup_Action(); });
 }
 
 void foodLog::Event_EnableMenuItems() { FoodLogCommon::enablePrintItems(); }

@@ -1,6 +1,6 @@
 #include "windows/foodlog/foodlogcommon.h"
 
-#include <QWidget>
+#include <QPointer>
 #include "app/app.h"
 #include "app/menu.h"
 #include "common/globals.h"
@@ -55,17 +55,17 @@ bool chooseNewDate(std::shared_ptr<Date>& newDate)
         return false;
     }
     class App& app = App();
-    app.calW = Window::Make<CalendarWindow>();
-    newDate = app.calW->init();
-    app.calW->ShowModal();
+    CalendarWindow* calendar = Window::MakeInto<CalendarWindow>(app.calW);
+    newDate = calendar->init();
+    calendar->ShowModal();
     if (!newDate || newDate->TotalSeconds() == Globals::gCurrentDate.TotalSeconds())
         return false;
     if (newDate->Year() != Globals::gCurrentDate.Year())
         data->changeYear(newDate->Year());
     Globals::gCurrentDate.SetTotalSeconds(newDate->TotalSeconds());
     data->readFoodLogMonth(Globals::gCurrentDate.Month());
-    if (app.myMainW && app.myMainW->stDate)
-        SetLabelText(app.myMainW->stDate, Globals::gCurrentDate.AbbreviatedDate());
+    if (auto* main = dynamic_cast<Main*>(app.myMainW.data()))
+        main->stDate_Open();
     return true;
 }
 
@@ -75,15 +75,17 @@ void enablePrintItems()
     Menu().Enable("FilePageSetup");
 }
 
-void applyDesignFontSizes(QWidget* root)
+void installPrintHandlers(Window* w, std::function<void()> print, std::function<void()> pageSetup)
 {
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        QFont f = w->font();
-        if (w->testAttribute(Qt::WA_SetFont) && f.pointSizeF() > 0) {
-            f.setPixelSize(qRound(f.pointSizeF()));
-            w->setFont(f);
-        }
-    }
+    const QPointer<Window> alive = w;
+    const auto install = [w, alive](const char* item, std::function<void()> handler) {
+        Menu().installHandler(w, item, [alive, handler] {
+            if (alive)
+                handler();
+        });
+    };
+    install("FilePrintDayLog", std::move(print));
+    install("FilePageSetup", std::move(pageSetup));
 }
 
 }

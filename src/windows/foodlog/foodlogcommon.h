@@ -7,7 +7,7 @@
 #include "common/records.h"
 
 class Date;
-class QWidget;
+class Window;
 
 namespace FoodLogCommon {
 
@@ -27,7 +27,8 @@ bool chooseNewDate(std::shared_ptr<Date>& newDate);
 
 // "Print Day Log ..." and "Page Setup ..." serve while a food log window is in front.
 void enablePrintItems();
-// The design's point sizes are those of a 72-dpi screen: one point per pixel.
-void applyDesignFontSizes(QWidget* root);
+// Sends "Print Day Log ..." and "Page Setup ..." to `print` and `pageSetup`
+// while `w` is in front; nothing once `w` is gone.
+void installPrintHandlers(Window* w, std::function<void()> print, std::function<void()> pageSetup);
 
 }

@@ -7,6 +7,7 @@
 #include "common/daytotals.h"
 #include "common/globals.h"
 #include "common/helpers.h"
+#include "common/ui/designfonts.h"
 #include "common/ui/pagesetup.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
@@ -16,34 +17,21 @@
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogcommon.h"
 
-foodLogSml::foodLogSml() : ui_(std::make_unique<Ui::foodLogSml>())
+foodLogSml::foodLogSml() : ui(std::make_unique<Ui::foodLogSml>())
 {
-    ui_->setupUi(Content());
+    ui->setupUi(Content());
     SetTitle("Daily Foods");
     SetFrame(Frame::Document, true);
     // Fixed size: no minimise box either.
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setMenuBar(Menu().newMenuBar());
+    applyDesignFontSizes(Content());
 
-    Ui::foodLogSml& u = *ui_;
-    openLargerW = u.openLargerW;
-    newDatePB = u.newDatePB;
-    cancelPB = u.cancelPB;
-    savePB = u.savePB;
-    dateST = u.dateST;
-    caloriesLabel = u.caloriesLabel;
-    totCalST = u.totCalST;
-    standInST = u.standInST;
-    Separator3 = u.Separator3;
-    Separator11 = u.Separator11;
-    FoodLogCommon::applyDesignFontSizes(Content());
-
-    connect(openLargerW, &QPushButton::clicked, this, [this] { openLargerW_Action(); });
-    connect(savePB, &QPushButton::clicked, this, [this] { savePB_Action(); });
-    connect(cancelPB, &QPushButton::clicked, this, [this] { cancelPB_Action(); });
-    connect(newDatePB, &QPushButton::clicked, this, [this] { newDatePB_Action(); });
+    connect(ui->openLargerW, &QPushButton::clicked, this, [this] { openLargerW_Action(); });
+    connect(ui->savePB, &QPushButton::clicked, this, [this] { savePB_Action(); });
+    connect(ui->cancelPB, &QPushButton::clicked, this, [this] { cancelPB_Action(); });
+    connect(ui->newDatePB, &QPushButton::clicked, this, [this] { newDatePB_Action(); });
     AddMenuHandlers();
-    finishMaking();
 }
 
 foodLogSml::~foodLogSml() = default;
@@ -53,7 +41,7 @@ void foodLogSml::Event_Open() { SetLeft(App().mainLeft + 50); }
 void foodLogSml::init(Window* caller)
 {
     newDate = std::make_shared<Date>();
-    SetLabelText(dateST, Globals::gCurrentDate.LongDate());
+    SetLabelText(ui->dateST, Globals::gCurrentDate.LongDate());
     goingToLargeW = false;
     callingW = caller;
     windowOpenFlags::gFoodLogSmlWOpen = true;
@@ -63,7 +51,7 @@ void foodLogSml::init(Window* caller)
 void foodLogSml::rePopulateDayLists()
 {
     totCals = dayTotals(FoodLogCommon::dayShown().get()).calories;
-    SetLabelText(totCalST, Globals::fixDecPlaceStr(Str(totCals)));
+    SetLabelText(ui->totCalST, Globals::fixDecPlaceStr(Str(totCals)));
 }
 
 bool foodLogSml::Event_CancelClose(bool)
@@ -93,7 +81,7 @@ void foodLogSml::chooseNewDate()
     if (!FoodLogCommon::chooseNewDate(newDate))
         return;
     rePopulateDayLists();
-    SetLabelText(dateST, Globals::gCurrentDate.LongDate());
+    SetLabelText(ui->dateST, Globals::gCurrentDate.LongDate());
 }
 
 void foodLogSml::openLargerW_Action()
@@ -101,8 +89,7 @@ void foodLogSml::openLargerW_Action()
     goingToLargeW = true;
     class App& app = App();
     if (!windowOpenFlags::gFoodLogWOpen) {
-        app.foodLogW = new foodLog;
-        app.foodLogW->init(callingW);
+        Window::MakeInto<foodLog>(app.foodLogW)->init(callingW);
     } else {
         app.foodLogW->Show();
     }
@@ -121,15 +108,8 @@ void foodLogSml::newDatePB_Action() { chooseNewDate(); }
 
 void foodLogSml::AddMenuHandlers()
 {
-    QPointer<foodLogSml> self = this;
-    Menu().installHandler(this, "FilePrintDayLog", [self] {
-        if (self)
-            self->_FilePrintDayLog_Action();
-    });
-    Menu().installHandler(this, "FilePageSetup", [self] {
-        if (self)
-            self->_FilePageSetup_Action();
-    });
+    FoodLogCommon::installPrintHandlers(
+        this, [this] { _FilePrintDayLog_Action(); }, [this] { _FilePageSetup_Action(); });
 }
 
 void foodLogSml::Event_EnableMenuItems() { FoodLogCommon::enablePrintItems(); }

@@ -3,8 +3,8 @@
 // day's calorie total, Save, Cancel Changes, New Date, printing, and "more
 // details" back to the daily food log window. Its meal and food lists come later.
 //
-// Only the daily food log window's "fewer details" makes it: `new foodLogSml`
-// (it finishes making itself), stored in App().foodLogSmlW, then init(callingW).
+// Only the daily food log window's "fewer details" makes it, into
+// App().foodLogSmlW (Window::MakeInto), then init(callingW).
 // The close guard refuses while the store holds unsaved changes, unless
 // goingToLargeW is set by the switch back.
 #include <memory>
@@ -19,6 +19,9 @@ namespace Ui { class foodLogSml; }
 
 class foodLogSml final : public Window {
 public:
+    // The Designer form: every control, by its design name.
+    std::unique_ptr<Ui::foodLogSml> ui;
+
     foodLogSml();
     ~foodLogSml() override;
 
@@ -47,24 +50,9 @@ public:
     // The calendar's date object of the last date change.
     std::shared_ptr<Date> newDate;
 
-    // Controls, by their design names.
-    QPushButton* openLargerW = nullptr;
-    QPushButton* newDatePB = nullptr;
-    QPushButton* cancelPB = nullptr;
-    QPushButton* savePB = nullptr;
-    QLabel* dateST = nullptr;
-    QLabel* caloriesLabel = nullptr;
-    QLabel* totCalST = nullptr;
-    QLabel* standInST = nullptr;
-    QFrame* Separator3 = nullptr;
-    QFrame* Separator11 = nullptr;
-
 protected:
     void Event_Open() override;
     bool Event_CancelClose(bool appQuitting) override;
     void Event_Close() override;
     void Event_EnableMenuItems() override;
-
-private:
-    std::unique_ptr<Ui::foodLogSml> ui_;
 };

@@ -5,38 +5,26 @@
 #include <QPushButton>
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
+#include "common/ui/designfonts.h"
 #include "ui_foodnamew.h"
 
-editFoodNameW::editFoodNameW() : ui_(std::make_unique<Ui::editFoodNameW>())
+editFoodNameW::editFoodNameW() : ui(std::make_unique<Ui::editFoodNameW>())
 {
-    ui_->setupUi(Content());
+    ui->setupUi(Content());
     SetTitle("");
     SetFrame(Frame::Modal, true);
-    PBCancelChange = ui_->PBCancelChange;
-    PBaccept = ui_->PBaccept;
-    StaticText2 = ui_->StaticText2;
-    StaticText3 = ui_->StaticText3;
-    originalName = ui_->originalName;
-    EFNewName = ui_->EFNewName;
+    applyDesignFontSizes(Content());
 
-    // Design sizes are 72-dpi points: one point per pixel.
-    for (QLabel* label : {StaticText2, StaticText3}) {
-        QFont f = label->font();
-        f.setPixelSize(10);
-        label->setFont(f);
-    }
-
-    connect(PBCancelChange, &QPushButton::clicked, this, [this] { PBCancelChange_Action(); });
-    connect(PBaccept, &QPushButton::clicked, this, [this] { PBaccept_Action(); });
-    connect(EFNewName, &QLineEdit::textChanged, this, [this] { capNewName(); });
-    finishMaking();
+    connect(ui->PBCancelChange, &QPushButton::clicked, this, [this] { PBCancelChange_Action(); });
+    connect(ui->PBaccept, &QPushButton::clicked, this, [this] { PBaccept_Action(); });
+    connect(ui->EFNewName, &QLineEdit::textChanged, this, [this] { capNewName(); });
 }
 
 editFoodNameW::~editFoodNameW() = default;
 
 std::string editFoodNameW::init(const std::string& name)
 {
-    SetLabelText(originalName, name);
+    SetLabelText(ui->originalName, name);
     ShowModal();
     return newText;
 }
@@ -49,23 +37,23 @@ void editFoodNameW::PBCancelChange_Action()
 
 void editFoodNameW::PBaccept_Action()
 {
-    newText = CapBytes(FromTyped(EFNewName->text()), kMaxStoredText);
+    newText = CapBytes(FromTyped(ui->EFNewName->text()), kMaxStoredText);
     Close();
 }
 
 void editFoodNameW::capNewName()
 {
-    const QString text = EFNewName->text();
+    const QString text = ui->EFNewName->text();
     if (FromTyped(text).size() <= kMaxStoredText)
         return;
     // What was just typed or pasted ends at the cursor: cut it back there and keep
     // the text after the cursor whole.
-    const int cursor = EFNewName->cursorPosition();
+    const int cursor = ui->EFNewName->cursorPosition();
     std::string tail = FromTyped(text.mid(cursor));
     if (tail.size() > kMaxStoredText)
         tail = CapBytes(tail, kMaxStoredText);
     const std::string head = CapBytes(FromTyped(text.left(cursor)), kMaxStoredText - tail.size());
     const QString kept = ToDisplay(head);
-    EFNewName->setText(kept + ToDisplay(tail));
-    EFNewName->setCursorPosition(static_cast<int>(kept.size()));
+    ui->EFNewName->setText(kept + ToDisplay(tail));
+    ui->EFNewName->setCursorPosition(static_cast<int>(kept.size()));
 }

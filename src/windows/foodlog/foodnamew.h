@@ -14,6 +14,9 @@ namespace Ui { class editFoodNameW; }
 
 class editFoodNameW final : public Window {
 public:
+    // The Designer form: every control, by its design name.
+    std::unique_ptr<Ui::editFoodNameW> ui;
+
     editFoodNameW();
     ~editFoodNameW() override;
 
@@ -24,16 +27,7 @@ public:
 
     std::string newText;
 
-    QPushButton* PBCancelChange = nullptr;
-    QPushButton* PBaccept = nullptr;
-    QLabel* StaticText2 = nullptr;
-    QLabel* StaticText3 = nullptr;
-    QLabel* originalName = nullptr;
-    QLineEdit* EFNewName = nullptr;
-
 private:
     // A stored name is at most 255 bytes: typing stops there, on a character boundary.
     void capNewName();
-
-    std::unique_ptr<Ui::editFoodNameW> ui_;
 };

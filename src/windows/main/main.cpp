@@ -13,13 +13,13 @@
 #include "platform/gui/labeltext.h"
 #include "store/userdata.h"
 #include "ui_main.h"
-#include "windows/categories/managecats.h"
-#include "windows/foodlists/foodlist.h"
-#include "windows/foodlists/managefoodlistw.h"
+#include "windows/standins/managecats.h"
+#include "windows/standins/foodlist.h"
+#include "windows/standins/managefoodlistw.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"
-#include "windows/users/chooseuser.h"
-#include "windows/weight/wt_bmi_main.h"
+#include "windows/standins/chooseuser.h"
+#include "windows/standins/wt_bmi_main.h"
 
 namespace {
 bool unsavedChanges()
@@ -42,7 +42,7 @@ bool refuseWithUnsavedChanges(Main& w, const char* secondLine)
 // Opens a data window kept in `ref` unless one is open: the shared steps of the
 // food list manager and category manager buttons.
 template <class W>
-void Main::openDataWindow(bool isOpen, QPointer<W>& ref, const char* key)
+void Main::openDataWindow(bool isOpen, QPointer<Window>& ref, const char* key)
 {
     if (isOpen) {
         ref->Show();
@@ -52,43 +52,41 @@ void Main::openDataWindow(bool isOpen, QPointer<W>& ref, const char* key)
         recallLog();
         return;
     }
-    freeClosed(ref);
-    ref = new W;
-    ref->init(this);
+    Window::MakeInto<W>(ref)->init(this);
 }
 
-Main::Main() : ui_(std::make_unique<Ui::Main>())
+Main::Main() : ui(std::make_unique<Ui::Main>())
 {
     SetFrame(Frame::Document, false);
-    ui_->setupUi(Content());
+    ui->setupUi(Content());
     QPalette pal = Content()->palette();
     pal.setColor(QPalette::Window, Qt::white);
     pal.setColor(QPalette::WindowText, Qt::black);
     Content()->setPalette(pal);
     Content()->setAutoFillBackground(true);
-    userNameST = ui_->userNameST;
-    stDate = ui_->stDate;
-    motivateTxt = ui_->motivateTxt;
-
-    connect(ui_->add_edit_users_button, &QPushButton::clicked, this, [this] { add_edit_users_button_Action(); });
-    connect(ui_->DailyLog_button, &QPushButton::clicked, this, [this] { DailyLog_button_Action(); });
-    connect(ui_->add_edit_foodList_button, &QPushButton::clicked, this, [this] { add_edit_foodList_button_Action(); });
-    connect(ui_->PBDate, &QPushButton::clicked, this, [this] { PBDate_Action(); });
-    connect(ui_->quit_button, &QPushButton::clicked, this, [this] { quit_button_Action(); });
-    connect(ui_->foodLists_files_button, &QPushButton::clicked, this, [this] { foodLists_files_button_Action(); });
-    connect(ui_->edit_cats_button, &QPushButton::clicked, this, [this] { edit_cats_button_Action(); });
-    connect(ui_->Wt_BMI_button, &QPushButton::clicked, this, [this] { Wt_BMI_button_Action(); });
+    connect(ui->add_edit_users_button, &QPushButton::clicked, this, [this] { add_edit_users_button_Action(); });
+    connect(ui->DailyLog_button, &QPushButton::clicked, this, [this] { DailyLog_button_Action(); });
+    connect(ui->add_edit_foodList_button, &QPushButton::clicked, this, [this] { add_edit_foodList_button_Action(); });
+    connect(ui->PBDate, &QPushButton::clicked, this, [this] { PBDate_Action(); });
+    connect(ui->quit_button, &QPushButton::clicked, this, [this] { quit_button_Action(); });
+    connect(ui->foodLists_files_button, &QPushButton::clicked, this, [this] { foodLists_files_button_Action(); });
+    connect(ui->edit_cats_button, &QPushButton::clicked, this, [this] { edit_cats_button_Action(); });
+    connect(ui->Wt_BMI_button, &QPushButton::clicked, this, [this] { Wt_BMI_button_Action(); });
 
     // The frame is not known before the window shows: allow for a title bar,
     // borders and the menu bar.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(firstPosition(screen->availableGeometry(), QSize(589 + 16, 329 + 70)));
-    finishMaking();
 }
 
 Main::~Main()
 {
     delete WeightMainW;
+}
+
+void Main::showUserName(const std::string& name)
+{
+    SetLabelText(ui->userNameST, name);
 }
 
 void Main::Event_Open()
@@ -98,7 +96,7 @@ void Main::Event_Open()
 
 void Main::stDate_Open()
 {
-    SetLabelText(stDate, Globals::gCurrentDate.AbbreviatedDate());
+    SetLabelText(ui->stDate, Globals::gCurrentDate.AbbreviatedDate());
 }
 
 QPoint Main::firstPosition(const QRect& available, const QSize& frame)
@@ -121,11 +119,11 @@ QPoint Main::firstPosition(const QRect& available, const QSize& frame)
 void Main::init()
 {
     using namespace Globals;
-    SetLabelText(userNameST, gWhichUser);
+    SetLabelText(ui->userNameST, gWhichUser);
     if (!gWisdom)
-        SetLabelText(motivateTxt, "");
+        SetLabelText(ui->motivateTxt, "");
     else if (gPersonalWisdom)
-        SetLabelText(motivateTxt, gUserQuoteStr);
+        SetLabelText(ui->motivateTxt, gUserQuoteStr);
     else
         setMotivateTxt();
     SetLeft(Left() - kInitShift);
@@ -194,9 +192,7 @@ void Main::add_edit_users_button_Action()
     }
     if (closeOthers("app.chooseUserW"))
         return;
-    freeClosed(app.chooseUserW);
-    app.chooseUserW = new chooseUser;
-    app.chooseUserW->init(this);
+    Window::MakeInto<chooseUser>(app.chooseUserW)->init(this);
 }
 
 void Main::DailyLog_button_Action()
@@ -212,9 +208,7 @@ void Main::DailyLog_button_Action()
     }
     if (closeOthers("app.foodLogW"))
         return;
-    freeClosed(app.foodLogW);
-    app.foodLogW = new foodLog;
-    app.foodLogW->init(this);
+    Window::MakeInto<foodLog>(app.foodLogW)->init(this);
 }
 
 void Main::add_edit_foodList_button_Action()
@@ -224,9 +218,7 @@ void Main::add_edit_foodList_button_Action()
     if (windowOpenFlags::gFoodListWOpen) {
         app.foodListW->Show();
     } else if (!refused) {
-        freeClosed(app.foodListW);
-        app.foodListW = new foodList;
-        app.foodListW->init(this);
+        Window::MakeInto<foodList>(app.foodListW)->init(this);
     }
     if (refused)
         recallLog();
@@ -234,12 +226,12 @@ void Main::add_edit_foodList_button_Action()
 
 void Main::foodLists_files_button_Action()
 {
-    openDataWindow(windowOpenFlags::gListFileWOpen, App().listFileW, "app.listFileW");
+    openDataWindow<manageFoodListW>(windowOpenFlags::gListFileWOpen, App().listFileW, "app.listFileW");
 }
 
 void Main::edit_cats_button_Action()
 {
-    openDataWindow(windowOpenFlags::gManageCatsWOpen, App().manageCatsW, "app.manageCatsW");
+    openDataWindow<manageCats>(windowOpenFlags::gManageCatsWOpen, App().manageCatsW, "app.manageCatsW");
 }
 
 void Main::Wt_BMI_button_Action()
@@ -253,8 +245,7 @@ void Main::Wt_BMI_button_Action()
         return;
     }
     // The window's Open event sets its flag and its date; it has no init.
-    freeClosed(WeightMainW);
-    WeightMainW = new Wt_BMI_Main;
+    Window::MakeInto<Wt_BMI_Main>(WeightMainW);
 }
 
 void Main::quit_button_Action()
@@ -304,5 +295,5 @@ void Main::setMotivateTxt()
     quoteNumber = generator.InRange(1, 31);
     const std::string text = saying(quoteNumber);
     if (!text.empty())
-        SetLabelText(motivateTxt, text);
+        SetLabelText(ui->motivateTxt, text);
 }

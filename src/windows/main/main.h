@@ -8,15 +8,18 @@
 #include <QRect>
 #include <QSize>
 #include "platform/core/date.h"
+#include "app/app.h"
 #include "platform/gui/window.h"
 
 class QLabel;
 class QPushButton;
-class Wt_BMI_Main;
 namespace Ui { class Main; }
 
-class Main final : public Window {
+class Main final : public Window, public MainWindowHooks {
 public:
+    // The Designer form: every control, by its design name.
+    std::unique_ptr<Ui::Main> ui;
+
     // Shows the window at firstPosition() on the primary screen.
     Main();
     ~Main() override;
@@ -31,7 +34,8 @@ public:
     // The unsaved-changes guard of quitting, shared by the Quit button, the
     // menu's Quit and the window manager's close: false (after the message and
     // the log recall) while the store holds unsaved changes.
-    bool mayQuit();
+    bool mayQuit() override;
+    void showUserName(const std::string& name) override;
     // Brings the open food log window (large first, then compact) to the front.
     void recallLog();
 
@@ -55,12 +59,9 @@ public:
     void Wt_BMI_button_Action();
 
     int32_t quoteNumber = 0;
-    QPointer<Wt_BMI_Main> WeightMainW;   // the weight window made last; owned here
+    QPointer<Window> WeightMainW;   // the weight window made last; owned here
 
     // Public labels: the user switch and the food log windows write them.
-    QLabel* userNameST = nullptr;
-    QLabel* stDate = nullptr;
-    QLabel* motivateTxt = nullptr;
 
     // The text of built-in saying n (1..31); empty outside that range.
     static std::string saying(int n);
@@ -73,15 +74,5 @@ protected:
 
 private:
     template <class W>
-    void openDataWindow(bool isOpen, QPointer<W>& ref, const char* key);
-    // Before a reference takes a new window: the closed window it held goes (once
-    // events run), since nothing else refers to it. An open one is never freed.
-    template <class W>
-    static void freeClosed(QPointer<W>& ref)
-    {
-        if (ref && !ref->IsOpen())
-            ref->deleteLater();
-    }
-
-    std::unique_ptr<Ui::Main> ui_;
+    void openDataWindow(bool isOpen, QPointer<Window>& ref, const char* key);
 };

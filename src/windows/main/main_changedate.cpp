@@ -5,6 +5,7 @@
 #include "common/globals.h"
 #include "platform/gui/labeltext.h"
 #include "store/userdata.h"
+#include "ui_main.h"
 #include "windows/calendar/calendarwindow.h"
 
 void Main::PBDate_Action()
@@ -13,10 +14,9 @@ void Main::PBDate_Action()
     const bool refused = closeOthers("app.calW");
     if (Globals::gCurrentData && !Globals::gCurrentData->dataHasChanged) {
         class App& app = App();
-        freeClosed(app.calW);
-        app.calW = Window::Make<CalendarWindow>();
-        const std::shared_ptr<Date> chosen = app.calW->init();
-        app.calW->ShowModal();
+        CalendarWindow* calendar = Window::MakeInto<CalendarWindow>(app.calW);
+        const std::shared_ptr<Date> chosen = calendar->init();
+        calendar->ShowModal();
         newDate = *chosen;
         Date& current = Globals::gCurrentDate;   // changed in place: others hold it
         if (newDate.TotalSeconds() != current.TotalSeconds()) {
@@ -25,7 +25,7 @@ void Main::PBDate_Action()
                 data.changeYear(newDate.Year());
             current.SetTotalSeconds(newDate.TotalSeconds());
             data.readFoodLogMonth(current.Month());
-            SetLabelText(stDate, current.AbbreviatedDate());
+            SetLabelText(ui->stDate, current.AbbreviatedDate());
         }
     }
     if (refused || (Globals::gCurrentData && Globals::gCurrentData->dataHasChanged))

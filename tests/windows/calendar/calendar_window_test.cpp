@@ -9,6 +9,7 @@
 #include "platform/core/folderitem.h"
 #include "platform/gui/modalseam.h"
 #include "windows/calendar/calendarwindow.h"
+#include "ui_calendarwindow.h"
 
 namespace {
 
@@ -53,8 +54,8 @@ TEST_F(CalendarWindowTest, OpensOnTheCurrentDateWithItsDesign)
         ASSERT_EQ(c.MonthButton.size(), 12);
         ASSERT_EQ(c.DayButton.size(), 42);
         ASSERT_EQ(c.Header.size(), 7);
-        EXPECT_EQ(c.YearStatic->text(), "2010");
-        EXPECT_EQ(c.chosenDateST->text(), "5/17/2010");
+        EXPECT_EQ(c.ui->YearStatic->text(), "2010");
+        EXPECT_EQ(c.ui->chosenDateST->text(), "5/17/2010");
         // May 2010 starts on a Saturday: days 1..31 on cells 6..36.
         for (int i = 0; i < 42; ++i) {
             const bool shown = i >= 6 && i <= 36;
@@ -73,8 +74,8 @@ TEST_F(CalendarWindowTest, OpensOnTheCurrentDateWithItsDesign)
         EXPECT_EQ(c.MonthButton[0]->font().pixelSize(), 10);
         EXPECT_EQ(c.DayButton[41]->font().pixelSize(), 9);
         EXPECT_TRUE(c.Header[3]->font().bold());
-        EXPECT_EQ(c.StaticText2->text(), "Opt. = X10");
-        EXPECT_EQ(c.StaticText3->text(), "Date Chosen: ");
+        EXPECT_EQ(c.ui->StaticText2->text(), "Opt. = X10");
+        EXPECT_EQ(c.ui->StaticText3->text(), "Date Chosen: ");
         EXPECT_EQ(c.Content()->size(), QSize(208, 246));
         EXPECT_TRUE(c.windowFlags() & Qt::WindowCloseButtonHint);
         EXPECT_TRUE(c.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -82,7 +83,7 @@ TEST_F(CalendarWindowTest, OpensOnTheCurrentDateWithItsDesign)
         EXPECT_TRUE(c.Title().empty());
         EXPECT_EQ(c.DayButton[36]->geometry(), QRect(12 + 25 * 1, 80 + 16 * 5, 25, 16));
         EXPECT_EQ(c.MonthButton[7]->geometry(), QRect(40, 43, 30, 18));
-        c.OKButton->click();
+        c.ui->OKButton->click();
     });
 }
 
@@ -95,15 +96,15 @@ TEST_F(CalendarWindowTest, OkAndCloseBoxKeepTheChoiceCancelGivesTheCurrentDateBa
         const char* expected;   // ShortDate, or nullptr for exactly the current instant
     };
     const Case cases[] = {
-        {"OK", [](CalendarWindow& c) { c.OKButton->click(); }, "2/28/2009"},
+        {"OK", [](CalendarWindow& c) { c.ui->OKButton->click(); }, "2/28/2009"},
         {"close box", [](CalendarWindow& c) { c.close(); }, "2/28/2009"},
-        {"Cancel", [](CalendarWindow& c) { c.CancelButton->click(); }, nullptr},
+        {"Cancel", [](CalendarWindow& c) { c.ui->CancelButton->click(); }, nullptr},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         const Date got = pick(current, [&](CalendarWindow& c) {
             c.MonthButton[1]->click();   // February: the 31st comes down to the 28th
-            EXPECT_EQ(c.chosenDateST->text(), "2/28/2009");
+            EXPECT_EQ(c.ui->chosenDateST->text(), "2/28/2009");
             k.leave(c);
         });
         if (k.expected) {
@@ -130,7 +131,7 @@ TEST_F(CalendarWindowTest, ClickingTheMonthShownLeavesItPressed)
         c.DayButton[c.model().cellOf(10)]->click();   // the day already chosen stays pressed
         EXPECT_TRUE(c.DayButton[c.model().cellOf(10)]->isChecked());
         EXPECT_EQ(checkedCount(c.DayButton), 1);
-        c.OKButton->click();
+        c.ui->OKButton->click();
     });
     EXPECT_EQ(got.ShortDate(), "6/10/2009");
 }
@@ -139,16 +140,16 @@ TEST_F(CalendarWindowTest, YearArrowsStepByTenWithAltAndBeepAtTheLimit)
 {
     const Date got = pick(Date(2395, 7, 4), [this](CalendarWindow& c) {
         rec->option = true;
-        c.YearRight->click();
-        EXPECT_EQ(c.YearStatic->text(), "2399");
+        c.ui->YearRight->click();
+        EXPECT_EQ(c.ui->YearStatic->text(), "2399");
         EXPECT_EQ(rec->beeps, 1);
-        c.YearLeft->click();
-        EXPECT_EQ(c.YearStatic->text(), "2389");
+        c.ui->YearLeft->click();
+        EXPECT_EQ(c.ui->YearStatic->text(), "2389");
         rec->option = false;
-        c.YearLeft->click();
-        EXPECT_EQ(c.YearStatic->text(), "2388");
+        c.ui->YearLeft->click();
+        EXPECT_EQ(c.ui->YearStatic->text(), "2388");
         EXPECT_EQ(rec->beeps, 1);
-        c.OKButton->click();
+        c.ui->OKButton->click();
     });
     EXPECT_EQ(got.ShortDate(), "7/4/2388");
 }
@@ -157,13 +158,13 @@ TEST_F(CalendarWindowTest, TodayMovesGridYearAndMonthAndKeepsTheTimeOfDay)
 {
     Date::SetClock([] { return Date::Fields{2010, 4, 30, 6, 0, 0}; });
     const Date got = pick(Date(2009, 2, 28, 21, 10, 0), [](CalendarWindow& c) {
-        c.TodayButton->click();
-        EXPECT_EQ(c.YearStatic->text(), "2010");
+        c.ui->TodayButton->click();
+        EXPECT_EQ(c.ui->YearStatic->text(), "2010");
         EXPECT_TRUE(c.MonthButton[3]->isChecked());
         EXPECT_EQ(checkedCount(c.MonthButton), 1);
         EXPECT_TRUE(c.DayButton[c.model().cellOf(30)]->isChecked());
-        EXPECT_EQ(c.chosenDateST->text(), "4/30/2010");
-        c.OKButton->click();
+        EXPECT_EQ(c.ui->chosenDateST->text(), "4/30/2010");
+        c.ui->OKButton->click();
     });
     EXPECT_EQ(got.ShortDate(), "4/30/2010");
     EXPECT_EQ(got.Hour(), 21);
@@ -174,7 +175,7 @@ TEST_F(CalendarWindowTest, YearArrowsShowTheirPicturesAndNoCaption)
 {
     SpecialFolder::SetResources(QStringLiteral(KAVORA_SOURCE_DIR "/resources/pictures"));
     pick(Date(2010, 5, 17), [](CalendarWindow& c) {
-        for (QToolButton* arrow : {c.YearRight, c.YearLeft}) {
+        for (QToolButton* arrow : {c.ui->YearRight, c.ui->YearLeft}) {
             SCOPED_TRACE(arrow->objectName().toStdString());
             EXPECT_FALSE(arrow->icon().isNull());
             EXPECT_FALSE(arrow->icon().pixmap(16, 16).isNull());
@@ -182,8 +183,8 @@ TEST_F(CalendarWindowTest, YearArrowsShowTheirPicturesAndNoCaption)
             EXPECT_EQ(arrow->size(), QSize(16, 16));
         }
         // Two different pictures: one points each way.
-        EXPECT_NE(c.YearRight->icon().pixmap(16, 16).toImage(), c.YearLeft->icon().pixmap(16, 16).toImage());
-        c.OKButton->click();
+        EXPECT_NE(c.ui->YearRight->icon().pixmap(16, 16).toImage(), c.ui->YearLeft->icon().pixmap(16, 16).toImage());
+        c.ui->OKButton->click();
     });
 }
 
@@ -192,7 +193,7 @@ TEST_F(CalendarWindowTest, ReturnAndEscapePressNothing)
     const Date current(2010, 5, 17, 14, 30, 0);
     const Date got = pick(current, [](CalendarWindow& c) {
         c.DayButton[c.model().cellOf(3)]->click();
-        for (QPushButton* b : {c.OKButton, c.CancelButton, c.TodayButton}) {
+        for (QPushButton* b : {c.ui->OKButton, c.ui->CancelButton, c.ui->TodayButton}) {
             b->setFocus();
             for (auto key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
                 QTest::keyClick(b, key);
@@ -200,8 +201,8 @@ TEST_F(CalendarWindowTest, ReturnAndEscapePressNothing)
             }
         }
         EXPECT_TRUE(c.IsOpen());
-        EXPECT_EQ(c.chosenDateST->text(), "5/3/2010");   // neither Cancel nor Today ran
-        c.OKButton->click();
+        EXPECT_EQ(c.ui->chosenDateST->text(), "5/3/2010");   // neither Cancel nor Today ran
+        c.ui->OKButton->click();
     });
     EXPECT_EQ(got.ShortDate(), "5/3/2010");
 }

@@ -19,12 +19,16 @@
 #include "platform/gui/modalseam.h"
 #include "store/userdata.h"
 #include "windows/calendar/calendarwindow.h"
-#include "windows/categories/managecats.h"
-#include "windows/foodlists/foodlist.h"
-#include "windows/foodlists/managefoodlistw.h"
+#include "windows/standins/managecats.h"
+#include "windows/standins/foodlist.h"
+#include "windows/standins/managefoodlistw.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"
 #include "windows/main/main.h"
+#include "ui_calendarwindow.h"
+#include "ui_foodlog.h"
+#include "ui_main.h"
+#include "window_refs.h"
 
 namespace {
 
@@ -45,7 +49,7 @@ protected:
         Globals::gCurrentDate = Date();
         rec = &Seam::Record();
 
-        tmp.pointGlobals();
+        ASSERT_TRUE(tmp.pointGlobals());
         Globals::gCurrentData = std::make_shared<userData>();
         store().init();
         // Month files on disk: March 2010 and March 2011.
@@ -59,7 +63,7 @@ protected:
 
         app = &App();
         TestSupport::forgetAppWindows(*app);
-        main = new Main;
+        main = Window::Make<Main>();
         app->myMainW = main;
     }
 
@@ -115,20 +119,20 @@ TEST_F(ChangeDateTest, NoOtherDayChosenChangesNothing)
         const char* name;
         Answer answer;
     } cases[] = {
-        {"OK at once", [](CalendarWindow& c) { c.OKButton->click(); }},
-        {"Cancel after choosing", [](CalendarWindow& c) { c.YearLeft->click(); day(c, 2); c.CancelButton->click(); }},
+        {"OK at once", [](CalendarWindow& c) { c.ui->OKButton->click(); }},
+        {"Cancel after choosing", [](CalendarWindow& c) { c.ui->YearLeft->click(); day(c, 2); c.ui->CancelButton->click(); }},
         {"close box after coming back", [](CalendarWindow& c) { day(c, 2); day(c, 15); c.close(); }},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        app->foodListW = new foodList;
-        app->foodListW->init(main);
-        SetLabelText(main->stDate, "untouched");
+        app->foodListW = Window::Make<foodList>();
+        windowAs<foodList>(app->foodListW)->init(main);
+        SetLabelText(main->ui->stDate, "untouched");
         changeDate(k.answer);
         EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "3/15/2010");
         EXPECT_EQ(morning(3, 15), "March marker");   // no file read
         EXPECT_FALSE(yearFolderExists(2009));   // no year switch
-        EXPECT_EQ(LabelText(main->stDate), "untouched");
+        EXPECT_EQ(LabelText(main->ui->stDate), "untouched");
         EXPECT_FALSE(windowOpenFlags::gFoodListWOpen);   // closed by the press, not reopened
         EXPECT_TRUE(rec->messages.empty());
     }
@@ -146,16 +150,16 @@ TEST_F(ChangeDateTest, ChosenDateMovesTheCurrentDateAndTheFoodLog)
         const char* april1;
     } cases[] = {
         {"another day of the month: its file is read again",
-         [](CalendarWindow& c) { day(c, 20); c.OKButton->click(); },
+         [](CalendarWindow& c) { day(c, 20); c.ui->OKButton->click(); },
          "3/20/2010", "Sat, Mar 20, 2010", 0, "Oats", "April marker"},
         {"a month without a file stays as it was",
-         [](CalendarWindow& c) { c.MonthButton[3]->click(); day(c, 2); c.OKButton->click(); },
+         [](CalendarWindow& c) { c.MonthButton[3]->click(); day(c, 2); c.ui->OKButton->click(); },
          "4/2/2010", "Fri, Apr 2, 2010", 0, "March marker", "April marker"},
         {"same day of another year: the year switches and its month is read",
-         [](CalendarWindow& c) { c.YearRight->click(); c.OKButton->click(); },
+         [](CalendarWindow& c) { c.ui->YearRight->click(); c.ui->OKButton->click(); },
          "3/15/2011", "Tue, Mar 15, 2011", 2011, "Rye", ""},
         {"a year without a folder: made, months empty",
-         [](CalendarWindow& c) { c.YearLeft->click(); day(c, 31); c.close(); },
+         [](CalendarWindow& c) { c.ui->YearLeft->click(); day(c, 31); c.close(); },
          "3/31/2009", "Tue, Mar 31, 2009", 2009, "", ""},
     };
     for (const auto& k : cases) {
@@ -168,7 +172,7 @@ TEST_F(ChangeDateTest, ChosenDateMovesTheCurrentDateAndTheFoodLog)
         EXPECT_EQ(Globals::gCurrentDate.ShortDate(), k.date);
         EXPECT_EQ(Globals::gCurrentDate.Hour(), 9);   // the whole instant, time of day kept
         EXPECT_EQ(Globals::gCurrentDate.Minute(), 30);
-        EXPECT_EQ(LabelText(main->stDate), k.label);
+        EXPECT_EQ(LabelText(main->ui->stDate), k.label);
         EXPECT_EQ(morning(3, 15), k.march15);
         EXPECT_EQ(morning(4, 1), k.april1);
         EXPECT_FALSE(store().dataHasChanged);
@@ -182,8 +186,8 @@ TEST_F(ChangeDateTest, ChosenDateMovesTheCurrentDateAndTheFoodLog)
 
 TEST_F(ChangeDateTest, RefusedWhileTheFoodLogHoldsUnsavedChanges)
 {
-    app->foodLogW = new foodLog;
-    app->foodLogW->init(main);
+    app->foodLogW = Window::Make<foodLog>();
+    windowAs<foodLog>(app->foodLogW)->init(main);
     store().dataHasChanged = true;
     rec->messages.clear();
     changeDate(nullptr);   // no calendar may be shown: the script fails on one
@@ -192,17 +196,17 @@ TEST_F(ChangeDateTest, RefusedWhileTheFoodLogHoldsUnsavedChanges)
     EXPECT_TRUE(windowOpenFlags::gFoodLogWOpen);
     EXPECT_EQ(Window::Front(), app->foodLogW.data());
     EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "3/15/2010");
-    EXPECT_EQ(LabelText(main->stDate), "Mon, Mar 15, 2010");
+    EXPECT_EQ(LabelText(main->ui->stDate), "Mon, Mar 15, 2010");
 }
 
 TEST_F(ChangeDateTest, AnOpenFoodLogWithoutChangesClosesAndStaysClosed)
 {
-    app->foodLogW = new foodLog;
-    app->foodLogW->init(main);
+    app->foodLogW = Window::Make<foodLog>();
+    windowAs<foodLog>(app->foodLogW)->init(main);
     changeDate([](CalendarWindow& c) {
         EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen);
         day(c, 16);
-        c.OKButton->click();
+        c.ui->OKButton->click();
     });
     EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen);
     EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "3/16/2010");

@@ -12,6 +12,12 @@
 #include "app/menu.h"
 #include "windows/calendar/calendarwindow.h"
 #include "windows/foodlog/editservingw.h"
+#include "ui_calendarwindow.h"
+#include "ui_editservingw.h"
+#include "ui_foodlog.h"
+#include "ui_foodlogsml.h"
+#include "ui_main.h"
+#include "window_refs.h"
 
 namespace {
 using Names = std::vector<std::string>;
@@ -36,9 +42,9 @@ class CompactTest : public FoodLogTest {
 protected:
     foodLogSml* fewerDetails(foodLog* w)
     {
-        w->openSmallW->click();
+        w->ui->openSmallW->click();
         QApplication::processEvents();
-        return app->foodLogSmlW;
+        return windowAs<foodLogSml>(app->foodLogSmlW);
     }
     QString pdf() const { return tmp.root() + "/day.pdf"; }
 };
@@ -48,8 +54,8 @@ TEST_F(CompactTest, FewerAndMoreDetailsKeepTheUnsavedChanges)
     log("morning", food("Oats", 150.25));
     log("snack", food("Nuts", 200.25));
     foodLog* large = open();
-    clickRow(large->sel1Morning, 0);
-    large->removePB->click();
+    clickRow(large->ui->sel1Morning, 0);
+    large->ui->removePB->click();
     ASSERT_TRUE(store().dataHasChanged);
     large->SetLeft(400);
 
@@ -66,9 +72,9 @@ TEST_F(CompactTest, FewerAndMoreDetailsKeepTheUnsavedChanges)
     EXPECT_EQ(small->menuWidget()->actions().at(0)->text(), "File");
     EXPECT_EQ(small->callingW.data(), main);
     EXPECT_FALSE(small->goingToLargeW);
-    EXPECT_EQ(text(small->dateST), "Monday, March 15, 2010");
-    EXPECT_EQ(text(small->totCalST), "200.2");
-    EXPECT_EQ(small->openLargerW->text(), "more details");
+    EXPECT_EQ(text(small->ui->dateST), "Monday, March 15, 2010");
+    EXPECT_EQ(text(small->ui->totCalST), "200.2");
+    EXPECT_EQ(small->ui->openLargerW->text(), "more details");
 
     // It may not close with the changes unsaved; Daily Log brings it forward.
     small->close();
@@ -80,26 +86,26 @@ TEST_F(CompactTest, FewerAndMoreDetailsKeepTheUnsavedChanges)
     EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen);
 
     // "more details" is the way back: a new daily food log window, same day, same changes.
-    small->openLargerW->click();
+    small->ui->openLargerW->click();
     EXPECT_FALSE(small->IsOpen());
     EXPECT_FALSE(windowOpenFlags::gFoodLogSmlWOpen);
     EXPECT_TRUE(windowOpenFlags::gFoodLogWOpen);
-    foodLog* again = app->foodLogW;
+    foodLog* again = windowAs<foodLog>(app->foodLogW);
     ASSERT_TRUE(again);
     EXPECT_NE(again, large);
     EXPECT_TRUE(again->IsOpen());
     EXPECT_EQ(again->callingW.data(), main);
     EXPECT_EQ(again->Left(), 170);
-    EXPECT_EQ(names(again->sel1Morning), Names{});
-    EXPECT_EQ(names(again->sel1Snack), Names{"Nuts"});
-    EXPECT_EQ(text(again->totCalST), "200.2");
+    EXPECT_EQ(names(again->ui->sel1Morning), Names{});
+    EXPECT_EQ(names(again->ui->sel1Snack), Names{"Nuts"});
+    EXPECT_EQ(text(again->ui->totCalST), "200.2");
     EXPECT_TRUE(store().dataHasChanged);
     EXPECT_EQ(rec->messages.size(), 1u);
 
     // And round again, as often as the user likes.
     foodLogSml* second = fewerDetails(again);
     EXPECT_NE(second, small);
-    EXPECT_EQ(text(second->totCalST), "200.2");
+    EXPECT_EQ(text(second->ui->totCalST), "200.2");
     EXPECT_TRUE(store().dataHasChanged);
     EXPECT_EQ(rec->messages.size(), 1u);
 }
@@ -115,19 +121,19 @@ TEST_F(CompactTest, SaveAndCancelChanges)
     log("snack", food("Tea", 5));
     store().clearFoodLogDay(2, 4);
     store().dataHasChanged = true;
-    small->savePB->click();
+    small->ui->savePB->click();
     EXPECT_TRUE(exists(3));
     EXPECT_FALSE(store().dataHasChanged);
     EXPECT_EQ(meal(2, "midday", 4), Names{"April"});
-    EXPECT_EQ(text(small->totCalST), "105");
+    EXPECT_EQ(text(small->ui->totCalST), "105");
 
     // Cancel Changes brings the saved month back.
     store().clearFoodLogDay(15, 3);
-    small->cancelPB->click();
+    small->ui->cancelPB->click();
     EXPECT_FALSE(store().dataHasChanged);
     EXPECT_EQ(meal(15, "morning"), Names{"Oats"});
     EXPECT_EQ(meal(15, "snack"), Names{"Tea"});
-    EXPECT_EQ(text(small->totCalST), "105");
+    EXPECT_EQ(text(small->ui->totCalST), "105");
 
     // Now it closes.
     small->close();
@@ -141,13 +147,13 @@ TEST_F(CompactTest, CancelChangesInAMonthNeverSavedEmptiesTheDayAndSavesIt)
     log("morning", food("Oats", 100));
     store().dataHasChanged = true;
     foodLogSml* small = fewerDetails(open());
-    EXPECT_EQ(text(small->totCalST), "100");
+    EXPECT_EQ(text(small->ui->totCalST), "100");
 
-    small->cancelPB->click();
+    small->ui->cancelPB->click();
     EXPECT_EQ(meal(15, "morning"), Names{});
     EXPECT_FALSE(store().dataHasChanged);
     EXPECT_EQ(QFileInfo(monthFile(3)).size(), 256);   // 32 empty days
-    EXPECT_EQ(text(small->totCalST), "0");
+    EXPECT_EQ(text(small->ui->totCalST), "0");
     EXPECT_TRUE(rec->messages.empty());
 }
 
@@ -162,11 +168,11 @@ TEST_F(CompactTest, AFailedSaveKeepsTheUnsavedChanges)
 
     log("snack", food("Tea", 5));
     store().dataHasChanged = true;
-    small->savePB->click();
+    small->ui->savePB->click();
     // Reading the old file back would drop the tea and clear the flag.
     EXPECT_TRUE(store().dataHasChanged);
     EXPECT_EQ(meal(15, "snack"), Names{"Tea"});
-    EXPECT_EQ(text(small->totCalST), "105");
+    EXPECT_EQ(text(small->ui->totCalST), "105");
     small->close();
     EXPECT_TRUE(small->IsOpen());
 }
@@ -180,23 +186,23 @@ TEST_F(CompactTest, NewDate)
 
     // Refused while changes are unsaved: no calendar is queued, none may show.
     store().dataHasChanged = true;
-    small->newDatePB->click();
+    small->ui->newDatePB->click();
     EXPECT_EQ(rec->messages, Names{kDateRefusal});
     EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "3/15/2010");
 
-    small->savePB->click();
+    small->ui->savePB->click();
     script.Answer([](Window& cal) {
         auto& c = static_cast<CalendarWindow&>(cal);
         c.MonthButton[3]->click();
         c.DayButton[c.model().cellOf(2)]->click();
-        c.OKButton->click();
+        c.ui->OKButton->click();
     });
-    small->newDatePB->click();
+    small->ui->newDatePB->click();
     EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "4/2/2010");
-    EXPECT_EQ(text(small->dateST), "Friday, April 2, 2010");
-    EXPECT_EQ(text(small->totCalST), "120");
-    EXPECT_EQ(LabelText(main->stDate), "Fri, Apr 2, 2010");
-    EXPECT_EQ(small->newDate.get(), app->calW->init().get());
+    EXPECT_EQ(text(small->ui->dateST), "Friday, April 2, 2010");
+    EXPECT_EQ(text(small->ui->totCalST), "120");
+    EXPECT_EQ(LabelText(main->ui->stDate), "Fri, Apr 2, 2010");
+    EXPECT_EQ(small->newDate.get(), windowAs<CalendarWindow>(app->calW)->init().get());
     EXPECT_EQ(rec->messages.size(), 1u);
 }
 
@@ -270,7 +276,7 @@ TEST_F(CompactTest, CtrlPPrintsAndThePrintItemsFollowTheFrontWindow)
 TEST_F(CompactTest, BothFoodLogWindowsHaveAFixedFrameWithOnlyACloseBox)
 {
     foodLog* large = open();
-    foodLogSml* compact = new foodLogSml;
+    foodLogSml* compact = Window::Make<foodLogSml>();
     for (Window* w : {static_cast<Window*>(large), static_cast<Window*>(compact)}) {
         SCOPED_TRACE(w->metaObject()->className());
         const Qt::WindowFlags f = w->windowFlags();
@@ -286,7 +292,7 @@ TEST_F(CompactTest, LabelsShowTheirWholeText)
 {
     log("morning", food("Oats", 150, 3, 4, 5, 1, 27));
     const std::pair<const char*, Window*> windows[] = {
-        {"foodLog", open()}, {"foodLogSml", new foodLogSml}, {"editServingW", Window::Make<editServingW>()}};
+        {"foodLog", open()}, {"foodLogSml", Window::Make<foodLogSml>()}, {"editServingW", Window::Make<editServingW>()}};
     for (auto [name, w] : windows) {
         for (QLabel* label : w->Content()->findChildren<QLabel*>()) {
             const QString t = label->text();

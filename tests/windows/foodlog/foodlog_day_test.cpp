@@ -5,6 +5,11 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include "windows/calendar/calendarwindow.h"
+#include "ui_calendarwindow.h"
+#include "ui_foodlog.h"
+#include "ui_main.h"
+#include "ui_message.h"
+#include "window_refs.h"
 
 namespace {
 using Names = std::vector<std::string>;
@@ -22,33 +27,33 @@ TEST_F(FoodLogTest, RemoveTakesTheEntryNamedByTheChosenRow)
     log("evening", food("Soup", 250));
     foodLog* w = open();
 
-    clickRow(w->sel1Morning, 1);
-    w->removePB->click();
+    clickRow(w->ui->sel1Morning, 1);
+    w->ui->removePB->click();
     EXPECT_EQ(meal(15, "morning"), (Names{"Oats", "Jam"}));
-    EXPECT_EQ(names(w->sel1Morning), (Names{"Oats", "Jam"}));
-    EXPECT_EQ(keys(w->sel1Morning), (Names{"1", "2"}));
-    EXPECT_EQ(text(w->STMcals), "200");
-    EXPECT_EQ(text(w->totCalST), "450");
+    EXPECT_EQ(names(w->ui->sel1Morning), (Names{"Oats", "Jam"}));
+    EXPECT_EQ(keys(w->ui->sel1Morning), (Names{"1", "2"}));
+    EXPECT_EQ(text(w->ui->STMcals), "200");
+    EXPECT_EQ(text(w->ui->totCalST), "450");
     EXPECT_TRUE(store().dataHasChanged);
-    EXPECT_EQ(w->sel1Morning->mySelection, -1);
+    EXPECT_EQ(w->ui->sel1Morning->mySelection, -1);
 
     // Nothing chosen any more: the message, and nothing else changes.
-    w->removePB->click();
+    w->ui->removePB->click();
     EXPECT_EQ(rec->messages, Names{kNoRow});
     EXPECT_EQ(meal(15, "morning"), (Names{"Oats", "Jam"}));
 
     // The meal is the button that is on, not the list with a checked row.
-    clickRow(w->sel1Morning, 0);
-    w->eveningRB->setChecked(true);
-    w->removePB->click();
+    clickRow(w->ui->sel1Morning, 0);
+    w->ui->eveningRB->setChecked(true);
+    w->ui->removePB->click();
     EXPECT_EQ(rec->messages, (Names{kNoRow, kNoRow}));
     EXPECT_EQ(meal(15, "morning"), (Names{"Oats", "Jam"}));
     EXPECT_EQ(meal(15, "evening"), Names{"Soup"});
 
-    clickRow(w->sel1Evening, 0);
-    w->removePB->click();
+    clickRow(w->ui->sel1Evening, 0);
+    w->ui->removePB->click();
     EXPECT_EQ(meal(15, "evening"), Names{});
-    EXPECT_EQ(text(w->STEvCals), "");
+    EXPECT_EQ(text(w->ui->STEvCals), "");
 }
 
 TEST_F(FoodLogTest, ClearDaySaveAndCancelChangesAgainstTheMonthFile)
@@ -60,39 +65,39 @@ TEST_F(FoodLogTest, ClearDaySaveAndCancelChangesAgainstTheMonthFile)
     ASSERT_FALSE(exists(3));
 
     // Save writes the whole month, also with nothing changed.
-    w->SavePB->click();
+    w->ui->SavePB->click();
     ASSERT_TRUE(exists(3));
     EXPECT_FALSE(store().dataHasChanged);
 
     // Changes on the day shown and on another day of the month.
-    w->clearDayPB->click();
+    w->ui->clearDayPB->click();
     EXPECT_TRUE(store().dataHasChanged);
-    EXPECT_EQ(names(w->sel1Snack), Names{});
-    EXPECT_EQ(text(w->totCalST), "0");
+    EXPECT_EQ(names(w->ui->sel1Snack), Names{});
+    EXPECT_EQ(text(w->ui->totCalST), "0");
     store().deleteFoodLogItem(1, "midday", 2, 3);
     EXPECT_TRUE(rec->messages.empty());   // neither asks
 
     // "Cancel Changes" brings the saved month back, every day of it.
-    w->cancelPB->click();
+    w->ui->cancelPB->click();
     EXPECT_FALSE(store().dataHasChanged);
     EXPECT_EQ(meal(15, "morning"), Names{"Oats"});
     EXPECT_EQ(meal(15, "snack"), Names{"Nuts"});
     EXPECT_EQ(meal(2, "midday"), Names{"Other day"});
-    EXPECT_EQ(names(w->sel1Snack), Names{"Nuts"});
-    EXPECT_EQ(text(w->totCalST), "300");
+    EXPECT_EQ(names(w->ui->sel1Snack), Names{"Nuts"});
+    EXPECT_EQ(text(w->ui->totCalST), "300");
 
     // A cleared and saved day stays empty after a restart of the month.
-    w->clearDayPB->click();
-    w->SavePB->click();
+    w->ui->clearDayPB->click();
+    w->ui->SavePB->click();
     EXPECT_FALSE(store().dataHasChanged);
     store().addFoodLogItem(food("Unsaved", 5), "morning", 15, 3);
     store().dataHasChanged = true;
-    w->cancelPB->click();
+    w->ui->cancelPB->click();
     EXPECT_EQ(meal(15, "morning"), Names{});
     EXPECT_EQ(meal(2, "midday"), Names{"Other day"});
     EXPECT_TRUE(rec->messages.empty());
 
-    w->ClosePB->click();
+    w->ui->ClosePB->click();
     EXPECT_FALSE(w->IsOpen());
 }
 
@@ -102,9 +107,9 @@ TEST_F(FoodLogTest, CancelChangesInAMonthNeverSavedEmptiesTheDayAndSavesIt)
     foodLog* w = open();
     store().dataHasChanged = true;
 
-    w->cancelPB->click();
+    w->ui->cancelPB->click();
     EXPECT_EQ(meal(15, "morning"), Names{});
-    EXPECT_EQ(names(w->sel1Morning), Names{});
+    EXPECT_EQ(names(w->ui->sel1Morning), Names{});
     EXPECT_FALSE(store().dataHasChanged);
     ASSERT_TRUE(exists(3));
     EXPECT_EQ(QFileInfo(monthFile(3)).size(), 256);   // 32 empty days
@@ -112,7 +117,7 @@ TEST_F(FoodLogTest, CancelChangesInAMonthNeverSavedEmptiesTheDayAndSavesIt)
 
     // From now on the month has a file, and a second press reads it.
     store().addFoodLogItem(food("Later", 5), "evening", 15, 3);
-    w->cancelPB->click();
+    w->ui->cancelPB->click();
     EXPECT_EQ(meal(15, "evening"), Names{});
     EXPECT_EQ(QFileInfo(monthFile(3)).size(), 256);
 }
@@ -121,12 +126,12 @@ TEST_F(FoodLogTest, ANewDateIsRefusedWhileChangesAreUnsaved)
 {
     log("morning", food("Oats", 100));
     foodLog* w = open();
-    clickRow(w->sel1Morning, 0);
-    w->removePB->click();
+    clickRow(w->ui->sel1Morning, 0);
+    w->ui->removePB->click();
 
     // No answer is queued: a calendar shown now would fail the test.
-    w->newDatePB->click();
-    w->ClosePB->click();
+    w->ui->newDatePB->click();
+    w->ui->ClosePB->click();
     EXPECT_EQ(rec->messages, (Names{kDateRefusal, kCloseRefusal}));
     EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "3/15/2010");
     EXPECT_TRUE(w->IsOpen());
@@ -144,36 +149,36 @@ TEST_F(FoodLogTest, ANewDateInTheSameYearReadsItsMonth)
     const double timeOfDay = std::fmod(Globals::gCurrentDate.TotalSeconds(), 86400);
 
     foodLog* w = open();
-    SetLabelText(main->stDate, "untouched");
+    SetLabelText(main->ui->stDate, "untouched");
 
     // Cancel changes nothing at all.
     script.Answer([](Window& cal) {
         auto& c = static_cast<CalendarWindow&>(cal);
         c.MonthButton[3]->click();
         pickDay(c, 2);
-        c.CancelButton->click();
+        c.ui->CancelButton->click();
     });
-    w->newDatePB->click();
+    w->ui->newDatePB->click();
     EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "3/15/2010");
-    EXPECT_EQ(LabelText(main->stDate), "untouched");
+    EXPECT_EQ(LabelText(main->ui->stDate), "untouched");
     EXPECT_EQ(meal(2, "morning", 4), Names{"Memory only"});
 
     script.Answer([](Window& cal) {
         auto& c = static_cast<CalendarWindow&>(cal);
         c.MonthButton[3]->click();
         pickDay(c, 2);
-        c.OKButton->click();
+        c.ui->OKButton->click();
     });
-    w->newDatePB->click();
+    w->ui->newDatePB->click();
     EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "4/2/2010");
     EXPECT_EQ(std::fmod(Globals::gCurrentDate.TotalSeconds(), 86400), timeOfDay);
-    EXPECT_EQ(names(w->sel1Morning), Names{"Saved"});
-    EXPECT_EQ(text(w->totCalST), "120");
-    EXPECT_EQ(text(w->dateST), "Friday, April 2, 2010");
-    EXPECT_EQ(LabelText(main->stDate), "Fri, Apr 2, 2010");
-    EXPECT_EQ(w->newDate.get(), app->calW->init().get());
+    EXPECT_EQ(names(w->ui->sel1Morning), Names{"Saved"});
+    EXPECT_EQ(text(w->ui->totCalST), "120");
+    EXPECT_EQ(text(w->ui->dateST), "Friday, April 2, 2010");
+    EXPECT_EQ(LabelText(main->ui->stDate), "Fri, Apr 2, 2010");
+    EXPECT_EQ(w->newDate.get(), windowAs<CalendarWindow>(app->calW)->init().get());
     // The source lists stay as they were.
-    EXPECT_EQ(w->typToShow->ListIndex(), 0);
+    EXPECT_EQ(w->ui->typToShow->ListIndex(), 0);
     EXPECT_TRUE(rec->messages.empty());
 }
 
@@ -191,27 +196,27 @@ TEST_F(FoodLogTest, ANewDateInAnotherYearSwitchesTheYear)
     foodLog* w = open();
     script.Answer([](Window& cal) {
         auto& c = static_cast<CalendarWindow&>(cal);
-        c.YearRight->click();
-        c.OKButton->click();
+        c.ui->YearRight->click();
+        c.ui->OKButton->click();
     });
-    w->newDatePB->click();
+    w->ui->newDatePB->click();
     EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "3/15/2011");
-    EXPECT_EQ(names(w->sel1Evening), Names{"Next year"});
-    EXPECT_EQ(names(w->sel1Morning), Names{});
+    EXPECT_EQ(names(w->ui->sel1Evening), Names{"Next year"});
+    EXPECT_EQ(names(w->ui->sel1Morning), Names{});
     EXPECT_EQ(meal(1, "morning", 5), Names{});   // the other months of the new year are empty
-    EXPECT_EQ(text(w->dateST), "Tuesday, March 15, 2011");
-    EXPECT_EQ(LabelText(main->stDate), "Tue, Mar 15, 2011");
+    EXPECT_EQ(text(w->ui->dateST), "Tuesday, March 15, 2011");
+    EXPECT_EQ(LabelText(main->ui->stDate), "Tue, Mar 15, 2011");
 
     // A year without files: its folder is made and its days are empty; saving goes there.
     script.Answer([](Window& cal) {
         auto& c = static_cast<CalendarWindow&>(cal);
-        c.YearRight->click();
-        c.OKButton->click();
+        c.ui->YearRight->click();
+        c.ui->OKButton->click();
     });
-    w->newDatePB->click();
+    w->ui->newDatePB->click();
     EXPECT_TRUE(QDir(tmp.yearPath(2012)).exists());
-    EXPECT_EQ(names(w->sel1Evening), Names{});
-    w->SavePB->click();
+    EXPECT_EQ(names(w->ui->sel1Evening), Names{});
+    w->ui->SavePB->click();
     EXPECT_TRUE(exists(3, 2012));
     EXPECT_FALSE(store().dataHasChanged);
 }

@@ -28,12 +28,13 @@
 #include "platform/gui/modalseam.h"
 #include "platform/gui/popupmenu.h"
 #include "store/userdata.h"
-#include "windows/categories/managecats.h"
-#include "windows/foodlists/foodlist.h"
-#include "windows/foodlists/managefoodlistw.h"
+#include "windows/standins/managecats.h"
+#include "windows/standins/foodlist.h"
+#include "windows/standins/managefoodlistw.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"
 #include "windows/main/main.h"
+#include "window_refs.h"
 
 class FoodLogTest : public ::testing::Test {
 protected:
@@ -47,7 +48,7 @@ protected:
         Date::SetClock([] { return Date::Fields{2010, 3, 15, 9, 30, 0}; });
         Globals::gCurrentDate = Date();
         Globals::gWhichUser = "Ann";
-        tmp.pointGlobals();
+        ASSERT_TRUE(tmp.pointGlobals());
         Globals::gCurrentData = std::make_shared<userData>();
         store().init();
 
@@ -69,7 +70,7 @@ protected:
         app = &App();
         TestSupport::forgetAppWindows(*app);
         app->mainLeft = 120;
-        main = new Main;
+        main = Window::Make<Main>();
         app->myMainW = main;
     }
 
@@ -112,7 +113,7 @@ protected:
         main->findChild<QPushButton*>("DailyLog_button")->click();
         EXPECT_TRUE(windowOpenFlags::gFoodLogWOpen);
         QApplication::processEvents();   // the new window becomes the active one
-        return app->foodLogW;
+        return windowAs<foodLog>(app->foodLogW);
     }
 
     static std::string text(const QLabel* l) { return LabelText(l); }

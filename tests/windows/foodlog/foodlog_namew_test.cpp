@@ -12,6 +12,7 @@
 #include "platform/gui/labeltext.h"
 #include "platform/gui/modalseam.h"
 #include "windows/foodlog/foodnamew.h"
+#include "ui_foodnamew.h"
 
 namespace {
 using Answer = std::function<void(editFoodNameW&)>;
@@ -23,8 +24,8 @@ std::string runDialog(const std::string& name, Answer answer, std::string* shown
     script.Answer([&](Window& w) {
         auto& d = static_cast<editFoodNameW&>(w);
         if (shownName)
-            *shownName = LabelText(d.originalName);
-        EXPECT_TRUE(d.EFNewName->text().isEmpty());   // a new field every time
+            *shownName = LabelText(d.ui->originalName);
+        EXPECT_TRUE(d.ui->EFNewName->text().isEmpty());   // a new field every time
         answer(d);
     });
     std::unique_ptr<editFoodNameW> dialog(Window::Make<editFoodNameW>());
@@ -36,7 +37,7 @@ void type(editFoodNameW& d, const QString& text)
 {
     for (const QChar c : text) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(d.EFNewName, &press);
+        QCoreApplication::sendEvent(d.ui->EFNewName, &press);
     }
 }
 }
@@ -48,13 +49,13 @@ TEST(FoodNameDialog, WhatEachWayOfLeavingReturns)
         Answer answer;
         std::string result;
     } cases[] = {
-        {"a new name", [](editFoodNameW& d) { type(d, "Birthday cake"); d.PBaccept->click(); }, "Birthday cake"},
-        {"blanks are kept", [](editFoodNameW& d) { type(d, "  cake "); d.PBaccept->click(); }, "  cake "},
-        {"the same name", [](editFoodNameW& d) { type(d, "Cookie"); d.PBaccept->click(); }, "Cookie"},
-        {"saving an empty field", [](editFoodNameW& d) { d.PBaccept->click(); }, ""},
-        {"no name change", [](editFoodNameW& d) { type(d, "Pie"); d.PBCancelChange->click(); }, ""},
+        {"a new name", [](editFoodNameW& d) { type(d, "Birthday cake"); d.ui->PBaccept->click(); }, "Birthday cake"},
+        {"blanks are kept", [](editFoodNameW& d) { type(d, "  cake "); d.ui->PBaccept->click(); }, "  cake "},
+        {"the same name", [](editFoodNameW& d) { type(d, "Cookie"); d.ui->PBaccept->click(); }, "Cookie"},
+        {"saving an empty field", [](editFoodNameW& d) { d.ui->PBaccept->click(); }, ""},
+        {"no name change", [](editFoodNameW& d) { type(d, "Pie"); d.ui->PBCancelChange->click(); }, ""},
         {"the close box", [](editFoodNameW& d) { type(d, "Pie"); d.Close(); }, ""},
-        {"typed text is stored as UTF-8", [](editFoodNameW& d) { type(d, QString::fromUtf8("Crème brûlée")); d.PBaccept->click(); },
+        {"typed text is stored as UTF-8", [](editFoodNameW& d) { type(d, QString::fromUtf8("Crème brûlée")); d.ui->PBaccept->click(); },
          "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e"},
     };
     for (const auto& c : cases) {
@@ -72,11 +73,11 @@ TEST(FoodNameDialog, DesignAndKeys)
     EXPECT_EQ(d->Height(), 148);
     EXPECT_EQ(d->Title(), "");
     EXPECT_FALSE(d->Visible());   // shown by init only
-    EXPECT_EQ(d->PBCancelChange->text().toStdString(), "No Name Change; Continue");
-    EXPECT_EQ(d->PBaccept->text().toStdString(), "Save and Continue");
+    EXPECT_EQ(d->ui->PBCancelChange->text().toStdString(), "No Name Change; Continue");
+    EXPECT_EQ(d->ui->PBaccept->text().toStdString(), "Save and Continue");
     // Neither button is pressed by Return.
-    EXPECT_FALSE(d->PBaccept->isDefault() || d->PBaccept->autoDefault());
-    EXPECT_FALSE(d->PBCancelChange->isDefault() || d->PBCancelChange->autoDefault());
+    EXPECT_FALSE(d->ui->PBaccept->isDefault() || d->ui->PBaccept->autoDefault());
+    EXPECT_FALSE(d->ui->PBCancelChange->isDefault() || d->ui->PBCancelChange->autoDefault());
 }
 
 // A stored text holds at most 255 bytes: the field stops there, on a character
@@ -96,12 +97,12 @@ TEST(FoodNameDialog, ANewNameIsHeldTo255Bytes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string result = runDialog("Snack", [&](editFoodNameW& d) {
-            d.EFNewName->setText(c.typed);   // pasted
-            EXPECT_LE(FromTyped(d.EFNewName->text()).size(), kMaxStoredText);
+            d.ui->EFNewName->setText(c.typed);   // pasted
+            EXPECT_LE(FromTyped(d.ui->EFNewName->text()).size(), kMaxStoredText);
             type(d, c.typed.left(1));   // typing at the limit adds nothing
-            d.EFNewName->setCursorPosition(3);
+            d.ui->EFNewName->setCursorPosition(3);
             type(d, c.typed.left(1));   // nor in the middle of the text
-            d.PBaccept->click();
+            d.ui->PBaccept->click();
         });
         EXPECT_EQ(result.size(), c.bytes);
         EXPECT_EQ(FromTyped(ToDisplay(result)), result);   // whole characters only

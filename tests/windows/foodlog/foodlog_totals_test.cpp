@@ -1,6 +1,7 @@
 // The day totals: the one-decimal texts, the three shares of calories and their
 // colours against the recommended ranges, fiber too.
 #include "foodlog_fixture.h"
+#include "ui_foodlog.h"
 
 namespace {
 constexpr uint32_t kBlack = 0x000000;
@@ -89,11 +90,11 @@ TEST_F(FoodLogTest, TotalsAndSharesOfADay)
         for (const Food& f : c.foods)
             log(f.meal, food("food", f.kcal, f.fat, f.fiber, f.protein, 0, f.carbs));
         w->rePopulateDayLists();
-        EXPECT_EQ(text(w->totCalST), c.cals);
-        EXPECT_EQ(text(w->totFatST), c.fatG);
-        EXPECT_EQ(text(w->totProteinST), c.proteinG);
+        EXPECT_EQ(text(w->ui->totCalST), c.cals);
+        EXPECT_EQ(text(w->ui->totFatST), c.fatG);
+        EXPECT_EQ(text(w->ui->totProteinST), c.proteinG);
         const std::pair<QLabel*, Shown> rated[] = {
-            {w->perFatCalST, c.fat}, {w->perProtCalST, c.protein}, {w->perCarbCalST, c.carbs}, {w->totFiberST, c.fiber}};
+            {w->ui->perFatCalST, c.fat}, {w->ui->perProtCalST, c.protein}, {w->ui->perCarbCalST, c.carbs}, {w->ui->totFiberST, c.fiber}};
         for (const auto& [label, shown] : rated) {
             SCOPED_TRACE(label->objectName().toStdString());
             EXPECT_EQ(text(label), shown.text);
@@ -109,14 +110,14 @@ TEST_F(FoodLogTest, MealCaloriesAndGramTotals)
     log("evening", food("Butter", 0.1 + 0.2, 0, 0, 0, 0.04, 0));
     log("snack", food("Nothing", 0, 0, 0, 0, 0, 0));
     foodLog* w = open();
-    EXPECT_EQ(text(w->STMcals), "250.25");   // a meal's calories show every decimal
-    EXPECT_EQ(text(w->STMDcals), "");
-    EXPECT_EQ(text(w->STEvCals), "80.3");
-    EXPECT_EQ(text(w->STSnCals), "");
-    EXPECT_EQ(text(w->totCalST), "330.5");   // 330.55 cut
-    EXPECT_EQ(text(w->totFatST), "1.3");
-    EXPECT_EQ(text(w->totSugarST), "24");    // 24 exactly: 19.96 + 4 + 0.04
-    EXPECT_EQ(text(w->totCarbsST), "12.6");  // 12.61 cut
+    EXPECT_EQ(text(w->ui->STMcals), "250.25");   // a meal's calories show every decimal
+    EXPECT_EQ(text(w->ui->STMDcals), "");
+    EXPECT_EQ(text(w->ui->STEvCals), "80.3");
+    EXPECT_EQ(text(w->ui->STSnCals), "");
+    EXPECT_EQ(text(w->ui->totCalST), "330.5");   // 330.55 cut
+    EXPECT_EQ(text(w->ui->totFatST), "1.3");
+    EXPECT_EQ(text(w->ui->totSugarST), "24");    // 24 exactly: 19.96 + 4 + 0.04
+    EXPECT_EQ(text(w->ui->totCarbsST), "12.6");  // 12.61 cut
     EXPECT_DOUBLE_EQ(w->totCals, 330.55);
     EXPECT_DOUBLE_EQ(w->totCarbs, 12.61);
 }

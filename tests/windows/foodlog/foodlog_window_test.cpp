@@ -1,6 +1,10 @@
 // The daily food log window: what it shows when it opens, its source lists, the
 // meal buttons, and the ways it closes.
 #include "foodlog_fixture.h"
+#include "ui_foodlog.h"
+#include "ui_foodlogsml.h"
+#include "ui_main.h"
+#include "window_refs.h"
 
 #include <QGroupBox>
 #include <QRadioButton>
@@ -25,52 +29,52 @@ TEST_F(FoodLogTest, OpensFromTheMainWindowOnTheDayOfTheCurrentDate)
     EXPECT_EQ(w->Height(), 683);
     EXPECT_EQ(w->Left(), 170);
     EXPECT_EQ(w->callingW.data(), main);
-    EXPECT_EQ(text(w->dateST), "Monday, March 15, 2010");
-    EXPECT_EQ(text(w->userNameST), "Ann");
+    EXPECT_EQ(text(w->ui->dateST), "Monday, March 15, 2010");
+    EXPECT_EQ(text(w->ui->userNameST), "Ann");
 
     // Categories in display order, the first chosen; its foods in list order.
-    ASSERT_EQ(w->typToShow->ListCount(), 3);
-    EXPECT_EQ(w->typToShow->List(0), "Snacks");
-    EXPECT_EQ(w->typToShow->List(1), "Breads");
-    EXPECT_EQ(w->typToShow->List(2), "Fruits");
-    EXPECT_EQ(w->typToShow->ListIndex(), 0);
-    EXPECT_EQ(names(w->baseListSelOne), (Names{"Pretzels", "Crackers", "Almonds", "Zucchini chips"}));
-    EXPECT_EQ(keys(w->baseListSelOne), (Names{"1", "2", "3", "4"}));
+    ASSERT_EQ(w->ui->typToShow->ListCount(), 3);
+    EXPECT_EQ(w->ui->typToShow->List(0), "Snacks");
+    EXPECT_EQ(w->ui->typToShow->List(1), "Breads");
+    EXPECT_EQ(w->ui->typToShow->List(2), "Fruits");
+    EXPECT_EQ(w->ui->typToShow->ListIndex(), 0);
+    EXPECT_EQ(names(w->ui->baseListSelOne), (Names{"Pretzels", "Crackers", "Almonds", "Zucchini chips"}));
+    EXPECT_EQ(keys(w->ui->baseListSelOne), (Names{"1", "2", "3", "4"}));
     EXPECT_EQ(w->basIndexRef, (std::vector<int32_t>{0, 2, 4, 5, 7}));
     EXPECT_EQ(w->basTypCnt, 4);
-    EXPECT_EQ(names(w->favListSelOne), (Names{"Popcorn"}));
+    EXPECT_EQ(names(w->ui->favListSelOne), (Names{"Popcorn"}));
     EXPECT_EQ(w->favIndexRef, (std::vector<int32_t>{0, 2}));
 
     // The four meals with their keys and calories.
-    EXPECT_EQ(names(w->sel1Morning), (Names{"Oats", "Coffee"}));
-    EXPECT_EQ(keys(w->sel1Morning), (Names{"1", "2"}));
-    EXPECT_EQ(names(w->sel1Midday), Names{});
-    EXPECT_EQ(names(w->sel1Evening), (Names{"Soup"}));
-    EXPECT_EQ(names(w->sel1Snack), (Names{"Tea"}));
-    EXPECT_EQ(text(w->STMcals), "152.5");
-    EXPECT_EQ(text(w->STMDcals), "");
-    EXPECT_EQ(text(w->STEvCals), "250.25");
-    EXPECT_EQ(text(w->STSnCals), "");   // a meal of 0 calories shows none
+    EXPECT_EQ(names(w->ui->sel1Morning), (Names{"Oats", "Coffee"}));
+    EXPECT_EQ(keys(w->ui->sel1Morning), (Names{"1", "2"}));
+    EXPECT_EQ(names(w->ui->sel1Midday), Names{});
+    EXPECT_EQ(names(w->ui->sel1Evening), (Names{"Soup"}));
+    EXPECT_EQ(names(w->ui->sel1Snack), (Names{"Tea"}));
+    EXPECT_EQ(text(w->ui->STMcals), "152.5");
+    EXPECT_EQ(text(w->ui->STMDcals), "");
+    EXPECT_EQ(text(w->ui->STEvCals), "250.25");
+    EXPECT_EQ(text(w->ui->STSnCals), "");   // a meal of 0 calories shows none
 
     // The six totals and the three shares, each coloured against its range.
-    EXPECT_EQ(text(w->totCalST), "402.7");   // 402.75 is cut, not rounded up
-    EXPECT_EQ(text(w->totFatST), "11");
-    EXPECT_EQ(text(w->totFiberST), "6");
-    EXPECT_EQ(text(w->totProteinST), "17.3");
-    EXPECT_EQ(text(w->totSugarST), "4");
-    EXPECT_EQ(text(w->totCarbsST), "57");
-    EXPECT_EQ(text(w->perFatCalST), "24.6");   // 99 / 402.75: 24.58 rounds up
-    EXPECT_EQ(color(w->perFatCalST), foodLog::kWithinColor);
-    EXPECT_EQ(text(w->perProtCalST), "17.2");   // 69.2 / 402.75
-    EXPECT_EQ(color(w->perProtCalST), foodLog::kWithinColor);
-    EXPECT_EQ(text(w->perCarbCalST), "58.2");   // the rest: 234.55 / 402.75, 58.23 cut
-    EXPECT_EQ(color(w->perCarbCalST), foodLog::kWithinColor);
-    EXPECT_EQ(color(w->totFiberST), foodLog::kBelowColor);
-    EXPECT_EQ(text(w->perSugarCalST), "");
-    EXPECT_EQ(text(w->StaticText30), "");
+    EXPECT_EQ(text(w->ui->totCalST), "402.7");   // 402.75 is cut, not rounded up
+    EXPECT_EQ(text(w->ui->totFatST), "11");
+    EXPECT_EQ(text(w->ui->totFiberST), "6");
+    EXPECT_EQ(text(w->ui->totProteinST), "17.3");
+    EXPECT_EQ(text(w->ui->totSugarST), "4");
+    EXPECT_EQ(text(w->ui->totCarbsST), "57");
+    EXPECT_EQ(text(w->ui->perFatCalST), "24.6");   // 99 / 402.75: 24.58 rounds up
+    EXPECT_EQ(color(w->ui->perFatCalST), foodLog::kWithinColor);
+    EXPECT_EQ(text(w->ui->perProtCalST), "17.2");   // 69.2 / 402.75
+    EXPECT_EQ(color(w->ui->perProtCalST), foodLog::kWithinColor);
+    EXPECT_EQ(text(w->ui->perCarbCalST), "58.2");   // the rest: 234.55 / 402.75, 58.23 cut
+    EXPECT_EQ(color(w->ui->perCarbCalST), foodLog::kWithinColor);
+    EXPECT_EQ(color(w->ui->totFiberST), foodLog::kBelowColor);
+    EXPECT_EQ(text(w->ui->perSugarCalST), "");
+    EXPECT_EQ(text(w->ui->StaticText30), "");
 
     // Nothing chosen anywhere, the morning button on, the heading rows as designed.
-    for (selOne* list : {w->sel1Morning, w->sel1Midday, w->sel1Evening, w->sel1Snack, w->favListSelOne, w->baseListSelOne}) {
+    for (selOne* list : {w->ui->sel1Morning, w->ui->sel1Midday, w->ui->sel1Evening, w->ui->sel1Snack, w->ui->favListSelOne, w->ui->baseListSelOne}) {
         EXPECT_EQ(list->mySelection, -1);
         EXPECT_EQ(list->prevSelection, -1);
         EXPECT_EQ(checkedRows(list), 0);
@@ -78,11 +82,11 @@ TEST_F(FoodLogTest, OpensFromTheMainWindowOnTheDayOfTheCurrentDate)
         EXPECT_EQ(list->ColumnWidths(), "0%,10%,90%");
         EXPECT_EQ(list->ColumnTypeOf(1), Listbox::TypeCheckbox);
     }
-    EXPECT_FALSE(w->sel1Morning->HasHeading());
-    EXPECT_TRUE(w->favListSelOne->HasHeading());
-    EXPECT_EQ(w->favListSelOne->Heading(2), "To Sort, Click here");
-    EXPECT_TRUE(w->morningRB->isChecked());
-    EXPECT_EQ(w->morningRB->parentWidget(), w->GroupBox1);
+    EXPECT_FALSE(w->ui->sel1Morning->HasHeading());
+    EXPECT_TRUE(w->ui->favListSelOne->HasHeading());
+    EXPECT_EQ(w->ui->favListSelOne->Heading(2), "To Sort, Click here");
+    EXPECT_TRUE(w->ui->morningRB->isChecked());
+    EXPECT_EQ(w->ui->morningRB->parentWidget(), w->ui->GroupBox1);
     EXPECT_TRUE(rec->messages.empty());
 
     // A second press brings the same window to the front.
@@ -97,8 +101,8 @@ TEST_F(FoodLogTest, NoPlaceholderIsLeftAfterOpening)
         const std::string t = text(label);
         EXPECT_TRUE(t != "User:" && t != "999.9" && t != "2500.5" && t != "99.9") << label->objectName().toStdString();
     }
-    for (int i = 0; i < w->typToShow->ListCount(); ++i)
-        EXPECT_NE(w->typToShow->List(i), "Click for Categories");
+    for (int i = 0; i < w->ui->typToShow->ListCount(); ++i)
+        EXPECT_NE(w->ui->typToShow->List(i), "Click for Categories");
 }
 
 TEST_F(FoodLogTest, WithoutCategoriesTheSourceListsStayEmpty)
@@ -106,28 +110,28 @@ TEST_F(FoodLogTest, WithoutCategoriesTheSourceListsStayEmpty)
     Globals::gCategoryCount = 0;
     Globals::gCatOrder.clear();
     foodLog* w = open();
-    EXPECT_EQ(w->typToShow->ListCount(), 0);
-    EXPECT_EQ(w->baseListSelOne->ListCount(), 0);
-    EXPECT_EQ(w->favListSelOne->ListCount(), 0);
+    EXPECT_EQ(w->ui->typToShow->ListCount(), 0);
+    EXPECT_EQ(w->ui->baseListSelOne->ListCount(), 0);
+    EXPECT_EQ(w->ui->favListSelOne->ListCount(), 0);
     EXPECT_EQ(w->basTypCnt, 0);
     EXPECT_EQ(w->favTypCnt, 0);
     EXPECT_EQ(w->basIndexRef.size(), 1u);
-    EXPECT_EQ(w->favListSelOne->mySelection, -1);
+    EXPECT_EQ(w->ui->favListSelOne->mySelection, -1);
 }
 
 TEST_F(FoodLogTest, ChoosingACategoryRefillsBothSourceListsWithNothingChosen)
 {
     foodLog* w = open();
-    clickRow(w->baseListSelOne, 1);
-    clickRow(w->favListSelOne, 0);
-    ASSERT_EQ(w->baseListSelOne->mySelection, 1);
+    clickRow(w->ui->baseListSelOne, 1);
+    clickRow(w->ui->favListSelOne, 0);
+    ASSERT_EQ(w->ui->baseListSelOne->mySelection, 1);
 
-    w->typToShow->SetListIndex(1);   // Breads
-    EXPECT_EQ(names(w->baseListSelOne), (Names{"Rye bread", "Bagel"}));
+    w->ui->typToShow->SetListIndex(1);   // Breads
+    EXPECT_EQ(names(w->ui->baseListSelOne), (Names{"Rye bread", "Bagel"}));
     EXPECT_EQ(w->basIndexRef, (std::vector<int32_t>{0, 1, 6}));
-    EXPECT_EQ(names(w->favListSelOne), (Names{"Toast"}));
+    EXPECT_EQ(names(w->ui->favListSelOne), (Names{"Toast"}));
     EXPECT_EQ(w->favIndexRef, (std::vector<int32_t>{0, 3}));
-    for (selOne* list : {w->baseListSelOne, w->favListSelOne}) {
+    for (selOne* list : {w->ui->baseListSelOne, w->ui->favListSelOne}) {
         EXPECT_EQ(list->mySelection, -1);
         EXPECT_EQ(list->prevSelection, -1);
         EXPECT_EQ(checkedRows(list), 0);
@@ -136,15 +140,15 @@ TEST_F(FoodLogTest, ChoosingACategoryRefillsBothSourceListsWithNothingChosen)
     // Fruits: only in favorites once the base list's fruit is gone.
     store().userBase.erase(store().userBase.begin() + 3);
     store().baseCount = 6;
-    w->typToShow->SetListIndex(2);
-    EXPECT_EQ(names(w->baseListSelOne), Names{});
-    EXPECT_EQ(names(w->favListSelOne), (Names{"Banana"}));
+    w->ui->typToShow->SetListIndex(2);
+    EXPECT_EQ(names(w->ui->baseListSelOne), Names{});
+    EXPECT_EQ(names(w->ui->favListSelOne), (Names{"Banana"}));
 }
 
 TEST_F(FoodLogTest, AHeaderClickSortsASourceListAndKeysStillLeadToTheirFoods)
 {
     foodLog* w = open();
-    selOne* base = w->baseListSelOne;
+    selOne* base = w->ui->baseListSelOne;
     clickRow(base, 0);
     ASSERT_EQ(base->mySelection, 0);
 
@@ -168,7 +172,7 @@ TEST_F(FoodLogTest, AHeaderClickSortsASourceListAndKeysStillLeadToTheirFoods)
     clickHeader(base, 2);
     EXPECT_EQ(names(base), (Names{"Zucchini chips", "Pretzels", "Crackers", "Almonds"}));
     EXPECT_EQ(checkedRows(base), 0);
-    EXPECT_EQ(names(w->favListSelOne), (Names{"Popcorn"}));
+    EXPECT_EQ(names(w->ui->favListSelOne), (Names{"Popcorn"}));
 }
 
 TEST_F(FoodLogTest, AMealListTakingTheFocusTurnsItsMealButtonOn)
@@ -176,20 +180,20 @@ TEST_F(FoodLogTest, AMealListTakingTheFocusTurnsItsMealButtonOn)
     log("morning", food("Oats", 150));
     log("evening", food("Soup", 250));
     foodLog* w = open();
-    clickRow(w->sel1Morning, 0);
-    EXPECT_TRUE(w->morningRB->isChecked());
+    clickRow(w->ui->sel1Morning, 0);
+    EXPECT_TRUE(w->ui->morningRB->isChecked());
     EXPECT_EQ(w->currentMeal(), "morning");
 
-    clickRow(w->sel1Evening, 0);
-    EXPECT_TRUE(w->eveningRB->isChecked());
-    EXPECT_FALSE(w->morningRB->isChecked());
+    clickRow(w->ui->sel1Evening, 0);
+    EXPECT_TRUE(w->ui->eveningRB->isChecked());
+    EXPECT_FALSE(w->ui->morningRB->isChecked());
     EXPECT_EQ(w->currentMeal(), "evening");
-    EXPECT_EQ(w->sel1Morning->mySelection, 0);   // the other list keeps its check
+    EXPECT_EQ(w->ui->sel1Morning->mySelection, 0);   // the other list keeps its check
 
     // A button turned on by hand is the meal, whatever list holds the check.
-    w->snackRB->setChecked(true);
+    w->ui->snackRB->setChecked(true);
     EXPECT_EQ(w->currentMeal(), "snack");
-    EXPECT_EQ(w->mealList("snack"), w->sel1Snack);
+    EXPECT_EQ(w->mealList("snack"), w->ui->sel1Snack);
 }
 
 TEST_F(FoodLogTest, CloseIsRefusedWhileTheStoreHoldsUnsavedChanges)
@@ -198,7 +202,7 @@ TEST_F(FoodLogTest, CloseIsRefusedWhileTheStoreHoldsUnsavedChanges)
     foodLog* w = open();
     store().dataHasChanged = true;
 
-    w->ClosePB->click();
+    w->ui->ClosePB->click();
     w->close();   // the close box takes the same guard
     EXPECT_EQ(rec->messages, (Names{kCloseRefusal, kCloseRefusal}));
     EXPECT_TRUE(w->IsOpen());
@@ -208,8 +212,8 @@ TEST_F(FoodLogTest, CloseIsRefusedWhileTheStoreHoldsUnsavedChanges)
     main->findChild<QPushButton*>("DailyLog_button")->click();
     EXPECT_EQ(app->foodLogW.data(), w);
 
-    w->SavePB->click();
-    w->ClosePB->click();
+    w->ui->SavePB->click();
+    w->ui->ClosePB->click();
     EXPECT_FALSE(w->IsOpen());
     EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen);
     EXPECT_EQ(rec->messages.size(), 2u);
@@ -217,24 +221,24 @@ TEST_F(FoodLogTest, CloseIsRefusedWhileTheStoreHoldsUnsavedChanges)
     // The next window starts over at the first category.
     foodLog* again = open();
     EXPECT_NE(again, w);
-    EXPECT_EQ(again->typToShow->ListIndex(), 0);
+    EXPECT_EQ(again->ui->typToShow->ListIndex(), 0);
 }
 
 TEST_F(FoodLogTest, FewerDetailsSwitchesToTheCompactViewKeepingUnsavedChanges)
 {
     log("morning", food("Oats", 150));
     foodLog* w = open();
-    clickRow(w->sel1Morning, 0);
-    w->removePB->click();
+    clickRow(w->ui->sel1Morning, 0);
+    w->ui->removePB->click();
     ASSERT_TRUE(store().dataHasChanged);
 
-    w->openSmallW->click();
+    w->ui->openSmallW->click();
     EXPECT_TRUE(rec->messages.empty());
     EXPECT_FALSE(w->IsOpen());
     EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen);
     EXPECT_TRUE(windowOpenFlags::gFoodLogSmlWOpen);
     ASSERT_TRUE(app->foodLogSmlW);
-    EXPECT_EQ(app->foodLogSmlW->callingW, main);
+    EXPECT_EQ(windowAs<foodLogSml>(app->foodLogSmlW)->callingW, main);
     EXPECT_TRUE(store().dataHasChanged);
     EXPECT_EQ(store().foodLog[3]->theDay[15]->morningCount, 0);
 }
@@ -242,10 +246,10 @@ TEST_F(FoodLogTest, FewerDetailsSwitchesToTheCompactViewKeepingUnsavedChanges)
 TEST_F(FoodLogTest, FewerDetailsShowsAnOpenCompactWindowInsteadOfMakingAnother)
 {
     foodLog* w = open();
-    app->foodLogSmlW = new foodLogSml;
-    app->foodLogSmlW->init(main);
-    foodLogSml* compact = app->foodLogSmlW;
-    w->openSmallW->click();
+    app->foodLogSmlW = Window::Make<foodLogSml>();
+    windowAs<foodLogSml>(app->foodLogSmlW)->init(main);
+    foodLogSml* compact = windowAs<foodLogSml>(app->foodLogSmlW);
+    w->ui->openSmallW->click();
     EXPECT_EQ(app->foodLogSmlW.data(), compact);
     EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen);
 }
@@ -266,5 +270,5 @@ TEST_F(FoodLogTest, TheHiddenWindowOfTheCompactPrintAlwaysCloses)
     EXPECT_TRUE(rec->messages.empty());
     EXPECT_TRUE(store().dataHasChanged);
     // It was filled before it printed.
-    EXPECT_EQ(text(app->foodLogW->totCalST), "150");
+    EXPECT_EQ(text(windowAs<foodLog>(app->foodLogW)->ui->totCalST), "150");
 }

@@ -24,6 +24,9 @@
 #include "windows/foodlog/editservingw.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodnamew.h"
+#include "ui_editservingw.h"
+#include "ui_foodlog.h"
+#include "ui_foodnamew.h"
 
 namespace {
 
@@ -49,13 +52,13 @@ Answer choose(int whole, int fraction)
 {
     return [=](Window& w) {
         editServingW& d = servings(w);
-        d.servWholePopUp->SetListIndex(whole);
-        d.servFractPopUp->SetListIndex(fraction);
-        d.Save->click();
+        d.ui->servWholePopUp->SetListIndex(whole);
+        d.ui->servFractPopUp->SetListIndex(fraction);
+        d.ui->Save->click();
     };
 }
-Answer okUnchanged() { return [](Window& w) { servings(w).Save->click(); }; }
-Answer secondButton() { return [](Window& w) { servings(w).DonNotAddPB->click(); }; }
+Answer okUnchanged() { return [](Window& w) { servings(w).ui->Save->click(); }; }
+Answer secondButton() { return [](Window& w) { servings(w).ui->DonNotAddPB->click(); }; }
 Answer closeBox() { return [](Window& w) { servings(w).Close(); }; }
 Answer escape()
 {
@@ -81,7 +84,7 @@ protected:
         for (auto f : {food("Pear", kFruit, 100), food("Candy", kMiscellaneous, 50)})
             data->addFoodItem(f, "base");
         recorder = &Seam::Record();
-        window = new foodLog;
+        window = Window::Make<foodLog>();
         App().foodLogW = window;
         window->init(nullptr);
         showCategory(kFruit);
@@ -97,9 +100,9 @@ protected:
 
     void showCategory(int32_t id)
     {
-        for (int row = 0; row < window->typToShow->ListCount(); ++row)
+        for (int row = 0; row < window->ui->typToShow->ListCount(); ++row)
             if (Globals::gCatOrder[row] == id)
-                window->typToShow->SetListIndex(row);
+                window->ui->typToShow->SetListIndex(row);
     }
     // Checks the row that shows `name` and no other, as a click would.
     static void pick(selOne* list, const std::string& name)
@@ -128,7 +131,7 @@ protected:
 // Both sources behave alike.
 struct Source {
     const char* name;
-    selOne* foodLog::*list;
+    selOne* Ui::foodLog::*list;
     bool fromFavorites;   // which add button
     const char* food;
     std::vector<foodItemPtr> userData::*foods;
@@ -136,8 +139,8 @@ struct Source {
 };
 void PrintTo(const Source& s, std::ostream* os) { *os << s.name; }
 const Source kSources[] = {
-    {"favorites", &foodLog::favListSelOne, true, "Banana", &userData::userFavorites, 2},
-    {"base", &foodLog::baseListSelOne, false, "Pear", &userData::userBase, 1},
+    {"favorites", &Ui::foodLog::favListSelOne, true, "Banana", &userData::userFavorites, 2},
+    {"base", &Ui::foodLog::baseListSelOne, false, "Pear", &userData::userBase, 1},
 };
 
 class AddFood : public FoodLogFixture, public ::testing::WithParamInterface<Source> {
@@ -152,7 +155,7 @@ protected:
     }
     void add()
     {
-        pick(window->*GetParam().list, GetParam().food);
+        pick(window->ui.get()->*GetParam().list, GetParam().food);
         pressAdd();
     }
 };
@@ -163,7 +166,7 @@ TEST_P(AddFood, OkKeepsTheRescaledCopyAndMarksTheStore)
 {
     const foodItemPtr original = source();
     const foodItem before = *original;
-    window->eveningRB->setChecked(true);
+    window->ui->eveningRB->setChecked(true);
     today().evening.push_back(food("Soup", kFruit, 80));
     today().eveningCount = 1;
     window->rePopulateDayLists();
@@ -171,8 +174,8 @@ TEST_P(AddFood, OkKeepsTheRescaledCopyAndMarksTheStore)
     bool sawNewest = false;
     script.Answer([&](Window& w) {
         // While the dialog is open the new entry is the meal list's last, chosen row.
-        sawNewest = window->sel1Evening->mySelection == 1 && window->sel1Evening->Cell(1, 2) == GetParam().food;
-        EXPECT_EQ(servings(w).DonNotAddPB->text(), "Do Not Add");
+        sawNewest = window->ui->sel1Evening->mySelection == 1 && window->ui->sel1Evening->Cell(1, 2) == GetParam().food;
+        EXPECT_EQ(servings(w).ui->DonNotAddPB->text(), "Do Not Add");
         choose(2, 4)(w);
     });
     add();
@@ -191,10 +194,10 @@ TEST_P(AddFood, OkKeepsTheRescaledCopyAndMarksTheStore)
     EXPECT_EQ(source(), original);
     EXPECT_EQ(original->kiloCalories, before.kiloCalories);
     EXPECT_EQ(original->servings, before.servings);
-    EXPECT_EQ(window->sel1Evening->mySelection, 1);
-    EXPECT_EQ(window->sel1Evening->prevSelection, 1);
-    EXPECT_TRUE(window->sel1Evening->CellCheck(1, 1));
-    EXPECT_TRUE(window->sel1Evening->Selected(1));
+    EXPECT_EQ(window->ui->sel1Evening->mySelection, 1);
+    EXPECT_EQ(window->ui->sel1Evening->prevSelection, 1);
+    EXPECT_TRUE(window->ui->sel1Evening->CellCheck(1, 1));
+    EXPECT_TRUE(window->ui->sel1Evening->Selected(1));
     EXPECT_EQ(window->totCals, 80 + before.kiloCalories * 2.5);
 }
 
@@ -225,7 +228,7 @@ TEST_P(AddFood, DecliningTakesTheEntryBack)
             EXPECT_EQ(data->dataHasChanged, changedBefore) << way.what;
             EXPECT_FALSE(Globals::gCancelAdd) << way.what;
             EXPECT_FALSE(Globals::gAddFlag) << way.what;
-            EXPECT_EQ(window->sel1Morning->ListCount(), 0) << way.what;
+            EXPECT_EQ(window->ui->sel1Morning->ListCount(), 0) << way.what;
         }
     }
     EXPECT_EQ(script.Pending(), 0u);
@@ -240,7 +243,7 @@ TEST_P(AddFood, AddingTwiceGivesSeparateEntries)
     EXPECT_NE(today().morning[1], today().morning[2]);
     EXPECT_DOUBLE_EQ(today().morning[1]->servings, 1.0);
     EXPECT_DOUBLE_EQ(today().morning[2]->servings, 3.0);
-    EXPECT_EQ(window->sel1Morning->mySelection, 1);
+    EXPECT_EQ(window->ui->sel1Morning->mySelection, 1);
 }
 
 TEST_P(AddFood, NoChosenFoodAddsNothing)
@@ -254,18 +257,18 @@ TEST_P(AddFood, NoChosenFoodAddsNothing)
 TEST_P(AddFood, MiscellaneousCaloriesAsksForANameFirst)
 {
     showCategory(kMiscellaneous);
-    const std::string shownName = GetParam().list == &foodLog::favListSelOne ? "Snack bar" : "Candy";
-    pick(window->*GetParam().list, shownName);
+    const std::string shownName = GetParam().list == &Ui::foodLog::favListSelOne ? "Snack bar" : "Candy";
+    pick(window->ui.get()->*GetParam().list, shownName);
     std::string offered;
     script.Answer([&](Window& w) {
         auto& d = dynamic_cast<editFoodNameW&>(w);
-        offered = LabelText(d.originalName);
-        d.EFNewName->setText("Birthday cake");
-        d.PBaccept->click();
+        offered = LabelText(d.ui->originalName);
+        d.ui->EFNewName->setText("Birthday cake");
+        d.ui->PBaccept->click();
     });
     script.Answer([](Window& w) {
-        EXPECT_EQ(LabelText(servings(w).foodNameST), "Birthday cake");
-        servings(w).Save->click();
+        EXPECT_EQ(LabelText(servings(w).ui->foodNameST), "Birthday cake");
+        servings(w).ui->Save->click();
     });
     pressAdd();
 
@@ -277,8 +280,8 @@ TEST_P(AddFood, MiscellaneousCaloriesAsksForANameFirst)
                             [&](const foodItemPtr& f) { return f->name == shownName; }));
 
     // Keeping the name: the add goes on with the food's own name.
-    pick(window->*GetParam().list, shownName);
-    script.Answer([](Window& w) { dynamic_cast<editFoodNameW&>(w).PBCancelChange->click(); });
+    pick(window->ui.get()->*GetParam().list, shownName);
+    script.Answer([](Window& w) { dynamic_cast<editFoodNameW&>(w).ui->PBCancelChange->click(); });
     script.Answer(okUnchanged());
     pressAdd();
     ASSERT_EQ(today().morningCount, 2);
@@ -292,13 +295,13 @@ TEST_P(AddFood, TheNameDialogFollowsTheCategoryName)
     Globals::gCategory[kFruit] = "Miscellaneous Calories";
     window->init(nullptr);
     showCategory(kFruit);
-    script.Answer([](Window& w) { dynamic_cast<editFoodNameW&>(w).PBCancelChange->click(); });
+    script.Answer([](Window& w) { dynamic_cast<editFoodNameW&>(w).ui->PBCancelChange->click(); });
     script.Answer(okUnchanged());
     add();
     EXPECT_EQ(today().morningCount, 1);
 
     showCategory(kMiscellaneous);
-    pick(window->*GetParam().list, GetParam().list == &foodLog::favListSelOne ? "Snack bar" : "Candy");
+    pick(window->ui.get()->*GetParam().list, GetParam().list == &Ui::foodLog::favListSelOne ? "Snack bar" : "Candy");
     script.Answer(okUnchanged());   // straight to the servings dialog
     pressAdd();
     EXPECT_EQ(today().morningCount, 2);
@@ -306,7 +309,7 @@ TEST_P(AddFood, TheNameDialogFollowsTheCategoryName)
 
 TEST_P(AddFood, ReSortedListStillAddsTheCheckedFood)
 {
-    (window->*GetParam().list)->SortBy(2, Qt::DescendingOrder);
+    (window->ui.get()->*GetParam().list)->SortBy(2, Qt::DescendingOrder);
     script.Answer(okUnchanged());
     add();
     ASSERT_EQ(today().morningCount, 1);
@@ -326,7 +329,7 @@ protected:
         window->rePopulateDayLists();
         for (int i = 1; i <= 3; ++i)
             before.push_back(today().morning[i]);
-        pick(window->sel1Morning, "Toast");
+        pick(window->ui->sel1Morning, "Toast");
     }
     std::vector<foodItemPtr> before;
 };
@@ -348,9 +351,9 @@ const EditCase kEditCases[] = {
     {"EscapeCancels", false, escape(), false, 100, false},
     {"CloseBox", false, closeBox(), false, 100, false},
     {"ThereAndBack", false, [](Window& w) {
-         servings(w).servWholePopUp->SetListIndex(3);
-         servings(w).servWholePopUp->SetListIndex(1);
-         servings(w).Save->click();
+         servings(w).ui->servWholePopUp->SetListIndex(3);
+         servings(w).ui->servWholePopUp->SetListIndex(1);
+         servings(w).ui->Save->click();
      }, false, 100, false},
     // With unsaved changes the entry is stored again, as a copy of itself.
     {"CancelChangesWhileUnsaved", true, secondButton(), true, 100, true},
@@ -366,7 +369,7 @@ TEST_P(EditAnswers, StoreAndSelectionAfterwards)
     const EditCase& c = GetParam();
     data->dataHasChanged = c.changedBefore;
     script.Answer([&](Window& w) {
-        EXPECT_EQ(servings(w).DonNotAddPB->text(), "Cancel Changes");
+        EXPECT_EQ(servings(w).ui->DonNotAddPB->text(), "Cancel Changes");
         c.answer(w);
     });
     window->changeServing();
@@ -379,10 +382,10 @@ TEST_P(EditAnswers, StoreAndSelectionAfterwards)
     EXPECT_FALSE(Globals::gCancelAdd);
     // The meal's newest entry is chosen afterwards, not the edited one, and the
     // list remembers it as its checked row.
-    EXPECT_EQ(window->sel1Morning->mySelection, 2);
-    EXPECT_EQ(window->sel1Morning->prevSelection, 2);
-    EXPECT_TRUE(window->sel1Morning->CellCheck(2, 1));
-    EXPECT_TRUE(window->sel1Morning->Selected(2));
+    EXPECT_EQ(window->ui->sel1Morning->mySelection, 2);
+    EXPECT_EQ(window->ui->sel1Morning->prevSelection, 2);
+    EXPECT_TRUE(window->ui->sel1Morning->CellCheck(2, 1));
+    EXPECT_TRUE(window->ui->sel1Morning->Selected(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, EditAnswers, ::testing::ValuesIn(kEditCases),
@@ -390,17 +393,17 @@ INSTANTIATE_TEST_SUITE_P(Answers, EditAnswers, ::testing::ValuesIn(kEditCases),
 
 TEST_F(EditServings, TheChosenRowOfTheMealOnIsUsed)
 {
-    window->middayRB->setChecked(true);
+    window->ui->middayRB->setChecked(true);
     window->changeServing();
     EXPECT_EQ(recorder->messages, std::vector<std::string>{"Please Select an Item " + Chr(13) + "And Try Again."});
     EXPECT_TRUE(script.Shown().empty());
 
     // Row 1 of the list holds entry 2 only through its key.
-    window->morningRB->setChecked(true);
-    window->sel1Morning->SetCell(0, 0, "2");
+    window->ui->morningRB->setChecked(true);
+    window->ui->sel1Morning->SetCell(0, 0, "2");
     script.Answer([](Window& w) {
-        EXPECT_EQ(LabelText(servings(w).foodNameST), "Egg");
-        servings(w).Save->click();
+        EXPECT_EQ(LabelText(servings(w).ui->foodNameST), "Egg");
+        servings(w).ui->Save->click();
     });
     window->changeServing();
 }
@@ -412,19 +415,19 @@ TEST_F(EditServings, DialogShowsTheEntry)
     today().morning[1] = entry;
     script.Answer([](Window& w) {
         editServingW& d = servings(w);
-        EXPECT_EQ(LabelText(d.foodNameST), "Pancakes");
-        EXPECT_EQ(LabelText(d.caloriesST), "250.6");
-        EXPECT_EQ(LabelText(d.fatST), "2.5");
-        EXPECT_EQ(LabelText(d.foodTypST), Globals::gCategory[kFruit]);
-        EXPECT_EQ(LabelText(d.servSizeST), "2  and 1/2 cup");
-        EXPECT_EQ(d.servWholePopUp->ListIndex(), 2);
-        EXPECT_EQ(d.servFractPopUp->ListIndex(), 4);
+        EXPECT_EQ(LabelText(d.ui->foodNameST), "Pancakes");
+        EXPECT_EQ(LabelText(d.ui->caloriesST), "250.6");
+        EXPECT_EQ(LabelText(d.ui->fatST), "2.5");
+        EXPECT_EQ(LabelText(d.ui->foodTypST), Globals::gCategory[kFruit]);
+        EXPECT_EQ(LabelText(d.ui->servSizeST), "2  and 1/2 cup");
+        EXPECT_EQ(d.ui->servWholePopUp->ListIndex(), 2);
+        EXPECT_EQ(d.ui->servFractPopUp->ListIndex(), 4);
         EXPECT_FALSE(d.firstRun);
         // Choosing 5 servings shows twice the values of 2.5 servings.
-        d.servWholePopUp->SetListIndex(5);
-        d.servFractPopUp->SetListIndex(0);
-        EXPECT_EQ(LabelText(d.caloriesST), "501.1");
-        d.Save->click();
+        d.ui->servWholePopUp->SetListIndex(5);
+        d.ui->servFractPopUp->SetListIndex(0);
+        EXPECT_EQ(LabelText(d.ui->caloriesST), "501.1");
+        d.ui->Save->click();
     });
     window->changeServing();
     EXPECT_DOUBLE_EQ(today().morning[1]->servings, 5.0);
@@ -440,7 +443,7 @@ TEST_F(EditServings, EntryWithoutServingsRescalesAsOneServing)
         EXPECT_TRUE(std::isfinite(today().morning[1]->kiloCalories));
         EXPECT_DOUBLE_EQ(today().morning[1]->kiloCalories, 140);
         EXPECT_DOUBLE_EQ(today().morning[1]->servings, 2);
-        pick(window->sel1Morning, "Odd");
+        pick(window->ui->sel1Morning, "Odd");
     }
 }
 

@@ -22,16 +22,21 @@
 #include "platform/gui/modalseam.h"
 #include "store/userdata.h"
 #include "windows/calendar/calendarwindow.h"
-#include "windows/categories/editcategoriesw.h"
-#include "windows/categories/managecats.h"
-#include "windows/categories/rearrangecatw.h"
-#include "windows/foodlists/foodlist.h"
-#include "windows/foodlists/managefoodlistw.h"
+#include "windows/standins/editcategoriesw.h"
+#include "windows/standins/managecats.h"
+#include "windows/standins/rearrangecatw.h"
+#include "windows/standins/foodlist.h"
+#include "windows/standins/managefoodlistw.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"
 #include "windows/main/main.h"
-#include "windows/users/chooseuser.h"
-#include "windows/weight/wt_bmi_main.h"
+#include "windows/standins/chooseuser.h"
+#include "windows/standins/wt_bmi_main.h"
+#include "ui_calendarwindow.h"
+#include "ui_foodlog.h"
+#include "ui_foodlogsml.h"
+#include "ui_main.h"
+#include "window_refs.h"
 
 namespace {
 const std::string kRefusal = "Changes have been made\rPlease Save or Cancel before closing.";
@@ -71,7 +76,7 @@ protected:
         app = &App();
         TestSupport::forgetAppWindows(*app);
         app->setQuitHandler([this](int status) { quits.push_back(status); });
-        main = new Main;
+        main = Window::Make<Main>();
         app->myMainW = main;
     }
 
@@ -84,11 +89,12 @@ protected:
     QPushButton* button(const char* name) { return main->findChild<QPushButton*>(name); }
 
     template <class W>
-    W* openData(QPointer<W>& ref)
+    W* openData(QPointer<Window>& ref)
     {
-        ref = new W;
-        ref->init(main);
-        return ref;
+        W* w = Window::Make<W>();
+        ref = w;
+        w->init(main);
+        return w;
     }
     // The state a press should be judged in: the main window in front.
     void mainInFront() { main->Show(); }
@@ -107,7 +113,7 @@ TEST_F(MainWindowTest, DesignAndStartUpFill)
     EXPECT_EQ(main->Title(), "Kavora 1.07");
     EXPECT_FALSE(main->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(main->Visible());
-    EXPECT_EQ(LabelText(main->stDate), "Mon, Mar 15, 2010");
+    EXPECT_EQ(LabelText(main->ui->stDate), "Mon, Mar 15, 2010");
 
     const struct { const char* name; QRect geometry; const char* caption; } buttons[] = {
         {"add_edit_users_button", {19, 289, 199, 20}, "Select, Add or Edit User(s)"},
@@ -132,9 +138,9 @@ TEST_F(MainWindowTest, DesignAndStartUpFill)
     // several lines; then the two double rules.
     const int defaultPoints = QApplication::font().pointSize();
     const struct { QLabel* label; const char* name; QRect geometry; int points; bool multiline; } labels[] = {
-        {main->userNameST, "userNameST", {19, 14, 250, 20}, 12, false},
-        {main->stDate, "stDate", {281, 14, 163, 20}, 12, false},
-        {main->motivateTxt, "motivateTxt", {19, 42, 313, 35}, defaultPoints, true},
+        {main->ui->userNameST, "userNameST", {19, 14, 250, 20}, 12, false},
+        {main->ui->stDate, "stDate", {281, 14, 163, 20}, 12, false},
+        {main->ui->motivateTxt, "motivateTxt", {19, 42, 313, 35}, defaultPoints, true},
     };
     for (const auto& l : labels) {
         ASSERT_NE(l.label, nullptr) << l.name;
@@ -165,9 +171,9 @@ TEST_F(MainWindowTest, DesignAndStartUpFill)
     Globals::gUserQuoteStr = "<i>Keep going</i>";
     const int left = main->Left();
     main->init();
-    EXPECT_EQ(main->userNameST->text(), "<b>Bo</b> & Co");
-    EXPECT_EQ(main->motivateTxt->text(), "<i>Keep going</i>");
-    for (QLabel* l : {main->userNameST, main->stDate, main->motivateTxt})
+    EXPECT_EQ(main->ui->userNameST->text(), "<b>Bo</b> & Co");
+    EXPECT_EQ(main->ui->motivateTxt->text(), "<i>Keep going</i>");
+    for (QLabel* l : {main->ui->userNameST, main->ui->stDate, main->ui->motivateTxt})
         EXPECT_EQ(l->textFormat(), Qt::PlainText);
     EXPECT_EQ(main->Left(), left - 200);
 
@@ -187,7 +193,7 @@ TEST_F(MainWindowTest, ReturnPressesNothingEscapeChangesTheDate)
     QTest::keyClick(main, Qt::Key_Escape);
     EXPECT_EQ(dateClicks, 1);
     EXPECT_EQ(script.Pending(), 0u);
-    EXPECT_EQ(LabelText(main->stDate), "Mon, Mar 15, 2010");
+    EXPECT_EQ(LabelText(main->ui->stDate), "Mon, Mar 15, 2010");
 }
 
 TEST_F(MainWindowTest, StartPositionStaysOnScreenAtEveryStep)
@@ -251,7 +257,7 @@ TEST_F(MainWindowTest, RemarkFollowsTheSettings)
     };
     for (const RemarkCase& c : cases) {
         delete main;
-        main = new Main;
+        main = Window::Make<Main>();
         app->myMainW = main;
         Globals::gWisdom = c.wisdom;
         Globals::gPersonalWisdom = c.personal;
@@ -266,7 +272,7 @@ TEST_F(MainWindowTest, RemarkFollowsTheSettings)
             return v;
         });
         main->init();
-        EXPECT_EQ(LabelText(main->motivateTxt), c.shown) << c.what;
+        EXPECT_EQ(LabelText(main->ui->motivateTxt), c.shown) << c.what;
         EXPECT_EQ(main->quoteNumber, c.quoteNumber) << c.what;
         const std::vector<std::pair<int, int>> expectedAsks =
             c.quoteNumber ? std::vector<std::pair<int, int>>{{1, 31}} : std::vector<std::pair<int, int>>{};
@@ -303,12 +309,12 @@ TEST_F(MainWindowTest, CloseOthersClosesInOrderAndReportsARefusal)
 {
     CloseLog log;
     auto openAll = [&] {
-        log.watch(openData(app->foodListW), "foodList");
-        log.watch(openData(app->foodLogW), "foodLog");
-        log.watch(openData(app->foodLogSmlW), "foodLogSml");
-        log.watch(openData(app->manageCatsW), "manageCats");
-        log.watch(openData(app->listFileW), "listFile");
-        main->WeightMainW = new Wt_BMI_Main;
+        log.watch(openData<foodList>(app->foodListW), "foodList");
+        log.watch(openData<foodLog>(app->foodLogW), "foodLog");
+        log.watch(openData<foodLogSml>(app->foodLogSmlW), "foodLogSml");
+        log.watch(openData<manageCats>(app->manageCatsW), "manageCats");
+        log.watch(openData<manageFoodListW>(app->listFileW), "listFile");
+        main->WeightMainW = Window::Make<Wt_BMI_Main>();
         log.watch(main->WeightMainW, "weight");
     };
 
@@ -333,19 +339,19 @@ TEST_F(MainWindowTest, CloseOthersClosesInOrderAndReportsARefusal)
 
     // A view switch in progress never refuses.
     rec->messages.clear();
-    app->foodLogW->goingToSmallW = true;
-    app->foodLogSmlW->goingToLargeW = true;
+    windowAs<foodLog>(app->foodLogW)->goingToSmallW = true;
+    windowAs<foodLogSml>(app->foodLogSmlW)->goingToLargeW = true;
     EXPECT_FALSE(main->closeOthers("app.chooseUserW"));
     EXPECT_TRUE(rec->messages.empty());
 }
 
 TEST_F(MainWindowTest, ClosingTheCategoryManagerClosesItsWindows)
 {
-    openData(app->manageCatsW);
-    app->editCategories = new editCategoriesW;
-    app->editCategories->init(app->manageCatsW);
-    app->rearrangeCats = new rearrangeCatW;
-    app->rearrangeCats->init(app->manageCatsW);
+    openData<manageCats>(app->manageCatsW);
+    app->editCategories = Window::Make<editCategoriesW>();
+    windowAs<editCategoriesW>(app->editCategories)->init(windowAs<manageCats>(app->manageCatsW));
+    app->rearrangeCats = Window::Make<rearrangeCatW>();
+    windowAs<rearrangeCatW>(app->rearrangeCats)->init(windowAs<manageCats>(app->manageCatsW));
     EXPECT_FALSE(main->closeOthers("app.foodLogW"));
     EXPECT_FALSE(windowOpenFlags::gManageCatsWOpen || windowOpenFlags::gEditCategoriesOpen ||
                  windowOpenFlags::gRearrangeCatsOpen);
@@ -379,7 +385,7 @@ TEST_F(MainWindowTest, ButtonsOpenTheirWindowAndCloseTheOthers)
         // Another data window is open: the weight window, or the food list browser
         // for the weight button.
         const bool weight = std::string(c.button) == "Wt_BMI_button";
-        Window* other = weight ? static_cast<Window*>(openData(app->foodListW)) : new Wt_BMI_Main;
+        Window* other = weight ? static_cast<Window*>(openData<foodList>(app->foodListW)) : Window::Make<Wt_BMI_Main>();
         if (!weight)
             main->WeightMainW = static_cast<Wt_BMI_Main*>(other);
         mainInFront();
@@ -448,8 +454,8 @@ TEST_F(MainWindowTest, UnsavedChangesRefuseAndBringTheLogToTheFront)
 {
     for (const bool compact : {false, true}) {
         for (const ButtonCase& c : kButtons) {
-            Window* log = compact ? static_cast<Window*>(openData(app->foodLogSmlW))
-                                  : static_cast<Window*>(openData(app->foodLogW));
+            Window* log = compact ? static_cast<Window*>(openData<foodLogSml>(app->foodLogSmlW))
+                                  : static_cast<Window*>(openData<foodLog>(app->foodLogW));
             Globals::gCurrentData->dataHasChanged = true;
             rec->messages.clear();
             Window* before = c.made(*app, *main);
@@ -484,7 +490,7 @@ TEST_F(MainWindowTest, QuitGoesThroughOneGuard)
         [&] { app->quitRequested(); },
         [&] { main->Close(); },
     };
-    openData(app->foodLogSmlW);
+    openData<foodLogSml>(app->foodLogSmlW);
     for (const auto& quit : ways) {
         Globals::gCurrentData->dataHasChanged = true;
         rec->messages.clear();

@@ -1,15 +1,14 @@
-#include "windows/categories/managecats.h"
+#include "windows/standins/managecats.h"
 
 #include "app/app.h"
 #include "common/globals.h"
-#include "windows/categories/editcategoriesw.h"
-#include "windows/categories/rearrangecatw.h"
-#include "windows/main/standin.h"
+#include "windows/standins/editcategoriesw.h"
+#include "windows/standins/rearrangecatw.h"
+#include "windows/standins/standin.h"
 
 manageCats::manageCats()
 {
     DesignStandIn(*this, "Manage Categories");
-    finishMaking();
 }
 
 void manageCats::init(Window* caller)

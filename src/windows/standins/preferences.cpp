@@ -1,19 +1,17 @@
-#include "windows/users/preferences.h"
+#include "windows/standins/preferences.h"
 
 #include "app/app.h"
 #include "common/globals.h"
-#include "windows/main/main.h"
-#include "windows/main/standin.h"
+#include "windows/standins/standin.h"
 
 preferences::preferences()
 {
     DesignStandIn(*this, "Preferences");
-    finishMaking();
 }
 
 void preferences::Init()
 {
-    if (Main* main = App().myMainW) {
+    if (Window* main = App().myMainW) {
         SetTop(main->Top() + 25);
         SetLeft(main->Left() + 25);
     }

@@ -1,4 +1,4 @@
-#include "windows/main/standin.h"
+#include "windows/standins/standin.h"
 
 #include <QLabel>
 #include "app/menu.h"

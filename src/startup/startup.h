@@ -1,6 +1,8 @@
 #pragma once
 // Start-up: the Qt application that hands its Open event to the application
-// object, and the steps that run before the event loop.
+// object, and the steps that run before the event loop. This code sits above
+// the windows: it tells the application object how to make the main window and
+// wires the menu commands that open windows.
 #include "platform/gui/application.h"
 
 class KavoraApplication : public Application {
@@ -17,4 +19,11 @@ protected:
 void _Startup();
 void _InitFileTypes();
 void _NewAppInstance();
+// How the application object makes the main window.
+void InstallMainWindowMaker();
+// The menu commands of the application: "About", "Preferences...", "Quit".
 void _ApplicationAddMenuHandlers();
+
+// Menu commands "About" and "Preferences...".
+bool _AppleAbout_Action();
+bool _preferences_Action();

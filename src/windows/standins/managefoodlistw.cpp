@@ -1,12 +1,11 @@
-#include "windows/foodlists/managefoodlistw.h"
+#include "windows/standins/managefoodlistw.h"
 
 #include "common/globals.h"
-#include "windows/main/standin.h"
+#include "windows/standins/standin.h"
 
 manageFoodListW::manageFoodListW()
 {
     DesignStandIn(*this, "Manage Food List Files");
-    finishMaking();
 }
 
 void manageFoodListW::init(Window* caller)

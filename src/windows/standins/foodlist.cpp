@@ -1,12 +1,11 @@
-#include "windows/foodlists/foodlist.h"
+#include "windows/standins/foodlist.h"
 
 #include "common/globals.h"
-#include "windows/main/standin.h"
+#include "windows/standins/standin.h"
 
 foodList::foodList()
 {
     DesignStandIn(*this, "Food Lists");
-    finishMaking();
 }
 
 void foodList::init(Window* caller)

@@ -1,4 +1,4 @@
-#include "windows/users/aboutw.h"
+#include "windows/standins/aboutw.h"
 
 #include <QLabel>
 #include "app/menu.h"
@@ -24,7 +24,6 @@ aboutW::aboutW()
     Canvas1->setObjectName("Canvas1");
     Canvas1->setGeometry(156, 140, 209, 38);
     Canvas1->SetBackdrop(toolBadge());
-    finishMaking();
 }
 
 void aboutW::Init()

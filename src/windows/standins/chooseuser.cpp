@@ -1,12 +1,11 @@
-#include "windows/users/chooseuser.h"
+#include "windows/standins/chooseuser.h"
 
 #include "app/app.h"
-#include "windows/main/standin.h"
+#include "windows/standins/standin.h"
 
 chooseUser::chooseUser()
 {
     DesignStandIn(*this, "", "Select, Add or Edit User(s): not available yet");
-    finishMaking();
 }
 
 void chooseUser::init(Main* caller)

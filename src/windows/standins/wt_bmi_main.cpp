@@ -1,12 +1,11 @@
-#include "windows/weight/wt_bmi_main.h"
+#include "windows/standins/wt_bmi_main.h"
 
 #include "common/globals.h"
-#include "windows/main/standin.h"
+#include "windows/standins/standin.h"
 
 Wt_BMI_Main::Wt_BMI_Main()
 {
     DesignStandIn(*this, "", "Weight Chart: not available yet");
-    finishMaking();
 }
 
 void Wt_BMI_Main::Event_Open()

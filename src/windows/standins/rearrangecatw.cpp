@@ -1,13 +1,12 @@
-#include "windows/categories/rearrangecatw.h"
+#include "windows/standins/rearrangecatw.h"
 
 #include "common/globals.h"
-#include "windows/categories/managecats.h"
-#include "windows/main/standin.h"
+#include "windows/standins/managecats.h"
+#include "windows/standins/standin.h"
 
 rearrangeCatW::rearrangeCatW()
 {
     DesignStandIn(*this, "Rearrange Categories");
-    finishMaking();
 }
 
 void rearrangeCatW::init(manageCats* parent)

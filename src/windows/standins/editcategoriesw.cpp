@@ -1,13 +1,12 @@
-#include "windows/categories/editcategoriesw.h"
+#include "windows/standins/editcategoriesw.h"
 
 #include "common/globals.h"
-#include "windows/categories/managecats.h"
-#include "windows/main/standin.h"
+#include "windows/standins/managecats.h"
+#include "windows/standins/standin.h"
 
 editCategoriesW::editCategoriesW()
 {
     DesignStandIn(*this, "Edit Categories");
-    finishMaking();
 }
 
 void editCategoriesW::init(manageCats* parent)

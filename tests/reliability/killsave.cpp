@@ -1,0 +1,202 @@
+// Kill during save: a child process saves the data files over and over, each
+// time switching between two contents, and is killed with SIGKILL at a random
+// moment. After every kill each file must be wholly the one content or the
+// other, and its reader must accept it. At the end one good save of each file
+// must clear the temporary files the kills left behind.
+//
+// Usage: kavora_killsave [trials] [seed]   (exit status 0 when every trial held)
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <signal.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "common/categories.h"
+#include "platform/core/dialogs.h"
+#include "store/userdata.h"
+#include "store_folder.h"
+
+namespace {
+
+struct DataFile {
+    const char* name;
+    std::function<FolderItemPtr()> file;
+    std::function<bool(userData&)> save, read;
+    std::string content[2];
+};
+
+std::vector<DataFile> dataFiles()
+{
+    return {
+        {"baseList", [] { return Globals::gUserBaseF; }, [](userData& s) { return s.saveDB("base"); },
+         [](userData& s) { return s.readDB("base"); }, {}},
+        {"categoryNames", [] { return Globals::gUserCategoriesF; }, [](userData& s) { return s.saveCategories(); },
+         [](userData& s) { return s.readCategories(); }, {}},
+        {"foodLog5", [] { return Globals::gUserMonthlyLog[5]; }, [](userData& s) { return s.saveFoodLogMonth(5); },
+         [](userData& s) { return s.readFoodLogMonth(5); }, {}},
+        {"wtLog5", [] { return Globals::gUserMonthlyWtLog[5]; }, [](userData& s) { return s.saveWtLogMonth(5); },
+         [](userData& s) { return s.readWtLogMonth(5); }, {}},
+    };
+}
+
+// Two clearly different stores; round 1 is several times larger than round 0,
+// so a cut-short file never matches either.
+std::shared_ptr<userData> makeStore(int round)
+{
+    auto s = std::make_shared<userData>();
+    s->init();
+    for (int i = 0; i < 40 + 200 * round; ++i) {
+        auto item = std::make_shared<foodItem>();
+        item->init();
+        item->name = "food " + std::to_string(i) + (round ? " of the second kind" : "");
+        item->measureTyp = "cup";
+        item->kiloCalories = 10 * i + round;
+        s->addFoodItem(item, "base");
+        s->addFoodLogItem(item, i % 2 ? "snack" : "midday", 1 + i % 31, 5);
+    }
+    for (int d = 1; d <= 31; ++d)
+        s->WtLog[5]->theDay[d] = 120 + d + 50 * round;
+    return s;
+}
+
+void setCategories(int round)
+{
+    Globals::gSetCategories();
+    if (round)
+        for (int i = 0; i < Globals::gCategoryCount; ++i)
+            Globals::gCategory[i] += " (renamed)";
+}
+
+bool saveRound(std::vector<DataFile>& files, const std::shared_ptr<userData>& store, int round)
+{
+    Globals::gCurrentData = store;
+    setCategories(round);
+    for (DataFile& f : files)
+        if (!f.save(*store))
+            return false;
+    return true;
+}
+
+std::string bytesOf(const FolderItemPtr& f)
+{
+    QFile file(f->NativePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll().toStdString();
+}
+
+// Temporary files of the data files (Qt writes into an unnamed file where the
+// filesystem allows, so a kill often leaves none).
+int leftovers(const std::vector<DataFile>& files)
+{
+    int n = 0;
+    for (const DataFile& f : files) {
+        const QString name = f.file()->NativePath();
+        const QDir dir = QFileInfo(name).dir();
+        n += static_cast<int>(dir.entryList({QFileInfo(name).fileName() + ".*"}, QDir::Files | QDir::Hidden).size());
+    }
+    return n;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    const int trials = argc > 1 ? std::atoi(argv[1]) : 200;
+    const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : std::random_device{}();
+    QTemporaryDir tmp;
+    if (!tmp.isValid() || !pointStoreAt(tmp.path())) {
+        std::fprintf(stderr, "cannot make a data folder\n");
+        return 2;
+    }
+    Seam::Recorder& rec = Seam::Record();
+    std::vector<DataFile> files = dataFiles();
+    const std::shared_ptr<userData> stores[2] = {makeStore(0), makeStore(1)};
+    // Each file's two contents, as the writers make them.
+    for (int round : {1, 0}) {
+        if (!saveRound(files, stores[round], round)) {
+            std::fprintf(stderr, "cannot save: %s\n", rec.messages.empty() ? "" : rec.messages[0].c_str());
+            return 2;
+        }
+        for (DataFile& f : files)
+            f.content[round] = bytesOf(f.file());
+    }
+
+    // Kills fall anywhere in the first few rounds of saves.
+    const auto start = std::chrono::steady_clock::now();
+    saveRound(files, stores[0], 0);
+    const auto round = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const long window = std::max<long>(20000, 5 * round.count());
+    std::mt19937 random(seed);
+    int failures = 0, leftBehind = 0;
+    long completed = 0;   // saves the children finished before they were killed
+    for (int trial = 1; trial <= trials && failures < 10; ++trial) {
+        int done[2];
+        if (::pipe(done) != 0) {
+            std::perror("pipe");
+            return 2;
+        }
+        const pid_t child = ::fork();
+        if (child < 0) {
+            std::perror("fork");
+            return 2;
+        }
+        if (child == 0) {
+            ::close(done[0]);
+            for (int round = 1;; round ^= 1) {
+                if (!saveRound(files, stores[round], round))
+                    ::_exit(3);
+                if (::write(done[1], "r", 1) != 1)
+                    ::_exit(4);
+            }
+        }
+        ::close(done[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % window));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFSIGNALED(status)) {
+            std::fprintf(stderr, "trial %d: the saving child stopped by itself (status %d)\n", trial, status);
+            ++failures;
+            continue;
+        }
+        char rounds[4096];
+        for (ssize_t n; (n = ::read(done[0], rounds, sizeof rounds)) > 0;)
+            completed += n * static_cast<long>(files.size());
+        ::close(done[0]);
+        leftBehind += leftovers(files);
+        for (DataFile& f : files) {
+            const std::string now = bytesOf(f.file());
+            if (now != f.content[0] && now != f.content[1]) {
+                std::fprintf(stderr, "trial %d: %s is neither old nor new (%zu bytes)\n", trial, f.name, now.size());
+                ++failures;
+            }
+            auto reader = std::make_shared<userData>();
+            reader->init();
+            Globals::gCurrentData = reader;
+            rec.messages.clear();
+            if (!f.read(*reader) || !rec.messages.empty()) {
+                std::fprintf(stderr, "trial %d: %s was refused by its reader\n", trial, f.name);
+                ++failures;
+            }
+        }
+    }
+    // One good save clears what the kills left behind.
+    if (!saveRound(files, stores[0], 0) || leftovers(files) != 0) {
+        std::fprintf(stderr, "temporary files were left after a good save\n");
+        ++failures;
+    }
+    std::printf("%d trials (seed %u): %ld saves completed, the rest cut short by the kill; "
+                "%d temporary files seen after kills; %d failures\n",
+                trials, seed, completed, leftBehind, failures);
+    return failures == 0 ? 0 : 1;
+}

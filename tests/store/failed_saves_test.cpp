@@ -1,0 +1,261 @@
+// Every saver of the data store against every real cause of a failed save: the
+// old file is kept byte for byte, the unsaved-changes flag stays set, exactly one
+// message names the file, nothing else appears in the folder, and the save works
+// once the cause is gone. Then FIFOs, huge files, links and hostile names in
+// place of data files and folders.
+#include <functional>
+#include <memory>
+#include <optional>
+#include "common/categories.h"
+#include "save_blockers.h"
+#include "store/userswitch.h"
+#include "store_fixture.h"
+#include <sys/stat.h>
+
+namespace {
+
+struct Saver {
+    const char* name;
+    std::function<FolderItemPtr()> file;
+    std::function<void(userData&, int)> fill;   // the round's content; each round differs
+    std::function<bool(userData&)> save;
+    std::function<bool(userData&)> read;
+};
+
+void addFoods(userData& s, const std::string& key, int round)
+{
+    // Long texts: the file must be larger than the space a nearly full disk leaves.
+    for (int i = 0; i < 60; ++i) {
+        auto item = std::make_shared<foodItem>();
+        item->init();
+        item->name = std::string(150, static_cast<char>('a' + round)) + std::to_string(i);
+        item->measureTyp = "cup";
+        item->kiloCalories = 100 + i;
+        if (key.empty())
+            s.addFoodLogItem(item, i % 2 ? "evening" : "morning", 1 + i % 28, 5);
+        else
+            s.addFoodItem(item, key);
+    }
+}
+
+const Saver kSavers[] = {
+    {"baseList", [] { return Globals::gUserBaseF; }, [](userData& s, int r) { addFoods(s, "base", r); },
+     [](userData& s) { return s.saveDB("base"); }, [](userData& s) { return s.readDB("base"); }},
+    {"favoritesList", [] { return Globals::gUserFavoritesF; }, [](userData& s, int r) { addFoods(s, "favorites", r); },
+     [](userData& s) { return s.saveDB("favorites"); }, [](userData& s) { return s.readDB("favorites"); }},
+    {"categoryNames", [] { return Globals::gUserCategoriesF; },
+     [](userData&, int r) {
+         Globals::gSetCategories();
+         for (int i = 0; i < Globals::gCategoryCount; ++i)
+             Globals::gCategory[i] = std::string(200 + r, 'c') + std::to_string(i);
+     },
+     [](userData& s) { return s.saveCategories(); }, [](userData& s) { return s.readCategories(); }},
+    {"foodLogMonth", [] { return Globals::gUserMonthlyLog[5]; }, [](userData& s, int r) { addFoods(s, "", r); },
+     [](userData& s) { return s.saveFoodLogMonth(5); }, [](userData& s) { return s.readFoodLogMonth(5); }},
+    {"weightMonth", [] { return Globals::gUserMonthlyWtLog[5]; },
+     [](userData& s, int r) {
+         for (int d = 1; d <= 31; ++d)
+             s.WtLog[5]->theDay[d] = 150 + r;
+     },
+     [](userData& s) { return s.saveWtLogMonth(5); }, [](userData& s) { return s.readWtLogMonth(5); }},
+};
+
+void PrintTo(const Saver& s, std::ostream* os) { *os << s.name; }
+
+using Case = std::tuple<Saver, SaveBlock>;
+
+class FailedSaveTest : public StoreTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override
+    {
+        // The disk cases put the whole data folder on a small disk of its own.
+        if (isDiskBlock(std::get<1>(GetParam())))
+            disk = std::make_unique<SmallDisk>(tmp.root());
+        StoreTest::SetUp();
+    }
+    void TearDown() override
+    {
+        StoreTest::TearDown();
+        disk.reset();
+    }
+    std::unique_ptr<SmallDisk> disk;
+};
+
+TEST_P(FailedSaveTest, KeepsTheOldFileTheFlagAndTheFolder)
+{
+    const auto& [saver, block] = GetParam();
+    const auto file = saver.file();
+    saver.fill(*store, 0);
+    ASSERT_TRUE(saver.save(*store));
+    const std::string old = readBytes(file);
+
+    // The size of the new file, then the old file back in place.
+    saver.fill(*store, 1);
+    ASSERT_TRUE(saver.save(*store));
+    const std::string fresh = readBytes(file);
+    ASSERT_NE(fresh, old);
+    writeBytes(file, old);
+    store->dataHasChanged = true;
+
+    {
+        SaveBlocker blocker(block, path(file), disk.get(), static_cast<qint64>(fresh.size()));
+        const std::string why = blocker.apply();
+        if (!why.empty())
+            GTEST_SKIP() << saveBlockName(block) << ": " << why;
+        const QStringList before = blocker.entries();
+        const bool saved = saver.save(*store);
+        const QStringList after = blocker.entries();
+        blocker.lift();
+
+        EXPECT_FALSE(saved);
+        expectOneMessageNaming(file);
+        EXPECT_TRUE(store->dataHasChanged);
+        EXPECT_EQ(after, before);
+    }
+    if (block == SaveBlock::FolderInPlace)
+        EXPECT_EQ(readBytes(file), "<missing>");
+    else
+        EXPECT_TRUE(readBytes(file) == old) << "the old file was not kept: " << readBytes(file).size() << " bytes";
+
+    // The cause gone, the same data saves and reads back.
+    ASSERT_TRUE(saver.save(*store));
+    EXPECT_TRUE(readBytes(file) == fresh);
+    EXPECT_TRUE(saver.read(*store));
+    EXPECT_TRUE(rec->messages.empty());
+    EXPECT_EQ(QDir(QFileInfo(path(file)).absolutePath()).entryList(QDir::Files | QDir::Hidden).filter(".").size(), 0)
+        << "a temporary file was left behind";
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return std::string(std::get<0>(info.param).name) + "_" + saveBlockName(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Savers, FailedSaveTest,
+                         ::testing::Combine(::testing::ValuesIn(kSavers), ::testing::ValuesIn(kAllSaveBlocks)),
+                         caseName);
+
+}
+
+namespace {
+
+std::string messageOf(Seam::Recorder* rec)
+{
+    return rec->messages.size() == 1 ? rec->messages[0] : std::to_string(rec->messages.size()) + " messages";
+}
+
+class HostileFileTest : public StoreTest, public ::testing::WithParamInterface<Saver> {};
+
+// A FIFO in a data file's place would block the reader for ever; a sparse file
+// of 100 GiB would be read into memory. Both are refused at once with one
+// message, and the next save replaces them (the huge one kept aside).
+TEST_P(HostileFileTest, FifoAndHugeFileAreRefusedWithoutBlocking)
+{
+    const Saver& saver = GetParam();
+    const auto file = saver.file();
+    const QByteArray native = QFile::encodeName(path(file));
+    saver.fill(*store, 0);
+
+    ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+    EXPECT_FALSE(saver.read(*store));
+    const std::string fifoMessage = messageOf(rec);
+    EXPECT_NE(fifoMessage.find(path(file).toStdString()), std::string::npos) << fifoMessage;
+    rec->messages.clear();
+    ASSERT_TRUE(saver.save(*store));
+    EXPECT_TRUE(QFileInfo(path(file)).isFile());
+
+    ASSERT_EQ(::truncate(native.constData(), qint64{100} << 30), 0);
+    EXPECT_FALSE(saver.read(*store));
+    const std::string hugeMessage = messageOf(rec);
+    EXPECT_NE(hugeMessage.find("is damaged or incomplete"), std::string::npos) << hugeMessage;
+    rec->messages.clear();
+    ASSERT_TRUE(saver.save(*store));
+    EXPECT_EQ(QFileInfo(path(file) + ".damaged").size(), qint64{100} << 30);
+    EXPECT_TRUE(saver.read(*store));
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+// A kill during a save leaves Qt's temporary file ("<name>.XXXXXX", six
+// letters); the next good save of that file removes it and nothing else.
+TEST_P(HostileFileTest, GoodSaveRemovesOnlyItsOwnLeftovers)
+{
+    const Saver& saver = GetParam();
+    const auto file = saver.file();
+    const QString p = path(file);
+    QTemporaryDir outside;
+    const QString target = outside.path() + "/keep";
+    writeBytes(FolderItem::FromPath(target), "outside");
+    const QStringList kept = {p + ".damaged", p + ".Abc12", p + ".AbC123", p + "X.QwErTy", p + ".tooLongName"};
+    for (const QString& name : kept + QStringList{p + ".IsuNdZ", p + ".abcdef"})
+        writeBytes(FolderItem::FromPath(name), "left");
+    ASSERT_TRUE(QFile::link(target, p + ".LnKaBc"));
+
+    saver.fill(*store, 0);
+    ASSERT_TRUE(saver.save(*store));
+    EXPECT_FALSE(QFileInfo::exists(p + ".IsuNdZ"));
+    EXPECT_FALSE(QFileInfo::exists(p + ".abcdef"));
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(name)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(p + ".LnKaBc").isSymLink());
+    EXPECT_EQ(readBytes(FolderItem::FromPath(target)), "outside");
+}
+
+INSTANTIATE_TEST_SUITE_P(Savers, HostileFileTest, ::testing::ValuesIn(kSavers),
+                         [](const ::testing::TestParamInfo<Saver>& info) { return std::string(info.param.name); });
+
+using HostileFolderTest = StoreTest;
+
+// A link named like a year in the user folder is never entered: the months
+// would be written wherever it leads.
+TEST_F(HostileFolderTest, YearChangeNeverFollowsALink)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::link(outside.path(), path(Globals::gUserFolder) + "/2011"));
+    using Change = void (userData::*)(int32_t);
+    using Save = bool (userData::*)(int32_t);
+    const std::pair<Change, Save> logs[] = {{&userData::changeYear, &userData::saveFoodLogMonth},
+                                            {&userData::changeWeightYear, &userData::saveWtLogMonth}};
+    for (const auto& [change, save] : logs) {
+        (store.get()->*change)(2011);
+        EXPECT_EQ(messageOf(rec).find("The folder \"" + path(Globals::gUserFolder).toStdString() + "/2011\""), 0u)
+            << messageOf(rec);
+        rec->messages.clear();
+        store->addFoodLogItem(food("x"), "snack", 3, 3);
+        store->WtLog[3]->theDay[3] = 150;
+        EXPECT_FALSE((store.get()->*save)(3));
+        rec->messages.clear();
+    }
+    EXPECT_TRUE(QDir(outside.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// Names from a file or typed in: each is refused, or names a folder inside the
+// data folder. Nothing appears anywhere else.
+TEST_F(HostileFolderTest, UserNamesNeverReachOutsideTheDataFolder)
+{
+    const QString data = path(Globals::gDataFolder);
+    const QStringList outside = QDir(tmp.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    struct Name {
+        std::string name;
+        bool accepted;
+    };
+    const Name names[] = {
+        {"../x", false}, {"a/b", false}, {".", false}, {"..", false}, {".hidden", false}, {"", false},
+        {std::string(300, 'n'), false}, {"tab\there", false}, {"new\nline", false}, {std::string("nul\0x", 5), false},
+        {"\xC2\x85" "c1", false},                  // a C1 control in UTF-8
+        {"Caf\x8E", true},                         // Mac Roman
+        {"bad\xFF\xFEutf8", true},                 // not UTF-8: read as Mac Roman
+        {std::string(248, 'm'), true},
+    };
+    for (const Name& n : names) {
+        SCOPED_TRACE(n.name);
+        rec->messages.clear();
+        EXPECT_EQ(UserSwitch::loadUser(n.name), n.accepted);
+        if (n.accepted)
+            EXPECT_EQ(QFileInfo(path(Globals::gUserFolder)).absolutePath(), data);
+        else
+            EXPECT_EQ(rec->messages.size(), 1u);
+    }
+    EXPECT_EQ(QDir(tmp.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), outside);
+}
+
+}
