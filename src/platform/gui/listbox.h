@@ -94,7 +94,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QTreeWidgetItem* newRow();
+    QTreeWidgetItem* newRow(const std::vector<std::string>& cells);
     QTreeWidgetItem* row(int index) const;
     bool clickAt(QMouseEvent* event);
     void applyWidths();

@@ -173,14 +173,11 @@ void foodLog::rePopMainLists()
             const foodItemPtr& item = (*foods)[i];
             if (!shownCategory(id) || !item || item->foodTypIndex != id)
                 continue;
-            list->AddRow(std::string());
             ++typCnt;
             Redim(indexRef, typCnt);
             indexRef[typCnt] = i;
-        }
-        for (int r = 0; r < list->ListCount(); ++r) {
-            list->SetCell(r, 2, (*foods)[indexRef[r + 1]]->name);
-            list->SetCell(r, 0, Str(static_cast<int32_t>(r + 1)));
+            // Key (the row's number), check box, name: each cell set once.
+            list->AddRow({Str(typCnt), std::string(), item->name});
         }
         list->prevSelection = -1;
         list->mySelection = -1;
@@ -246,11 +243,8 @@ void foodLog::rePopulateDayLists()
             const foodItemPtr& stored = day->meal(k).entries[i];
             if (!stored)
                 continue;
-            const foodItemPtr item = store()->copyItem(stored);
-            list->AddRow(std::string());
-            const int row = list->ListCount() - 1;
-            list->SetCell(row, 2, item->name);
-            list->SetCell(row, 0, Str(static_cast<int32_t>(i)));
+            // Key, check box, name: each cell set once, before the row is shown.
+            list->AddRow({Str(static_cast<int32_t>(i)), std::string(), stored->name});
         }
         list->prevSelection = -1;
         list->mySelection = -1;
