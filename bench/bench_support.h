@@ -1,9 +1,15 @@
 #pragma once
 // What the benchmark programs share: a console reporter that keeps each
-// benchmark's time per iteration (the median when repeated), and a run that
-// gives the ratio of two of them.
+// benchmark's time per iteration (the median when repeated), a run that gives
+// the ratio of two of them, and paired repetitions of two operations.
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -24,6 +30,23 @@ public:
     }
 };
 
+// "--rounds=N" on the command line: the number of paired rounds (taken out
+// before the benchmark library reads the rest); 41 without it.
+inline int roundsArg(int& argc, char** argv)
+{
+    int rounds = 41;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]).rfind("--rounds=", 0) == 0) {
+            rounds = std::max(1, std::atoi(argv[i] + 9));
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
+    return rounds;
+}
+
 // Runs the benchmarks the command line selects; the time of `measured` over that
 // of `baseline`, or 0 when either did not run.
 inline double runForRatio(int& argc, char** argv, const std::string& measured, const std::string& baseline)
@@ -39,4 +62,50 @@ inline double runForRatio(int& argc, char** argv, const std::string& measured, c
     return m->second / b->second;
 }
 
+// Paired repetitions: each round times `measured` and its floor back to back,
+// in a random order, `batch` calls each, and keeps the ratio of the two; the
+// median of the rounds' ratios is the result, so that load on the machine that
+// comes and goes hits both sides of a round alike. `idle`, when given, runs
+// untimed after each side, as the program's idle time would. Prints a line
+// naming both.
+inline double pairedRatio(const char* measuredName, const std::function<void()>& measured,
+                          const char* floorName, const std::function<void()>& floor,
+                          const std::function<void()>& idle = {}, int rounds = 41, int batch = 1)
+{
+    using Clock = std::chrono::steady_clock;
+    auto timed = [batch, &idle](const std::function<void()>& op) {
+        const auto start = Clock::now();
+        for (int i = 0; i < batch; ++i)
+            op();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (idle)
+            idle();
+        return seconds;
+    };
+    measured();   // warm both up
+    floor();
+    std::mt19937 coin(20101);
+    std::vector<double> ratios;
+    for (int r = 0; r < rounds; ++r) {
+        double m = 0, f = 0;
+        if (coin() & 1) {
+            m = timed(measured);
+            f = timed(floor);
+        } else {
+            f = timed(floor);
+            m = timed(measured);
+        }
+        if (f > 0)
+            ratios.push_back(m / f);
+    }
+    if (ratios.empty())
+        return 0;
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios[ratios.size() / 2];
+    std::printf("%s / %s: median %.2fx over %zu paired rounds (quartiles %.2fx .. %.2fx)\n", measuredName, floorName,
+                median, ratios.size(), ratios[ratios.size() / 4], ratios[ratios.size() * 3 / 4]);
+    return median;
 }
+
+}
+

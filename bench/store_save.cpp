@@ -63,17 +63,22 @@ void BM_StoreSaveMonth(benchmark::State& state)
 }
 BENCHMARK(BM_StoreSaveMonth)->Unit(benchmark::kMicrosecond);
 
-void BM_PlainWriteFsyncRename(benchmark::State& state)
+bool plainWriteFsyncRename()
 {
     Month& m = month();
     const std::string target = (m.dir.path() + "/plain").toStdString();
     const std::string temp = target + ".new";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    bool ok = fd >= 0 && ::write(fd, m.bytes.data(), m.bytes.size()) == static_cast<ssize_t>(m.bytes.size()) &&
+              ::fsync(fd) == 0;
+    return fd >= 0 && ::close(fd) == 0 && ok && std::rename(temp.c_str(), target.c_str()) == 0;
+}
+
+void BM_PlainWriteFsyncRename(benchmark::State& state)
+{
+    Month& m = month();
     for (auto _ : state) {
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        bool ok = fd >= 0 && ::write(fd, m.bytes.data(), m.bytes.size()) == static_cast<ssize_t>(m.bytes.size()) &&
-                  ::fsync(fd) == 0;
-        ok = fd >= 0 && ::close(fd) == 0 && ok && std::rename(temp.c_str(), target.c_str()) == 0;
-        if (!ok)
+        if (!plainWriteFsyncRename())
             state.SkipWithError("the plain write failed");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(m.bytes.size()));
@@ -84,8 +89,11 @@ BENCHMARK(BM_PlainWriteFsyncRename)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    const int rounds = BenchSupport::roundsArg(argc, argv);
     const double ratio = BenchSupport::runForRatio(argc, argv, "BM_StoreSaveMonth", "BM_PlainWriteFsyncRename");
     if (ratio > 0)
         std::printf("store save / plain write+fsync+rename: %.2fx (file of %zu bytes)\n", ratio, month().bytes.size());
+    BenchSupport::pairedRatio("store save", [] { month().store->saveFoodLogMonth(1); }, "plain write+fsync+rename",
+                              [] { plainWriteFsyncRename(); }, {}, rounds);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "common/sharedtext.h"
 
 // Arrays numbered from 0 with an upper bound: a vector of ubound + 1 entries.
 // Redim keeps the entries up to the new bound and gives new ones the empty value
@@ -21,18 +22,19 @@ using foodItemPtr = std::shared_ptr<foodItem>;
 
 class foodItem {
 public:
+    // Laid out without padding: a diary holds many thousands of these.
     double kiloCalories = 0;
     double fatGrams = 0;
     double fiberGrams = 0;
     double protienGrams = 0;
     double sugarGrams = 0;
     double carbGrams = 0;
-    std::string measureTyp;        // "cup", "tbs", "tsp", "item", "oz", "g"
-    std::string name;
-    int32_t servSizWhole = 0;
     double servSizPart = 0;        // 0, 0.125, 0.25, 0.33, 0.5, 0.66, 0.75
-    std::string servSizPartTxt;    // "0", "1/8", "1/4", "1/3", "1/2", "2/3", "3/4"
     double servings = 0;           // 1.0 after init()
+    SharedText measureTyp;         // "cup", "tbs", "tsp", "item", "oz", "g"
+    SharedText name;
+    SharedText servSizPartTxt;     // "0", "1/8", "1/4", "1/3", "1/2", "2/3", "3/4"
+    int32_t servSizWhole = 0;
     int32_t foodTypIndex = 0;      // category id, not a display position
 
     void init();

@@ -33,6 +33,7 @@ bool loadFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, in
         StoreFile::reportBadFile(file);
         return false;
     }
+    StoreFile::SharingTexts sharing;
     std::vector<foodItemPtr> fresh;
     fresh.reserve(static_cast<size_t>(n) + 1);
     fresh.push_back(StoreFile::placeholder());

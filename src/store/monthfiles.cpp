@@ -73,7 +73,7 @@ bool readDay(BinaryStream& in, ParsedDay& day)
         for (int32_t i = 1; i <= day.counts[m]; ++i) {
             foodItem& item = block[next++];
             item.init();
-            if (!StoreFile::readFoodRecord(in, item))
+            if (!StoreFile::readFoodRecord(in, item, false))
                 return false;
             item.servings = in.ReadDouble();
             if (!(item.servings > 0))   // zero, negative or NaN

@@ -163,7 +163,33 @@ void writeFoodRecord(Writer& w, const foodItem& item)
     w.writeShort(item.servSizWhole);
 }
 
-bool readFoodRecord(BinaryStream& in, foodItem& item)
+namespace {
+TextPool* activePool = nullptr;
+
+SharedText readText(BinaryStream& in, bool add)
+{
+    const std::string_view bytes = in.ReadPStringView();
+    if (!activePool)
+        return SharedText(bytes);
+    return add ? activePool->get(bytes) : activePool->share(bytes);
+}
+}
+
+SharingTexts::SharingTexts()
+{
+    if (!activePool) {
+        own_ = std::make_unique<TextPool>();
+        activePool = own_.get();
+    }
+}
+
+SharingTexts::~SharingTexts()
+{
+    if (own_)
+        activePool = nullptr;
+}
+
+bool readFoodRecord(BinaryStream& in, foodItem& item, bool addTexts)
 {
     item.carbGrams = in.ReadDouble();
     item.fatGrams = in.ReadDouble();
@@ -173,9 +199,9 @@ bool readFoodRecord(BinaryStream& in, foodItem& item)
     item.sugarGrams = in.ReadDouble();
     item.servSizPart = in.ReadDouble();
     item.foodTypIndex = in.ReadShort();
-    item.measureTyp = in.ReadPString();
-    item.name = in.ReadPString();
-    item.servSizPartTxt = in.ReadPString();
+    item.measureTyp = readText(in, addTexts);
+    item.name = readText(in, addTexts);
+    item.servSizPartTxt = readText(in, addTexts);
     item.servSizWhole = in.ReadShort();
     return !in.Error();
 }

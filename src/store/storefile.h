@@ -55,11 +55,28 @@ bool countFits(const BinaryStream& in, int64_t count, size_t minSize);
 // items are never changed in place, so one object serves everywhere.
 const foodItemPtr& placeholder();
 
+// While one of these lives, the food records read share equal texts, across
+// files too: the lists' records add their texts, the logs' records take the
+// lists' texts where equal (a logged food is a copy of a list food) and keep
+// any other text to themselves. Readers hold one for a file; a load of many
+// files holds one for all of them (an inner one then adds nothing).
+class SharingTexts {
+public:
+    SharingTexts();
+    ~SharingTexts();
+    SharingTexts(const SharingTexts&) = delete;
+    SharingTexts& operator=(const SharingTexts&) = delete;
+
+private:
+    std::unique_ptr<TextPool> own_;
+};
+
 // The food record: twelve fields of a foodItem, servings not stored.
 constexpr size_t kFoodRecordMin = 63;   // all three texts empty
 constexpr size_t kFoodRecordMax = kFoodRecordMin + 3 * 255;
 constexpr int64_t kMaxCount = 32767;    // a count is 16 bits
 void writeFoodRecord(Writer& w, const foodItem& item);
-bool readFoodRecord(BinaryStream& in, foodItem& item);   // false when the data ran out
+// False when the data ran out. `addTexts` as for a list (see SharingTexts).
+bool readFoodRecord(BinaryStream& in, foodItem& item, bool addTexts = true);
 
 }

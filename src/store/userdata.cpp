@@ -205,6 +205,7 @@ void userData::changeWeightYear(int32_t year)
 
 void userData::loadUserFiles()
 {
+    StoreFile::SharingTexts sharing;   // the logs mostly repeat the lists' texts
     readDB("base");
     readDB("favorites");
     readCategories();

@@ -1,6 +1,8 @@
 #include "store/userswitch.h"
 
 #include <memory>
+#include <QCoreApplication>
+#include <QTimer>
 #include "common/categories.h"
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
@@ -56,6 +58,24 @@ FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name)
     MsgBox("The folder \"" + where + "\" could not be made." + Chr(13) + "The user was not changed.");
     return nullptr;
 }
+
+// The previous user's store, from the switch until the program is idle again:
+// letting a year of diary go takes a good part of a switch, and nobody waits
+// for it once the new user is shown.
+std::shared_ptr<userData>& retiredStore()
+{
+    static std::shared_ptr<userData> store;
+    return store;
+}
+
+void retire(std::shared_ptr<userData> previous)
+{
+    retiredStore() = std::move(previous);   // one still waiting goes now
+    if (QCoreApplication::instance())
+        QTimer::singleShot(0, [] { retiredStore().reset(); });
+    else
+        retiredStore().reset();
+}
 }
 
 bool loadUser(const std::string& name)
@@ -76,8 +96,9 @@ bool loadUser(const std::string& name)
     if (!yearFolder)
         return false;
 
-    // Let go of the previous user, then point every file variable at the new one.
-    gCurrentData.reset();
+    // The previous user's store is let go once the new one is in place; every
+    // file variable now points at the new user.
+    std::shared_ptr<userData> previous = std::move(gCurrentData);
     gUserFolder = userFolder;
     gYearFolder = yearFolder;
     gUserBaseF = userFolder->Child("baseList");
@@ -94,6 +115,7 @@ bool loadUser(const std::string& name)
     // names over this user's foods (nor be saved over this user's file later).
     gSetCategories();
     store->loadUserFiles();
+    retire(std::move(previous));
     return true;
 }
 

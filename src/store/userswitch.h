@@ -24,7 +24,8 @@ void reportInvalidName(const std::string& name);
 // Points the user's folder and file variables of Globals at `name`'s folder in
 // Globals::gDataFolder and at the year folder of Globals::gCurrentDate, making
 // the folders when missing, then puts a freshly loaded store in
-// Globals::gCurrentData. The category variables start from the built-in
+// Globals::gCurrentData. The previous store is let go when the event loop is
+// next idle (at once without one). The category variables start from the built-in
 // categories, which stay (unsaved) when the category file cannot be read.
 // False, after a message naming the folder, when a folder
 // cannot be made or the name is refused; Globals are then left as they were.

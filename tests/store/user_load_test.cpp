@@ -1,4 +1,5 @@
 // Loading a user into a fresh store: nothing of the user loaded before stays.
+#include <QCoreApplication>
 #include "common/categories.h"
 #include "store/userswitch.h"
 #include "store_fixture.h"
@@ -44,6 +45,40 @@ TEST_F(UserLoadTest, BadCategoryFileGivesTheBuiltInCategoriesNotThePreviousUsers
     ASSERT_TRUE(Globals::gCurrentData->saveCategories());
     EXPECT_EQ(readBytes(bobsFile).size(), 498u);
     EXPECT_EQ(readBytes(Globals::gUserFolder->Child("categoryNames.damaged")), damaged);
+}
+
+}
+
+namespace {
+
+TEST_F(UserLoadTest, LoggedCopiesShareTheListsTextsAfterALoad)
+{
+    ASSERT_TRUE(UserSwitch::loadUser("Ann"));
+    userData& ann = *Globals::gCurrentData;
+    ann.addFoodItem(TestSupport::Food("Oatmeal, rolled, cooked with water").measure("cup").size(1, 0.5, "1/2"), "base");
+    ASSERT_TRUE(ann.saveDB("base"));
+    ann.addFoodLogItem(ann.copyItem(ann.userBase[1]), "morning", 3, 2);
+    ann.addFoodLogItem(TestSupport::Food("Not on a list, a long name"), "snack", 3, 2);
+    ASSERT_TRUE(ann.saveFoodLogMonth(2));
+
+    ASSERT_TRUE(UserSwitch::loadUser("Ann"));
+    const userData& again = *Globals::gCurrentData;
+    const foodLogDay& day = *again.foodLog[2]->theDay[3];
+    const foodItem& listed = *again.userBase[1];
+    EXPECT_EQ(day.morning[1]->name, "Oatmeal, rolled, cooked with water");
+    EXPECT_EQ(day.morning[1]->name.data(), listed.name.data());
+    EXPECT_EQ(day.morning[1]->measureTyp.data(), listed.measureTyp.data());
+    EXPECT_EQ(day.snack[1]->name, "Not on a list, a long name");
+}
+
+TEST_F(UserLoadTest, PreviousStoreGoesOnceIdle)
+{
+    ASSERT_TRUE(UserSwitch::loadUser("Ann"));
+    const std::weak_ptr<userData> ann = Globals::gCurrentData;
+    ASSERT_TRUE(UserSwitch::loadUser("Bob"));
+    EXPECT_NE(Globals::gCurrentData, ann.lock());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ann.expired());
 }
 
 }

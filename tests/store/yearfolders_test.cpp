@@ -46,7 +46,7 @@ protected:
     static std::string snackName(const userData& s, int32_t month)
     {
         const foodLogDay& day = *s.foodLog[static_cast<size_t>(month)]->theDay[1];
-        return day.snackCount > 0 ? day.snack[1]->name : "";
+        return day.snackCount > 0 ? std::string(day.snack[1]->name) : std::string();
     }
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QSaveFile;
@@ -20,6 +21,8 @@ public:
     int16_t ReadShort();
     double ReadDouble();
     std::string ReadPString();   // one length byte, then that many raw bytes
+    // As ReadPString, the bytes left in the stream's buffer: valid while it lives.
+    std::string_view ReadPStringView();
     std::string Read(size_t n);
     bool EOF_() const;           // no bytes left to read
     bool Error() const;          // a read ran past the end, or a write failed
@@ -106,8 +109,16 @@ inline std::string BinaryStream::Read(size_t n)
 
 inline std::string BinaryStream::ReadPString()
 {
+    return std::string(ReadPStringView());
+}
+
+inline std::string_view BinaryStream::ReadPStringView()
+{
     const unsigned char* len = take(1);
     if (!len)
         return {};
-    return Read(*len);
+    const unsigned char* b = take(*len);
+    if (!b)
+        return {};
+    return {reinterpret_cast<const char*>(b), *len};
 }

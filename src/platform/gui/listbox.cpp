@@ -55,9 +55,22 @@ Listbox::Listbox(QWidget* parent) : QTreeWidget(parent)
 
 // ---- rows
 
-QTreeWidgetItem* Listbox::newRow()
+namespace {
+void putCell(QTreeWidgetItem* item, int column, const std::string& text)
+{
+    item->setData(column, kBytesRole, QByteArray::fromStdString(text));
+    item->setText(column, ToDisplay(text));
+}
+}
+
+// The row gets its cells before it joins the list, so that setting them tells
+// no view; an empty cell reads back empty unset.
+QTreeWidgetItem* Listbox::newRow(const std::vector<std::string>& cells)
 {
     auto* item = new Row;
+    for (int c = 0; c < static_cast<int>(cells.size()); ++c)
+        if (!cells[static_cast<size_t>(c)].empty())
+            putCell(item, c, cells[static_cast<size_t>(c)]);
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     if (dragDropMode() == QAbstractItemView::InternalMove)
         flags |= Qt::ItemIsDragEnabled;
@@ -77,15 +90,12 @@ QTreeWidgetItem* Listbox::row(int index) const
 
 void Listbox::AddRow(const std::string& text)
 {
-    newRow();
-    SetCell(lastIndex_, 0, text);
+    newRow({text});
 }
 
 void Listbox::AddRow(const std::vector<std::string>& cells)
 {
-    newRow();
-    for (int c = 0; c < static_cast<int>(cells.size()); ++c)
-        SetCell(lastIndex_, c, cells[c]);
+    newRow(cells);
 }
 
 void Listbox::RemoveRow(int index)
@@ -115,8 +125,7 @@ void Listbox::SetCell(int index, int column, const std::string& text)
     QTreeWidgetItem* item = row(index);
     if (!item || column < 0)
         return;
-    item->setData(column, kBytesRole, QByteArray::fromStdString(text));
-    item->setText(column, ToDisplay(text));
+    putCell(item, column, text);
 }
 
 bool Listbox::CellCheck(int index, int column) const

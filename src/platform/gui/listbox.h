@@ -106,7 +106,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    QTreeWidgetItem* newRow();
+    QTreeWidgetItem* newRow(const std::vector<std::string>& cells);
     QTreeWidgetItem* row(int index) const;
     bool clickAt(QMouseEvent* event);
     void applyWidths();

@@ -33,7 +33,7 @@ Wt_Entry_Edit::Wt_Entry_Edit() : ui(std::make_unique<Ui::Wt_Entry_Edit>())
     connect(ui->cancel_change_button, &QPushButton::clicked, this, [this] { cancel_change_button_Action(); });
 }
 
-Wt_Entry_Edit::~Wt_Entry_Edit() = default;
+Wt_Entry_Edit::~Wt_Entry_Edit() { delete messageW.data(); }
 
 int32_t Wt_Entry_Edit::storedWeight() const
 {
@@ -143,12 +143,12 @@ void Wt_Entry_Edit::cancel_change_button_Action()
         Close();
         return;
     }
-    messageW.reset(Window::Make<message>());
-    messageW->cancelPB()->setFixedWidth(93);
-    messageW->cancelPB()->setText("Do Not Save");
-    messageW->OKPB()->setText("Save");
+    message* question = Window::MakeInto<message>(messageW);
+    question->cancelPB()->setFixedWidth(93);
+    question->cancelPB()->setText("Do Not Save");
+    question->OKPB()->setText("Save");
     const std::string cr = Chr(13);
-    const bool dropIt = messageW->init(cr + cr + cr + " Do you wish to save your entry ?");
+    const bool dropIt = question->init(cr + cr + cr + " Do you wish to save your entry ?");
     // A save that failed keeps the window open with its entry pending.
     if (!dropIt && !saveData())
         return;

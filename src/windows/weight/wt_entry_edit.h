@@ -28,7 +28,7 @@ public:
     bool data_has_changed = false;   // an accepted weight waits to be saved
     int32_t tempWeight = 0;          // the last accepted weight
     QPointer<Wt_BMI_Main> myParentW;
-    std::unique_ptr<message> messageW;
+    QPointer<Window> messageW;   // the "save your entry" question, freed when replaced
 
     void init(Wt_BMI_Main* parent, const Date& date);
     // Stores and saves the pending weight. False when nothing was saved (no

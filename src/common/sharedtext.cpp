@@ -1,0 +1,137 @@
+#include "common/sharedtext.h"
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <functional>
+#include <new>
+#include <ostream>
+
+SharedText::SharedText(std::string_view text)
+{
+    if (text.empty())
+        return;
+    void* block = ::operator new(sizeof(Node) + text.size() + 1);
+    node_ = new (block) Node{1, static_cast<uint32_t>(text.size())};
+    char* chars = reinterpret_cast<char*>(node_ + 1);
+    std::memcpy(chars, text.data(), text.size());
+    chars[text.size()] = '\0';
+}
+
+SharedText& SharedText::operator=(const SharedText& other) noexcept
+{
+    Node* const node = other.node_;   // taken first: other may be this
+    other.retain();
+    release();
+    node_ = node;
+    return *this;
+}
+
+SharedText& SharedText::operator=(SharedText&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        node_ = other.node_;
+        other.node_ = nullptr;
+    }
+    return *this;
+}
+
+void SharedText::release()
+{
+    if (node_ && --node_->refs == 0) {
+        node_->~Node();
+        ::operator delete(node_);
+    }
+    node_ = nullptr;
+}
+
+std::ostream& operator<<(std::ostream& out, const SharedText& text)
+{
+    return out << text.view();
+}
+
+namespace {
+// A quick hash of a text from its length and at most four 8-byte words (start,
+// middle, end): texts that agree there only share a probe sequence.
+size_t hashOf(std::string_view text)
+{
+    const char* p = text.data();
+    const size_t n = text.size();
+    uint64_t a = 0, b = 0, c = 0, d = 0;
+    if (n >= 8) {
+        std::memcpy(&a, p, 8);
+        std::memcpy(&d, p + n - 8, 8);
+        if (n >= 16)
+            std::memcpy(&b, p + 8, 8);
+        if (n >= 24)
+            std::memcpy(&c, p + n / 2 - 4, 8);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            a = a << 8 | static_cast<unsigned char>(p[i]);
+    }
+    uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (c * 0x165667B19E3779F9ull) ^
+                 (d * 0xD6E8FEB86659FD93ull) ^ n;
+    h ^= h >> 31;
+    h *= 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+}
+
+const SharedText* TextPool::lookUp(std::string_view text, size_t hash)
+{
+    for (const Slot* r : recent_)
+        if (r && r->hash == hash && r->text.view() == text)
+            return &r->text;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask; !slots_[i].text.empty(); i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.hash == hash && slot.text.view() == text) {
+            recent_[nextRecent_++ % kRecent] = &slot;
+            return &slot.text;
+        }
+    }
+    return nullptr;
+}
+
+SharedText TextPool::get(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const size_t hash = hashOf(text);
+    if (const SharedText* found = lookUp(text, hash))
+        return *found;
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (!slots_[i].text.empty())
+        i = (i + 1) & mask;
+    slots_[i] = {hash, SharedText(text)};
+    SharedText shared = slots_[i].text;
+    recent_[nextRecent_++ % kRecent] = &slots_[i];
+    if (++used_ * 2 > slots_.size())
+        grow();
+    return shared;
+}
+
+SharedText TextPool::share(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const SharedText* found = lookUp(text, hashOf(text));
+    return found ? *found : SharedText(text);
+}
+
+void TextPool::grow()
+{
+    std::fill(std::begin(recent_), std::end(recent_), nullptr);
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (Slot& s : old) {
+        if (s.text.empty())
+            continue;
+        size_t i = s.hash & mask;
+        while (!slots_[i].text.empty())
+            i = (i + 1) & mask;
+        slots_[i] = std::move(s);
+    }
+}
