@@ -1,16 +1,24 @@
 #include "window.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QWindow>
 #include "keys.h"
 #include "modalseam.h"
+#include "onelinefield.h"
 #include "platform/core/scopedflag.h"
 #include "platform/core/text.h"
 
@@ -25,6 +33,52 @@ void disableManualActions(const QList<QAction*>& actions)
         const QVariant autoEnable = a->property("autoEnable");
         if (autoEnable.isValid() && !autoEnable.toBool())
             a->setEnabled(false);
+    }
+}
+
+// Before the window system has framed a window, a title bar and thin borders
+// are assumed; every framed window shown corrects the guess.
+QMargins& expectedFrame()
+{
+    static QMargins margins(2, 28, 2, 2);
+    return margins;
+}
+
+// Where a frame `length` long starts along one side of an area: at `want`
+// where it fits, moved in just far enough where not, at the area's start when it
+// is longer than the area; centred when no place is wanted.
+int fitInto(std::optional<int> want, int length, int areaStart, int areaLength)
+{
+    const int start = want ? *want : areaStart + (areaLength - length) / 2;
+    return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+}
+
+QPoint fitFrame(std::optional<int> left, std::optional<int> top, QSize frame, const QRect& area)
+{
+    return {fitInto(left, frame.width(), area.left(), area.width()),
+            fitInto(top, frame.height(), area.top(), area.height())};
+}
+
+QRect availableArea(const QWidget& w, const QPoint& at)
+{
+    const QScreen* s = QGuiApplication::screenAt(at);
+    if (!s)
+        s = w.screen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+// A window manager decorates and places a new window after it is mapped: until
+// it has, the position Qt reports is only the one asked for, and a move made
+// meanwhile can be undone by the manager's own placement.
+void waitUntilExposed(QWindow* window)
+{
+    const QPointer<QWindow> w(window);
+    QElapsedTimer waited;
+    waited.start();
+    while (w && !w->isExposed() && waited.elapsed() < 1000) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (w && !w->isExposed())
+            QThread::msleep(1);
     }
 }
 
@@ -115,6 +169,8 @@ void Window::finishMaking()
             label->setTextFormat(Qt::PlainText);
     for (QPushButton* b : findChildren<QPushButton*>())
         b->setAutoDefault(false);
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        KeepOnOneLine(field);
     open_ = true;
     for (QWidget* w : findChildren<QWidget*>())
         if (auto* control = dynamic_cast<HasOpenEvent*>(w))
@@ -129,8 +185,8 @@ void Window::Show()
     open_ = true;
     if (isMinimized())
         showNormal();
-    else
-        show();
+    else if (!isVisible())
+        showPlaced();
     raise();
     activateWindow();
     front_ = this;
@@ -140,7 +196,8 @@ void Window::ShowModal()
 {
     if (ModalScript* script = ModalScript::Current()) {
         open_ = true;
-        show();
+        if (!isVisible())
+            showPlaced();
         front_ = this;
         script->RunWindow(*this);
         return;
@@ -164,6 +221,77 @@ void Window::ShowModal()
         modalLoop_ = outer;
         setWindowModality(designed);
     }
+}
+
+QMargins Window::ExpectedFrameMargins() { return expectedFrame(); }
+
+Window::Place Window::wantedPlace() const
+{
+    Place p{wantLeft_, wantTop_};
+    if (shownBefore_) {
+        // Shown before: it opens again where it was, unless moved meanwhile.
+        p.left = p.left.value_or(geometry().x());
+        p.top = p.top.value_or(geometry().y());
+    }
+    return p;
+}
+
+QPoint Window::frameFor(const Place& place, const QMargins& m) const
+{
+    const std::optional<int> left = place.left ? std::optional(*place.left - m.left()) : std::nullopt;
+    const std::optional<int> top = place.top ? std::optional(*place.top - m.top()) : std::nullopt;
+    const QSize frame = size().grownBy(m);
+    const QPoint middle = QPoint(left.value_or(0) + frame.width() / 2, top.value_or(0) + frame.height() / 2);
+    return fitFrame(left, top, frame, availableArea(*this, middle));
+}
+
+QMargins Window::knownFrameMargins() const
+{
+    const QWindow* w = windowHandle();
+    if (w && w->isVisible() && !w->frameMargins().isNull())
+        return w->frameMargins();
+    return expectedFrame();
+}
+
+QPoint Window::openingPosition() const
+{
+    if (layout())
+        layout()->activate();   // the size the window opens with
+    const QMargins m = knownFrameMargins();
+    return frameFor(wantedPlace(), m) + QPoint(m.left(), m.top());
+}
+
+void Window::showPlaced()
+{
+    if (layout())
+        layout()->activate();
+    Place place = wantedPlace();
+    wantLeft_.reset();
+    wantTop_.reset();
+    // QWidget::move places the frame: the title bar lands on the screen even
+    // where the guess of its height is wrong.
+    move(frameFor(place, knownFrameMargins()));
+    const QPointer<Window> self(this);
+    shownBefore_ = true;
+    show();
+    waitUntilExposed(windowHandle());
+    if (!self || !windowHandle())
+        return;
+    // Now that the frame is known: the place wanted, or on the screen.
+    const QMargins m = windowHandle()->frameMargins();
+    if (!m.isNull())
+        expectedFrame() = m;
+    moveShown(place);
+}
+
+void Window::moveShown(Place place)
+{
+    place.left = place.left.value_or(geometry().x());
+    place.top = place.top.value_or(geometry().y());
+    const QMargins m = knownFrameMargins();
+    const QPoint at = frameFor(place, m) + QPoint(m.left(), m.top());
+    if (at != geometry().topLeft())
+        setGeometry(QRect(at, size()));
 }
 
 bool Window::runClose(bool appQuitting)
@@ -275,23 +403,25 @@ void Window::enterEvent(QEnterEvent* event)
     Event_MouseEnter();
 }
 
-int Window::Left() const { return geometry().x(); }
-int Window::Top() const { return geometry().y(); }
+int Window::Left() const { return isVisible() ? geometry().x() : openingPosition().x(); }
+int Window::Top() const { return isVisible() ? geometry().y() : openingPosition().y(); }
 int Window::Width() const { return content_->width(); }
 int Window::Height() const { return content_->height(); }
 
 void Window::SetLeft(int v)
 {
-    QRect g = geometry();
-    g.moveLeft(v);
-    setGeometry(g);
+    if (isVisible())
+        moveShown({v, std::nullopt});
+    else
+        wantLeft_ = v;
 }
 
 void Window::SetTop(int v)
 {
-    QRect g = geometry();
-    g.moveTop(v);
-    setGeometry(g);
+    if (isVisible())
+        moveShown({std::nullopt, v});
+    else
+        wantTop_ = v;
 }
 
 void Window::SetWidth(int v) { applyContentSize(QSize(v, Height())); }

@@ -20,17 +20,30 @@
 // ShowModal() blocks in a nested event loop until the window closes. In tests it
 // runs the answer queued on the ModalScript instead (see modalseam.h).
 //
+// Placement: a window opens with its whole frame (title bar included) on the
+// available area of its screen. The left and top set while it is hidden are
+// kept where the frame fits there and moved in just far enough where not (to
+// the area's left and top edges when the frame is larger); a side never set is
+// centred, and a window shown before opens where it was. A shown window moved
+// by SetLeft or SetTop stays on the area the same way. Show returns once the window system has placed the window, so the
+// position read right after it is the one on screen.
+//
 // Keys: Return/Enter press the visible, enabled push button marked default
 // (QPushButton::setDefault), Escape the one marked cancel (SetCancelButton or
 // the dynamic property "cancel" in the .ui); no other button is ever pressed by
 // a key. Event_KeyDown sees every key first.
 //
+// Fields: every one-line field of the design keeps its text on one line (see
+// onelinefield.h).
+//
 // Menus: whenever the window becomes the front window, the actions of its menu
 // bar whose property "autoEnable" is false are disabled, then
 // Event_EnableMenuItems runs to enable what the window serves.
+#include <optional>
 #include <string>
 #include <utility>
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 
 class QEventLoop;
@@ -76,7 +89,8 @@ public:
     bool IsOpen() const { return open_; }
 
     // Position of the window's inside on the screen, and the size of its
-    // content area (below the menu bar).
+    // content area (below the menu bar). On a hidden window, the position set
+    // is the one it will open at (see Placement above).
     int Left() const;
     int Top() const;
     int Width() const;
@@ -106,6 +120,10 @@ public:
 
     // Runs the Open events and shows the window when designed visible.
     void finishMaking();
+
+    // The frame the window system puts around a window, as last seen on a shown
+    // window (a guess before the first one).
+    static QMargins ExpectedFrameMargins();
 
     enum class Frame {
         Document,   // title bar, close box, minimize button
@@ -153,6 +171,20 @@ private:
     // A scripted modal run that did not close its window: closed without events.
     void forceClosed();
     void applyContentSize(QSize size);
+    // Shows a hidden window at its place (Placement above) and waits for it.
+    void showPlaced();
+    // The inside's left and top wanted; a side not set is to be centred.
+    struct Place {
+        std::optional<int> left, top;
+    };
+    Place wantedPlace() const;
+    // Where the frame goes for that place, given the frame's margins.
+    QPoint frameFor(const Place& place, const QMargins& margins) const;
+    QMargins knownFrameMargins() const;
+    // Moves a shown window's inside to the place, its frame kept on the screen.
+    void moveShown(Place place);
+    // The inside's top left where a hidden window will open.
+    QPoint openingPosition() const;
     bool modalFrame() const { return frame_ == Frame::Modal || frame_ == Frame::Sheet; }
 
     QWidget* content_ = nullptr;
@@ -164,5 +196,8 @@ private:
     bool visibleWhenMade_ = true;
     bool resizableH_ = false, resizableV_ = false;
     QEventLoop* modalLoop_ = nullptr;
+    // Left and top set while hidden, applied when shown.
+    std::optional<int> wantLeft_, wantTop_;
+    bool shownBefore_ = false;
     static QPointer<Window> front_;
 };

@@ -19,6 +19,8 @@ editFoodNameW::editFoodNameW() : ui(std::make_unique<Ui::editFoodNameW>())
     connect(ui->PBCancelChange, &QPushButton::clicked, this, [this] { PBCancelChange_Action(); });
     connect(ui->PBaccept, &QPushButton::clicked, this, [this] { PBaccept_Action(); });
     KeepStorable(ui->EFNewName);
+    // Whoever types the name at once types it into the field, not into a button.
+    ui->EFNewName->setFocus();
 }
 
 editFoodNameW::~editFoodNameW() = default;

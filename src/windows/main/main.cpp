@@ -75,8 +75,12 @@ Main::Main() : ui(std::make_unique<Ui::Main>())
 
     // The frame is not known before the window shows: allow for a title bar,
     // borders and the menu bar.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(firstPosition(screen->availableGeometry(), QSize(589 + 16, 329 + 70)));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QPoint frame = firstPosition(screen->availableGeometry(), QSize(589 + 16, 329 + 70));
+        const QMargins border = ExpectedFrameMargins();
+        SetLeft(frame.x() + border.left());
+        SetTop(frame.y() + border.top());
+    }
 }
 
 Main::~Main()

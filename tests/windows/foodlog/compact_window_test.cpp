@@ -67,7 +67,7 @@ TEST_F(CompactTest, FewerAndMoreDetailsKeepTheUnsavedChanges)
     EXPECT_EQ(small->Title(), "Daily Foods");
     EXPECT_EQ(small->Width(), 665);
     EXPECT_EQ(small->Height(), 617);
-    EXPECT_EQ(small->Left(), 170);   // beside the main window, wherever the other one was
+    EXPECT_EQ(small->Left(), 20);   // beside the main window, wherever the other one was
     ASSERT_TRUE(small->menuWidget());
     EXPECT_EQ(small->menuWidget()->actions().at(0)->text(), "File");
     EXPECT_EQ(small->callingW.data(), main);
@@ -95,7 +95,7 @@ TEST_F(CompactTest, FewerAndMoreDetailsKeepTheUnsavedChanges)
     EXPECT_NE(again, large);
     EXPECT_TRUE(again->IsOpen());
     EXPECT_EQ(again->callingW.data(), main);
-    EXPECT_EQ(again->Left(), 170);
+    EXPECT_EQ(again->Left(), 20);
     EXPECT_EQ(names(again->ui->sel1Morning), Names{});
     EXPECT_EQ(names(again->ui->sel1Snack), Names{"Nuts"});
     EXPECT_EQ(text(again->ui->totCalST), "200.2");

@@ -70,7 +70,9 @@ protected:
         rec = &Seam::Record();
         app = &App();
         TestSupport::forgetAppWindows(*app);
-        app->mainLeft = 120;
+        // The food log windows (776 px wide with their frame) open at mainLeft + 50:
+        // this keeps them wholly on the 800 px wide test screen there.
+        app->mainLeft = -30;
         main = Window::Make<Main>();
         app->myMainW = main;
     }

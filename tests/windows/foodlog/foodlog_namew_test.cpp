@@ -6,8 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTest>
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
 #include "platform/gui/modalseam.h"
@@ -107,5 +110,38 @@ TEST(FoodNameDialog, ANewNameIsHeldTo255Bytes)
         EXPECT_EQ(result.size(), c.bytes);
         EXPECT_EQ(FromTyped(ToDisplay(result)), result);   // whole characters only
         EXPECT_EQ(result, CapBytes(FromTyped(c.typed), kMaxStoredText));
+    }
+}
+
+// Whoever types the name as soon as the dialog opens types it into the field
+// (a space must not press a button); a pasted line break becomes a space.
+TEST(FoodNameDialog, TypingAtOnceGoesIntoTheName)
+{
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> enter;
+        std::string result;
+    } cases[] = {
+        {"typed", [](QWidget* f) { QTest::keyClicks(f, "Birthday cake"); }, "Birthday cake"},
+        {"pasted over two lines",
+         [](QWidget* f) {
+             QApplication::clipboard()->setText("Birthday\ncake");
+             QTest::keySequence(f, QKeySequence::Paste);
+         },
+         "Birthday cake"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string result = runDialog("Snack", [&](editFoodNameW& d) {
+            d.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_EQ(focus, d.ui->EFNewName);
+            c.enter(focus);
+            QTest::keyClick(focus, Qt::Key_Return);   // presses no button
+            ASSERT_TRUE(d.IsOpen());
+            d.ui->PBaccept->click();
+        });
+        EXPECT_EQ(result, c.result);
     }
 }

@@ -27,7 +27,7 @@ TEST_F(FoodLogTest, OpensFromTheMainWindowOnTheDayOfTheCurrentDate)
     EXPECT_EQ(w->Title(), "Daily Foods");
     EXPECT_EQ(w->Width(), 772);
     EXPECT_EQ(w->Height(), 683);
-    EXPECT_EQ(w->Left(), 170);
+    EXPECT_EQ(w->Left(), 20);
     EXPECT_EQ(w->callingW.data(), main);
     EXPECT_EQ(text(w->ui->dateST), "Monday, March 15, 2010");
     EXPECT_EQ(text(w->ui->userNameST), "Ann");

@@ -173,6 +173,8 @@ TEST_F(MainWindowTest, DesignAndStartUpFill)
     Globals::gWhichUser = "<b>Bo</b> & Co";
     Globals::gWisdom = Globals::gPersonalWisdom = true;
     Globals::gUserQuoteStr = "<i>Keep going</i>";
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    main->SetLeft(screen.left() + 250);   // room for init's move
     const int left = main->Left();
     main->init();
     EXPECT_EQ(main->ui->userNameST->text(), "<b>Bo</b> & Co");
@@ -183,8 +185,10 @@ TEST_F(MainWindowTest, DesignAndStartUpFill)
 
     // After the start-up's move back to the right it lies on the screen.
     main->SetLeft(main->Left() + 20);
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(screen.contains(main->frameGeometry())) << main->Left() << "," << main->Top();
+    // Without room, init's move stops with the frame at the screen's left edge.
+    main->init();
+    EXPECT_EQ(main->frameGeometry().left(), screen.left());
 }
 
 TEST_F(MainWindowTest, ReturnPressesNothingEscapeChangesTheDate)

@@ -1,0 +1,124 @@
+// A first hour with the program, window by window: each opens with its whole
+// frame on the available screen area (title bar reachable) and keeps its
+// designed left edge where that fits; the main window stands where start-up
+// recorded it. The test program also runs on screens of other sizes and places
+// (tests/CMakeLists.txt).
+#include "app_fixture.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+#include "app/menu.h"
+#include "platform/gui/modalseam.h"
+#include "windows/foodlog/foodlog.h"
+#include "windows/foodlog/foodlogsml.h"
+#include "windows/foodlog/foodnamew.h"
+#include "windows/main/main.h"
+#include "ui_foodlog.h"
+#include "window_refs.h"
+
+namespace {
+std::string text(const QRect& r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
+// The whole frame on the area; along a side where the area is too small, the
+// frame starts at the area's start.
+void expectOnScreen(const Window* w, const std::string& name)
+{
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(w && w->isVisible());
+    const QRect frame = w->windowHandle()->frameGeometry();
+    const QRect area = w->screen()->availableGeometry();
+    SCOPED_TRACE("frame " + text(frame) + " on " + text(area));
+    if (frame.width() <= area.width())
+        EXPECT_TRUE(frame.left() >= area.left() && frame.right() <= area.right());
+    else
+        EXPECT_EQ(frame.left(), area.left());
+    if (frame.height() <= area.height())
+        EXPECT_TRUE(frame.top() >= area.top() && frame.bottom() <= area.bottom());
+    else
+        EXPECT_EQ(frame.top(), area.top());
+}
+
+// The food log windows open at the main window's recorded left + 50 where their
+// frame fits there.
+void expectDesignedLeft(const Window* w)
+{
+    const QMargins m = w->windowHandle()->frameMargins();
+    const QRect area = w->screen()->availableGeometry();
+    const int left = App().mainLeft + 50;
+    const int frameWidth = w->windowHandle()->frameGeometry().width();
+    if (left - m.left() >= area.left() && left - m.left() + frameWidth - 1 <= area.right())
+        EXPECT_EQ(w->Left(), left);
+}
+
+void click(Window* w, const char* button)
+{
+    QPushButton* b = w->findChild<QPushButton*>(button);
+    ASSERT_TRUE(b) << button;
+    b->click();
+    QApplication::processEvents();
+}
+}
+
+using WindowPlacement = AppFixture;
+
+TEST_F(WindowPlacement, EveryWindowOpensOnTheScreen)
+{
+    makeDataFolder();
+    makeDefaults();
+    _ApplicationAddMenuHandlers();
+    App().Event_Open();
+    Window* main = App().myMainW;
+    expectOnScreen(main, "main window");
+    // However late the window system's own events arrive, the main window stays
+    // where start-up recorded it.
+    QTest::qWait(50);
+    EXPECT_EQ(main->Left(), App().mainLeft);
+    EXPECT_EQ(main->Top(), App().mainTop);
+    EXPECT_EQ(main->windowHandle()->geometry().topLeft(), QPoint(App().mainLeft, App().mainTop));
+
+    click(main, "DailyLog_button");
+    expectOnScreen(App().foodLogW, "daily food log");
+    expectDesignedLeft(App().foodLogW);
+    windowAs<foodLog>(App().foodLogW)->ui->openSmallW->click();
+    QApplication::processEvents();
+    expectOnScreen(App().foodLogSmlW, "compact food log");
+    expectDesignedLeft(App().foodLogSmlW);
+
+    const struct {
+        const char* button;
+        QPointer<Window>& opened;
+    } dataWindows[] = {
+        {"add_edit_foodList_button", App().foodListW},
+        {"foodLists_files_button", App().listFileW},
+        {"edit_cats_button", App().manageCatsW},
+        {"add_edit_users_button", App().chooseUserW},
+    };
+    for (const auto& d : dataWindows) {
+        click(main, d.button);
+        expectOnScreen(d.opened, d.button);
+    }
+    Menu().trigger("preferences");
+    expectOnScreen(App().prefW, "preferences");
+
+    // Modal windows: checked while they are up.
+    ModalScript script([](const std::string& m) { ADD_FAILURE() << m; });
+    const auto check = [](const char* name) {
+        return [name](Window& w) {
+            expectOnScreen(&w, name);
+            w.Close();
+        };
+    };
+    script.Answer(check("About")).Answer(check("calendar")).Answer(check("food name dialog"));
+    Menu().trigger("AppleAbout");
+    click(main, "PBDate");
+    std::unique_ptr<editFoodNameW> name(Window::Make<editFoodNameW>());
+    name->init("Snack");
+    EXPECT_EQ(script.Pending(), 0u);
+}
