@@ -41,8 +41,11 @@ void Wt_Graph::setUpCanvas1(int32_t code)
     WeightChart::layOut(chart, code, myWeightDate);
     setChartData();
     const GridChart::CheckResult result = WeightChart::check(chart);
-    if (WeightChart::fits(result))
+    if (WeightChart::fits(result)) {
+        // The window may have been painted while it was made, before this.
+        chart.update();
         return;
+    }
     MsgBox(WeightChart::rangeMessage(chart, result));
     Close();
 }

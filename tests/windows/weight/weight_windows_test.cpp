@@ -2,6 +2,7 @@
 #include "window_test_support.h"
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -346,6 +347,31 @@ TEST_F(WeightWindowTest, AnotherYearMovesOnlyTheWeightFiles)
     EXPECT_FALSE(again->IsOpen());
     EXPECT_EQ(LabelText(weight->ui->showWeightDate), "Fri, Mar 20, 2009");
     EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "3/15/2010");
+}
+
+// Under a window system a chart can be painted once while it is being made,
+// before its set-up: the set-up must have it drawn again.
+TEST_F(WeightWindowTest, ChartPaintedBeforeItsSetUpIsPaintedAgain)
+{
+    writeMonth(2010, 3, {{2, 170}});
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    Wt_Graph* chart = Window::Make<Wt_Graph>();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
+    QApplication::processEvents();
+    chart->ui->Canvas1->installEventFilter(&counter);
+    chart->init(1, Globals::gCurrentDate);
+    chart->setUpCanvas1(1);
+    QApplication::processEvents();
+    EXPECT_EQ(chart->ui->Canvas1->xAxisTitle, "March");
+    EXPECT_GT(counter.paints, 0);
+    chart->Close();
 }
 
 }
