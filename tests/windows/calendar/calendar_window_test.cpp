@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QToolButton>
 #include "common/globals.h"
+#include "label_checks.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/folderitem.h"
 #include "platform/gui/modalseam.h"
@@ -205,6 +206,14 @@ TEST_F(CalendarWindowTest, ReturnAndEscapePressNothing)
         c.ui->OKButton->click();
     });
     EXPECT_EQ(got.ShortDate(), "5/3/2010");
+}
+
+TEST_F(CalendarWindowTest, LabelsShowTheirWholeText)
+{
+    pick(Date(2010, 5, 3), [](CalendarWindow& c) {
+        TestSupport::expectLabelsShowWholeText(c.Content(), "CalendarWindow");
+        c.ui->CancelButton->click();
+    });
 }
 
 }  // namespace

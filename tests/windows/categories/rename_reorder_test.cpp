@@ -2,6 +2,7 @@
 // category file that every mix of the manager's operations leaves.
 #include <random>
 #include "categories_fixture.h"
+#include "label_checks.h"
 
 namespace {
 using Names = std::vector<std::string>;
@@ -258,4 +259,15 @@ TEST_F(CategoryWindowsTest, ReorderWindowReachesTheYearFoldersThroughItsOwnStore
     EXPECT_FALSE(o->saveLogF(2));
     EXPECT_TRUE(rec->messages.empty());
 }
+
+TEST_F(CategoryWindowsTest, LabelsShowTheirWholeText)
+{
+    manageCats* m = openManager();
+    TestSupport::expectLabelsShowWholeText(m->Content(), "manageCats");
+    m->ui->renameCatsB->click();
+    TestSupport::expectLabelsShowWholeText(renameWindow()->Content(), "editCategoriesW");
+    m->ui->rearrangeCatsB->click();
+    TestSupport::expectLabelsShowWholeText(reorderWindow()->Content(), "rearrangeCatW");
+}
+
 }

@@ -1,6 +1,7 @@
 // The food list browser end to end: opened from the main window, with every
 // dialog scripted, and the list files checked after each change.
 #include "foodlists_fixture.h"
+#include "label_checks.h"
 #include "check_lists.h"
 
 #include <QHeaderView>
@@ -388,4 +389,14 @@ TEST_F(BrowserTest, TheItemViewShowsOneCopyAtATime)
     EXPECT_FALSE(windowOpenFlags::gDisplayFoodWOpen);
     EXPECT_FALSE(w->myDisplay->IsOpen());
 }
+
+TEST_F(BrowserTest, LabelsShowTheirWholeText)
+{
+    TestSupport::expectLabelsShowWholeText(open()->Content(), "foodList");
+    check(base, "Pretzels");
+    press("displayBaseItemPB");
+    ASSERT_TRUE(w->myDisplay);
+    TestSupport::expectLabelsShowWholeText(w->myDisplay->Content(), "displayFoodItem");
+}
+
 }

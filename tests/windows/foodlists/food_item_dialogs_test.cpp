@@ -1,6 +1,7 @@
 // The add and edit dialogs of one food item: what the form's fields take, what
 // reaches the item and the list files, and how the dialogs close.
 #include "foodlists_fixture.h"
+#include "label_checks.h"
 
 #include <QClipboard>
 #include <QEnterEvent>
@@ -373,4 +374,11 @@ TEST_F(FoodItemDialogsTest, AnEntryThatIsNotThereIsNeitherShownNorStored)
     EXPECT_EQ(baseBytes(), base);
     EXPECT_EQ(store().baseCount, 7);
 }
+
+TEST_F(FoodItemDialogsTest, LabelsShowTheirWholeText)
+{
+    TestSupport::expectLabelsShowWholeText(openAdd()->Content(), "addFoods");
+    TestSupport::expectLabelsShowWholeText(openEdit("base", 1)->Content(), "editFoods");
+}
+
 }

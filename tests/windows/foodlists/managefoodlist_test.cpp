@@ -2,6 +2,7 @@
 // and the imports, each after its confirmation, the files checked byte by byte;
 // and a manager left open across a change of user.
 #include "window_test_support.h"
+#include "label_checks.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -370,4 +371,9 @@ TEST_F(ManagerTest, ActsOnlyOnTheUserItShows)
     ctl<QPushButton>(w, "clearFavsB")->click();
     EXPECT_EQ(bytes(file("Ann", "favorites")), std::string("\0\0", 2));
     EXPECT_EQ(bytes(file("Bob", "favorites")), bob);
+}
+
+TEST_F(ManagerTest, LabelsShowTheirWholeText)
+{
+    TestSupport::expectLabelsShowWholeText(open()->Content(), "manageFoodListW");
 }

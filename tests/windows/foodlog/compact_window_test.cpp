@@ -2,6 +2,7 @@
 // its Save, Cancel Changes and New Date, printing from it, the print items
 // following the front window, and the frames of both food log windows.
 #include "foodlog_fixture.h"
+#include "label_checks.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -293,27 +294,8 @@ TEST_F(CompactTest, LabelsShowTheirWholeText)
     log("morning", food("Oats", 150, 3, 4, 5, 1, 27));
     const std::pair<const char*, Window*> windows[] = {
         {"foodLog", open()}, {"foodLogSml", Window::Make<foodLogSml>()}, {"editServingW", Window::Make<editServingW>()}};
-    for (auto [name, w] : windows) {
-        for (QLabel* label : w->Content()->findChildren<QLabel*>()) {
-            const QString t = label->text();
-            if (t.isEmpty() || t.contains('\n') || label->wordWrap())
-                continue;
-            SCOPED_TRACE(std::string(name) + " " + label->objectName().toStdString());
-            const QFontMetrics fm(label->font());
-            const int advance = fm.horizontalAdvance(t);
-            EXPECT_LE(advance, label->width()) << t.toStdString();
-            const QRect shown = QStyle::alignedRect(Qt::LeftToRight, label->alignment(),
-                                                    QSize(std::min(advance, label->width()), fm.height()),
-                                                    label->geometry());
-            for (QWidget* other : label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-                const auto* line = qobject_cast<QFrame*>(other);
-                if (other == label || other->isHidden() || other->inherits("QLabel") ||
-                    (line && (line->frameShape() == QFrame::HLine || line->frameShape() == QFrame::VLine)))
-                    continue;
-                EXPECT_FALSE(other->geometry().intersects(shown)) << other->objectName().toStdString();
-            }
-        }
-    }
+    for (auto [name, w] : windows)
+        TestSupport::expectLabelsShowWholeText(w->Content(), name);
     delete windows[2].second;
 }
 

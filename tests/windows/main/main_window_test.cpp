@@ -1,6 +1,7 @@
 // The main window: opening the data windows one at a time, the unsaved-changes
 // guards, quitting and the remark.
 #include "window_test_support.h"
+#include "label_checks.h"
 #include "user_folder.h"
 #include <gtest/gtest.h>
 
@@ -518,4 +519,10 @@ TEST_F(MainWindowTest, QuitGoesThroughOneGuard)
         EXPECT_EQ(quits, std::vector<int>{0});
     }
 }
+
+TEST_F(MainWindowTest, LabelsShowTheirWholeText)
+{
+    TestSupport::expectLabelsShowWholeText(main->Content(), "Main");
+}
+
 }

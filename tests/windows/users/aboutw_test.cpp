@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTest>
 #include "app/app.h"
+#include "label_checks.h"
 #include "app/menu.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/disclosuretriangle.h"
@@ -100,4 +101,12 @@ TEST_F(AboutTest, ClosingKeysAndAClickOnTheWindowCloseIt)
     // A new window every time.
     ASSERT_EQ(made.size(), std::size(cases));
     EXPECT_NE(made[0], made[1]);
+}
+
+TEST_F(AboutTest, LabelsShowTheirWholeText)
+{
+    showAbout([](aboutW& w) {
+        TestSupport::expectLabelsShowWholeText(w.Content(), "aboutW");
+        w.Close();
+    });
 }

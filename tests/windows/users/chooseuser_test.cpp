@@ -1,6 +1,7 @@
 // The user manager: its modes, the two steps of each operation, the selection
 // label following the check mark, and the user list file after every step.
 #include "users_fixture.h"
+#include "label_checks.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -288,4 +289,10 @@ TEST_F(ChooseUserTest, StepsBackAndModeChangesDropThePendingName)
     EXPECT_EQ(prompt(), "So Sorry\rThere are no Recoverable Users");
     EXPECT_EQ(App().loadedUser(), "Ann");
     EXPECT_TRUE(rec->messages.empty());
+}
+
+TEST_F(ChooseUserTest, LabelsShowTheirWholeText)
+{
+    open();
+    TestSupport::expectLabelsShowWholeText(w->Content(), "chooseUser");
 }

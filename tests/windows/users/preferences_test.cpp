@@ -1,6 +1,7 @@
 // The preferences window: the form filled from the settings, Save with its
 // refusals, Cancel, the quote limit, and the settings in force after a restart.
 #include "users_fixture.h"
+#include "label_checks.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -184,4 +185,10 @@ TEST_F(PreferencesTest, CancelKeepsEverythingAndTheQuoteStopsAt255Bytes)
     f->clearQuote->click();
     f->acceptSavePB->click();
     EXPECT_EQ(bytes(prefsFile()), pstr("Ann") + pstr("") + kT + kF + kT);
+}
+
+TEST_F(PreferencesTest, LabelsShowTheirWholeText)
+{
+    open();
+    TestSupport::expectLabelsShowWholeText(w->Content(), "preferences");
 }

@@ -1,5 +1,6 @@
 // The weight window with its entry and chart windows, on a real user folder.
 #include "window_test_support.h"
+#include "label_checks.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -372,6 +373,15 @@ TEST_F(WeightWindowTest, ChartPaintedBeforeItsSetUpIsPaintedAgain)
     EXPECT_EQ(chart->ui->Canvas1->xAxisTitle, "March");
     EXPECT_GT(counter.paints, 0);
     chart->Close();
+}
+
+TEST_F(WeightWindowTest, LabelsShowTheirWholeText)
+{
+    writeMonth(2010, 3, {{2, 170}});
+    openWeightWindow();
+    TestSupport::expectLabelsShowWholeText(weight->Content(), "Wt_BMI_Main");
+    TestSupport::expectLabelsShowWholeText(entry()->Content(), "Wt_Entry_Edit");
+    TestSupport::expectLabelsShowWholeText(chart(1)->Content(), "Wt_Graph");
 }
 
 }
