@@ -132,6 +132,9 @@ void Menu::refreshEnabling()
         for (const Item& item : *items)
             if (!item.autoEnable)
                 item.action->setEnabled(false);
+    // A window opened while a modal one is up could take no input until it closes.
+    if (QAction* prefs = Child("preferences"))
+        prefs->setEnabled(!QApplication::activeModalWidget());
     if (Window* front = Window::Front())
         front->UpdateMenus();
 }

@@ -2,6 +2,7 @@
 // label following the check mark, and the user list file after every step.
 #include "users_fixture.h"
 #include "label_checks.h"
+#include "app/menu.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -295,4 +296,19 @@ TEST_F(ChooseUserTest, LabelsShowTheirWholeText)
 {
     open();
     TestSupport::expectLabelsShowWholeText(w->Content(), "chooseUser");
+}
+
+// Preferences opened from the manager's menu would sit behind it taking no input.
+TEST_F(ChooseUserTest, PreferencesIsOffWhileTheManagerIsUp)
+{
+    QAction* prefs = Menu().Child("preferences");
+    ASSERT_NE(prefs, nullptr);
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_FALSE(prefs->isEnabled());
+    w->Close();
+    QApplication::processEvents();
+    main->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    EXPECT_TRUE(prefs->isEnabled());
 }
