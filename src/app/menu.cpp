@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QWindow>
 #include "platform/core/folderitem.h"
 #include "platform/gui/window.h"
@@ -23,6 +24,10 @@ Menu::Menu()
 
 bool Menu::eventFilter(QObject* watched, QEvent* event)
 {
+    // A modal window came or went: what it blocks may have changed. Later, as
+    // the window that went may be in the middle of its destruction.
+    if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked)
+        QTimer::singleShot(0, this, [this] { refreshEnabling(); });
     // A shortcut that matched is never delivered as a key press, so a key press
     // of Quit's keys means no menu bar in that window took it.
     if (event->type() == QEvent::KeyPress) {

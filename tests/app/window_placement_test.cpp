@@ -104,6 +104,9 @@ TEST_F(WindowPlacement, EveryWindowOpensOnTheScreen)
         click(main, d.button);
         expectOnScreen(d.opened, d.button);
     }
+    // Preferences opens once no modal window is up.
+    App().chooseUserW->Close();
+    QApplication::processEvents();
     Menu().trigger("preferences");
     expectOnScreen(App().prefW, "preferences");
 
