@@ -1,9 +1,12 @@
+#include <QCoreApplication>
 #include "app/app.h"
 #include "startup/startup.h"
 
 int main(int argc, char** argv)
 {
     KavoraApplication application(argc, argv);
+    // What the window system shows on untitled windows.
+    QCoreApplication::setApplicationName(QStringLiteral("Kavora"));
     InstallGuiSeams();
     _Startup();
     const int status = application.Run();
