@@ -1,6 +1,7 @@
 // The main window: opening the data windows one at a time, the unsaved-changes
 // guards, quitting and the remark.
 #include "window_test_support.h"
+#include "fixed_clock.h"
 #include "user_folder.h"
 #include <gtest/gtest.h>
 
@@ -71,8 +72,7 @@ protected:
         Globals::resetToFirstValues();
         // A real user folder: the weight window reads its year's weight files.
         ASSERT_TRUE(folder.pointGlobals());
-        Date::SetClock([] { return Date::Fields{2010, 3, 15, 9, 30, 0}; });
-        Globals::gCurrentDate = Date();
+        TestSupport::setClockToMarch15();
         Globals::gCurrentData = std::make_shared<userData>();
         Globals::gWhichUser = "Ann";
         rec = &Seam::Record();
