@@ -1,6 +1,6 @@
 #pragma once
-// A user folder in a temporary directory with the Globals file variables pointed
-// at it, a fresh reset store, and the message recorder installed.
+// A fresh store on a temporary user folder (fresh_store.h), with helpers to
+// read, write and block its files and to compare foods.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
@@ -13,27 +13,11 @@
 #include "platform/core/text.h"
 #include "store/userdata.h"
 #include "food_builder.h"
+#include "fresh_store.h"
 #include "user_folder.h"
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public TestSupport::FreshStoreTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp.isValid());
-        Globals::resetToFirstValues();
-        ASSERT_TRUE(tmp.pointGlobals());
-        rec = &Seam::Record();
-        store = std::make_shared<userData>();
-        store->init();
-        Globals::gCurrentData = store;
-    }
-
-    void TearDown() override
-    {
-        Seam::Reset();
-        Globals::resetToFirstValues();
-    }
-
     static QString path(const FolderItemPtr& f) { return f->NativePath(); }
 
     static std::string readBytes(const FolderItemPtr& f)
@@ -98,10 +82,6 @@ protected:
         EXPECT_NE(rec->messages[0].find(f->NativePath().toStdString()), std::string::npos) << rec->messages[0];
         rec->messages.clear();
     }
-
-    TestSupport::UserFolder tmp;
-    Seam::Recorder* rec = nullptr;
-    std::shared_ptr<userData> store;
 };
 
 inline std::string bytes(std::initializer_list<int> values)

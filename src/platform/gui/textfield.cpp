@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include "fieldcap.h"
 #include "keys.h"
 #include "platform/core/scopedflag.h"
 #include "platform/core/text.h"
@@ -100,24 +101,9 @@ void TextField::edited()
             return;
         }
     }
-    capBytes();
+    if (maxBytes_ != 0)
+        CapLineEdit(*this, maxBytes_);
     Event_TextChange();
-}
-
-void TextField::capBytes()
-{
-    const QString all = text();
-    if (maxBytes_ == 0 || FromTyped(all).size() <= maxBytes_)
-        return;
-    // What was just typed ends at the cursor: cut it back there and keep the
-    // text after the cursor whole.
-    const int cursor = cursorPosition();
-    std::string tail = FromTyped(all.mid(cursor));
-    if (tail.size() > maxBytes_)
-        tail = CapBytes(tail, maxBytes_);
-    const QString head = DecodeBytes(CapBytes(FromTyped(all.left(cursor)), maxBytes_ - tail.size()));
-    setText(head + DecodeBytes(tail));
-    setCursorPosition(static_cast<int>(head.size()));
 }
 
 bool TextField::event(QEvent* e)

@@ -16,8 +16,8 @@
 // (cut, delete) passes as it is.
 //
 // SetMaxBytes(n) caps the text at n bytes of UTF-8 on a character boundary
-// while typing or pasting (0, the default, caps nothing); the field's maxLength
-// caps characters as in QLineEdit.
+// while typing or pasting, as CapLineEdit does (0, the default, caps
+// nothing); the field's maxLength caps characters as in QLineEdit.
 //
 // TextChange is raised after every change made by the user, never by SetText.
 // GotFocus and LostFocus are raised when the focus moves into or out of the
@@ -67,7 +67,6 @@ protected:
 
 private:
     void edited();
-    void capBytes();
     bool typeOne(const QString& ch);
 
     size_t maxBytes_ = 0;

@@ -1,6 +1,7 @@
 // The main window's "Change Date" end to end: calendar through the dialog seam,
 // the store's month files in a temporary folder.
 #include "window_test_support.h"
+#include "fixed_clock.h"
 #include "food_builder.h"
 #include "user_folder.h"
 #include <gtest/gtest.h>
@@ -45,8 +46,7 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         Globals::resetToFirstValues();
-        Date::SetClock([] { return Date::Fields{2010, 3, 15, 9, 30, 0}; });
-        Globals::gCurrentDate = Date();
+        TestSupport::setClockToMarch15();
         rec = &Seam::Record();
 
         ASSERT_TRUE(tmp.pointGlobals());

@@ -20,6 +20,7 @@
 #include "common/globals.h"
 #include "common/ui/message.h"
 #include "file_bytes.h"
+#include "fixed_clock.h"
 #include "food_builder.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/folderitem.h"
@@ -53,8 +54,7 @@ protected:
         SpecialFolder::SetApplicationFolder(appDir);
         SpecialFolder::SetPreferences(root.path() + "/config");
         Globals::resetToFirstValues();
-        Date::SetClock([] { return Date::Fields{2010, 3, 15, 9, 30, 0}; });
-        Globals::gCurrentDate = Date();
+        TestSupport::setClockToMarch15();
         Globals::gAppFolder = SpecialFolder::ApplicationFolder();
         Globals::gDataFolder = Globals::gAppFolder->Child("kavora Data");
         Globals::gProgramDataFolder = Globals::gDataFolder->Child("programData");

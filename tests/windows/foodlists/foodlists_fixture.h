@@ -1,8 +1,8 @@
 #pragma once
-// The shared temporary user folder with the Globals pointed at it, a store with a small base and favorites list saved to those files, three
-// categories shown in an order that differs from their ids, and the message
-// recorder installed.
+// The sample store (sample_lists.h) on a temporary user folder, its base and
+// favorites lists saved to their files, and the message recorder installed.
 #include "food_builder.h"
+#include "sample_lists.h"
 #include "user_folder.h"
 #include "window_test_support.h"
 #include <gtest/gtest.h>
@@ -18,33 +18,14 @@
 #include "platform/core/text.h"
 #include "store/userdata.h"
 
-class FoodListsTest : public ::testing::Test {
+class FoodListsTest : public ::testing::Test, public TestSupport::SampleCategories {
 protected:
-    // Category ids 0..2, shown as Snacks, Breads, Fruits.
-    static constexpr int kBreads = 0, kFruits = 1, kSnacks = 2;
-
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        Globals::resetToFirstValues();
-        Globals::gWhichUser = "Ann";
-        folder.pointGlobals();
-        Globals::gCurrentData = std::make_shared<userData>();
-        store().init();
-
-        Globals::gCategoryCount = 3;
-        Globals::gCategory[kBreads] = "Breads";
-        Globals::gCategory[kFruits] = "Fruits";
-        Globals::gCategory[kSnacks] = "Snacks";
-        Globals::gCatOrder = {kSnacks, kBreads, kFruits};
-
-        for (auto [name, cat] : std::vector<std::pair<std::string, int>>{
-                 {"Rye bread", kBreads}, {"Pretzels", kSnacks}, {"Apple", kFruits}, {"Crackers", kSnacks},
-                 {"Almonds", kSnacks}, {"Bagel", kBreads}, {"Zucchini chips", kSnacks}})
-            store().addFoodItem(food(name, cat), "base");
-        for (auto [name, cat] : std::vector<std::pair<std::string, int>>{
-                 {"Banana", kFruits}, {"Popcorn", kSnacks}, {"Toast", kBreads}})
-            store().addFoodItem(food(name, cat), "favorites");
+        ASSERT_TRUE(TestSupport::startSampleStore(folder, [](const std::string& name, int cat) {
+            return food(name, cat);
+        }));
         ASSERT_TRUE(store().saveDB("base"));
         ASSERT_TRUE(store().saveDB("favorites"));
         rec = &Seam::Record();

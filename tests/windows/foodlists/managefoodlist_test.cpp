@@ -16,6 +16,7 @@
 #include "common/ui/message.h"
 #include "common/ui/selone.h"
 #include "food_builder.h"
+#include "fixed_clock.h"
 #include "platform/core/dialogs.h"
 #include "platform/gui/labeltext.h"
 #include "platform/gui/modalseam.h"
@@ -82,8 +83,7 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         Globals::resetToFirstValues();
-        Date::SetClock([] { return Date::Fields{2010, 3, 15, 9, 30, 0}; });
-        Globals::gCurrentDate = Date();
+        TestSupport::setClockToMarch15();
         folder.pointGlobals();
         // Defaults: two breads (in the category shown first) and a fruit; one favorite.
         std::vector<foodItemPtr> base{nullptr, TestSupport::Food("Rye").category(kFirst),

@@ -1,11 +1,12 @@
 #pragma once
-// A user folder in a temporary directory with the Globals file variables pointed
-// at it, a store holding a small base and favorites list, three categories shown
-// in an order that differs from their ids, the main window, and the message
-// recorder and dialog script installed.
+// The sample store (sample_lists.h) on a temporary user folder, unsaved, the
+// clock on 15 March 2010, the main window, and the message recorder and dialog
+// script installed.
 #include "check_lists.h"
 #include "window_test_support.h"
 #include "food_builder.h"
+#include "fixed_clock.h"
+#include "sample_lists.h"
 #include "user_folder.h"
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -37,35 +38,15 @@
 #include "windows/main/main.h"
 #include "window_refs.h"
 
-class FoodLogTest : public ::testing::Test {
+class FoodLogTest : public ::testing::Test, public TestSupport::SampleCategories {
 protected:
-    // Category ids 0..2; shown as Snacks, Breads, Fruits.
-    static constexpr int kBreads = 0, kFruits = 1, kSnacks = 2;
-
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        Globals::resetToFirstValues();
-        Date::SetClock([] { return Date::Fields{2010, 3, 15, 9, 30, 0}; });
-        Globals::gCurrentDate = Date();
-        Globals::gWhichUser = "Ann";
-        ASSERT_TRUE(tmp.pointGlobals());
-        Globals::gCurrentData = std::make_shared<userData>();
-        store().init();
-
-        Globals::gCategoryCount = 3;
-        Globals::gCategory[kBreads] = "Breads";
-        Globals::gCategory[kFruits] = "Fruits";
-        Globals::gCategory[kSnacks] = "Snacks";
-        Globals::gCatOrder = {kSnacks, kBreads, kFruits};
-
-        for (auto [name, cat] : std::vector<std::pair<std::string, int>>{
-                 {"Rye bread", kBreads}, {"Pretzels", kSnacks}, {"Apple", kFruits}, {"Crackers", kSnacks},
-                 {"Almonds", kSnacks}, {"Bagel", kBreads}, {"Zucchini chips", kSnacks}})
-            store().addFoodItem(food(name, 100, cat), "base");
-        for (auto [name, cat] : std::vector<std::pair<std::string, int>>{
-                 {"Banana", kFruits}, {"Popcorn", kSnacks}, {"Toast", kBreads}})
-            store().addFoodItem(food(name, 100, cat), "favorites");
+        ASSERT_TRUE(TestSupport::startSampleStore(tmp, [](const std::string& name, int cat) {
+            return food(name, 100, cat);
+        }));
+        TestSupport::setClockToMarch15();
 
         rec = &Seam::Record();
         app = &App();

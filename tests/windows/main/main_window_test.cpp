@@ -2,6 +2,7 @@
 // guards, quitting and the remark.
 #include "window_test_support.h"
 #include "label_checks.h"
+#include "fixed_clock.h"
 #include "user_folder.h"
 #include <gtest/gtest.h>
 
@@ -72,8 +73,7 @@ protected:
         Globals::resetToFirstValues();
         // A real user folder: the weight window reads its year's weight files.
         ASSERT_TRUE(folder.pointGlobals());
-        Date::SetClock([] { return Date::Fields{2010, 3, 15, 9, 30, 0}; });
-        Globals::gCurrentDate = Date();
+        TestSupport::setClockToMarch15();
         Globals::gCurrentData = std::make_shared<userData>();
         Globals::gWhichUser = "Ann";
         rec = &Seam::Record();

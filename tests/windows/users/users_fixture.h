@@ -14,6 +14,7 @@
 #include <vector>
 #include "app/app.h"
 #include "file_bytes.h"
+#include "fixed_clock.h"
 #include "common/globals.h"
 #include "platform/core/date.h"
 #include "platform/core/dialogs.h"
@@ -42,7 +43,7 @@ protected:
         QDir().mkpath(prefsDir);
         SpecialFolder::SetApplicationFolder(appDir);
         SpecialFolder::SetPreferences(prefsDir);
-        Date::SetClock([] { return Date::Fields{2010, 3, 15, 9, 30, 0}; });
+        TestSupport::setClockToMarch15();
         Globals::resetToFirstValues();
         delete &App();
         InstallMainWindowMaker();

@@ -1,6 +1,8 @@
 // The weight window with its entry and chart windows, on a real user folder.
 #include "window_test_support.h"
 #include "label_checks.h"
+#include "fresh_store.h"
+#include "fixed_clock.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,7 +22,6 @@
 #include "ui_wt_bmi_main.h"
 #include "ui_wt_entry_edit.h"
 #include "ui_wt_graph.h"
-#include "user_folder.h"
 #include "windows/calendar/calendarwindow.h"
 #include "windows/weight/chart1class.h"
 #include "windows/weight/wt_bmi_main.h"
@@ -29,18 +30,12 @@
 
 namespace {
 
-class WeightWindowTest : public ::testing::Test {
+class WeightWindowTest : public TestSupport::FreshStoreTest {
 protected:
     void SetUp() override
     {
-        Globals::resetToFirstValues();
-        ASSERT_TRUE(folder.pointGlobals());
-        Date::SetClock([] { return Date::Fields{2010, 3, 15, 9, 30, 0}; });
-        Globals::gCurrentDate = Date();
-        store = std::make_shared<userData>();
-        store->init();
-        Globals::gCurrentData = store;
-        rec = &Seam::Record();
+        ASSERT_NO_FATAL_FAILURE(FreshStoreTest::SetUp());
+        TestSupport::setClockToMarch15();
     }
     void TearDown() override { TestSupport::tearDownWindows(); }
 
@@ -70,26 +65,23 @@ protected:
     // Writes a month file of the given year through a store of its own.
     void writeMonth(int year, int month, std::vector<std::pair<int, int>> dayWeights)
     {
-        QDir().mkpath(folder.yearPath(year));
+        QDir().mkpath(tmp.yearPath(year));
         std::string bytes(64, '\0');
         for (auto [day, w] : dayWeights) {
             bytes[static_cast<size_t>(2 * day)] = static_cast<char>(w >> 8);
             bytes[static_cast<size_t>(2 * day + 1)] = static_cast<char>(w & 0xFF);
         }
-        QFile f(folder.yearPath(year) + "/wtLog" + QString::number(month));
+        QFile f(tmp.yearPath(year) + "/wtLog" + QString::number(month));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes.data(), 64);
     }
     QByteArray monthFile(int year, int month) const
     {
-        QFile f(folder.yearPath(year) + "/wtLog" + QString::number(month));
+        QFile f(tmp.yearPath(year) + "/wtLog" + QString::number(month));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
 
-    TestSupport::UserFolder folder;
     ModalScript script{[](const std::string& m) { ADD_FAILURE() << m; }};
-    Seam::Recorder* rec = nullptr;
-    std::shared_ptr<userData> store;
     Wt_BMI_Main* weight = nullptr;
 };
 
@@ -205,7 +197,7 @@ TEST_F(WeightWindowTest, FailedSaveKeepsTheEntryPendingAndTheOldWeight)
     Wt_Entry_Edit* w = entry();
     EXPECT_EQ(LabelText(w->ui->showWeight), "150");
     accept(w, "155");
-    const QString file = folder.yearPath(2010) + "/wtLog3";
+    const QString file = tmp.yearPath(2010) + "/wtLog3";
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QDir().mkpath(file));   // a folder in the file's place: saves fail
 
@@ -247,7 +239,7 @@ TEST_F(WeightWindowTest, JanuaryThreeMonthsReachTheYearBefore)
     EXPECT_EQ(c.weightData[1][30], 161);
     EXPECT_EQ(c.weightData[2][1], 162);
     EXPECT_EQ(c.weightData[3][20], 164);
-    EXPECT_EQ(Globals::gUserMonthlyWtLog[12]->NativePath(), folder.yearPath(2010) + "/wtLog12");
+    EXPECT_EQ(Globals::gUserMonthlyWtLog[12]->NativePath(), tmp.yearPath(2010) + "/wtLog12");
     EXPECT_EQ(store->WtLog[1]->theDay[20], 164);
     EXPECT_TRUE(rec->messages.empty());
 }
@@ -291,7 +283,7 @@ TEST_F(WeightWindowTest, ClearingAMonthAsksThenEmptiesFileChartAndThreeMonths)
     EXPECT_EQ(one->ui->Canvas1->weightData[0][4], 150);
 
     // A save that fails keeps the weights and the chart.
-    const QString file = folder.yearPath(2010) + "/wtLog3";
+    const QString file = tmp.yearPath(2010) + "/wtLog3";
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QDir().mkpath(file));
     script.Answer([](Window& m) { m.findChild<QPushButton*>("OKPB")->click(); });
@@ -333,9 +325,9 @@ TEST_F(WeightWindowTest, AnotherYearMovesOnlyTheWeightFiles)
     EXPECT_EQ(LabelText(weight->ui->showWeightDate), "Fri, Mar 20, 2009");
     EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "3/15/2010");
     EXPECT_EQ(Globals::gUserMonthlyLog, foodFiles);
-    EXPECT_EQ(Globals::gUserMonthlyWtLog[3]->NativePath(), folder.yearPath(2009) + "/wtLog3");
+    EXPECT_EQ(Globals::gUserMonthlyWtLog[3]->NativePath(), tmp.yearPath(2009) + "/wtLog3");
     EXPECT_EQ(store->WtLog[3]->theDay[20], 175);
-    EXPECT_FALSE(QFileInfo::exists(folder.yearPath(2010) + "/wtLog3"));
+    EXPECT_FALSE(QFileInfo::exists(tmp.yearPath(2010) + "/wtLog3"));
 
     Wt_Entry_Edit* again = entry();
     EXPECT_NE(again, w);

@@ -8,7 +8,7 @@
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 #include "store/userdata.h"
-#include "user_folder.h"
+#include "fresh_store.h"
 #include "windows/weight/weightchart.h"
 
 namespace {
@@ -97,23 +97,8 @@ TEST(WeightChartTexts, RangeMessageNamesDaysAndMonths)
 }
 
 // A user folder with the store's weight files on one year.
-class WeightChartStore : public ::testing::Test {
+class WeightChartStore : public TestSupport::FreshStoreTest {
 protected:
-    void SetUp() override
-    {
-        Globals::resetToFirstValues();
-        ASSERT_TRUE(folder.pointGlobals());
-        rec = &Seam::Record();
-        store = std::make_shared<userData>();
-        store->init();
-        Globals::gCurrentData = store;
-    }
-    void TearDown() override
-    {
-        Seam::Reset();
-        Globals::resetToFirstValues();
-    }
-
     // Saves weights of one month of a year into its file; the store ends on `storeYear`.
     void saveMonth(int year, int month, std::vector<std::pair<int, int>> dayWeights, int storeYear)
     {
@@ -125,11 +110,7 @@ protected:
         for (int m = 1; m <= 12; ++m)
             store->readWtLogMonth(m);
     }
-    QString yearFolder(int year) const { return folder.yearPath(year); }
-
-    TestSupport::UserFolder folder;
-    Seam::Recorder* rec = nullptr;
-    std::shared_ptr<userData> store;
+    QString yearFolder(int year) const { return tmp.yearPath(year); }
 };
 
 TEST_F(WeightChartStore, OneMonthCopiesAllThirtyOneDaysFromMemory)
