@@ -89,7 +89,7 @@ void Fill(selOne& list, const PopupMenu& typToShow, const FoodList& foods, std::
 {
     BuildIndexMap(typToShow, foods, indexRef, typCnt);
     list.DeleteAllRows();
-    Listbox::Rows rows = list.NewRows();
+    Listbox::Rows rows = list.NewRows(typCnt);
     for (int32_t k = 1; k <= typCnt; ++k)
         rows.Add({Str(k), {}, (*foods.foods)[indexRef[k]]->name.view()});
     list.AddRows(rows);

@@ -124,6 +124,13 @@ Listbox::Rows::Rows(Rows&& other) noexcept : list_(other.list_), items_(std::mov
 
 Listbox::Rows::~Rows() { qDeleteAll(items_); }
 
+Listbox::Rows Listbox::NewRows(int expected) const
+{
+    Rows rows(*this);
+    rows.items_.reserve(std::max(0, expected));
+    return rows;
+}
+
 void Listbox::Rows::Add(std::initializer_list<std::string_view> cells)
 {
     items_.append(list_->newRow({cells.begin(), cells.size()}));

@@ -51,9 +51,9 @@ public:
     void AddRow(const std::vector<std::string>& cells);
     // Rows gathered first and added at the end in one step, so that a view
     // hears of them once:
-    //   Listbox::Rows rows = list.NewRows();
+    //   Listbox::Rows rows = list.NewRows(expected);   // room for that many
     //   rows.Add({key, "", name});   // cells as AddRow takes them
-    //   list.AddRows(rows);          // leaves `rows` empty
+    //   list.AddRows(rows);          // leaves `rows` empty; rows of this list only
     // Rows never added are freed with the batch.
     class Rows {
     public:
@@ -69,7 +69,7 @@ public:
         const Listbox* list_;
         QList<QTreeWidgetItem*> items_;
     };
-    Rows NewRows() const { return Rows(*this); }
+    Rows NewRows(int expected = 0) const;
     void AddRows(Rows& rows);
     void RemoveRow(int row);
     void DeleteAllRows();

@@ -100,7 +100,7 @@ void DayLogWindow<Form>::fillMealLists()
         list->DeleteAllRows();
         if (day) {
             const ConstMeal meal = std::as_const(*day).meal(m);
-            Listbox::Rows rows = list->NewRows();
+            Listbox::Rows rows = list->NewRows(meal.readable());
             for (int32_t i = 1; i <= meal.readable(); ++i)
                 if (meal.entries[i])
                     rows.Add({Str(i), {}, meal.entries[i]->name.view()});
