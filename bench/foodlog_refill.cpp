@@ -1,7 +1,9 @@
 // Refilling the daily food log window for a full day (4 meals x 8 foods): its
 // four meal lists, the meal calories and the day's totals and shares, beside
 // the least the same widgets can do: four lists of the same columns filled with
-// ready-made rows and the same labels given their texts.
+// ready-made rows (the key, an unchecked box, the name) and the same labels
+// given their texts. The window's lists also keep the bytes of a name that its
+// shown text would not give back; the floor has no such names to keep.
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QLabel>
@@ -62,8 +64,10 @@ struct Direct {
             QList<QTreeWidgetItem*> rows;
             for (int32_t i = 1; i <= meal.readable(); ++i) {
                 total += meal.entries[static_cast<size_t>(i)]->kiloCalories;
-                rows.append(new QTreeWidgetItem(
-                    QStringList{QString::number(i), QString(), fromBytes(meal.entries[static_cast<size_t>(i)]->name)}));
+                auto* row = new QTreeWidgetItem(
+                    QStringList{QString::number(i), QString(), fromBytes(meal.entries[static_cast<size_t>(i)]->name)});
+                row->setCheckState(1, Qt::Unchecked);   // the window's rows show a check box there
+                rows.append(row);
             }
             lists[static_cast<size_t>(k)]->addTopLevelItems(rows);
         }

@@ -18,19 +18,13 @@ double snapFraction(double f) { return std::round(f * 1e6) / 1e6; }
 
 std::string fixDecPlaceStr(const std::string& text)
 {
-    int p = 0;
-    for (int i = Len(text); i >= 1; --i)
-        if (text[static_cast<size_t>(i) - 1] == '.') {
-            p = i;
-            break;
-        }
-    if (p == 0)
+    const size_t dot = text.rfind('.');
+    if (dot == std::string::npos || text.size() - dot - 1 < 2)
         return text;
-    const std::string t = Left(text, p + 2);
-    if (Len(t) - p < 2)
-        return t;
-    const std::string u = Left(t, Len(t) - 1);
-    if (Val(Right(t, 1)) > 5)
+    // The first decimal kept; a second decimal above 5 rounds it up.
+    const std::string u = text.substr(0, dot + 2);
+    const char second = text[dot + 2];
+    if (second > '5' && second <= '9')
         return Str(Val(u) + 0.1);
     return u;
 }

@@ -210,3 +210,48 @@ TEST_F(ListboxTest, SelectionAndScrolling)
     EXPECT_EQ(list->ListCount(), 0);
     EXPECT_EQ(list->LastIndex(), -1);
 }
+
+TEST_F(ListboxTest, RowsAddedTogetherJoinInOneInsertAndReadBackTheirBytes)
+{
+    int inserts = 0, changes = 0;
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list, [&] { ++inserts; });
+    QObject::connect(list->model(), &QAbstractItemModel::dataChanged, list, [&] { ++changes; });
+    const std::string macRoman = "caf\x8e";
+    const std::string utf8 = "caf\xC3\xA9";
+    const std::string lines = "two\rlines\n";
+    const std::string nul("a\0b", 3);
+    Listbox::Rows rows = list->NewRows();
+    rows.Add({"5", "", macRoman});
+    rows.Add({"6", "", utf8});
+    rows.Add({"7", "", lines});
+    rows.Add({"8", "", nul});
+    EXPECT_EQ(list->ListCount(), 4);   // nothing joins before AddRows
+    list->AddRows(rows);
+    EXPECT_EQ(rows.Count(), 0);
+    EXPECT_EQ(inserts, 1);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(list->ListCount(), 8);
+    EXPECT_EQ(list->LastIndex(), 7);
+    EXPECT_EQ(column(0), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(column(2), (std::vector<std::string>{"pear", "Apple", "banana", "apple", macRoman, utf8, lines, nul}));
+    EXPECT_EQ(list->topLevelItem(4)->text(2), QString::fromUtf8("caf\u00e9"));
+    EXPECT_EQ(list->topLevelItem(6)->text(2), QString("two\nlines\n"));
+    EXPECT_EQ(list->Cell(7, 1), "");
+    // The check-box column shows an unchecked box in the new rows too.
+    EXPECT_EQ(list->topLevelItem(7)->data(1, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+
+    // A cell that kept bytes and is then set to plain text reads back the new text.
+    list->SetCell(4, 2, "plain");
+    list->SetCell(5, 2, "caf\x8e");
+    EXPECT_EQ(list->Cell(4, 2), "plain");
+    EXPECT_EQ(list->Cell(5, 2), macRoman);
+
+    // An empty batch adds nothing; a batch never added frees its rows.
+    list->AddRows(rows);
+    EXPECT_EQ(inserts, 1);
+    {
+        Listbox::Rows dropped = list->NewRows();
+        dropped.Add({"9", "", "gone"});
+    }
+    EXPECT_EQ(list->ListCount(), 8);
+}

@@ -89,11 +89,10 @@ void Fill(selOne& list, const PopupMenu& typToShow, const FoodList& foods, std::
 {
     BuildIndexMap(typToShow, foods, indexRef, typCnt);
     list.DeleteAllRows();
-    for (int32_t k = 1; k <= typCnt; ++k) {
-        list.AddRow(std::string());
-        list.SetCell(k - 1, 2, (*foods.foods)[indexRef[k]]->name);
-        list.SetCell(k - 1, 0, Str(k));
-    }
+    Listbox::Rows rows = list.NewRows(typCnt);
+    for (int32_t k = 1; k <= typCnt; ++k)
+        rows.Add({Str(k), {}, (*foods.foods)[indexRef[k]]->name.view()});
+    list.AddRows(rows);
     list.prevSelection = -1;
     list.mySelection = -1;
     // An empty food list leaves the scroll position as it was.

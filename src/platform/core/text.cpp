@@ -15,31 +15,39 @@ std::string Str(double v)
     if (!std::isfinite(v) || std::fabs(v) < 1e-9)
         return "0";
     // 15 significant digits in scientific form (to_chars is locale-free), then
-    // laid out as plain decimal.
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
-    std::string sci(buf, res.ptr);
-    const size_t e = sci.find('e');
-    const int exp10 = std::stoi(sci.substr(e + 1));
-    std::string digits;
-    for (size_t i = 0; i < e; ++i)
-        if (sci[i] != '.')
-            digits += sci[i];
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
+    // laid out as plain decimal. Built in place: totals are shown often.
+    char sci[64];
+    const char* end = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 14).ptr;
+    const char* e = std::find(static_cast<const char*>(sci), end, 'e');
+    int exp10 = 0;
+    std::from_chars(e + 1 + (e + 1 < end && e[1] == '+' ? 1 : 0), end, exp10);
+    char digits[32];
+    size_t n = 0;
+    for (const char* p = sci; p < e; ++p)
+        if (*p != '.')
+            digits[n++] = *p;
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
 
     std::string out;
+    out.reserve(n + 8);
+    if (v < 0)
+        out += '-';   // the first digit of a value this size is never 0
     if (exp10 < 0) {
-        out = "0." + std::string(static_cast<size_t>(-exp10 - 1), '0') + digits;
+        out += "0.";
+        out.append(static_cast<size_t>(-exp10 - 1), '0');
+        out.append(digits, n);
     } else {
         const size_t intLen = static_cast<size_t>(exp10) + 1;
-        if (digits.size() <= intLen)
-            out = digits + std::string(intLen - digits.size(), '0');
-        else
-            out = digits.substr(0, intLen) + "." + digits.substr(intLen);
+        if (n <= intLen) {
+            out.append(digits, n);
+            out.append(intLen - n, '0');
+        } else {
+            out.append(digits, intLen);
+            out += '.';
+            out.append(digits + intLen, n - intLen);
+        }
     }
-    if (v < 0 && out != "0")
-        out.insert(out.begin(), '-');
     return out;
 }
 
@@ -261,8 +269,10 @@ QString DecodeBytes(const std::string& bytes)
 QString ToDisplay(const std::string& bytes)
 {
     QString out = DecodeBytes(bytes);
-    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (bytes.find('\r') != std::string::npos) {
+        out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
     return out;
 }
 

@@ -56,16 +56,33 @@ Listbox::Listbox(QWidget* parent) : QTreeWidget(parent)
 // ---- rows
 
 namespace {
-void putCell(QTreeWidgetItem* item, int column, const std::string& text)
+// Texts of plain ASCII without line breaks read back from the shown text byte
+// for byte, so only the others keep a copy of their bytes.
+bool readsBackFromDisplay(std::string_view text)
 {
-    item->setData(column, kBytesRole, QByteArray::fromStdString(text));
-    item->setText(column, ToDisplay(text));
+    return std::all_of(text.begin(), text.end(), [](char ch) {
+        const auto b = static_cast<unsigned char>(ch);
+        return b < 0x80 && b != '\r' && b != '\n';
+    });
+}
+
+void putCell(QTreeWidgetItem* item, int column, std::string_view text)
+{
+    if (readsBackFromDisplay(text)) {
+        if (item->data(column, kBytesRole).isValid())
+            item->setData(column, kBytesRole, QVariant());
+        item->setText(column, QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+        return;
+    }
+    const std::string bytes(text);
+    item->setData(column, kBytesRole, QByteArray::fromStdString(bytes));
+    item->setText(column, ToDisplay(bytes));
 }
 }
 
 // The row gets its cells before it joins the list, so that setting them tells
 // no view; an empty cell reads back empty unset.
-QTreeWidgetItem* Listbox::newRow(const std::vector<std::string>& cells)
+QTreeWidgetItem* Listbox::newRow(std::span<const std::string_view> cells) const
 {
     auto* item = new Row;
     for (int c = 0; c < static_cast<int>(cells.size()); ++c)
@@ -78,8 +95,6 @@ QTreeWidgetItem* Listbox::newRow(const std::vector<std::string>& cells)
     for (int c = 0; c < static_cast<int>(types_.size()); ++c)
         if (types_[c] == TypeCheckbox)
             item->setCheckState(c, Qt::Unchecked);
-    addTopLevelItem(item);
-    lastIndex_ = topLevelItemCount() - 1;
     return item;
 }
 
@@ -90,12 +105,44 @@ QTreeWidgetItem* Listbox::row(int index) const
 
 void Listbox::AddRow(const std::string& text)
 {
-    newRow({text});
+    const std::string_view cell(text);
+    addTopLevelItem(newRow({&cell, 1}));
+    lastIndex_ = topLevelItemCount() - 1;
 }
 
 void Listbox::AddRow(const std::vector<std::string>& cells)
 {
-    newRow(cells);
+    const std::vector<std::string_view> views(cells.begin(), cells.end());
+    addTopLevelItem(newRow(views));
+    lastIndex_ = topLevelItemCount() - 1;
+}
+
+Listbox::Rows::Rows(Rows&& other) noexcept : list_(other.list_), items_(std::move(other.items_))
+{
+    other.items_.clear();
+}
+
+Listbox::Rows::~Rows() { qDeleteAll(items_); }
+
+Listbox::Rows Listbox::NewRows(int expected) const
+{
+    Rows rows(*this);
+    rows.items_.reserve(std::max(0, expected));
+    return rows;
+}
+
+void Listbox::Rows::Add(std::initializer_list<std::string_view> cells)
+{
+    items_.append(list_->newRow({cells.begin(), cells.size()}));
+}
+
+void Listbox::AddRows(Rows& rows)
+{
+    if (rows.items_.isEmpty())
+        return;
+    addTopLevelItems(rows.items_);
+    rows.items_.clear();
+    lastIndex_ = topLevelItemCount() - 1;
 }
 
 void Listbox::RemoveRow(int index)

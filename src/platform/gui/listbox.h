@@ -25,7 +25,10 @@
 // events; DragRow sends them as the mouse would (tests, where Qt's offscreen
 // platform runs no drags).
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <QTreeWidget>
 
@@ -46,6 +49,28 @@ public:
     // Rows
     void AddRow(const std::string& text = {});
     void AddRow(const std::vector<std::string>& cells);
+    // Rows gathered first and added at the end in one step, so that a view
+    // hears of them once:
+    //   Listbox::Rows rows = list.NewRows(expected);   // room for that many
+    //   rows.Add({key, "", name});   // cells as AddRow takes them
+    //   list.AddRows(rows);          // leaves `rows` empty; rows of this list only
+    // Rows never added are freed with the batch.
+    class Rows {
+    public:
+        Rows(Rows&& other) noexcept;
+        Rows& operator=(Rows&&) = delete;
+        ~Rows();
+        void Add(std::initializer_list<std::string_view> cells);
+        int Count() const { return static_cast<int>(items_.size()); }
+
+    private:
+        friend class Listbox;
+        explicit Rows(const Listbox& list) : list_(&list) {}
+        const Listbox* list_;
+        QList<QTreeWidgetItem*> items_;
+    };
+    Rows NewRows(int expected = 0) const;
+    void AddRows(Rows& rows);
     void RemoveRow(int row);
     void DeleteAllRows();
     int ListCount() const { return topLevelItemCount(); }
@@ -106,7 +131,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    QTreeWidgetItem* newRow(const std::vector<std::string>& cells);
+    QTreeWidgetItem* newRow(std::span<const std::string_view> cells) const;   // not yet in the list
     QTreeWidgetItem* row(int index) const;
     bool clickAt(QMouseEvent* event);
     void applyWidths();

@@ -100,14 +100,11 @@ void DayLogWindow<Form>::fillMealLists()
         list->DeleteAllRows();
         if (day) {
             const ConstMeal meal = std::as_const(*day).meal(m);
-            for (int32_t i = 1; i <= meal.readable(); ++i) {
-                if (!meal.entries[i])
-                    continue;
-                list->AddRow(std::string());
-                const int row = list->ListCount() - 1;
-                list->SetCell(row, 2, meal.entries[i]->name);
-                list->SetCell(row, 0, Str(i));
-            }
+            Listbox::Rows rows = list->NewRows(meal.readable());
+            for (int32_t i = 1; i <= meal.readable(); ++i)
+                if (meal.entries[i])
+                    rows.Add({Str(i), {}, meal.entries[i]->name.view()});
+            list->AddRows(rows);
         }
         list->prevSelection = -1;
         list->mySelection = -1;
