@@ -85,7 +85,7 @@ inline double pairedRatio(const char* measuredName, const std::function<void()>&
     measured();   // warm both up
     floor();
     std::mt19937 coin(20101);
-    std::vector<double> ratios;
+    std::vector<double> ratios, measuredTimes, floorTimes;
     for (int r = 0; r < rounds; ++r) {
         double m = 0, f = 0;
         if (coin() & 1) {
@@ -97,13 +97,19 @@ inline double pairedRatio(const char* measuredName, const std::function<void()>&
         }
         if (f > 0)
             ratios.push_back(m / f);
+        measuredTimes.push_back(m / batch);
+        floorTimes.push_back(f / batch);
     }
     if (ratios.empty())
         return 0;
-    std::sort(ratios.begin(), ratios.end());
-    const double median = ratios[ratios.size() / 2];
-    std::printf("%s / %s: median %.2fx over %zu paired rounds (quartiles %.2fx .. %.2fx)\n", measuredName, floorName,
-                median, ratios.size(), ratios[ratios.size() / 4], ratios[ratios.size() * 3 / 4]);
+    auto medianOf = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double median = medianOf(ratios);
+    std::printf("%s / %s: median %.2fx over %zu paired rounds (quartiles %.2fx .. %.2fx; medians %.3f ms / %.3f ms)\n",
+                measuredName, floorName, median, ratios.size(), ratios[ratios.size() / 4],
+                ratios[ratios.size() * 3 / 4], medianOf(measuredTimes) * 1e3, medianOf(floorTimes) * 1e3);
     return median;
 }
 

@@ -163,22 +163,44 @@ void writeFoodRecord(Writer& w, const foodItem& item)
     w.writeShort(item.servSizWhole);
 }
 
-namespace {
-TextPool* activePool = nullptr;
+// The texts being shared, and the last one a log record took from it for each
+// of its three texts: the unit and the part of a serving mostly repeat from
+// one record to the next, and are then found without a look-up.
+struct SharingTexts::Pool {
+    TextPool texts;
+    SharedText last[3];
+};
 
-SharedText readText(BinaryStream& in, bool add)
+namespace {
+SharingTexts::Pool* activePool = nullptr;
+
+void readText(BinaryStream& in, SharedText& text, TextBatch* logTexts, int field)
 {
     const std::string_view bytes = in.ReadPStringView();
-    if (!activePool)
-        return SharedText(bytes);
-    return add ? activePool->get(bytes) : activePool->share(bytes);
+    if (!logTexts) {
+        text = activePool ? activePool->texts.get(bytes) : SharedText(bytes);
+        return;
+    }
+    if (!activePool) {
+        logTexts->add(text, bytes);
+        return;
+    }
+    SharedText& last = activePool->last[field];
+    if (!last.empty() && last.view() == bytes) {
+        text = last;
+    } else if (const SharedText* listed = activePool->texts.find(bytes)) {
+        text = *listed;
+        last = *listed;
+    } else {
+        logTexts->add(text, bytes);
+    }
 }
 }
 
 SharingTexts::SharingTexts()
 {
     if (!activePool) {
-        own_ = std::make_unique<TextPool>();
+        own_ = std::make_unique<Pool>();
         activePool = own_.get();
     }
 }
@@ -189,7 +211,7 @@ SharingTexts::~SharingTexts()
         activePool = nullptr;
 }
 
-bool readFoodRecord(BinaryStream& in, foodItem& item, bool addTexts)
+bool readFoodRecord(BinaryStream& in, foodItem& item, TextBatch* logTexts)
 {
     item.carbGrams = in.ReadDouble();
     item.fatGrams = in.ReadDouble();
@@ -199,9 +221,9 @@ bool readFoodRecord(BinaryStream& in, foodItem& item, bool addTexts)
     item.sugarGrams = in.ReadDouble();
     item.servSizPart = in.ReadDouble();
     item.foodTypIndex = in.ReadShort();
-    item.measureTyp = readText(in, addTexts);
-    item.name = readText(in, addTexts);
-    item.servSizPartTxt = readText(in, addTexts);
+    readText(in, item.measureTyp, logTexts, 0);
+    readText(in, item.name, logTexts, 1);
+    readText(in, item.servSizPartTxt, logTexts, 2);
     item.servSizWhole = in.ReadShort();
     return !in.Error();
 }
