@@ -89,6 +89,9 @@ size_t hashOf(std::string_view text)
 
 const SharedText* TextPool::lookUp(std::string_view text, size_t hash)
 {
+    const size_t bit = filterBit(hash);
+    if (!(filter_[bit / 64] >> (bit % 64) & 1))
+        return nullptr;
     for (const Slot* r : recent_)
         if (r && r->hash == hash && r->text.view() == text)
             return &r->text;
@@ -115,6 +118,8 @@ SharedText TextPool::get(std::string_view text)
     while (!slots_[i].text.empty())
         i = (i + 1) & mask;
     slots_[i] = {hash, SharedText(text)};
+    const size_t bit = filterBit(hash);
+    filter_[bit / 64] |= uint64_t(1) << (bit % 64);
     SharedText shared = slots_[i].text;
     recent_[nextRecent_++ % kRecent] = &slots_[i];
     if (++used_ * 2 > slots_.size())

@@ -148,6 +148,11 @@ private:
     // rarely has to reach the text itself.
     std::vector<Slot> slots_ = std::vector<Slot>(1024);
     size_t used_ = 0;
+    // One bit per hash range for the texts added: most texts looked up and not
+    // there (a logged food of its own) are told apart here without a probe.
+    static constexpr size_t kFilterBits = 1 << 14;
+    uint64_t filter_[kFilterBits / 64] = {};
+    static size_t filterBit(size_t hash) { return (hash >> 32) % kFilterBits; }
     // The last texts handed out: records repeat their neighbours' short texts.
     // They point into the slots, so growing forgets them.
     static constexpr size_t kRecent = 4;

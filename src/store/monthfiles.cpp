@@ -48,7 +48,7 @@ struct ParsedDay {
 };
 using ParsedMonth = std::array<ParsedDay, 32>;
 
-// `texts` makes the day's own texts (those the lists do not hold) in one block.
+// The day's own texts (those the lists do not hold) are added to `texts`.
 bool readDay(BinaryStream& in, ParsedDay& day, TextBatch& texts)
 {
     int64_t records = 0;
@@ -82,16 +82,21 @@ bool readDay(BinaryStream& in, ParsedDay& day, TextBatch& texts)
             meal.push_back(foodItemPtr(block, &item));
         }
     }
-    texts.make();
     return !in.Error();
 }
 
+// The month's own texts are made in one block once every day was read.
 bool parseFoodMonth(BinaryStream& in, ParsedMonth& month)
 {
-    TextBatch texts;
-    for (ParsedDay& day : month)
-        if (!readDay(in, day, texts))
+    static TextBatch texts;   // keeps its room from one month to the next
+    texts.clear();
+    for (ParsedDay& day : month) {
+        if (!readDay(in, day, texts)) {
+            texts.clear();
             return false;
+        }
+    }
+    texts.make();
     return true;
 }
 
