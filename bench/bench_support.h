@@ -66,44 +66,57 @@ inline double runForRatio(int& argc, char** argv, const std::string& measured, c
 // in a random order, `batch` calls each, and keeps the ratio of the two; the
 // median of the rounds' ratios is the result, so that load on the machine that
 // comes and goes hits both sides of a round alike. `idle`, when given, runs
-// untimed after each side, as the program's idle time would. Prints a line
-// naming both.
+// untimed after each side, as the program's idle time would; `setUpMeasured`,
+// when given, untimed before each call of `measured`. Prints a line naming both.
 inline double pairedRatio(const char* measuredName, const std::function<void()>& measured,
                           const char* floorName, const std::function<void()>& floor,
-                          const std::function<void()>& idle = {}, int rounds = 41, int batch = 1)
+                          const std::function<void()>& idle = {}, int rounds = 41, int batch = 1,
+                          const std::function<void()>& setUpMeasured = {})
 {
     using Clock = std::chrono::steady_clock;
-    auto timed = [batch, &idle](const std::function<void()>& op) {
-        const auto start = Clock::now();
-        for (int i = 0; i < batch; ++i)
+    auto timed = [batch, &idle](const std::function<void()>& op, const std::function<void()>& setUp = {}) {
+        double seconds = 0;
+        for (int i = 0; i < batch; ++i) {
+            if (setUp)
+                setUp();
+            const auto start = Clock::now();
             op();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        }
         if (idle)
             idle();
         return seconds;
     };
-    measured();   // warm both up
+    if (setUpMeasured)   // warm both up
+        setUpMeasured();
+    measured();
     floor();
     std::mt19937 coin(20101);
-    std::vector<double> ratios;
+    std::vector<double> ratios, measuredTimes, floorTimes;
     for (int r = 0; r < rounds; ++r) {
         double m = 0, f = 0;
         if (coin() & 1) {
-            m = timed(measured);
+            m = timed(measured, setUpMeasured);
             f = timed(floor);
         } else {
             f = timed(floor);
-            m = timed(measured);
+            m = timed(measured, setUpMeasured);
         }
         if (f > 0)
             ratios.push_back(m / f);
+        measuredTimes.push_back(m / batch);
+        floorTimes.push_back(f / batch);
     }
     if (ratios.empty())
         return 0;
-    std::sort(ratios.begin(), ratios.end());
-    const double median = ratios[ratios.size() / 2];
-    std::printf("%s / %s: median %.2fx over %zu paired rounds (quartiles %.2fx .. %.2fx)\n", measuredName, floorName,
-                median, ratios.size(), ratios[ratios.size() / 4], ratios[ratios.size() * 3 / 4]);
+    auto medianOf = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double median = medianOf(ratios);
+    std::printf("%s / %s: median %.2fx over %zu paired rounds (quartiles %.2fx .. %.2fx; medians %.3f ms / %.3f ms)\n",
+                measuredName, floorName, median, ratios.size(), ratios[ratios.size() / 4],
+                ratios[ratios.size() * 3 / 4], medianOf(measuredTimes) * 1e3, medianOf(floorTimes) * 1e3);
     return median;
 }
 

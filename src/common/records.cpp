@@ -31,6 +31,13 @@ auto mealOf(Day& day, int m) -> decltype(day.meal(0))
 }
 }
 
+foodLogDay::foodLogDay(MealEntries&& meals, const MealCounts& counts)
+    : morning(std::move(meals[0])), midday(std::move(meals[1])), evening(std::move(meals[2])),
+      snack(std::move(meals[3])), morningCount(counts[0]), middayCount(counts[1]), eveningCount(counts[2]),
+      snackCount(counts[3])
+{
+}
+
 int foodLogDay::mealNumber(const std::string& key)
 {
     for (int m = 0; m < kMeals; ++m)

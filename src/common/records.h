@@ -2,6 +2,7 @@
 // The diary's plain records. They are held by shared_ptr because lists share
 // them: the same food may sit in both food lists, a meal and a window at once,
 // so nothing changes a stored item in place; an edit stores a new copy.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -65,6 +66,14 @@ using ConstMeal = MealOf<const std::vector<foodItemPtr>, const int32_t>;
 class foodLogDay {
 public:
     static constexpr int kMeals = 4;
+    using MealEntries = std::array<std::vector<foodItemPtr>, kMeals>;
+    using MealCounts = std::array<int32_t, kMeals>;
+
+    // An empty day: each meal only its entry 0 (nullptr).
+    foodLogDay() = default;
+    // A day that takes these meals and counts, by meal number.
+    foodLogDay(MealEntries&& meals, const MealCounts& counts);
+
     // The number of the meal a key names; -1 for any other text.
     static int mealNumber(const std::string& key);
     static const char* mealKey(int m);   // m in 0..3

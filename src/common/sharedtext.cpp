@@ -10,19 +10,20 @@ SharedText::SharedText(std::string_view text)
 {
     if (text.empty())
         return;
-    void* block = ::operator new(sizeof(Node) + text.size() + 1);
-    node_ = new (block) Node{1, static_cast<uint32_t>(text.size())};
-    char* chars = reinterpret_cast<char*>(node_ + 1);
+    void* memory = ::operator new(sizeof(Node) + text.size() + 1);
+    Node* n = new (memory) Node{1, static_cast<uint32_t>(text.size())};
+    char* chars = reinterpret_cast<char*>(n + 1);
     std::memcpy(chars, text.data(), text.size());
     chars[text.size()] = '\0';
+    rep_ = reinterpret_cast<uintptr_t>(n);
 }
 
 SharedText& SharedText::operator=(const SharedText& other) noexcept
 {
-    Node* const node = other.node_;   // taken first: other may be this
+    const uintptr_t rep = other.rep_;   // taken first: other may be this
     other.retain();
     release();
-    node_ = node;
+    rep_ = rep;
     return *this;
 }
 
@@ -30,19 +31,28 @@ SharedText& SharedText::operator=(SharedText&& other) noexcept
 {
     if (this != &other) {
         release();
-        node_ = other.node_;
-        other.node_ = nullptr;
+        rep_ = other.rep_;
+        other.rep_ = 0;
     }
     return *this;
 }
 
 void SharedText::release()
 {
-    if (node_ && --node_->refs == 0) {
-        node_->~Node();
-        ::operator delete(node_);
+    if (rep_ & kInBlock) {
+        Block* b = block();
+        if (--b->refs == 0) {
+            b->~Block();
+            ::operator delete(b);
+        }
+    } else if (rep_) {
+        Node* n = node();
+        if (--n->refs == 0) {
+            n->~Node();
+            ::operator delete(n);
+        }
     }
-    node_ = nullptr;
+    rep_ = 0;
 }
 
 std::ostream& operator<<(std::ostream& out, const SharedText& text)
@@ -79,6 +89,9 @@ size_t hashOf(std::string_view text)
 
 const SharedText* TextPool::lookUp(std::string_view text, size_t hash)
 {
+    const size_t bit = filterBit(hash);
+    if (!(filter_[bit / 64] >> (bit % 64) & 1))
+        return nullptr;
     for (const Slot* r : recent_)
         if (r && r->hash == hash && r->text.view() == text)
             return &r->text;
@@ -105,6 +118,8 @@ SharedText TextPool::get(std::string_view text)
     while (!slots_[i].text.empty())
         i = (i + 1) & mask;
     slots_[i] = {hash, SharedText(text)};
+    const size_t bit = filterBit(hash);
+    filter_[bit / 64] |= uint64_t(1) << (bit % 64);
     SharedText shared = slots_[i].text;
     recent_[nextRecent_++ % kRecent] = &slots_[i];
     if (++used_ * 2 > slots_.size())
@@ -114,10 +129,13 @@ SharedText TextPool::get(std::string_view text)
 
 SharedText TextPool::share(std::string_view text)
 {
-    if (text.empty())
-        return {};
-    const SharedText* found = lookUp(text, hashOf(text));
+    const SharedText* found = find(text);
     return found ? *found : SharedText(text);
+}
+
+const SharedText* TextPool::find(std::string_view text)
+{
+    return text.empty() ? nullptr : lookUp(text, hashOf(text));
 }
 
 void TextPool::grow()
@@ -134,4 +152,53 @@ void TextPool::grow()
             i = (i + 1) & mask;
         slots_[i] = std::move(s);
     }
+}
+
+namespace {
+// A text in a block: its word, its bytes and a NUL, padded to an even size so
+// that the next one starts at an even address.
+size_t blockedSize(std::string_view text)
+{
+    return (sizeof(uint32_t) + text.size() + 1 + 1) & ~size_t(1);
+}
+// The offset of a text in its block has 24 bits.
+constexpr size_t kMaxBlock = size_t(1) << 24;
+}
+
+void TextBatch::add(SharedText& target, std::string_view text)
+{
+    if (text.size() > 0xFF)
+        target = SharedText(text);
+    else if (text.empty())
+        target.clear();
+    else
+        pending_.push_back({&target, text});
+}
+
+void TextBatch::make()
+{
+    using Block = SharedText::Block;
+    size_t first = 0;
+    while (first < pending_.size()) {
+        size_t bytes = sizeof(Block), last = first;
+        while (last < pending_.size() && bytes + blockedSize(pending_[last].text) <= kMaxBlock)
+            bytes += blockedSize(pending_[last++].text);
+        char* const memory = static_cast<char*>(::operator new(bytes));
+        new (memory) Block{last - first};
+        size_t offset = sizeof(Block);
+        for (size_t i = first; i < last; ++i) {
+            const std::string_view text = pending_[i].text;
+            char* const at = memory + offset;
+            const uint32_t word = static_cast<uint32_t>(offset << 8 | text.size());
+            std::memcpy(at, &word, sizeof word);
+            std::memcpy(at + sizeof word, text.data(), text.size());
+            at[sizeof word + text.size()] = '\0';
+            SharedText made;
+            made.rep_ = reinterpret_cast<uintptr_t>(at) | SharedText::kInBlock;
+            *pending_[i].target = std::move(made);
+            offset += blockedSize(text);
+        }
+        first = last;
+    }
+    pending_.clear();
 }

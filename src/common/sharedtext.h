@@ -10,8 +10,14 @@
 // TextPool: hands out one SharedText per distinct text, so that texts read from
 // files share their storage too. A pool keeps what was added alive until it
 // goes.
+//
+// TextBatch: makes many texts in one allocation (a block) instead of one each,
+// for readers that make a day's texts at once. Each is a SharedText like any
+// other; the block goes with the last text made in it, wherever its copies went.
 #include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -23,11 +29,11 @@ public:
     explicit SharedText(std::string_view text);
     explicit SharedText(const std::string& text) : SharedText(std::string_view(text)) {}
     explicit SharedText(const char* text) : SharedText(std::string_view(text)) {}
-    SharedText(const SharedText& other) noexcept : node_(other.node_) { retain(); }
-    SharedText(SharedText&& other) noexcept : node_(other.node_) { other.node_ = nullptr; }
+    SharedText(const SharedText& other) noexcept : rep_(other.rep_) { retain(); }
+    SharedText(SharedText&& other) noexcept : rep_(other.rep_) { other.rep_ = 0; }
     ~SharedText()
     {
-        if (node_)
+        if (rep_)
             release();
     }
 
@@ -38,14 +44,14 @@ public:
     SharedText& operator=(const std::string& text) { return *this = SharedText(text); }
     SharedText& operator=(const char* text) { return *this = SharedText(text); }
 
-    std::string_view view() const { return node_ ? std::string_view(bytes(), node_->size) : std::string_view(); }
+    std::string_view view() const;
     std::string str() const { return std::string(view()); }
     operator std::string() const { return str(); }
 
-    size_t size() const { return node_ ? node_->size : 0; }
+    size_t size() const { return view().size(); }
     size_t length() const { return size(); }
-    bool empty() const { return node_ == nullptr; }   // a text is never held empty
-    const char* c_str() const { return node_ ? bytes() : ""; }
+    bool empty() const { return rep_ == 0; }   // a text is never held empty
+    const char* c_str() const { return rep_ ? view().data() : ""; }
     const char* data() const { return c_str(); }
     char operator[](size_t i) const { return view()[i]; }
     std::string_view::const_iterator begin() const { return view().begin(); }
@@ -53,7 +59,7 @@ public:
     std::string substr(size_t pos, size_t n = std::string::npos) const { return str().substr(pos, n); }
     size_t find(std::string_view s, size_t pos = 0) const { return view().find(s, pos); }
 
-    friend bool operator==(const SharedText& a, const SharedText& b) { return a.node_ == b.node_ || a.view() == b.view(); }
+    friend bool operator==(const SharedText& a, const SharedText& b) { return a.rep_ == b.rep_ || a.view() == b.view(); }
     friend bool operator==(const SharedText& a, std::string_view b) { return a.view() == b; }
     friend bool operator==(const SharedText& a, const std::string& b) { return a.view() == b; }
     friend bool operator==(const SharedText& a, const char* b) { return a.view() == b; }
@@ -74,21 +80,51 @@ public:
 
 private:
     friend class TextPool;
-    // One allocation: the header, then the bytes and a NUL.
+    friend class TextBatch;
+    // A text of its own is one allocation: this header, then the bytes and a NUL.
     struct Node {
         uint32_t refs;
         uint32_t size;
     };
-    const char* bytes() const { return reinterpret_cast<const char*>(node_ + 1); }
+    // A text made in a batch sits in the batch's block, at an even address: a
+    // 32-bit word (its offset from the block's start above, its size in the low
+    // byte), then the bytes and a NUL. The block counts the holders of all its
+    // texts. rep_ points at such a text with its lowest bit set.
+    struct Block {
+        size_t refs;
+    };
+    static constexpr uintptr_t kInBlock = 1;
+    static uint32_t wordOf(uintptr_t rep)
+    {
+        uint32_t word;
+        std::memcpy(&word, reinterpret_cast<const char*>(rep & ~kInBlock), sizeof word);
+        return word;
+    }
+    Node* node() const { return reinterpret_cast<Node*>(rep_); }
+    Block* block() const
+    {
+        return reinterpret_cast<Block*>(reinterpret_cast<char*>(rep_ & ~kInBlock) - (wordOf(rep_) >> 8));
+    }
     void retain() const
     {
-        if (node_)
-            ++node_->refs;
+        if (rep_ & kInBlock)
+            ++block()->refs;
+        else if (rep_)
+            ++node()->refs;
     }
     void release();
 
-    Node* node_ = nullptr;   // nullptr for the empty text
+    uintptr_t rep_ = 0;   // 0 for the empty text
 };
+
+inline std::string_view SharedText::view() const
+{
+    if (rep_ & kInBlock)
+        return {reinterpret_cast<const char*>(rep_ & ~kInBlock) + sizeof(uint32_t), wordOf(rep_) & 0xFF};
+    if (rep_)
+        return {reinterpret_cast<const char*>(node() + 1), node()->size};
+    return {};
+}
 
 std::ostream& operator<<(std::ostream& out, const SharedText& text);
 
@@ -98,6 +134,8 @@ public:
     SharedText get(std::string_view text);
     // The pool's text equal to `text`, otherwise a text of its own (not added).
     SharedText share(std::string_view text);
+    // The pool's text equal to `text`, or nullptr; valid until the next get().
+    const SharedText* find(std::string_view text);
 
 private:
     const SharedText* lookUp(std::string_view text, size_t hash);
@@ -110,9 +148,34 @@ private:
     // rarely has to reach the text itself.
     std::vector<Slot> slots_ = std::vector<Slot>(1024);
     size_t used_ = 0;
+    // One bit per hash range for the texts added: most texts looked up and not
+    // there (a logged food of its own) are told apart here without a probe.
+    static constexpr size_t kFilterBits = 1 << 14;
+    uint64_t filter_[kFilterBits / 64] = {};
+    static size_t filterBit(size_t hash) { return (hash >> 32) % kFilterBits; }
     // The last texts handed out: records repeat their neighbours' short texts.
     // They point into the slots, so growing forgets them.
     static constexpr size_t kRecent = 4;
     const Slot* recent_[kRecent] = {};
     size_t nextRecent_ = 0;
+};
+
+class TextBatch {
+public:
+    // `target` becomes `text` at the next make(). The bytes must stay as they
+    // are until then, and so must the target. A text over 255 bytes becomes a
+    // text of its own.
+    void add(SharedText& target, std::string_view text);
+    // Makes the texts added since the last make() or clear(), in as few blocks
+    // as their size allows, and gives each to its target.
+    void make();
+    // Forgets the texts added since the last make(): their targets stay as they were.
+    void clear() { pending_.clear(); }
+
+private:
+    struct Pending {
+        SharedText* target;
+        std::string_view text;
+    };
+    std::vector<Pending> pending_;
 };

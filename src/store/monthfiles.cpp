@@ -43,12 +43,13 @@ void writeDay(StoreFile::Writer& w, const foodLogDay& day)
 // A day as read from a file, before it replaces the one in memory. Empty until
 // read, so parsing a month allocates only what the file holds.
 struct ParsedDay {
-    std::array<std::vector<foodItemPtr>, foodLogDay::kMeals> meals;   // by meal number
-    std::array<int32_t, foodLogDay::kMeals> counts{};
+    foodLogDay::MealEntries meals;   // by meal number
+    foodLogDay::MealCounts counts{};
 };
 using ParsedMonth = std::array<ParsedDay, 32>;
 
-bool readDay(BinaryStream& in, ParsedDay& day)
+// The day's own texts (those the lists do not hold) are added to `texts`.
+bool readDay(BinaryStream& in, ParsedDay& day, TextBatch& texts)
 {
     int64_t records = 0;
     for (int32_t& count : day.counts) {
@@ -73,7 +74,7 @@ bool readDay(BinaryStream& in, ParsedDay& day)
         for (int32_t i = 1; i <= day.counts[m]; ++i) {
             foodItem& item = block[next++];
             item.init();
-            if (!StoreFile::readFoodRecord(in, item, false))
+            if (!StoreFile::readFoodRecord(in, item, &texts))
                 return false;
             item.servings = in.ReadDouble();
             if (!(item.servings > 0))   // zero, negative or NaN
@@ -84,11 +85,18 @@ bool readDay(BinaryStream& in, ParsedDay& day)
     return !in.Error();
 }
 
+// The month's own texts are made in one block once every day was read.
 bool parseFoodMonth(BinaryStream& in, ParsedMonth& month)
 {
-    for (ParsedDay& day : month)
-        if (!readDay(in, day))
+    static TextBatch texts;   // keeps its room from one month to the next
+    texts.clear();
+    for (ParsedDay& day : month) {
+        if (!readDay(in, day, texts)) {
+            texts.clear();
             return false;
+        }
+    }
+    texts.make();
     return true;
 }
 
@@ -156,15 +164,18 @@ void fillFoodMonth(StoreFile::Writer& w, const foodLogMnthPtr& mnth)
     }
 }
 
-// The month and day objects stay the same; only their meals are replaced.
+// The month and day objects in memory stay the same; only their meals are
+// replaced. Those missing are made from the days read.
 void keepFoodMonth(foodLogMnthPtr& mnth, ParsedMonth& fresh)
 {
     if (!mnth || mnth->theDay.size() != 32)
         mnth = std::make_shared<foodLogMnth>();
     for (int d = 0; d <= 31; ++d) {
         foodLogDayPtr& day = mnth->theDay[d];
-        if (!day)
-            day = std::make_shared<foodLogDay>();
+        if (!day) {
+            day = std::make_shared<foodLogDay>(std::move(fresh[d].meals), fresh[d].counts);
+            continue;
+        }
         for (int m = 0; m < foodLogDay::kMeals; ++m) {
             Meal meal = day->meal(m);
             meal.entries = std::move(fresh[d].meals[m]);

@@ -111,12 +111,14 @@ std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, uint64_t ma
     if (!refusedFiles().empty())
         refusedFiles().erase(file.NativePath());
     auto in = file.OpenAsBinaryFile(false, maxSize);
+    if (in)
+        return in;
     const QFileInfo fi(file.NativePath());
-    if (!in && missing && !file.Exists())
+    if (missing && !file.Exists())
         *missing = true;
-    else if (!in && fi.isFile() && !fi.isSymLink() && static_cast<uint64_t>(fi.size()) > maxSize)
+    else if (fi.isFile() && !fi.isSymLink() && static_cast<uint64_t>(fi.size()) > maxSize)
         reportBadFile(file);
-    else if (!in)
+    else
         MsgBox("The file \"" + label(file.NativePath()) + "\" could not be opened.\rNothing was changed.");
     return in;
 }
@@ -163,22 +165,46 @@ void writeFoodRecord(Writer& w, const foodItem& item)
     w.writeShort(item.servSizWhole);
 }
 
-namespace {
-TextPool* activePool = nullptr;
+// The texts being shared, and the last unit and part of a serving a log record
+// took from them: those mostly repeat from one record to the next, and are
+// then found without a look-up (names rarely do).
+struct SharingTexts::Pool {
+    TextPool texts;
+    SharedText last[2];
+};
 
-SharedText readText(BinaryStream& in, bool add)
+namespace {
+SharingTexts::Pool* activePool = nullptr;
+
+// `field`: 0 the unit, 1 the part of a serving, 2 the name.
+void readText(BinaryStream& in, SharedText& text, TextBatch* logTexts, int field)
 {
     const std::string_view bytes = in.ReadPStringView();
-    if (!activePool)
-        return SharedText(bytes);
-    return add ? activePool->get(bytes) : activePool->share(bytes);
+    if (!logTexts) {
+        text = activePool ? activePool->texts.get(bytes) : SharedText(bytes);
+        return;
+    }
+    if (!activePool) {
+        logTexts->add(text, bytes);
+        return;
+    }
+    SharedText* last = field < 2 ? &activePool->last[field] : nullptr;
+    if (last && !last->empty() && last->view() == bytes) {
+        text = *last;
+    } else if (const SharedText* listed = activePool->texts.find(bytes)) {
+        text = *listed;
+        if (last)
+            *last = *listed;
+    } else {
+        logTexts->add(text, bytes);
+    }
 }
 }
 
 SharingTexts::SharingTexts()
 {
     if (!activePool) {
-        own_ = std::make_unique<TextPool>();
+        own_ = std::make_unique<Pool>();
         activePool = own_.get();
     }
 }
@@ -189,19 +215,23 @@ SharingTexts::~SharingTexts()
         activePool = nullptr;
 }
 
-bool readFoodRecord(BinaryStream& in, foodItem& item, bool addTexts)
+bool readFoodRecord(BinaryStream& in, foodItem& item, TextBatch* logTexts)
 {
-    item.carbGrams = in.ReadDouble();
-    item.fatGrams = in.ReadDouble();
-    item.fiberGrams = in.ReadDouble();
-    item.kiloCalories = in.ReadDouble();
-    item.protienGrams = in.ReadDouble();
-    item.sugarGrams = in.ReadDouble();
-    item.servSizPart = in.ReadDouble();
-    item.foodTypIndex = in.ReadShort();
-    item.measureTyp = readText(in, addTexts);
-    item.name = readText(in, addTexts);
-    item.servSizPartTxt = readText(in, addTexts);
+    // Seven doubles and the category: taken at once, as every record has them.
+    const unsigned char* fixed = in.ReadRaw(7 * 8 + 2);
+    if (!fixed)
+        return false;
+    item.carbGrams = BinaryStream::DoubleAt(fixed);
+    item.fatGrams = BinaryStream::DoubleAt(fixed + 8);
+    item.fiberGrams = BinaryStream::DoubleAt(fixed + 16);
+    item.kiloCalories = BinaryStream::DoubleAt(fixed + 24);
+    item.protienGrams = BinaryStream::DoubleAt(fixed + 32);
+    item.sugarGrams = BinaryStream::DoubleAt(fixed + 40);
+    item.servSizPart = BinaryStream::DoubleAt(fixed + 48);
+    item.foodTypIndex = BinaryStream::ShortAt(fixed + 56);
+    readText(in, item.measureTyp, logTexts, 0);
+    readText(in, item.name, logTexts, 2);
+    readText(in, item.servSizPartTxt, logTexts, 1);
     item.servSizWhole = in.ReadShort();
     return !in.Error();
 }

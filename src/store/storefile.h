@@ -67,8 +67,10 @@ public:
     SharingTexts(const SharingTexts&) = delete;
     SharingTexts& operator=(const SharingTexts&) = delete;
 
+    struct Pool;
+
 private:
-    std::unique_ptr<TextPool> own_;
+    std::unique_ptr<Pool> own_;
 };
 
 // The food record: twelve fields of a foodItem, servings not stored.
@@ -76,7 +78,9 @@ constexpr size_t kFoodRecordMin = 63;   // all three texts empty
 constexpr size_t kFoodRecordMax = kFoodRecordMin + 3 * 255;
 constexpr int64_t kMaxCount = 32767;    // a count is 16 bits
 void writeFoodRecord(Writer& w, const foodItem& item);
-// False when the data ran out. `addTexts` as for a list (see SharingTexts).
-bool readFoodRecord(BinaryStream& in, foodItem& item, bool addTexts = true);
+// False when the data ran out. Without `logTexts` the texts are read as for a
+// list (see SharingTexts); with it as for a log, and the texts the lists do
+// not hold are made in that batch (they are empty until its make()).
+bool readFoodRecord(BinaryStream& in, foodItem& item, TextBatch* logTexts = nullptr);
 
 }

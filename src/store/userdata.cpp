@@ -66,6 +66,11 @@ void userData::init()
 {
     for (auto& month : foodLog)
         month = emptyFoodMonth();
+    initAllButFoodLog();
+}
+
+void userData::initAllButFoodLog()
+{
     for (auto& month : WtLog)
         month = std::make_shared<WtLogMnth>();
     dataHasChanged = false;
@@ -213,4 +218,17 @@ void userData::loadUserFiles()
         readFoodLogMonth(m);
         readWtLogMonth(m);
     }
+    // Months with no file or a bad one, and month 0.
+    for (auto& month : foodLog)
+        if (!month)
+            month = emptyFoodMonth();
+}
+
+void userData::initAndLoadUserFiles()
+{
+    // Until read, a month is missing, as the readers and the food log windows allow.
+    for (auto& month : foodLog)
+        month = nullptr;
+    initAllButFoodLog();
+    loadUserFiles();
 }

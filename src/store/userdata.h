@@ -96,8 +96,12 @@ public:
     // Globals folder and file variables: both lists, the categories, then each
     // month 1..12 of the food log and of the weight log.
     void loadUserFiles();
+    // init() then loadUserFiles(), for a new store: the food-log months are
+    // made from their files as read rather than made empty first.
+    void initAndLoadUserFiles();
 
 private:
+    void initAllButFoodLog();
     std::vector<foodItemPtr>* listFor(const std::string& whichDB, int32_t*& count);
     foodLogDay* dayAt(int32_t day, int32_t month);
 };

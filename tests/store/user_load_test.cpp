@@ -1,6 +1,8 @@
-// Loading a user into a fresh store: nothing of the user loaded before stays.
+// Loading a user into a fresh store: nothing of the user loaded before stays,
+// every month of the food log is whole, and logged texts outlive the store.
 #include <QCoreApplication>
 #include "common/categories.h"
+#include "store/storefile.h"
 #include "store/userswitch.h"
 #include "store_fixture.h"
 
@@ -79,6 +81,73 @@ TEST_F(UserLoadTest, PreviousStoreGoesOnceIdle)
     EXPECT_NE(Globals::gCurrentData, ann.lock());
     QCoreApplication::processEvents();
     EXPECT_TRUE(ann.expired());
+}
+
+TEST_F(UserLoadTest, EveryMonthIsWholeAfterALoad)
+{
+    ASSERT_TRUE(UserSwitch::loadUser("Ann"));
+    userData& ann = *Globals::gCurrentData;
+    ann.addFoodLogItem(food("Porridge of my own"), "evening", 31, 5);
+    ASSERT_TRUE(ann.saveFoodLogMonth(5));
+    writeBytes(Globals::gUserMonthlyLog[3], bytes({0, 1}));   // cut short
+
+    ASSERT_TRUE(UserSwitch::loadUser("Ann"));
+    expectOneMessageNaming(Globals::gUserMonthlyLog[3]);
+    const userData& again = *Globals::gCurrentData;
+    ASSERT_EQ(again.foodLog.size(), 13u);
+    for (int m = 0; m <= 12; ++m) {
+        ASSERT_TRUE(again.foodLog[static_cast<size_t>(m)]) << m;
+        const auto& days = again.foodLog[static_cast<size_t>(m)]->theDay;
+        ASSERT_EQ(days.size(), 32u) << m;
+        for (int d = 0; d <= 31; ++d) {
+            ASSERT_TRUE(days[static_cast<size_t>(d)]) << m << "/" << d;
+            for (int meal = 0; meal < foodLogDay::kMeals; ++meal) {
+                const foodLogDay& day = *days[static_cast<size_t>(d)];
+                const ConstMeal entries = day.meal(meal);
+                const int32_t expected = m == 5 && d == 31 && meal == 2 ? 1 : 0;
+                ASSERT_EQ(entries.count, expected) << m << "/" << d << "/" << meal;
+                ASSERT_EQ(UBound(entries.entries), expected) << m << "/" << d << "/" << meal;
+                EXPECT_EQ(entries.entries[0], StoreFile::placeholder()) << m << "/" << d << "/" << meal;
+            }
+        }
+    }
+    EXPECT_EQ(again.foodLog[5]->theDay[31]->evening[1]->name, "Porridge of my own");
+    EXPECT_FALSE(again.dataHasChanged);
+
+    // A day made by the read takes new foods as any other.
+    Globals::gCurrentData->addFoodLogItem(food("Second helping"), "evening", 31, 5);
+    ASSERT_TRUE(Globals::gCurrentData->saveFoodLogMonth(5));
+    ASSERT_TRUE(UserSwitch::loadUser("Ann"));
+    EXPECT_EQ(Globals::gCurrentData->foodLog[5]->theDay[31]->evening[2]->name, "Second helping");
+}
+
+TEST_F(UserLoadTest, LoggedTextsOutliveTheStoreTheyWereReadInto)
+{
+    ASSERT_TRUE(UserSwitch::loadUser("Ann"));
+    userData& ann = *Globals::gCurrentData;
+    for (int i = 0; i < 8; ++i)
+        ann.addFoodLogItem(food("Soup of my own, bowl " + std::to_string(i)), "midday", 2, 1);
+    ASSERT_TRUE(ann.saveFoodLogMonth(1));
+
+    ASSERT_TRUE(UserSwitch::loadUser("Ann"));
+    std::weak_ptr<userData> loaded = Globals::gCurrentData;
+    const foodLogDay& day = *Globals::gCurrentData->foodLog[1]->theDay[2];
+    const SharedText name = day.midday[3]->name;       // a text alone
+    const foodItemPtr item = day.midday[6];             // a whole food
+    // A copy put on a list outlives the day it came from.
+    Globals::gCurrentData->addFoodItem(Globals::gCurrentData->copyItem(day.midday[8]), "base");
+    ASSERT_TRUE(Globals::gCurrentData->saveDB("base"));
+    Globals::gCurrentData->clearFoodLogDay(2, 1);
+
+    ASSERT_TRUE(UserSwitch::loadUser("Bob"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(loaded.expired());
+    EXPECT_EQ(name, "Soup of my own, bowl 2");
+    EXPECT_EQ(item->name, "Soup of my own, bowl 5");
+    EXPECT_EQ(item->measureTyp, "cup");
+    EXPECT_EQ(item->servSizPartTxt, "1/3");
+    ASSERT_TRUE(UserSwitch::loadUser("Ann"));
+    EXPECT_EQ(Globals::gCurrentData->userBase[1]->name, "Soup of my own, bowl 7");
 }
 
 }

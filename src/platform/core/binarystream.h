@@ -24,6 +24,11 @@ public:
     // As ReadPString, the bytes left in the stream's buffer: valid while it lives.
     std::string_view ReadPStringView();
     std::string Read(size_t n);
+    // The next n bytes where they lie, or nullptr past the end (as any read),
+    // for a reader that decodes a run of fields at once with ShortAt/DoubleAt.
+    const unsigned char* ReadRaw(size_t n) { return take(n); }
+    static int16_t ShortAt(const unsigned char* b) { return static_cast<int16_t>(static_cast<uint16_t>(b[0] << 8 | b[1])); }
+    static double DoubleAt(const unsigned char* b);
     bool EOF_() const;           // no bytes left to read
     bool Error() const;          // a read ran past the end, or a write failed
     size_t Position() const;
@@ -80,16 +85,17 @@ inline const unsigned char* BinaryStream::take(size_t n)
 inline int16_t BinaryStream::ReadShort()
 {
     const unsigned char* b = take(2);
-    if (!b)
-        return 0;
-    return static_cast<int16_t>(static_cast<uint16_t>(b[0] << 8 | b[1]));
+    return b ? ShortAt(b) : 0;
 }
 
 inline double BinaryStream::ReadDouble()
 {
     const unsigned char* b = take(8);
-    if (!b)
-        return 0;
+    return b ? DoubleAt(b) : 0;
+}
+
+inline double BinaryStream::DoubleAt(const unsigned char* b)
+{
     uint64_t bits;
     std::memcpy(&bits, b, sizeof bits);
     if constexpr (std::endian::native == std::endian::little)
