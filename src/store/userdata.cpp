@@ -224,11 +224,9 @@ void userData::loadUserFiles()
             month = emptyFoodMonth();
 }
 
-void userData::initAndLoadUserFiles()
+void userData::initForLoading()
 {
-    // Until read, a month is missing, as the readers and the food log windows allow.
     for (auto& month : foodLog)
         month = nullptr;
     initAllButFoodLog();
-    loadUserFiles();
 }

@@ -96,9 +96,10 @@ public:
     // Globals folder and file variables: both lists, the categories, then each
     // month 1..12 of the food log and of the weight log.
     void loadUserFiles();
-    // init() then loadUserFiles(), for a new store: the food-log months are
-    // made from their files as read rather than made empty first.
-    void initAndLoadUserFiles();
+    // init() for a new store that loadUserFiles() fills next: the food-log
+    // months are left missing (as the readers and windows allow) and made from
+    // their files as read rather than made empty first.
+    void initForLoading();
 
 private:
     void initAllButFoodLog();

@@ -109,11 +109,12 @@ bool loadUser(const std::string& name)
         gUserMonthlyWtLog[static_cast<size_t>(m)] = yearFolder->Child("wtLog" + Str(m));
     }
     auto store = std::make_shared<userData>();
+    store->initForLoading();
     gCurrentData = store;   // the readers reach some variables through gCurrentData
     // A category file that cannot be read must not leave the previous user's
     // names over this user's foods (nor be saved over this user's file later).
     gSetCategories();
-    store->initAndLoadUserFiles();
+    store->loadUserFiles();
     retire(std::move(previous));
     return true;
 }
