@@ -1,6 +1,7 @@
 #include "labeltext.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <QLabel>
 #include "platform/core/text.h"
@@ -12,6 +13,19 @@ void SetLabelText(QLabel* label, const std::string& bytes)
 }
 
 std::string LabelText(const QLabel* label) { return FromTyped(label->text()); }
+
+void SetLabelColor(QLabel* label, const QColor& color)
+{
+    const QPalette& now = label->palette();
+    const QPalette::ColorGroup groups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+    if (std::all_of(std::begin(groups), std::end(groups), [&](QPalette::ColorGroup g) {
+            return now.isBrushSet(g, QPalette::WindowText) && now.color(g, QPalette::WindowText) == color;
+        }))
+        return;
+    QPalette p = now;
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
 
 void WidenToText(QLabel* label)
 {

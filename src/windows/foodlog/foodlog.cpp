@@ -25,26 +25,9 @@
 namespace {
 userData* store() { return Globals::gCurrentData.get(); }
 
-// Only a new colour touches the palette: setting one repolishes the label.
-void setColor(QLabel* label, uint32_t rgb)
-{
-    const QColor color = QColor::fromRgb(rgb);
-    const QPalette& now = label->palette();
-    if (now.isBrushSet(QPalette::Active, QPalette::WindowText) &&
-        now.isBrushSet(QPalette::Inactive, QPalette::WindowText) &&
-        now.isBrushSet(QPalette::Disabled, QPalette::WindowText) &&
-        now.color(QPalette::Active, QPalette::WindowText) == color &&
-        now.color(QPalette::Inactive, QPalette::WindowText) == color &&
-        now.color(QPalette::Disabled, QPalette::WindowText) == color)
-        return;
-    QPalette p = now;
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-}
-
 void showRated(QLabel* label, const foodLog::Rated& r)
 {
-    setColor(label, r.color);
+    SetLabelColor(label, QColor::fromRgb(r.color));
     SetLabelText(label, r.text);
 }
 

@@ -144,9 +144,7 @@ void chooseUser::enterMode(Mode mode)
 
 void chooseUser::setPrompt(const std::string& text, bool question)
 {
-    QPalette p = ui->EF_message->palette();
-    p.setColor(QPalette::WindowText, question ? QColor(155, 0, 0) : QColor(0, 0, 0));
-    ui->EF_message->setPalette(p);
+    SetLabelColor(ui->EF_message, question ? QColor(155, 0, 0) : QColor(0, 0, 0));
     SetLabelText(ui->EF_message, text);
 }
 
