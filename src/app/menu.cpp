@@ -67,6 +67,7 @@ void Menu::Untitled1()
     add(fileItems_, "FilePrintDayLog", "Print Day Log ...", "Ctrl+P", false);
     add(fileItems_, "FileQuit", "Quit", "Ctrl+Q", true);
     add(fileItems_, "preferences", "Preferences...", nullptr, true);
+    fileItems_.back().opensWindow = true;
 }
 
 void Menu::Untitled2()
@@ -133,13 +134,14 @@ void Menu::Enable(const std::string& name)
 
 void Menu::refreshEnabling()
 {
+    const bool modalUp = QApplication::activeModalWidget() != nullptr;
     for (const auto* items : {&fileItems_, &editItems_})
-        for (const Item& item : *items)
+        for (const Item& item : *items) {
             if (!item.autoEnable)
                 item.action->setEnabled(false);
-    // A window opened while a modal one is up could take no input until it closes.
-    if (QAction* prefs = Child("preferences"))
-        prefs->setEnabled(!QApplication::activeModalWidget());
+            else if (item.opensWindow)
+                item.action->setEnabled(!modalUp);
+        }
     if (Window* front = Window::Front())
         front->UpdateMenus();
 }

@@ -55,6 +55,9 @@ private:
         std::string name;
         QAction* action;
         bool autoEnable;
+        // Opens a window that is not modal: off while a modal window is up,
+        // since such a window could take no input until it closes.
+        bool opensWindow = false;
     };
     QAction* add(std::vector<Item>& menu, const std::string& name, const char* text,
                  const char* shortcut, bool autoEnable);
