@@ -80,14 +80,16 @@ void foodList::init(Window* caller)
     callingW = caller;
     windowOpenFlags::gFoodListWOpen = true;
     SetLabelText(u.userNameST, Globals::gWhichUser);
+    // The columns first, so that the fill below makes each row whole at once
+    // instead of every row being touched again afterwards.
+    SourceLists::SetUpColumns(*u.baseListSelOne, kHeading);
+    SourceLists::SetUpColumns(*u.favListSelOne, kHeading);
     SourceLists::FillCategoryPopUp(*u.typToShow);
     // Choosing the first row fills both lists through its Change event.
     if (u.typToShow->ListCount() > 0)
         u.typToShow->SetListIndex(0);
     else
         populateLists();
-    SourceLists::SetUpColumns(*u.baseListSelOne, kHeading);
-    SourceLists::SetUpColumns(*u.favListSelOne, kHeading);
 }
 
 foodList::Side foodList::side(const std::string& which)
