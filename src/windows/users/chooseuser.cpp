@@ -157,10 +157,12 @@ void chooseUser::fillList(const std::vector<std::string>& names)
     list->SetColumnWidths("0%,20%,80%");
     list->SetColumnType(kCheckColumn, Listbox::TypeCheckbox);
     list->DeleteAllRows();
+    Listbox::Rows rows = list->NewRows(static_cast<int>(names.size()));
     for (size_t k = 0; k < names.size(); ++k) {
         const std::string number = Str(static_cast<int32_t>(k + 1));
-        list->AddRow({number, number, names[k]});
+        rows.Add({number, number, names[k]});
     }
+    list->AddRows(rows);
     list->prevSelection = list->mySelection = names.empty() ? -1 : 0;
     if (!names.empty()) {
         list->SetCellCheck(0, kCheckColumn, true);

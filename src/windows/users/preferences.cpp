@@ -81,13 +81,15 @@ void preferences::listUsers()
     // and Save keeps the start-up user.
     list->prevSelection = -1;
     const int32_t count = std::clamp<int32_t>(gUserCount, 0, static_cast<int32_t>(gUserName.size()) - 1);
+    Listbox::Rows rows = list->NewRows(count);
     for (int32_t i = 0; i < count; ++i) {
         const std::string number = Str(i + 1);
         const std::string& name = gUserName[static_cast<size_t>(i + 1)];
-        list->AddRow({number, number, name});
+        rows.Add({number, number, name});
         if (name == gStartUser)
             list->prevSelection = i;
     }
+    list->AddRows(rows);
     list->mySelection = list->prevSelection;
     if (list->mySelection >= 0) {
         list->SetCellCheck(list->mySelection, kCheckColumn, true);
