@@ -98,6 +98,37 @@ TEST(Window, MakingRunsOpenBeforeShowingAndKeepsTheDesignedSize)
     EXPECT_TRUE(modal->IsOpen());
 }
 
+// Offscreen, like some window systems, tells a window's frame as soon as the
+// window exists: showing it then runs no events of the program's, so nothing
+// paints before the maker has filled and placed it.
+TEST(Window, WhereTheFrameIsToldAtOnceShowingRunsNoEventsAndTheWindowPaintsOnce)
+{
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } count;
+    bool queuedRan = false;
+    QMetaObject::invokeMethod(qApp, [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
+    std::unique_ptr<Probe> w(Window::Make<Probe>(Window::Frame::Document, false));
+    auto* label = new QLabel("before", w->Content());
+    label->installEventFilter(&count);
+    w->SetLeft(120);
+    w->Show();
+    EXPECT_FALSE(queuedRan);
+    EXPECT_EQ(count.paints, 0);
+    label->setText("filled after showing");
+    w->SetLeft(140);
+    QApplication::processEvents();
+    EXPECT_TRUE(queuedRan);
+    EXPECT_EQ(count.paints, 1);
+    EXPECT_EQ(w->Left(), 140);
+}
+
 TEST(Window, ADialogIsShownWhenMadeAndHoldsTheOtherWindowsUntilClosed)
 {
     std::unique_ptr<Probe> other(Window::Make<Probe>());

@@ -274,7 +274,12 @@ void Window::showPlaced()
     const QPointer<Window> self(this);
     shownBefore_ = true;
     show();
-    waitUntilExposed(windowHandle());
+    // A window system that tells the frame as soon as the window exists has
+    // nothing more to say: the window paints once, when the event loop next
+    // runs, with what its maker puts in it meanwhile. The others frame and
+    // place it only once it is mapped.
+    if (windowHandle() && windowHandle()->frameMargins().isNull())
+        waitUntilExposed(windowHandle());
     if (!self || !windowHandle())
         return;
     // Now that the frame is known: the place wanted, or on the screen.
