@@ -118,10 +118,11 @@ int32_t CheckedPosition(const selOne& list, const std::vector<int32_t>& indexRef
 
 bool ClearChoiceBeforeSort(selOne& list)
 {
-    for (int r = 0; r < list.ListCount(); ++r) {
-        list.SetCellCheck(r, 1, false);
-        list.SetSelected(r, false);
-    }
+    // Touch only the checked rows: each change makes the view look its row up.
+    for (int r = 0; r < list.ListCount(); ++r)
+        if (list.CellCheck(r, 1))
+            list.SetCellCheck(r, 1, false);
+    list.SetListIndex(-1);
     list.mySelection = -1;
     // The checked row's number means nothing once the rows move.
     list.prevSelection = -1;
