@@ -7,6 +7,7 @@
 #include "common/ui/designfonts.h"
 #include "common/ui/message.h"
 #include "common/ui/selone.h"
+#include "common/ui/shownuser.h"
 #include "common/ui/sourcelists.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
@@ -95,11 +96,7 @@ void manageFoodListW::populateLists()
 
 bool manageFoodListW::showsCurrentUser()
 {
-    if (Globals::gWhichUser == saveTheUser)
-        return true;
-    populateLists();
-    MsgBox("The current user is now " + saveTheUser + "." + Chr(13) + "Nothing was changed.");
-    return false;
+    return ShowsCurrentUser(saveTheUser, [this] { populateLists(); });
 }
 
 void manageFoodListW::finishedPB_Action() { Close(); }
