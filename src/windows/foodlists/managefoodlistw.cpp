@@ -117,9 +117,12 @@ void manageFoodListW::clearList(const std::string& whichDB, const std::string& q
 {
     if (!showsCurrentUser() || !confirmed(question))
         return;
-    Globals::gCurrentData->clearList(whichDB);
+    userData& data = *Globals::gCurrentData;
+    data.changeList(whichDB, [&] {
+        data.clearList(whichDB);
+        return true;
+    });
     populateLists();
-    Globals::gCurrentData->saveDB(whichDB);
 }
 
 void manageFoodListW::clearFavsB_Action()
@@ -137,8 +140,11 @@ void manageFoodListW::resertFavsB_Action()
     if (!showsCurrentUser() ||
         !confirmed("Do you wish to set all user Favorites food items to the Base values?"))
         return;
-    Globals::gCurrentData->favFromBase();
-    Globals::gCurrentData->saveDB("favorites");
+    userData& data = *Globals::gCurrentData;
+    data.changeList("favorites", [&] {
+        data.favFromBase();
+        return true;
+    });
     populateLists();
 }
 
@@ -147,11 +153,10 @@ void manageFoodListW::resertBaseB_Action()
     if (!showsCurrentUser() ||
         !confirmed("Do you wish to set all user Base food items to the program default values?"))
         return;
-    // The defaults are saved as they are read; a missing default leaves the
-    // list as it was, and it is written again all the same.
-    Globals::gCurrentData->setUpFoodFiles("base");
+    // A missing default leaves the list as it was, with nothing to save.
+    userData& data = *Globals::gCurrentData;
+    data.changeList("base", [&] { return data.loadDefaultList("base"); });
     populateLists();
-    Globals::gCurrentData->saveDB("base");
 }
 
 void manageFoodListW::importList(const std::string& whichDB, const std::string& question)
