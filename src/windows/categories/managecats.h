@@ -7,11 +7,13 @@
 // Another user's categories are reached only through the user switch: the
 // manager makes that user current, reads the category variables and switches
 // back to the user it shows. A refused switch stops the operation with nothing
-// written. The manager and its children act only for the user they show: when
-// another window made someone else current, a preview, reset, import, rename or
-// reorder first shows the current user, says so and does nothing else. A refresh asked for while the
-// manager's own switch runs (the switch closes the rename window, whose Close
-// event asks for one) does nothing: the operation in progress fills the preview.
+// written. A refresh asked for while the manager's own switch runs (the switch
+// closes the rename window, whose Close event asks for one) does nothing: the
+// operation in progress fills the preview.
+//
+// The manager and its children act only for the user they show: when another
+// window made someone else current, a preview, reset, import, rename or
+// reorder first shows the current user, says so and does nothing else.
 #include <functional>
 #include <memory>
 #include <string>

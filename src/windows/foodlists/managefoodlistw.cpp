@@ -9,7 +9,6 @@
 #include "common/ui/selone.h"
 #include "common/ui/shownuser.h"
 #include "common/ui/sourcelists.h"
-#include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
 #include "platform/gui/popupmenu.h"
