@@ -31,8 +31,11 @@ Result importList(const std::string& fromUser, const std::string& whichDB)
         MsgBox("Import Aborted:  No Data Available from " + fromUser);
         return Result::NoData;
     }
-    Globals::gCurrentData->replaceList(whichDB, std::move(copies));
-    Globals::gCurrentData->saveDB(whichDB);
+    userData& data = *Globals::gCurrentData;
+    data.changeList(whichDB, [&] {
+        data.replaceList(whichDB, std::move(copies));
+        return true;
+    });
     return Result::Imported;
 }
 

@@ -1,5 +1,6 @@
 #include "app/usermanager.h"
 
+#include <tuple>
 #include "app/app.h"
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
@@ -239,13 +240,17 @@ bool savePreferences(const PrefsChoice& choice)
     }
     if (choice.makeCurrent && !makeCurrent(startUser))
         return false;
+    const auto before = std::tuple{gStartUser, gUserQuoteStr, gWisdom, gPersonalWisdom, gRandomWisdom};
     gStartUser = startUser;
     gUserQuoteStr = choice.quote;
     gWisdom = choice.wisdom;
     gPersonalWisdom = choice.personalWisdom;
     gRandomWisdom = choice.randomWisdom;
-    App().writePrefs();
-    return true;
+    if (App().writePrefs())
+        return true;
+    // Memory keeps what the file holds, so the next start brings no surprise.
+    std::tie(gStartUser, gUserQuoteStr, gWisdom, gPersonalWisdom, gRandomWisdom) = before;
+    return false;
 }
 
 }

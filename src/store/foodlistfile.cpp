@@ -82,6 +82,11 @@ bool userData::readDB(const std::string& whichDB)
 
 bool userData::setUpFoodFiles(const std::string& whichDB)
 {
+    return loadDefaultList(whichDB) && saveDB(whichDB);
+}
+
+bool userData::loadDefaultList(const std::string& whichDB)
+{
     int32_t* count = nullptr;
     auto* list = listFor(whichDB, count);
     if (!list)
@@ -95,7 +100,5 @@ bool userData::setUpFoodFiles(const std::string& whichDB)
                "\rRe-install Program Data Folder or \r\rCreate all new foods via:\rFood Lists: Add New Food");
         return false;
     }
-    if (!loadFoodListFile(*source, *list, *count))
-        return false;
-    return saveDB(whichDB);
+    return loadFoodListFile(*source, *list, *count);
 }

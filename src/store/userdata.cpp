@@ -95,16 +95,51 @@ void userData::addFoodItem(const foodItemPtr& item, const std::string& whichDB)
     (*list)[*count] = item;
 }
 
+bool userData::addAndSave(const foodItemPtr& item, const std::string& whichDB)
+{
+    return changeList(whichDB, [&] {
+        addFoodItem(item, whichDB);
+        return true;
+    });
+}
+
 bool userData::deleteFoodItem(int32_t index, const std::string& whichDB)
+{
+    return deleteFoodItems({index}, whichDB);
+}
+
+bool userData::deleteFoodItems(std::vector<int32_t> indices, const std::string& whichDB)
 {
     int32_t* count = nullptr;
     auto* list = listFor(whichDB, count);
-    if (!list || index < 1 || index > *count)
+    std::sort(indices.begin(), indices.end(), std::greater<>());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    if (!list || indices.empty() || indices.back() < 1 || indices.front() > *count)
         return false;
-    list->erase(list->begin() + index);
-    --*count;
-    Redim(*list, *count);
-    return saveDB(whichDB);
+    return changeList(whichDB, [&] {
+        // The last first: each removal moves only the entries behind it.
+        for (const int32_t index : indices)
+            list->erase(list->begin() + index);
+        *count -= static_cast<int32_t>(indices.size());
+        Redim(*list, *count);
+        return true;
+    });
+}
+
+bool userData::changeList(const std::string& whichDB, const std::function<bool()>& edit)
+{
+    int32_t* count = nullptr;
+    auto* list = listFor(whichDB, count);
+    if (!list)
+        return false;
+    // Stored items are never changed in place: the pointers are the whole list.
+    const std::vector<foodItemPtr> before = *list;
+    const int32_t countBefore = *count;
+    if (edit() && saveDB(whichDB))
+        return true;
+    *list = before;
+    *count = countBefore;
+    return false;
 }
 
 foodItemPtr userData::copyItem(const foodItemPtr& item)

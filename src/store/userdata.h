@@ -11,6 +11,7 @@
 // when there was no file to read) and false when they showed a failure or, given
 // an unknown list key or an index outside the list, did nothing.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 #include "common/records.h"
@@ -33,8 +34,17 @@ public:
 
     // Food lists ("base" or "favorites"). add keeps the very object; the caller saves.
     virtual void addFoodItem(const foodItemPtr& item, const std::string& whichDB);
+    // addFoodItem, then the save of that list (changeList).
+    bool addAndSave(const foodItemPtr& item, const std::string& whichDB);
     // Removes entry index (1..count) and saves that list; the result is the save's.
     virtual bool deleteFoodItem(int32_t index, const std::string& whichDB);
+    // Removes the entries at these positions (each 1..count) and saves the list
+    // once. False, with nothing removed, for a position outside the list.
+    bool deleteFoodItems(std::vector<int32_t> indices, const std::string& whichDB);
+    // Runs `edit` on the list, then saves it. When the edit gives false or the
+    // save fails, the list goes back to what it was: memory keeps what the file
+    // holds, and the save's message named the file. True when saved.
+    bool changeList(const std::string& whichDB, const std::function<bool()>& edit);
     // Empty lists, every month of both logs empty, flag clear.
     virtual void init();
     virtual bool saveDB(const std::string& whichDB);
@@ -73,6 +83,9 @@ public:
     // Loads a list from the default list in Globals::gProgramDataFolder and saves
     // the user's own copy.
     virtual bool setUpFoodFiles(const std::string& whichDB);
+    // The same load alone, not saved; false, with the list as it was, after a
+    // message when the default list is missing or bad.
+    bool loadDefaultList(const std::string& whichDB);
     // The favorites become copies of the base list (not saved).
     virtual void favFromBase();
     // Whole-list operations ("base" or "favorites"), none of them saved. Each

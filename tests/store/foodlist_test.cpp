@@ -258,6 +258,33 @@ TEST_F(FoodListTest, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(readBytes(Globals::gUserFolder->Child("baseList")), old);
 }
 
+TEST_F(FoodListTest, DeletingSeveralSavesOnceAndAFailedSaveTakesThemBack)
+{
+    const auto a = food("A"), b = food("B"), c = food("C"), d = food("D");
+    fill("base", {a, b, c, d});
+    const foodItemPtr placeholder = store->userBase[0];
+    const FolderItemPtr file = Globals::gUserBaseF;
+    // A position outside the list, or none: nothing removed or written.
+    for (const std::vector<int32_t>& refused : {std::vector<int32_t>{2, 5}, {0, 1}, {}})
+        EXPECT_FALSE(store->deleteFoodItems(refused, "base"));
+    EXPECT_EQ(store->baseCount, 4);
+    EXPECT_FALSE(file->Exists());
+
+    // A file that cannot be committed: the entries come back, one message.
+    Globals::gUserBaseF = FolderItem::FromPath(path(file) + "/inside");
+    EXPECT_FALSE(store->deleteFoodItems({1, 3}, "base"));
+    expectOneMessageNaming(Globals::gUserBaseF);
+    EXPECT_EQ(store->userBase, (std::vector<foodItemPtr>{placeholder, a, b, c, d}));
+    EXPECT_EQ(store->baseCount, 4);
+
+    // In any order, a position named twice removed once.
+    Globals::gUserBaseF = file;
+    EXPECT_TRUE(store->deleteFoodItems({3, 1, 3}, "base"));
+    EXPECT_EQ(store->userBase, (std::vector<foodItemPtr>{placeholder, b, d}));
+    EXPECT_EQ(store->baseCount, 2);
+    EXPECT_EQ(readBytes(file).substr(0, 2), bytes({0, 2}));
+    EXPECT_TRUE(rec->messages.empty());
+}
 
 // Whole-list operations: clearing, copying, replacing.
 class WholeListTest : public FoodListTest {

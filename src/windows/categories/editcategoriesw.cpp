@@ -66,6 +66,8 @@ void editCategoriesW::PopupMenu1_Change()
 
 void editCategoriesW::PBaccept_Action()
 {
+    if (parentW && !parentW->showsCurrentUser())
+        return;
     const int32_t id = chosenId();
     if (id < 0)
         return;

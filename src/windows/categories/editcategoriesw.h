@@ -1,7 +1,8 @@
 #pragma once
 // The category rename window: gives the category chosen in the pop-up a new
 // name under the same id, so every food filed under it shows the new name.
-// A name that some category already bears is refused. The category file is
+// A name that some category already bears is refused, and nothing is saved for
+// a user other than the one the manager shows. The category file is
 // written at once; when that fails the old name is put back in memory. Closing
 // the window asks the manager that opened it to refresh its preview.
 #include <memory>

@@ -8,6 +8,7 @@
 #include "common/globals.h"
 #include "common/ui/designfonts.h"
 #include "common/ui/message.h"
+#include "common/ui/shownuser.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/scopedflag.h"
 #include "platform/core/text.h"
@@ -41,7 +42,16 @@ void manageCats::init(Window* caller)
 {
     callingW = caller;
     windowOpenFlags::gManageCatsWOpen = true;
+    showCurrentUser();
+}
+
+void manageCats::showCurrentUser()
+{
+    saveTheUser = gWhichUser;
+    importUser = gWhichUser;
+    SetLabelText(ui->currentUserName, gWhichUser);
     fillPreview();
+    firstRun = true;   // choosing the row in code previews nothing
     ui->UserNamesPopUp->DeleteAllRows();
     int current = 0;
     for (int32_t i = 1; i <= gUserCount; ++i) {
@@ -50,10 +60,18 @@ void manageCats::init(Window* caller)
             current = i;   // the last entry of that name
     }
     ui->UserNamesPopUp->SetListIndex(current - 1);
-    saveTheUser = gWhichUser;
-    importUser = gWhichUser;
-    SetLabelText(ui->currentUserName, gWhichUser);
     firstRun = false;
+    // An open child shows the same user's categories.
+    using namespace windowOpenFlags;
+    if (auto* rename = gEditCategoriesOpen ? dynamic_cast<editCategoriesW*>(App().editCategories.data()) : nullptr)
+        rename->init(this);
+    if (auto* reorder = gRearrangeCatsOpen ? dynamic_cast<rearrangeCatW*>(App().rearrangeCats.data()) : nullptr)
+        reorder->init(this);
+}
+
+bool manageCats::showsCurrentUser()
+{
+    return ShowsCurrentUser(saveTheUser, [this] { showCurrentUser(); });
 }
 
 void manageCats::finishedPB_Action()
@@ -71,14 +89,12 @@ void manageCats::fillPreview()
 
 bool manageCats::visit(const std::string& user, const std::function<void()>& look)
 {
-    // The user to come back to is the one loaded now, whoever made them current.
-    const std::string back = App().loadedUser();
     ScopedFlag busy(switching_);
     gWhichUser = user;
     if (!App().setCurrentUser())
         return false;
     look();
-    gWhichUser = back;
+    gWhichUser = saveTheUser;
     return App().setCurrentUser();
 }
 
@@ -86,13 +102,19 @@ void manageCats::refreshCategories()
 {
     if (switching_)
         return;
+    // Another window made someone else current (closing a child may be part of
+    // that switch): show that user rather than switch back.
+    if (gWhichUser != saveTheUser) {
+        showCurrentUser();
+        return;
+    }
     visit(importUser, [this] { fillPreview(); });
 }
 
 void manageCats::UserNamesPopUp_Change()
 {
     const int row = ui->UserNamesPopUp->ListIndex();
-    if (firstRun || row < 0 || row >= gUserCount)
+    if (firstRun || row < 0 || row >= gUserCount || !showsCurrentUser())
         return;
     const std::string chosen = gUserName[static_cast<size_t>(row) + 1];
     bool shown = false;
@@ -116,6 +138,8 @@ void manageCats::UserNamesPopUp_Change()
 
 void manageCats::resetCategories_Action()
 {
+    if (!showsCurrentUser())
+        return;
     auto* ask = Window::Make<message>();
     const bool cancelled = ask->init(
         "Do you wish to set all category names and their order to the program default values?" + Chr(13) +
@@ -131,6 +155,8 @@ void manageCats::resetCategories_Action()
 
 void manageCats::importCats_Action()
 {
+    if (!showsCurrentUser())
+        return;
     auto* ask = Window::Make<message>();
     const bool cancelled = ask->init("Do you wish to import all category names and their order from :" + Chr(13) +
                                      Chr(13) + "User:  " + importUser + Chr(13) + Chr(13) +

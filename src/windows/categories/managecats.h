@@ -6,10 +6,14 @@
 //
 // Another user's categories are reached only through the user switch: the
 // manager makes that user current, reads the category variables and switches
-// back to the user who was current when the operation began. A refused switch
-// stops the operation with nothing written. A refresh asked for while the
-// manager's own switch runs (the switch closes the rename window, whose Close
-// event asks for one) does nothing: the operation in progress fills the preview.
+// back to the user it shows. A refused switch stops the operation with nothing
+// written. A refresh asked for while the manager's own switch runs (the switch
+// closes the rename window, whose Close event asks for one) does nothing: the
+// operation in progress fills the preview.
+//
+// The manager and its children act only for the user they show: when another
+// window made someone else current, a preview, reset, import, rename or
+// reorder first shows the current user, says so and does nothing else.
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,11 +38,15 @@ public:
     void importCats_Action();
     void CategoriesPopUp_Change() {}
     void UserNamesPopUp_Change();
-    // Refills the preview with importUser's categories.
+    // Refills the preview with importUser's categories; after a change of the
+    // current user made elsewhere, shows the current user instead.
     void refreshCategories();
+    // False, after showing the current user and saying so, when the current
+    // user is no longer the one shown. The children ask it before they save.
+    bool showsCurrentUser();
 
     QPointer<Window> callingW;
-    std::string saveTheUser;   // the user current when the manager opened
+    std::string saveTheUser;   // the user the manager shows and acts for
     bool firstRun = true;      // until init has run, a choice of user previews nothing
     std::string importUser;    // the user the preview shows and an import copies from
 
@@ -46,9 +54,12 @@ protected:
     void Event_Close() override;
 
 private:
-    // Makes `user` current, runs `look`, then makes the user loaded before
-    // current again. False when either switch was refused.
+    // Makes `user` current, runs `look`, then makes the user shown current
+    // again. False when either switch was refused.
     bool visit(const std::string& user, const std::function<void()>& look);
+    // The label, the preview, the user pop-up and any open child, for the
+    // current user, who becomes the user shown and the one to import from.
+    void showCurrentUser();
     void fillPreview();
 
     bool switching_ = false;

@@ -89,6 +89,9 @@ bool rearrangeCatW::makeNewCatOrder()
 
 void rearrangeCatW::PBSave_Action()
 {
+    // The manager fills this list again for the current user.
+    if (parentW && !parentW->showsCurrentUser())
+        return;
     if (orderChanged()) {
         const auto before = Categories::Snapshot::Take();
         if (!makeNewCatOrder()) {

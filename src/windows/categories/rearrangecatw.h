@@ -4,7 +4,8 @@
 // order the display order and writes the category file; ids never change, so
 // no food changes its category. A list that no longer holds exactly the
 // categories in memory (they were reset, imported or another user's since it
-// was filled) is filled anew instead of saved. Closing the window asks the
+// was filled) is filled anew instead of saved; so is one left from a user who
+// is no longer current (the manager says so). Closing the window asks the
 // manager that opened it to refresh its preview.
 //
 // The class also lists the food-log month files of the current user's year

@@ -45,14 +45,9 @@ void addFoods::cancel_Action() { Close(); }
 void addFoods::saveFoodItemPB_Action()
 {
     if (userData* data = Globals::gCurrentData.get()) {
-        if (baseList) {
-            data->addFoodItem(tempFood, "base");
-            data->saveDB("base");
-        }
-        if (favList) {
-            data->addFoodItem(tempFood, "favorites");
-            data->saveDB("favorites");
-        }
+        // After a failed save the other list is left alone: one message.
+        if ((!baseList || data->addAndSave(tempFood, "base")) && favList)
+            data->addAndSave(tempFood, "favorites");
     }
     Close();
 }

@@ -69,7 +69,9 @@ void editFoods::savePB_Action()
     if (!data || !SourceLists::StoreList(theDB).at(theIndex))
         return;
     std::vector<foodItemPtr>& list = theDB == "base" ? data->userBase : data->userFavorites;
-    list[theIndex] = data->copyItem(tempFood);
-    data->saveDB(theDB);
+    data->changeList(theDB, [&] {
+        list[theIndex] = data->copyItem(tempFood);
+        return true;
+    });
     Close();
 }

@@ -183,8 +183,7 @@ void foodList::copyAcross(const std::string& from, const std::string& to)
     if (p == 0 || !data)
         return;
     // The same object goes into the other list; edits replace objects, never change them.
-    data->addFoodItem(*SourceLists::StoreList(from).at(p), to);
-    data->saveDB(to);
+    data->addAndSave(*SourceLists::StoreList(from).at(p), to);
     populateLists();
 }
 
@@ -234,13 +233,11 @@ void foodList::DeleteAll(const std::string& which)
     std::unique_ptr<message> ask(Window::Make<message>());
     userData* data = Globals::gCurrentData.get();
     if (!ask->init(text) && data) {
-        // From the last of the category to the first: each removal moves only
-        // the entries behind it, so the earlier map entries stay right.
-        for (int32_t k = n; k >= 1; --k) {
-            if (k <= UBound(s.indexRef))
-                data->deleteFoodItem(s.indexRef[k], which);
-            ResetReferences();
-        }
+        // One save for the whole category, so a failure says so once.
+        std::vector<int32_t> items;
+        for (int32_t k = 1; k <= n && k <= UBound(s.indexRef); ++k)
+            items.push_back(s.indexRef[k]);
+        data->deleteFoodItems(items, which);
     }
     populateLists();
 }
@@ -261,13 +258,18 @@ void foodList::saveTheSort(const std::string& which)
     for (int32_t k = 0; k < s.typCnt; ++k)
         shown.push_back(SourceLists::PositionOfRow(*s.list, k, s.indexRef, foods));
     std::vector<foodItemPtr>& list = which == "base" ? data->userBase : data->userFavorites;
-    if (!FoodListRules::WriteShownOrder(list, foods.count, shown)) {
+    bool written = false;
+    const bool saved = data->changeList(which, [&] {
+        written = FoodListRules::WriteShownOrder(list, foods.count, shown);
+        return written;
+    });
+    if (!written) {
         MsgBox(which == "base" ? "Error; minimum not found in  the Base List"
                                : "Error; minimum not found in Favorites List");
         return;
     }
-    // Read back only what was written: a failed save keeps the order in memory.
-    if (data->saveDB(which))
+    // Read back only what was written: a failed save has put the old order back.
+    if (saved)
         data->readDB(which);
     populateLists();
 }

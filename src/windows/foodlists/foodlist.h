@@ -2,8 +2,8 @@
 // The food list browser: the favorites list (left) and the base list (right)
 // of the current user, one category at a time. From it the user adds, edits,
 // copies across, deletes and re-sorts food items; every change is saved to the
-// list's file before the handler ends, and the store's unsaved-changes flag is
-// never touched.
+// list's file before the handler ends (one save per action), a change whose save
+// failed is taken back, and the store's unsaved-changes flag is never touched.
 //
 // Made by the main window (App().foodListW), then init(callingW). It never
 // refuses to close; closing it closes an open food item view too.

@@ -7,8 +7,8 @@
 #include "common/ui/designfonts.h"
 #include "common/ui/message.h"
 #include "common/ui/selone.h"
+#include "common/ui/shownuser.h"
 #include "common/ui/sourcelists.h"
-#include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
 #include "platform/gui/popupmenu.h"
@@ -95,11 +95,7 @@ void manageFoodListW::populateLists()
 
 bool manageFoodListW::showsCurrentUser()
 {
-    if (Globals::gWhichUser == saveTheUser)
-        return true;
-    populateLists();
-    MsgBox("The current user is now " + saveTheUser + "." + Chr(13) + "Nothing was changed.");
-    return false;
+    return ShowsCurrentUser(saveTheUser, [this] { populateLists(); });
 }
 
 void manageFoodListW::finishedPB_Action() { Close(); }
@@ -120,9 +116,12 @@ void manageFoodListW::clearList(const std::string& whichDB, const std::string& q
 {
     if (!showsCurrentUser() || !confirmed(question))
         return;
-    Globals::gCurrentData->clearList(whichDB);
+    userData& data = *Globals::gCurrentData;
+    data.changeList(whichDB, [&] {
+        data.clearList(whichDB);
+        return true;
+    });
     populateLists();
-    Globals::gCurrentData->saveDB(whichDB);
 }
 
 void manageFoodListW::clearFavsB_Action()
@@ -140,8 +139,11 @@ void manageFoodListW::resertFavsB_Action()
     if (!showsCurrentUser() ||
         !confirmed("Do you wish to set all user Favorites food items to the Base values?"))
         return;
-    Globals::gCurrentData->favFromBase();
-    Globals::gCurrentData->saveDB("favorites");
+    userData& data = *Globals::gCurrentData;
+    data.changeList("favorites", [&] {
+        data.favFromBase();
+        return true;
+    });
     populateLists();
 }
 
@@ -150,11 +152,10 @@ void manageFoodListW::resertBaseB_Action()
     if (!showsCurrentUser() ||
         !confirmed("Do you wish to set all user Base food items to the program default values?"))
         return;
-    // The defaults are saved as they are read; a missing default leaves the
-    // list as it was, and it is written again all the same.
-    Globals::gCurrentData->setUpFoodFiles("base");
+    // A missing default leaves the list as it was, with nothing to save.
+    userData& data = *Globals::gCurrentData;
+    data.changeList("base", [&] { return data.loadDefaultList("base"); });
     populateLists();
-    Globals::gCurrentData->saveDB("base");
 }
 
 void manageFoodListW::importList(const std::string& whichDB, const std::string& question)

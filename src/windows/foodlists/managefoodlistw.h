@@ -2,7 +2,8 @@
 // The food list manager: both food lists of the current user side by side, one
 // category at a time, and the buttons that clear either list, make the
 // favorites a copy of the base list, put the base list back to the program's
-// defaults, or import another user's list. Each asks first and saves at once.
+// defaults, or import another user's list. Each asks first and saves at once;
+// a failed save leaves the list, and what the window shows, as the file has it.
 //
 // The window acts only on the user it shows: when the current user changed
 // while it was open, a button first shows the current user's lists, says so

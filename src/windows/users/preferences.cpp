@@ -129,8 +129,8 @@ void preferences::acceptSavePB_Action()
     choice.wisdom = tempAnyQuoteFlag;
     choice.personalWisdom = tempUserQuoteFlag;
     choice.randomWisdom = tempRandomFlag;
-    // Refused (a user no longer on the list, or unsaved food-log changes): the
-    // window stays open with the choices as they are.
+    // Refused (a user no longer on the list, unsaved food-log changes, a file
+    // that could not be written): the window stays open with the choices as they are.
     if (UserManager::savePreferences(choice))
         Close();
 }

@@ -3,7 +3,8 @@
 // categories), Bob (three categories of his own, shown in an order that differs
 // from their ids) and Cy (never current, so no folder yet); default food lists
 // whose foods carry category ids; the main window; and the dialog script and
-// message recorder installed.
+// message recorder installed. The preferences window can make another user
+// current while a category window is open.
 #include "window_test_support.h"
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -39,6 +40,13 @@
 #include "windows/categories/managecats.h"
 #include "windows/categories/rearrangecatw.h"
 #include "windows/main/main.h"
+#include "windows/users/preferences.h"
+#include "ui_preferences.h"
+#include "app/menu.h"
+#include "common/ui/selone.h"
+#include "startup/startup.h"
+#include <QCheckBox>
+#include <QTest>
 
 class CategoryWindowsTest : public ::testing::Test {
 protected:
@@ -92,6 +100,21 @@ protected:
     {
         Globals::gWhichUser = name;
         ASSERT_TRUE(App().setCurrentUser());
+    }
+
+    // The preferences window makes the user of that row the start-up user and
+    // the current user ("Make the Selected Startup User also the Current User").
+    void makeCurrentFromPreferences(int row)
+    {
+        _ApplicationAddMenuHandlers();
+        Menu().trigger("preferences");
+        auto* p = windowAs<preferences>(app->prefW);
+        ASSERT_TRUE(p);
+        selOne* list = p->ui->selOne1;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(row)).center());
+        p->ui->defaultTOCurrent->setChecked(true);
+        p->ui->acceptSavePB->click();
+        ASSERT_FALSE(p->IsOpen());
     }
 
     // The manager as the main window's "Manage Categories" button opens it.

@@ -145,22 +145,73 @@ TEST_F(CategoryWindowsTest, ResetPutsBackTheBuiltInFile)
     EXPECT_EQ(app->loadedUser(), "Ann");
 }
 
-TEST_F(CategoryWindowsTest, AfterAnOperationTheUserLoadedWhenItBeganIsCurrent)
+// Opened as Ann, the manager stays open while the preferences window makes Bob
+// current. Whatever would switch users or write then shows Bob instead, says so
+// once and writes nothing; closing a child (the switch closes the rename
+// window) shows Bob without a word.
+TEST_F(CategoryWindowsTest, ActsOnlyForTheUserItShows)
 {
+    const std::string kNowBob = "The current user is now Bob.\rNothing was changed.";
+    const struct {
+        const char* what;
+        std::function<void(manageCats*)> before;   // while Ann is current
+        std::function<void(manageCats*)> act;      // after Bob became current
+        bool told;
+    } cases[] = {
+        {"import", [](manageCats*) {}, [](manageCats* m) { m->ui->importCats->click(); }, true},
+        {"reset", [](manageCats*) {}, [](manageCats* m) { m->ui->resetCategories->click(); }, true},
+        {"preview", [](manageCats*) {}, [](manageCats* m) { m->ui->UserNamesPopUp->SetListIndex(2); }, true},
+        {"reorder save", [](manageCats* m) { m->ui->rearrangeCatsB->click(); },
+         [this](manageCats*) {
+             ASSERT_TRUE(reorderWindow()->ui->categoryList->DragRow(24, 0));
+             reorderWindow()->ui->PBSave->click();
+         },
+         true},
+        {"rename window open", [](manageCats* m) { m->ui->renameCatsB->click(); }, [](manageCats*) {}, false},
+    };
+    const std::string ann = readBytes(userFile("Ann", "categoryNames"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        switchTo("Ann");
+        manageCats* m = openManager();
+        c.before(m);
+        rec->messages.clear();
+        makeCurrentFromPreferences(1);   // Bob
+        ASSERT_EQ(app->loadedUser(), "Bob");
+        ASSERT_TRUE(m->IsOpen());
+        c.act(m);
+
+        EXPECT_EQ(rec->messages, c.told ? Names{kNowBob} : Names{});
+        EXPECT_TRUE(readBytes(userFile("Ann", "categoryNames")) == ann);
+        EXPECT_TRUE(readBytes(userFile("Bob", "categoryNames")) == bobsFile());
+        EXPECT_FALSE(QFileInfo::exists(dataDir + "/Cy's Data"));
+        EXPECT_EQ(app->loadedUser(), "Bob");
+        EXPECT_EQ(Globals::gWhichUser, "Bob");
+        EXPECT_EQ(LabelText(m->ui->currentUserName), "Bob");
+        EXPECT_EQ(rows(m->ui->CategoriesPopUp), kBobShown);
+        EXPECT_EQ(m->ui->UserNamesPopUp->ListIndex(), 1);
+        EXPECT_EQ(m->saveTheUser, "Bob");
+        EXPECT_EQ(m->importUser, "Bob");
+        if (windowOpenFlags::gRearrangeCatsOpen) {
+            EXPECT_EQ(rows(reorderWindow()->ui->categoryList), kBobShown);
+        }
+        m->Close();
+    }
+
+    // Now it acts for Bob, the user it shows.
     manageCats* m = openManager();
-    // Another window makes Bob current while the manager is open.
-    switchTo("Bob");
-    m->ui->UserNamesPopUp->SetListIndex(2);
+    makeCurrentFromPreferences(1);
+    answer(true);
+    m->ui->resetCategories->click();
+    EXPECT_EQ(readBytes(userFile("Bob", "categoryNames")), ann);
     EXPECT_EQ(app->loadedUser(), "Bob");
-    EXPECT_EQ(Globals::gWhichUser, "Bob");
-    EXPECT_EQ(shownNames(), kBobShown);
 
     // A switch that is refused stops the preview: the choice goes back.
     Globals::gUserName[3] = "../Cy";
-    m->ui->UserNamesPopUp->SetListIndex(1);
+    m->ui->UserNamesPopUp->SetListIndex(0);
     m->ui->UserNamesPopUp->SetListIndex(2);
-    EXPECT_EQ(m->ui->UserNamesPopUp->ListIndex(), 1);
-    EXPECT_EQ(m->importUser, "Bob");
+    EXPECT_EQ(m->ui->UserNamesPopUp->ListIndex(), 0);
+    EXPECT_EQ(m->importUser, "Ann");
     EXPECT_EQ(app->loadedUser(), "Bob");
 }
 

@@ -300,7 +300,7 @@ TEST_F(BrowserTest, SaveItemSortOrderStoresTheShownOrderOnTheCategorysPlaces)
     EXPECT_EQ(keys(base), (Names{"1", "2", "3", "4"}));
 }
 
-TEST_F(BrowserTest, ASortThatCannotBeSavedKeepsWhatIsInMemory)
+TEST_F(BrowserTest, ASortThatCannotBeWrittenOrSavedChangesNothing)
 {
     open();
     // A row whose key names no item: the message, and nothing moves or is written.
@@ -311,14 +311,15 @@ TEST_F(BrowserTest, ASortThatCannotBeSavedKeepsWhatIsInMemory)
     EXPECT_EQ(names("base"), (Names{"Rye bread", "Pretzels", "Apple", "Crackers", "Almonds", "Bagel", "Zucchini chips"}));
     EXPECT_EQ(baseBytes(), before);
 
-    // A save that fails keeps the new order in memory instead of reading the old file back.
+    // A save that fails puts the order back, in memory and in the window.
     rec->messages.clear();
     typToShow->SetListIndex(0);
     clickHeader(base, 2);
     Globals::gUserBaseF = FolderItem::FromPath(folder.root() + "/missing/baseList");
     press("saveSortBase");
     EXPECT_EQ(rec->messages.size(), 1u);
-    EXPECT_EQ(names("base"), (Names{"Rye bread", "Almonds", "Apple", "Crackers", "Pretzels", "Bagel", "Zucchini chips"}));
+    EXPECT_EQ(names("base"), (Names{"Rye bread", "Pretzels", "Apple", "Crackers", "Almonds", "Bagel", "Zucchini chips"}));
+    EXPECT_EQ(shown(base), (Names{"Pretzels", "Crackers", "Almonds", "Zucchini chips"}));
     EXPECT_EQ(baseBytes(), QByteArray());   // nothing at the missing place
 
     script.Answer(fill([](Window&) {}, "cancel"));

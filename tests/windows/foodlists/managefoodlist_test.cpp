@@ -1,8 +1,11 @@
 // The food list manager: both lists by category, the four whole-list operations
 // and the imports, each after its confirmation, the files checked byte by byte;
-// and a manager left open across a change of user.
+// a manager left open across a change of user; and every change of a list, from
+// the browser too, whose save fails.
 #include "window_test_support.h"
+#include "check_lists.h"
 #include "label_checks.h"
+#include "save_blockers.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include "platform/gui/labeltext.h"
 #include "platform/gui/modalseam.h"
 #include "platform/gui/popupmenu.h"
+#include "platform/gui/textfield.h"
 #include "store/userdata.h"
 #include "user_folder.h"
 #include "windows/foodlists/managefoodlistw.h"
@@ -376,4 +380,156 @@ TEST_F(ManagerTest, ActsOnlyOnTheUserItShows)
 TEST_F(ManagerTest, LabelsShowTheirWholeText)
 {
     TestSupport::expectLabelsShowWholeText(open()->Content(), "manageFoodListW");
+}
+
+// Every change of a food list, from the browser and from the manager, on a full
+// disk: one message naming the list's file, both files as they were, and memory
+// and the window back to what the files hold.
+class ListSavesOnAFullDiskTest : public ManagerTest {
+protected:
+    void SetUp() override
+    {
+        disk = std::make_unique<SmallDisk>(folder.root());
+        ManagerTest::SetUp();
+        // Ann's lists differ from the defaults and from Bob's.
+        store().addFoodItem(TestSupport::Food("Scone").category(kFirst), "base");
+        store().addFoodItem(TestSupport::Food("Muffin").category(kFirst), "favorites");
+        ASSERT_TRUE(store().saveDB("base"));
+        ASSERT_TRUE(store().saveDB("favorites"));
+    }
+    void TearDown() override
+    {
+        ManagerTest::TearDown();
+        disk.reset();
+    }
+
+    Window* openBrowser()
+    {
+        main->findChild<QPushButton*>("add_edit_foodList_button")->click();
+        return app->foodListW.data();
+    }
+    // "name kcal" of entries 1..count.
+    static Names described(const std::vector<foodItemPtr>& list, int32_t count)
+    {
+        Names out;
+        for (int32_t i = 1; i <= count && i < static_cast<int32_t>(list.size()); ++i)
+            out.push_back(list[i]->name + " " + Str(list[i]->kiloCalories));
+        return out;
+    }
+    Names inMemory(const std::string& whichDB) const
+    {
+        return whichDB == "base" ? described(store().userBase, store().baseCount)
+                                 : described(store().userFavorites, store().favoriteCount);
+    }
+    Names onDisk(const std::string& whichDB) const
+    {
+        std::vector<foodItemPtr> list;
+        int32_t count = 0;
+        EXPECT_TRUE(loadFoodListFile(*FolderItem::FromPath(file("Ann", whichDB)), list, count));
+        return described(list, count);
+    }
+    // The names of the category shown, in stored order, as the window lists them.
+    static Names ofCategoryShown(Window& w, const std::string& whichDB)
+    {
+        const int32_t category = Globals::gCatOrder[ctl<PopupMenu>(&w, "typToShow")->ListIndex()];
+        const auto& list = whichDB == "base" ? store().userBase : store().userFavorites;
+        Names out;
+        for (size_t i = 1; i < list.size(); ++i)
+            if (list[i]->foodTypIndex == category)
+                out.push_back(list[i]->name);
+        return out;
+    }
+    void check(Window& w, const char* list, const std::string& name)
+    {
+        const Names shown = column(ctl<selOne>(&w, list), 2);
+        const auto at = std::find(shown.begin(), shown.end(), name);
+        ASSERT_NE(at, shown.end()) << name;
+        TestSupport::clickRow(ctl<selOne>(&w, list), static_cast<int>(at - shown.begin()));
+    }
+
+    std::unique_ptr<SmallDisk> disk;
+};
+
+TEST_F(ListSavesOnAFullDiskTest, EveryChangeIsTakenBackWithOneMessage)
+{
+    using Act = std::function<void(Window&)>;
+    const auto pressing = [this](const char* button, std::function<void(Window&)> answer = press("OKPB")) -> Act {
+        return [this, button, answer](Window& w) {
+            script.Answer(answer);
+            ctl<QAbstractButton>(&w, button)->click();
+        };
+    };
+    const struct {
+        const char* what;
+        bool browser;
+        std::string list;   // the list whose save fails
+        Act act;
+    } cases[] = {
+        {"browser add", true, "base", pressing("addNewPB", press("saveFoodItemPB"))},
+        {"browser edit", true, "base",
+         [this](Window& w) {
+             check(w, "baseListSelOne", "Rye");
+             script.Answer([](Window& d) {
+                 auto* name = d.findChild<TextField*>("foodNameEF");
+                 name->SetFocus();
+                 QTest::keyClicks(name, " roll");
+                 d.findChild<QPushButton*>("savePB")->click();
+             });
+             ctl<QAbstractButton>(&w, "editBasePB")->click();
+         }},
+        {"browser delete one", true, "base",
+         [this, pressing](Window& w) {
+             check(w, "baseListSelOne", "Bagel");
+             pressing("deleteBasePB")(w);
+         }},
+        {"browser delete all of a category", true, "base", pressing("deleteALLBasePB")},
+        {"browser copy across", true, "base",
+         [this](Window& w) {
+             check(w, "favListSelOne", "Muffin");
+             ctl<QAbstractButton>(&w, "BevelButton1")->click();
+         }},
+        {"browser save sort order", true, "base",
+         [](Window& w) {
+             TestSupport::clickHeader(ctl<selOne>(&w, "baseListSelOne"), 2);
+             ASSERT_EQ(column(ctl<selOne>(&w, "baseListSelOne"), 2), (Names{"Bagel", "Rye", "Scone"}));
+             ctl<QAbstractButton>(&w, "saveSortBase")->click();
+         }},
+        {"manager clear", false, "base", pressing("clearBaseB")},
+        {"manager copy to favorites", false, "favorites", pressing("resertFavsB")},
+        {"manager reset to defaults", false, "base", pressing("resertBaseB")},
+        {"manager import", false, "base",
+         [this, pressing](Window& w) {
+             ctl<PopupMenu>(&w, "UserNamesPopUp")->SetListIndex(1);   // Bob
+             pressing("importBaseB")(w);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string other = c.list == "base" ? "favorites" : "base";
+        const Names memoryBefore = inMemory(c.list);
+        const std::string before = bytes(file("Ann", c.list)), otherBefore = bytes(file("Ann", other));
+        Window* w = c.browser ? openBrowser() : open();
+        ASSERT_TRUE(w);
+        rec->messages.clear();
+        {
+            SaveBlocker full(SaveBlock::FullDisk, file("Ann", c.list), disk.get(), 0);
+            const std::string why = full.apply();
+            if (!why.empty())
+                GTEST_SKIP() << why;
+            c.act(*w);
+        }
+        ASSERT_EQ(rec->messages.size(), 1u);
+        EXPECT_NE(rec->messages[0].find(file("Ann", c.list).toStdString()), std::string::npos) << rec->messages[0];
+        EXPECT_EQ(script.Pending(), 0u);
+        EXPECT_TRUE(bytes(file("Ann", c.list)) == before);
+        EXPECT_TRUE(bytes(file("Ann", other)) == otherBefore);
+        EXPECT_EQ(inMemory(c.list), memoryBefore);
+        for (const std::string& list : {c.list, other}) {
+            EXPECT_EQ(inMemory(list), onDisk(list)) << list;
+            EXPECT_EQ(column(ctl<selOne>(w, list == "base" ? "baseListSelOne" : "favListSelOne"), 2),
+                      ofCategoryShown(*w, list)) << list;
+        }
+        EXPECT_EQ(app->loadedUser(), "Ann");
+        w->Close();
+    }
 }

@@ -1,7 +1,9 @@
 // The preferences window: the form filled from the settings, Save with its
-// refusals, Cancel, the quote limit, and the settings in force after a restart.
+// refusals and a file that cannot be written, Cancel, the quote limit, and the
+// settings in force after a restart.
 #include "users_fixture.h"
 #include "label_checks.h"
+#include "save_blockers.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -185,6 +187,53 @@ TEST_F(PreferencesTest, CancelKeepsEverythingAndTheQuoteStopsAt255Bytes)
     f->clearQuote->click();
     f->acceptSavePB->click();
     EXPECT_EQ(bytes(prefsFile()), pstr("Ann") + pstr("") + kT + kF + kT);
+}
+
+// The preferences file cannot be written: Save says so once, naming the file,
+// the window stays open with what was typed, memory keeps the settings the
+// file holds, and Save works once the cause is gone.
+TEST_F(PreferencesTest, AFailedSaveKeepsTheWindowAndTheSettingsOnDisk)
+{
+    for (SaveBlock block : {SaveBlock::FullDisk, SaveBlock::ReadOnlyFolder}) {
+        SCOPED_TRACE(saveBlockName(block));
+        std::unique_ptr<SmallDisk> disk;
+        if (isDiskBlock(block))
+            disk = std::make_unique<SmallDisk>(prefsDir);
+        Globals::gStartUser = "Ann";
+        Globals::gUserQuoteStr = "old";
+        Globals::gWisdom = Globals::gRandomWisdom = true;
+        Globals::gPersonalWisdom = false;
+        ASSERT_TRUE(App().writePrefs());
+        const std::string before = bytes(prefsFile());
+        open();
+        clickRow(1);   // Bob
+        QTest::mouseClick(f->personal, Qt::LeftButton);
+        f->personalQuoteEF->setPlainText("Walk");
+        {
+            SaveBlocker blocker(block, prefsFile(), disk.get(), 0);
+            const std::string why = blocker.apply();
+            if (!why.empty())
+                GTEST_SKIP() << why;
+            rec->messages.clear();
+            f->acceptSavePB->click();
+        }
+        ASSERT_EQ(rec->messages.size(), 1u);
+        EXPECT_NE(rec->messages[0].find(prefsFile().toStdString()), std::string::npos) << rec->messages[0];
+        EXPECT_TRUE(bytes(prefsFile()) == before);
+        EXPECT_EQ(Globals::gStartUser, "Ann");
+        EXPECT_EQ(Globals::gUserQuoteStr, "old");
+        EXPECT_TRUE(Globals::gWisdom && Globals::gRandomWisdom && !Globals::gPersonalWisdom);
+        ASSERT_TRUE(w->IsOpen());
+        EXPECT_EQ(checkedRows(), std::vector<int>{1});
+        EXPECT_TRUE(f->personal->isChecked());
+        EXPECT_EQ(f->personalQuoteEF->toPlainText(), "Walk");
+
+        rec->messages.clear();
+        f->acceptSavePB->click();
+        EXPECT_TRUE(rec->messages.empty());
+        EXPECT_FALSE(w->IsOpen());
+        EXPECT_EQ(bytes(prefsFile()), pstr("Bob") + pstr("Walk") + kF + kT + kT);
+    }
 }
 
 TEST_F(PreferencesTest, LabelsShowTheirWholeText)
