@@ -100,11 +100,16 @@ void App::Event_Open()
             saveUserList();
     }
 
-    // The main window places itself so that it ends on the screen after these moves.
+    // The main window places itself so that it ends on the screen after these
+    // moves; only where it ends is held to the screen, so that it ends exactly
+    // 180 pixels left of its first place.
     if (!mainWindowMaker())
         throw NilObjectException();
-    myMainW = mainWindowMaker()();
-    myMainW->SetLeft(myMainW->Left() + 20);
+    {
+        const Window::HoldMoves moves;
+        myMainW = mainWindowMaker()();
+        myMainW->SetLeft(myMainW->Left() + 20);
+    }
     mainTop = myMainW->Top();
     mainLeft = myMainW->Left();
     mainWidth = myMainW->Width();
