@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QScreen>
+#include "app/usermanager.h"
 #include "platform/gui/labeltext.h"
 #include "windows/main/main.h"
 #include "ui_main.h"
@@ -235,6 +236,10 @@ TEST_F(AppStartup, ASecondCopyRefusesToStartAndTouchesNothing)
     first->Event_Open();
     ASSERT_TRUE(first->myMainW);
     const QString lock = dataDir + "/.kavora.lock";
+    EXPECT_TRUE(QFileInfo(lock).isFile());
+    // The program's own scans and clean-ups of the data folder pass over it.
+    EXPECT_TRUE(UserManager::recoverableUsers().empty());
+    ASSERT_TRUE(first->saveUserList());
     EXPECT_TRUE(QFileInfo(lock).isFile());
     rec->messages.clear();
     const auto disk = snapshot(root.path());

@@ -63,6 +63,18 @@ protected:
         w->ui->acceptEnrtyButton->click();
     }
 
+    // "Change Date" with the calendar's year back and day 20 chosen.
+    void toTheTwentiethAYearBack()
+    {
+        script.Answer([](Window& win) {
+            auto& c = static_cast<CalendarWindow&>(win);
+            c.ui->YearLeft->click();
+            c.DayButton[c.model().cellOf(20)]->click();
+            c.ui->OKButton->click();
+        });
+        weight->ui->wtDateChange_button->click();
+    }
+
     // Writes a month file of the given year through a store of its own.
     void writeMonth(int year, int month, std::vector<std::pair<int, int>> dayWeights)
     {
@@ -314,13 +326,7 @@ TEST_F(WeightWindowTest, AnotherYearMovesOnlyTheWeightFiles)
     Wt_Graph* one = chart(1);
     const auto foodFiles = Globals::gUserMonthlyLog;
 
-    script.Answer([](Window& win) {
-        auto& c = static_cast<CalendarWindow&>(win);
-        c.ui->YearLeft->click();
-        c.DayButton[c.model().cellOf(20)]->click();
-        c.ui->OKButton->click();
-    });
-    weight->ui->wtDateChange_button->click();
+    toTheTwentiethAYearBack();
     EXPECT_FALSE(w->IsOpen());
     EXPECT_FALSE(one->IsOpen());
     EXPECT_EQ(LabelText(weight->ui->showWeightDate), "Fri, Mar 20, 2009");
@@ -359,13 +365,7 @@ TEST_F(WeightWindowTest, AYearFolderThatIsALinkIsNamedOnceByEachAction)
         rec->messages.clear();
     };
     openWeightWindow();
-    script.Answer([](Window& win) {
-        auto& c = static_cast<CalendarWindow&>(win);
-        c.ui->YearLeft->click();
-        c.DayButton[c.model().cellOf(20)]->click();
-        c.ui->OKButton->click();
-    });
-    weight->ui->wtDateChange_button->click();
+    toTheTwentiethAYearBack();
     once("new weight date");
 
     Wt_Entry_Edit* w = entry();
