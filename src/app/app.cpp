@@ -3,6 +3,8 @@
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/folderitem.h"
+#include "platform/core/folderlock.h"
+#include "platform/core/text.h"
 #include "platform/gui/application.h"
 #include "store/userdata.h"
 #include "store/userswitch.h"
@@ -10,6 +12,9 @@
 namespace {
 class App* gApp = nullptr;
 const char* const kNewUser = "New User";
+const char* const kDataFolderName = "kavora Data";
+// Hidden, so that no scan of the data folder ever takes it for a user's folder.
+const char* const kDataLockName = ".kavora.lock";
 std::function<Window*()>& mainWindowMaker()
 {
     static std::function<Window*()> maker;
@@ -49,9 +54,35 @@ class App& App()
     return *gApp;
 }
 
+// Each copy of the program holds the whole diary in memory and saves whole
+// files from it, so a second copy would silently undo the first one's saves.
+bool App::lockDataFolder()
+{
+    if (dataLock_ && dataLock_->outcome() == FolderLock::Outcome::Taken)
+        return true;
+    const FolderItemPtr appFolder = SpecialFolder::ApplicationFolder();
+    const FolderItemPtr data = appFolder ? appFolder->Child(kDataFolderName) : nullptr;
+    if (!data)
+        return true;
+    if (!data->Exists())
+        data->CreateAsFolder();   // the lock lives in it
+    dataLock_ = std::make_unique<FolderLock>(*data, kDataLockName);
+    // Where no lock can be made, nothing can be saved either; the steps that
+    // follow report the folder as before.
+    if (dataLock_->outcome() != FolderLock::Outcome::HeldElsewhere)
+        return true;
+    dataLock_.reset();
+    MsgBox("Kavora is already running for this data folder." + Chr(13) +
+           "Only one copy can use a diary at a time; this one will quit.");
+    quit_(0);
+    return false;
+}
+
 void App::Event_Open()
 {
     using namespace Globals;
+    if (!lockDataFolder())
+        return;
     gCurrentDate = Date();
     gColWidths1.clear();
     gPageSettings.clear();
@@ -66,7 +97,7 @@ void App::Event_Open()
     if (!gStartUser.empty())
         gWhichUser = gStartUser;
 
-    gDataFolder = gAppFolder ? gAppFolder->Child("kavora Data") : nullptr;
+    gDataFolder = gAppFolder ? gAppFolder->Child(kDataFolderName) : nullptr;
     if (gDataFolder && !gDataFolder->Exists())
         gDataFolder->CreateAsFolder();
     if (gDataFolder && gDataFolder->Directory()) {
@@ -100,11 +131,16 @@ void App::Event_Open()
             saveUserList();
     }
 
-    // The main window places itself so that it ends on the screen after these moves.
+    // The main window places itself so that it ends on the screen after these
+    // moves; only where it ends is held to the screen, so that it ends exactly
+    // 180 pixels left of its first place.
     if (!mainWindowMaker())
         throw NilObjectException();
-    myMainW = mainWindowMaker()();
-    myMainW->SetLeft(myMainW->Left() + 20);
+    {
+        const Window::HoldMoves moves;
+        myMainW = mainWindowMaker()();
+        myMainW->SetLeft(myMainW->Left() + 20);
+    }
     mainTop = myMainW->Top();
     mainLeft = myMainW->Left();
     mainWidth = myMainW->Width();

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <QPointer>
 
 #include "platform/gui/window.h"
+
+class FolderLock;
 
 // What the application object asks of the main window, which implements it.
 // The application knows its windows only as Window: their classes sit above it.
@@ -63,7 +66,10 @@ public:
     QPointer<Window> manageCatsW;
 
     // Start-up: date, preferences, data folder, user list, first-run user,
-    // main window, switch to the current user.
+    // main window, switch to the current user. First of all the data folder is
+    // locked for this copy of the program, until the application object goes;
+    // when another running copy holds it, a message, then quitting, with no
+    // file read or written and nothing in memory changed.
     virtual void Event_Open();
     // An error that nothing else caught: its message, then the program ends
     // with a non-zero status (the platform's catch does the same).
@@ -104,6 +110,7 @@ public:
     const std::string& scratchWisdom() const { return tempWisdom; }
 
 private:
+    bool lockDataFolder();
     bool closeFoodLogs();
     void closePreviousUsersWindows();
     MainWindowHooks* mainHooks() const;
@@ -112,6 +119,7 @@ private:
     std::string loadedUser_;
     bool prefsRefused_ = false;      // the preferences file exists but was not read
     bool userListRefused_ = false;   // the user list file exists but was not read
+    std::unique_ptr<FolderLock> dataLock_;
 };
 
 // The application object registered at start-up (made on first use when none was).

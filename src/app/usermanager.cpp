@@ -72,6 +72,21 @@ FolderItemPtr userFolder(const std::string& name)
     return Globals::gDataFolder ? Globals::gDataFolder->Child(name + UserSwitch::kUserFolderSuffix) : nullptr;
 }
 
+// The user whose folder `item` is: a visible folder of its own (never a link)
+// named exactly "<valid name>'s Data", the one a switch to that name would use.
+std::optional<std::string> userOfFolder(const FolderItem& item)
+{
+    const std::string folder = item.Name();
+    const std::string suffix = UserSwitch::kUserFolderSuffix;
+    if (!item.Visible() || !item.Directory() || folder.size() <= suffix.size() ||
+        folder.compare(folder.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return std::nullopt;
+    std::string name = folder.substr(0, folder.size() - suffix.size());
+    if (!UserSwitch::isValidUserName(name) || UserSwitch::userFolderName(name) != folder)
+        return std::nullopt;
+    return name;
+}
+
 // Moves `oldName`'s folder to `newName`'s. `moved` tells whether there was one
 // to move; false, after a message, when the new folder exists or the move failed.
 bool moveUserFolder(const std::string& oldName, const std::string& newName, bool& moved)
@@ -210,23 +225,28 @@ std::vector<std::string> recoverableUsers()
     const int count = data->Count();
     for (int i = 1; i <= count; ++i) {
         const FolderItemPtr item = data->Item(i);
-        if (!item || !item->Visible() || !item->Directory())
+        if (!item)
             continue;
-        const std::string folder = item->Name();
-        const size_t cut = folder.find(UserSwitch::kUserFolderSuffix);
-        if (folder == "programData" || cut == std::string::npos)
-            continue;
-        const std::string name = folder.substr(0, cut);
-        // Only names the user list file can hold and read back.
-        if (UserSwitch::isValidUserName(name) && listedFolder(name) == 0)
-            names.push_back(name);
+        if (const std::optional<std::string> name = userOfFolder(*item); name && listedFolder(*name) == 0)
+            names.push_back(*name);
     }
     return names;
 }
 
 bool recoverUser(const std::string& name)
 {
-    return usableNewName(name) && appendAndSave(name);
+    if (!usableNewName(name))
+        return false;
+    // Only a user whose own folder is there, as the recoverable list offers it:
+    // a link, a file or nothing in its place would leave a user no switch accepts.
+    const FolderItemPtr folder = userFolder(name);
+    const std::optional<std::string> owner = folder ? userOfFolder(*folder) : std::nullopt;
+    if (!owner || !sameFolder(*owner, name)) {
+        MsgBox("The data folder holds no user folder " + quoted(UserSwitch::userFolderName(name)) + " to recover." +
+               Chr(13) + "The user list was not changed.");
+        return false;
+    }
+    return appendAndSave(name);
 }
 
 bool savePreferences(const PrefsChoice& choice)

@@ -41,14 +41,14 @@ enum class DeleteResult {
 // Takes a user off the list. The user's folder stays, so the user can be recovered.
 DeleteResult deleteUser(const std::string& name);
 
-// Users whose folder is in the data folder but who are not on the list: the
-// part before "'s Data" of each visible folder (never a link, never
-// "programData") whose name holds "'s Data", when it is a valid user name.
-// In the order of the folder listing.
+// Users whose folder is in the data folder but who are not on the list: each
+// visible folder (never a link) named exactly "<name>'s Data" for a valid user
+// name whose folder that very one is. In the order of the folder listing.
 std::vector<std::string> recoverableUsers();
 
 // Puts a deleted user back at the end of the list and saves it; refused like
-// addUser.
+// addUser, and, with a message, unless the user's folder is one that
+// recoverableUsers offers.
 bool recoverUser(const std::string& name);
 
 // The preferences window's Save: the start-up user becomes `chosen` (or stays,

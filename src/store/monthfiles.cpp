@@ -113,12 +113,15 @@ bool parseWeightMonth(BinaryStream& in, std::vector<int32_t>& days)
 // month or refuses; `parse` reads the whole file into a fresh object and says
 // whether it was good; only then does `keep` put it in memory. A missing file
 // reads as nothing to do.
+// `refused`: the message of a year folder refused at the last year switch,
+// which is why there is no file; it was shown then.
 template <class Fill>
-bool saveMonth(const std::vector<FolderItemPtr>& files, int32_t month, bool& changed, Fill fill)
+bool saveMonth(const std::vector<FolderItemPtr>& files, int32_t month, const std::string& refused, bool& changed,
+               Fill fill)
 {
     FolderItemPtr file = monthFile(files, month);
     if (!file) {
-        MsgBox("no file object found");
+        MsgBox(refused.empty() || month < 1 || month > 12 ? "no file object found" : refused);
         return false;
     }
     StoreFile::Writer w(*file);
@@ -130,12 +133,13 @@ bool saveMonth(const std::vector<FolderItemPtr>& files, int32_t month, bool& cha
 }
 
 template <class Parsed, class Parse, class Keep>
-bool readMonth(const std::vector<FolderItemPtr>& files, int32_t month, uint64_t maxSize, bool& changed, Parse parse,
-               Keep keep)
+bool readMonth(const std::vector<FolderItemPtr>& files, int32_t month, const std::string& refused, uint64_t maxSize,
+               bool& changed, Parse parse, Keep keep)
 {
     FolderItemPtr file = monthFile(files, month);
     if (!file) {
-        MsgBox("no file found");
+        if (refused.empty() || month < 1 || month > 12)
+            MsgBox("no file found");
         return false;
     }
     bool missing = false;
@@ -188,20 +192,38 @@ void keepFoodMonth(foodLogMnthPtr& mnth, ParsedMonth& fresh)
 
 bool userData::saveFoodLogMonth(int32_t month)
 {
-    return saveMonth(Globals::gUserMonthlyLog, month, dataHasChanged,
+    return saveMonth(Globals::gUserMonthlyLog, month, foodYearRefused_, dataHasChanged,
                      [&](StoreFile::Writer& w) { fillFoodMonth(w, foodLog[month]); });
 }
 
 bool userData::readFoodLogMonth(int32_t month)
 {
     auto keep = [&](ParsedMonth& fresh) { keepFoodMonth(foodLog[month], fresh); };
-    return readMonth<ParsedMonth>(Globals::gUserMonthlyLog, month, kMaxFoodMonthBytes, dataHasChanged, parseFoodMonth,
-                                 keep);
+    return readMonth<ParsedMonth>(Globals::gUserMonthlyLog, month, foodYearRefused_, kMaxFoodMonthBytes, dataHasChanged,
+                                  parseFoodMonth, keep);
+}
+
+namespace {
+// The whole of a food-log month file, or nullptr when it is not one (missing,
+// not a regular file, too large, cut short or malformed).
+std::unique_ptr<ParsedMonth> parsedFoodMonthFile(const FolderItem& file)
+{
+    auto in = file.OpenAsBinaryFile(false, kMaxFoodMonthBytes);
+    if (!in)
+        return nullptr;
+    auto fresh = std::make_unique<ParsedMonth>();
+    if (!parseFoodMonth(*in, *fresh))
+        return nullptr;
+    in->Close();
+    return fresh;
+}
 }
 
 bool userData::saveFoodLogMonthTo(const FolderItem& file, int32_t month)
 {
-    if (month < 1 || month > 12 || !file.Exists())
+    // What the read refuses is never written over: it may be a diary that only
+    // looks damaged to us, and a FIFO or device must not be touched at all.
+    if (month < 1 || month > 12 || !parsedFoodMonthFile(file))
         return false;
     StoreFile::Writer w(file);
     fillFoodMonth(w, foodLog[month]);
@@ -212,20 +234,16 @@ bool userData::readFoodLogMonthFrom(const FolderItem& file, int32_t month)
 {
     if (month < 1 || month > 12)
         return false;
-    auto in = file.OpenAsBinaryFile(false, kMaxFoodMonthBytes);
-    if (!in)
+    std::unique_ptr<ParsedMonth> fresh = parsedFoodMonthFile(file);
+    if (!fresh)
         return false;
-    auto fresh = std::make_unique<ParsedMonth>();
-    if (!parseFoodMonth(*in, *fresh))
-        return false;
-    in->Close();
     keepFoodMonth(foodLog[month], *fresh);
     return true;
 }
 
 bool userData::saveWtLogMonth(int32_t month)
 {
-    return saveMonth(Globals::gUserMonthlyWtLog, month, dataHasChanged, [&](StoreFile::Writer& w) {
+    return saveMonth(Globals::gUserMonthlyWtLog, month, weightYearRefused_, dataHasChanged, [&](StoreFile::Writer& w) {
         if (!WtLog[month] || WtLog[month]->theDay.size() != 32) {
             w.refuse("the month in memory is incomplete");
             return;
@@ -243,6 +261,6 @@ bool userData::readWtLogMonth(int32_t month)
             WtLog[month] = std::make_shared<WtLogMnth>();
         WtLog[month]->theDay = std::move(days);
     };
-    return readMonth<Weights>(Globals::gUserMonthlyWtLog, month, StoreFile::maxFileSize(64, 0, 0), dataHasChanged,
-                             parseWeightMonth, keep);
+    return readMonth<Weights>(Globals::gUserMonthlyWtLog, month, weightYearRefused_, StoreFile::maxFileSize(64, 0, 0),
+                              dataHasChanged, parseWeightMonth, keep);
 }

@@ -105,6 +105,20 @@ FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name)
     return nullptr;
 }
 
+std::string folderRefusal(const FolderItemPtr& parent, const std::string& name)
+{
+    const FolderItemPtr f = parent ? parent->Child(name) : nullptr;
+    const std::string where = f ? f->NativePath().toStdString()
+                                : (parent ? parent->NativePath().toStdString() + "/" : std::string()) + name;
+    const QFileInfo fi(f ? f->NativePath() : QString());
+    std::string why = "could not be made";
+    if (f && fi.isSymLink())
+        why = "is a link to another place, and links are never followed";
+    else if (f && fi.exists() && !fi.isDir())
+        why = "cannot be used: something that is not a folder has its name";
+    return "The folder \"" + where + "\" " + why + ".";
+}
+
 std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, uint64_t maxSize, bool* missing)
 {
     // Every read judges the file afresh.

@@ -33,6 +33,9 @@ private:
 // The folder `name` in `parent`, made when missing; nullptr when it cannot be
 // made or something other than a folder (a link above all) is in its place.
 FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name);
+// The first line of the message for a folder that folderIn refused: the folder,
+// and why (a link, something else in its place, or it could not be made).
+std::string folderRefusal(const FolderItemPtr& parent, const std::string& name);
 
 // The file's whole content for parsing, opened read-only; nullptr after a message.
 // Given `missing`, a file that does not exist gives nullptr without a message and

@@ -26,15 +26,18 @@ foodLogMnthPtr emptyFoodMonth()
 
 // The year folder for a log switch; nullptr without a user folder, so no file of
 // another year is ever named. A link in its place is never entered: the months
-// would be written wherever it leads.
-FolderItemPtr yearFolder(int32_t year)
+// would be written wherever it leads. `refused` gets the message shown for a
+// folder that cannot be used, and is emptied otherwise.
+FolderItemPtr yearFolder(int32_t year, std::string& refused)
 {
+    refused.clear();
     if (!Globals::gUserFolder)
         return nullptr;
     FolderItemPtr folder = StoreFile::folderIn(Globals::gUserFolder, Str(year));
-    if (!folder)
-        MsgBox("The folder \"" + Globals::gUserFolder->NativePath().toStdString() + "/" + Str(year) +
-               "\" could not be made.\rNothing can be saved for that year.");
+    if (!folder) {
+        refused = StoreFile::folderRefusal(Globals::gUserFolder, Str(year)) + "\rNothing can be saved for that year.";
+        MsgBox(refused);
+    }
     return folder;
 }
 
@@ -229,7 +232,7 @@ void userData::clearFoodLogDay(int32_t day, int32_t month)
 
 void userData::changeYear(int32_t year)
 {
-    Globals::gYearFolder = yearFolder(year);
+    Globals::gYearFolder = yearFolder(year, foodYearRefused_);
     pointMonthFiles(Globals::gUserMonthlyLog, Globals::gYearFolder, "foodLog");
     for (auto& month : foodLog)
         month = emptyFoodMonth();
@@ -237,7 +240,7 @@ void userData::changeYear(int32_t year)
 
 void userData::changeWeightYear(int32_t year)
 {
-    Globals::gYearFolder = yearFolder(year);
+    Globals::gYearFolder = yearFolder(year, weightYearRefused_);
     pointMonthFiles(Globals::gUserMonthlyWtLog, Globals::gYearFolder, "wtLog");
     for (auto& month : WtLog)
         month = std::make_shared<WtLogMnth>();

@@ -63,12 +63,17 @@ public:
     virtual bool readFoodLogMonth(int32_t month);
     // The same file format over a given existing file, for callers that report
     // for themselves: no message, the unsaved-changes flag untouched. The read
-    // replaces foodLog(month) only once the whole file was good. False for a
-    // month outside 1..12, a missing file, a bad file or a failed save.
+    // replaces foodLog(month) only once the whole file was good; the save
+    // writes only over a file that reads as good. False for a month outside
+    // 1..12, a missing file, a bad file or a failed save.
     bool readFoodLogMonthFrom(const FolderItem& file, int32_t month);
     bool saveFoodLogMonthTo(const FolderItem& file, int32_t month);
     // Points the food-log month files at that year's folder (made when missing)
-    // and empties every food-log month; reads nothing.
+    // and empties every food-log month; reads nothing. A year folder that
+    // cannot be used (a link, something else in its place, one that cannot be
+    // made) is named, with why, in one message; until the next year switch the
+    // month files then name no file: each save says the same again, each read
+    // does nothing and says nothing.
     virtual void changeYear(int32_t year);
 
     // The category file (Globals::gUserCategoriesF) and the category variables.
@@ -115,6 +120,10 @@ public:
     void initForLoading();
 
 private:
+    // The message of the year folder each log's month files were refused at
+    // the last year switch; empty when none was.
+    std::string foodYearRefused_, weightYearRefused_;
+
     void initAllButFoodLog();
     std::vector<foodItemPtr>* listFor(const std::string& whichDB, int32_t*& count);
     foodLogDay* dayAt(int32_t day, int32_t month);

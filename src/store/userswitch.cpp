@@ -52,10 +52,7 @@ FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name)
 {
     if (FolderItemPtr folder = StoreFile::folderIn(parent, name))
         return folder;
-    const FolderItemPtr f = parent ? parent->Child(name) : nullptr;
-    const std::string where = f ? f->NativePath().toStdString()
-                                : (parent ? parent->NativePath().toStdString() + "/" : std::string()) + name;
-    MsgBox("The folder \"" + where + "\" could not be made." + Chr(13) + "The user was not changed.");
+    MsgBox(StoreFile::folderRefusal(parent, name) + Chr(13) + "The user was not changed.");
     return nullptr;
 }
 

@@ -31,7 +31,8 @@ bool Scan(const FolderItemPtr& userFolder, std::shared_ptr<logFileFolderData>& l
 bool ReadMonth(const logFileFolderData* list, userData* store, int32_t n);
 
 // Writes that month of `store` over the entry's file, atomically. The same
-// refusals; a failed save leaves the old file.
+// refusals: a file that ReadMonth refuses is left as it is. A failed save
+// leaves the old file.
 bool SaveMonth(const logFileFolderData* list, userData* store, int32_t n);
 
 }

@@ -2,9 +2,14 @@
 // ends, and start-up files that must not make folders.
 #include "app_fixture.h"
 
+#include <map>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLockFile>
+#include <QProcess>
 #include <QScreen>
+#include "app/usermanager.h"
 #include "platform/gui/labeltext.h"
 #include "windows/main/main.h"
 #include "ui_main.h"
@@ -194,6 +199,111 @@ TEST_F(AppStartup, MainWindowEndsWhollyOnTheScreen)
                                                         << w->frameGeometry().y();
     // The window has a menu bar of its own, so Quit and Preferences are in reach.
     EXPECT_TRUE(w->menuWidget());
+}
+
+namespace {
+const std::string kAlreadyRunning = "Kavora is already running for this data folder.\r"
+                                    "Only one copy can use a diary at a time; this one will quit.";
+
+// Every path below `dir` with its content (folders empty), and each file's inode.
+std::map<std::string, std::pair<std::string, ino_t>> snapshot(const QString& dir)
+{
+    std::map<std::string, std::pair<std::string, ino_t>> all;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const bool file = QFileInfo(path).isFile();
+        all[QDir(dir).relativeFilePath(path).toStdString()] = {file ? TestSupport::fileBytes(path) : std::string(),
+                                                                TestSupport::fileInode(path)};
+    }
+    return all;
+}
+}
+
+// A second copy of the program over the same data folder would save over the
+// first one's diary: it says so once and quits, before it reads or writes a
+// thing, and leaves memory as the first copy has it. Quitting gives the folder
+// free again.
+TEST_F(AppStartup, ASecondCopyRefusesToStartAndTouchesNothing)
+{
+    // As the program names itself: not the name of its executable.
+    const QString ownName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Kavora"));
+    makeDataFolder();
+    makeDefaults();
+    class App* first = &App();
+    first->Event_Open();
+    ASSERT_TRUE(first->myMainW);
+    const QString lock = dataDir + "/.kavora.lock";
+    EXPECT_TRUE(QFileInfo(lock).isFile());
+    // The program's own scans and clean-ups of the data folder pass over it.
+    EXPECT_TRUE(UserManager::recoverableUsers().empty());
+    ASSERT_TRUE(first->saveUserList());
+    EXPECT_TRUE(QFileInfo(lock).isFile());
+    rec->messages.clear();
+    const auto disk = snapshot(root.path());
+    const auto store = Globals::gCurrentData;
+    const std::vector<std::string> users = Globals::gUserName;
+
+    auto* second = new class App;   // App() now answers for it
+    std::vector<int> secondQuits;
+    second->setQuitHandler([&secondQuits](int status) { secondQuits.push_back(status); });
+    second->Event_Open();
+    EXPECT_EQ(rec->messages, std::vector<std::string>{kAlreadyRunning});
+    EXPECT_EQ(secondQuits, std::vector<int>{0});
+    EXPECT_FALSE(second->myMainW);
+    EXPECT_EQ(snapshot(root.path()), disk);
+    EXPECT_EQ(Globals::gCurrentData, store);
+    EXPECT_EQ(Globals::gUserName, users);
+    EXPECT_EQ(Globals::gUserCount, 1);
+    EXPECT_EQ(Globals::gStartUser, "New User");
+    delete second;
+    EXPECT_TRUE(QFileInfo(lock).isFile());
+
+    // The first copy quits: the lock goes with it, and the next copy starts.
+    delete first;
+    EXPECT_FALSE(exists(lock));
+    rec->messages.clear();
+    App().Event_Open();
+    EXPECT_TRUE(App().myMainW);
+    EXPECT_TRUE(rec->messages.empty());
+    QCoreApplication::setApplicationName(ownName);
+}
+
+// A copy that crashed or was killed leaves its lock behind; the next start
+// takes it over.
+TEST_F(AppStartup, ALockLeftByACopyThatIsGoneDoesNotBlockAStart)
+{
+    makeDataFolder();
+    makeDefaults();
+    const QString lock = dataDir + "/.kavora.lock";
+    // A lock as a running copy writes it, then given the number of a process
+    // that has ended.
+    QByteArray content;
+    {
+        QLockFile probe(root.path() + "/probe.lock");
+        ASSERT_TRUE(probe.tryLock(0));
+        QFile f(root.path() + "/probe.lock");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        content = f.readAll();
+    }
+    QProcess gone;
+    gone.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    QList<QByteArray> lines = content.split('\n');
+    ASSERT_EQ(lines.at(0), QByteArray::number(QCoreApplication::applicationPid()));
+    lines[0] = QByteArray::number(pid);
+    writeBytes(lock, lines.join('\n').toStdString());
+
+    App().Event_Open();
+    EXPECT_TRUE(App().myMainW);
+    EXPECT_TRUE(rec->messages.empty());
+    EXPECT_TRUE(quits.empty());
+    EXPECT_TRUE(bytes(lock).rfind(std::to_string(QCoreApplication::applicationPid()) + "\n", 0) == 0) << bytes(lock);
+    EXPECT_TRUE(QFileInfo(dataDir + "/New User's Data/2010").isDir());
 }
 
 TEST_F(AppStartup, NoDataFolderIsReportedAndEndsTheProgram)

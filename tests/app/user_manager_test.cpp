@@ -4,6 +4,7 @@
 #include "app_fixture.h"
 
 #include <QLabel>
+#include <sys/stat.h>
 #include "app/usermanager.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/main/main.h"
@@ -235,6 +236,7 @@ TEST_F(UserManagerTest, ARenameThatCannotFinishIsUndoneWhole)
     unchanged();
 
     // The user list cannot be written.
+    QDir().mkpath(folder("Zed"));   // a deleted user's diary, to recover
     ASSERT_TRUE(QFile::remove(userListFile()));
     ASSERT_TRUE(QDir().mkdir(userListFile()));
     EXPECT_FALSE(UserManager::renameUser("Ann", "Anna"));
@@ -252,15 +254,53 @@ TEST_F(UserManagerTest, RecoverableUsersAreUserFoldersOffTheList)
     Globals::gUserName = {"", "Ann", "Caf\x8E"};
     Globals::gUserCount = 2;
     for (const char* dir : {"Caf\xC3\xA9's Data", "Zed's Data", "Zed's Data 2", "Amy's Data", "programData",
-                            "Plain", "'s Data", ".Hid's Data", "a\x7f's Data"})
+                            "Plain", "'s Data", ".Hid's Data", "a\x7f's Data", "x's Data's Data", "y's Datas"})
         QDir().mkpath(dataDir + "/" + QString::fromUtf8(dir));
     writeBytes(dataDir + "/File's Data", "not a folder");
     ASSERT_TRUE(QFile::link(dataDir + "/Zed's Data", dataDir + "/Link's Data"));
-    // Folders in name order; the name before the first "'s Data"; one name per folder.
-    EXPECT_EQ(UserManager::recoverableUsers(), (std::vector<std::string>{"Amy", "Zed", "Zed"}));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dataDir + "/Fifo's Data").constData(), 0600), 0);
+    // Folders in name order, each named exactly "<valid name>'s Data": the
+    // name is all that comes before the last "'s Data".
+    EXPECT_EQ(UserManager::recoverableUsers(), (std::vector<std::string>{"Amy", "Zed", "x's Data"}));
 
     Globals::gDataFolder = nullptr;
     EXPECT_TRUE(UserManager::recoverableUsers().empty());
+}
+
+// Recovery takes only a user whose own folder the recoverable list would offer:
+// anything else would put on the list a user no switch accepts, or one who
+// gets a new, empty diary.
+TEST_F(UserManagerTest, RecoverTakesOnlyAFolderTheListOffers)
+{
+    QDir().mkpath(folder("Zed"));
+    QDir().mkpath(folder("x's Data"));   // "x's Data's Data"
+    writeBytes(folder("File"), "not a folder");
+    ASSERT_TRUE(QFile::link(folder("Zed"), folder("Link")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder("Fifo")).constData(), 0600), 0);
+    const std::string list = bytes(userListFile());
+    const auto before = tree(root.path());
+    for (const char* name : {"Link", "Fifo", "File", "Nobody", "x"}) {
+        SCOPED_TRACE(name);
+        rec->messages.clear();
+        EXPECT_FALSE(UserManager::recoverUser(name));
+        ASSERT_EQ(rec->messages.size(), 1u);
+        EXPECT_EQ(rec->messages[0], "The data folder holds no user folder \"" + std::string(name) +
+                                        "'s Data\" to recover.\rThe user list was not changed.");
+        EXPECT_EQ(users(), std::vector<std::string>{"Ann"});
+        EXPECT_EQ(bytes(userListFile()), list);
+        EXPECT_EQ(tree(root.path()), before);
+    }
+
+    // What the list offers is recovered, with the diary in that very folder.
+    rec->messages.clear();
+    ASSERT_EQ(UserManager::recoverableUsers(), (std::vector<std::string>{"Zed", "x's Data"}));
+    ASSERT_TRUE(UserManager::recoverUser("x's Data"));
+    ASSERT_TRUE(UserManager::recoverUser("Zed"));
+    EXPECT_EQ(bytes(userListFile()), listBytes({"Ann", "x's Data", "Zed"}));
+    ASSERT_TRUE(UserManager::makeCurrent("x's Data"));
+    EXPECT_EQ(Globals::gUserFolder->NativePath(), dataDir + "/x's Data's Data");
+    EXPECT_FALSE(exists(dataDir + "/x's Data"));
+    EXPECT_TRUE(rec->messages.empty());
 }
 
 TEST_F(UserManagerTest, SavingPreferences)

@@ -5,6 +5,7 @@
 // (tests/CMakeLists.txt).
 #include "app_fixture.h"
 
+#include <optional>
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -67,6 +68,41 @@ void click(Window* w, const char* button)
 }
 
 using WindowPlacement = AppFixture;
+
+// Start-up moves the main window 200 pixels left, then 20 right. However little
+// room the step between has, it ends exactly 180 left of its first place, at
+// the same top, where that place fits on the screen.
+TEST_F(WindowPlacement, MainWindowEnds180PixelsLeftOfItsFirstPlace)
+{
+    makeDataFolder();
+    makeDefaults();
+    std::optional<QPoint> first;
+    std::optional<QRect> firstFrame;
+    App::setMainWindowMaker([&]() -> Window* {
+        Main* w = Window::Make<Main>();
+        first = QPoint(w->Left(), w->Top());
+        firstFrame = w->windowHandle()->frameGeometry();
+        w->setMenuBar(Menu().newMenuBar());
+        w->init();
+        return w;
+    });
+    App().Event_Open();
+    InstallMainWindowMaker();
+    ASSERT_TRUE(first && firstFrame);
+    Window* main = App().myMainW;
+    const QPoint end = *first - QPoint(180, 0);
+    QTest::qWait(50);
+    expectOnScreen(main, "main window");
+    EXPECT_EQ(QPoint(App().mainLeft, App().mainTop), QPoint(main->Left(), main->Top()));
+    EXPECT_EQ(main->Top(), first->y());
+    // A screen too narrow for the window 180 pixels left of where it first
+    // stood: then only on the screen.
+    const QRect area = main->screen()->availableGeometry();
+    if (area.contains(firstFrame->translated(-180, 0))) {
+        EXPECT_EQ(QPoint(main->Left(), main->Top()), end);
+        EXPECT_EQ(main->windowHandle()->geometry().topLeft(), end);
+    }
+}
 
 TEST_F(WindowPlacement, EveryWindowOpensOnTheScreen)
 {

@@ -73,6 +73,32 @@ TEST_F(UserLoadTest, LoggedCopiesShareTheListsTextsAfterALoad)
     EXPECT_EQ(day.snack[1]->name, "Not on a list, a long name");
 }
 
+// A link in the place of a user's folder or year folder is never followed: the
+// switch is refused with the folder named and why.
+TEST_F(UserLoadTest, ALinkedUserOrYearFolderRefusesTheSwitchSayingWhy)
+{
+    QTemporaryDir elsewhere;
+    const QString data = path(Globals::gDataFolder);
+    ASSERT_TRUE(QFile::link(elsewhere.path(), data + "/Cy's Data"));
+    const QString year = data + "/Dee's Data/" + QString::number(Globals::gCurrentDate.Year());
+    ASSERT_TRUE(QDir().mkpath(data + "/Dee's Data"));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), year));
+    const auto before = Globals::gCurrentData;
+    const std::string why = "\" is a link to another place, and links are never followed.\rThe user was not changed.";
+    const struct { const char* name; QString folder; } cases[] = {
+        {"Cy", data + "/Cy's Data"},
+        {"Dee", year},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec->messages.clear();
+        EXPECT_FALSE(UserSwitch::loadUser(c.name));
+        EXPECT_EQ(rec->messages, std::vector<std::string>{"The folder \"" + c.folder.toStdString() + why});
+        EXPECT_EQ(Globals::gCurrentData, before);
+    }
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
 TEST_F(UserLoadTest, PreviousStoreGoesOnceIdle)
 {
     ASSERT_TRUE(UserSwitch::loadUser("Ann"));

@@ -1,6 +1,9 @@
 // The weight month file, the year switches and the load of a whole user.
 #include "common/categories.h"
+#include "store/weightedits.h"
 #include "store_fixture.h"
+
+#include <functional>
 
 namespace {
 
@@ -139,6 +142,63 @@ TEST_F(WeightTest, YearSwitchesMoveOneLogEach)
     EXPECT_FALSE(Globals::gYearFolder);
     EXPECT_FALSE(store->saveFoodLogMonth(1));
     EXPECT_EQ(rec->messages, std::vector<std::string>{"no file object found"});
+}
+
+// A year folder that cannot be used is never entered. The switch to that year
+// names it and says why; until the next switch every save of either log says
+// the same once, and reads say nothing more.
+TEST_F(WeightTest, ARefusedYearFolderIsNamedWithWhyOncePerAction)
+{
+    QTemporaryDir elsewhere;
+    const QString year = path(Globals::gUserFolder) + "/2009";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string why;
+    } cases[] = {
+        {"a link", [&] { ASSERT_TRUE(QFile::link(elsewhere.path(), year)); },
+         "is a link to another place, and links are never followed."},
+        {"a file", [&] { writeBytes(FolderItem::FromPath(year), "x"); },
+         "cannot be used: something that is not a folder has its name."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(year);
+        c.make();
+        rec->messages.clear();
+        const std::string said =
+            "The folder \"" + year.toStdString() + "\" " + c.why + "\rNothing can be saved for that year.";
+        const auto once = [&](const char* step) {
+            EXPECT_EQ(rec->messages, std::vector<std::string>{said}) << step;
+            rec->messages.clear();
+        };
+
+        store->changeWeightYear(2009);
+        once("weight year switch");
+        for (int m = 1; m <= 12; ++m)
+            EXPECT_FALSE(store->readWtLogMonth(m));
+        EXPECT_TRUE(rec->messages.empty());
+        EXPECT_FALSE(WeightEdits::saveDayWeight(*store, 3, 20, 160));
+        once("weight save");
+        EXPECT_FALSE(WeightEdits::clearMonth(*store, 3));
+        once("weight clear");
+
+        store->changeYear(2009);
+        once("food-log year switch");
+        EXPECT_FALSE(store->readFoodLogMonth(3));
+        EXPECT_TRUE(rec->messages.empty());
+        EXPECT_FALSE(store->saveFoodLogMonth(3));
+        once("food-log save");
+        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+
+        // Back in a year of its own, both logs save and read as ever.
+        store->changeWeightYear(2010);
+        store->changeYear(2010);
+        EXPECT_TRUE(WeightEdits::saveDayWeight(*store, 3, 20, 160));
+        EXPECT_TRUE(store->saveFoodLogMonth(3));
+        EXPECT_TRUE(store->readWtLogMonth(3));
+        EXPECT_TRUE(rec->messages.empty());
+    }
 }
 
 TEST_F(WeightTest, LoadUserFilesReadsEverything)

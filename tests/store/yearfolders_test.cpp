@@ -3,6 +3,10 @@
 #include "store/yearfolders.h"
 #include "store_fixture.h"
 
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class YearFoldersTest : public StoreTest {
@@ -224,10 +228,65 @@ TEST_F(YearFoldersTest, RefusalsChangeNothingAndSayNothing)
     EXPECT_EQ(snackName(*temp, 4), "before");
 
     // A month that cannot be written leaves the old file.
+    const std::string good(256, '\0');
+    writeBytes(list->LogFiles[3]->theFile, good);
     temp->foodLog[4]->theDay[1]->snack[1]->name = std::string(256, 'x');
-    const std::string damaged = readBytes(list->LogFiles[3]->theFile);
     EXPECT_FALSE(YearFolders::SaveMonth(list.get(), temp.get(), 3));
-    EXPECT_EQ(readBytes(list->LogFiles[3]->theFile), damaged);
+    EXPECT_EQ(readBytes(list->LogFiles[3]->theFile), good);
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+// What the read refuses may still be someone's diary, or no file at all: the
+// rewrite leaves it exactly as it is.
+TEST_F(YearFoldersTest, RewriteRefusesEveryFileTheReadRefuses)
+{
+    touch("2010/foodLog6");
+    auto list = std::make_shared<logFileFolderData>();
+    ASSERT_TRUE(YearFolders::Scan(Globals::gUserFolder, list));
+    ASSERT_EQ(list->logFileCount, 1);
+    const QString file = list->LogFiles[1]->theFile->NativePath();
+    const QByteArray native = QFile::encodeName(file);
+    const std::string cut = readBytes(list->LogFiles[1]->theFile).substr(0, 200);
+    const qint64 huge = qint64{100} << 30;
+
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a month cut short", [&] { writeBytes(list->LogFiles[1]->theFile, cut); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(native.constData(), 0600), 0); }},
+        {"a sparse 100 GiB month", [&] {
+             writeBytes(list->LogFiles[1]->theFile, std::string(256, '\0'));
+             ASSERT_EQ(::truncate(native.constData(), huge), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file);
+        c.make();
+        struct stat before {};
+        ASSERT_EQ(::lstat(native.constData(), &before), 0);
+        const bool fifo = S_ISFIFO(before.st_mode);
+        const std::string content = fifo || before.st_size == huge ? "" : readBytes(list->LogFiles[1]->theFile);
+
+        auto temp = storeWith(6, "after");
+        EXPECT_FALSE(YearFolders::ReadMonth(list.get(), temp.get(), 1));
+        EXPECT_EQ(snackName(*temp, 6), "after");
+        auto empty = std::make_shared<userData>();
+        empty->init();
+        EXPECT_FALSE(YearFolders::SaveMonth(list.get(), empty.get(), 1));
+        EXPECT_FALSE(YearFolders::SaveMonth(list.get(), temp.get(), 1));
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(native.constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        if (!content.empty()) {
+            EXPECT_EQ(readBytes(list->LogFiles[1]->theFile), content);
+        }
+        EXPECT_FALSE(QFileInfo::exists(file + ".damaged"));
+    }
     EXPECT_TRUE(rec->messages.empty());
 }
 

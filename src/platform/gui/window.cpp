@@ -23,6 +23,8 @@
 #include "platform/core/text.h"
 
 QPointer<Window> Window::front_;
+int Window::movesHeld_ = 0;
+QList<QPointer<Window>> Window::heldMoves_;
 
 namespace {
 void disableManualActions(const QList<QAction*>& actions)
@@ -408,25 +410,58 @@ void Window::enterEvent(QEnterEvent* event)
     Event_MouseEnter();
 }
 
-int Window::Left() const { return isVisible() ? geometry().x() : openingPosition().x(); }
-int Window::Top() const { return isVisible() ? geometry().y() : openingPosition().y(); }
+int Window::Left() const
+{
+    if (movesHeld_ > 0 && wantLeft_)
+        return *wantLeft_;
+    return isVisible() ? geometry().x() : openingPosition().x();
+}
+
+int Window::Top() const
+{
+    if (movesHeld_ > 0 && wantTop_)
+        return *wantTop_;
+    return isVisible() ? geometry().y() : openingPosition().y();
+}
 int Window::Width() const { return content_->width(); }
 int Window::Height() const { return content_->height(); }
 
 void Window::SetLeft(int v)
 {
-    if (isVisible())
+    if (isVisible() && movesHeld_ == 0) {
         moveShown({v, std::nullopt});
-    else
-        wantLeft_ = v;
+        return;
+    }
+    wantLeft_ = v;
+    if (isVisible())
+        heldMoves_.append(this);
 }
 
 void Window::SetTop(int v)
 {
-    if (isVisible())
+    if (isVisible() && movesHeld_ == 0) {
         moveShown({std::nullopt, v});
-    else
-        wantTop_ = v;
+        return;
+    }
+    wantTop_ = v;
+    if (isVisible())
+        heldMoves_.append(this);
+}
+
+Window::HoldMoves::HoldMoves() { ++movesHeld_; }
+
+Window::HoldMoves::~HoldMoves()
+{
+    if (--movesHeld_ > 0)
+        return;
+    // A window hidden meanwhile keeps the place for its next showing.
+    const QList<QPointer<Window>> held = std::exchange(heldMoves_, {});
+    for (const QPointer<Window>& w : held) {
+        if (!w || !w->isVisible() || (!w->wantLeft_ && !w->wantTop_))
+            continue;
+        const Place place{std::exchange(w->wantLeft_, std::nullopt), std::exchange(w->wantTop_, std::nullopt)};
+        w->moveShown(place);
+    }
 }
 
 void Window::SetWidth(int v) { applyContentSize(QSize(v, Height())); }

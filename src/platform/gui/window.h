@@ -26,7 +26,8 @@
 // the area's left and top edges when the frame is larger); a side never set is
 // centred, and a window shown before opens where it was. A shown window moved
 // by SetLeft or SetTop stays on the area the same way. Show returns once the window system has placed the window, so the
-// position read right after it is the one on screen.
+// position read right after it is the one on screen. A move made in steps,
+// of which only the last place must be on the area, runs under a HoldMoves.
 //
 // Keys: Return/Enter press the visible, enabled push button marked default
 // (QPushButton::setDefault), Escape the one marked cancel (SetCancelButton or
@@ -121,6 +122,17 @@ public:
     // Runs the Open events and shows the window when designed visible.
     void finishMaking();
 
+    // While one lives, SetLeft and SetTop only note the place, and Left and Top
+    // read it back as set; when the last one goes, each shown window so moved
+    // goes to its last place, kept on the area.
+    class HoldMoves {
+    public:
+        HoldMoves();
+        ~HoldMoves();
+        HoldMoves(const HoldMoves&) = delete;
+        HoldMoves& operator=(const HoldMoves&) = delete;
+    };
+
     // The frame the window system puts around a window, as last seen on a shown
     // window (a guess before the first one).
     static QMargins ExpectedFrameMargins();
@@ -200,4 +212,6 @@ private:
     std::optional<int> wantLeft_, wantTop_;
     bool shownBefore_ = false;
     static QPointer<Window> front_;
+    static int movesHeld_;
+    static QList<QPointer<Window>> heldMoves_;
 };

@@ -101,6 +101,11 @@ void foodLogSml::Event_EnableMenuItems() { FoodLogCommon::enablePrintItems(); }
 
 bool foodLogSml::_FilePrintDayLog_Action()
 {
+    // The hidden window it prints through would take the open one's place.
+    if (windowOpenFlags::gFoodLogWOpen) {
+        MsgBox("Error in foodLogSml / menuHandler/FilePrintDayLog");
+        return false;
+    }
     foodLog::printThroughHiddenWindow(callingW);
     return false;
 }

@@ -243,6 +243,37 @@ TEST_F(CompactTest, CtrlPPrintsThroughAHiddenWindowThatAlwaysCloses)
     EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen);
 }
 
+// The hidden window the compact one prints through would replace an open daily
+// food log window: with one open, a message and no printout.
+TEST_F(CompactTest, PrintIsRefusedWhileADailyFoodLogWindowIsOpen)
+{
+    log("morning", food("Oats", 150));
+    foodLogSml* small = fewerDetails(open());
+    foodLog* large = Window::MakeInto<foodLog>(app->foodLogW);
+    large->init(main);
+    ASSERT_TRUE(windowOpenFlags::gFoodLogWOpen);
+    bringToFront(small);
+
+    // No dialog is queued: a page setup or print dialog would fail the test.
+    script.PrintTo(pdf());
+    QTest::keyClick(small, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(rec->messages, std::vector<std::string>{"Error in foodLogSml / menuHandler/FilePrintDayLog"});
+    EXPECT_TRUE(script.Shown().empty());
+    EXPECT_FALSE(QFileInfo::exists(pdf()));
+    EXPECT_EQ(app->foodLogW.data(), large);
+    EXPECT_TRUE(large->IsOpen());
+    EXPECT_TRUE(windowOpenFlags::gFoodLogWOpen);
+    EXPECT_TRUE(small->IsOpen());
+
+    // Once it is closed, the compact window prints again.
+    large->Close();
+    rec->messages.clear();
+    script.AnswerPageSetup(true).AnswerPrint(true);
+    QTest::keyClick(small, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_GT(QFileInfo(pdf()).size(), 0);
+    EXPECT_TRUE(rec->messages.empty());
+}
+
 TEST_F(CompactTest, CtrlPPrintsAndThePrintItemsFollowTheFrontWindow)
 {
     log("morning", food("Oats", 150));

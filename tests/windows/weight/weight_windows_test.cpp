@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
@@ -60,6 +61,18 @@ protected:
         w->ui->enterWt->setFocus();
         QTest::keyClicks(w->ui->enterWt, typed);
         w->ui->acceptEnrtyButton->click();
+    }
+
+    // "Change Date" with the calendar's year back and day 20 chosen.
+    void toTheTwentiethAYearBack()
+    {
+        script.Answer([](Window& win) {
+            auto& c = static_cast<CalendarWindow&>(win);
+            c.ui->YearLeft->click();
+            c.DayButton[c.model().cellOf(20)]->click();
+            c.ui->OKButton->click();
+        });
+        weight->ui->wtDateChange_button->click();
     }
 
     // Writes a month file of the given year through a store of its own.
@@ -313,13 +326,7 @@ TEST_F(WeightWindowTest, AnotherYearMovesOnlyTheWeightFiles)
     Wt_Graph* one = chart(1);
     const auto foodFiles = Globals::gUserMonthlyLog;
 
-    script.Answer([](Window& win) {
-        auto& c = static_cast<CalendarWindow&>(win);
-        c.ui->YearLeft->click();
-        c.DayButton[c.model().cellOf(20)]->click();
-        c.ui->OKButton->click();
-    });
-    weight->ui->wtDateChange_button->click();
+    toTheTwentiethAYearBack();
     EXPECT_FALSE(w->IsOpen());
     EXPECT_FALSE(one->IsOpen());
     EXPECT_EQ(LabelText(weight->ui->showWeightDate), "Fri, Mar 20, 2009");
@@ -340,6 +347,40 @@ TEST_F(WeightWindowTest, AnotherYearMovesOnlyTheWeightFiles)
     EXPECT_FALSE(again->IsOpen());
     EXPECT_EQ(LabelText(weight->ui->showWeightDate), "Fri, Mar 20, 2009");
     EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "3/15/2010");
+}
+
+// A year folder that is a link is never entered. Moving the weight date into
+// that year names the folder and says why, once; so does each save or clear
+// there, and nothing reaches where the link leads.
+TEST_F(WeightWindowTest, AYearFolderThatIsALinkIsNamedOnceByEachAction)
+{
+    QTemporaryDir elsewhere;
+    const QString year = tmp.yearPath(2009);
+    ASSERT_TRUE(QFile::link(elsewhere.path(), year));
+    const std::string said = "The folder \"" + year.toStdString() +
+                             "\" is a link to another place, and links are never followed.\r"
+                             "Nothing can be saved for that year.";
+    const auto once = [&](const char* step) {
+        EXPECT_EQ(rec->messages, std::vector<std::string>{said}) << step;
+        rec->messages.clear();
+    };
+    openWeightWindow();
+    toTheTwentiethAYearBack();
+    once("new weight date");
+
+    Wt_Entry_Edit* w = entry();
+    accept(w, "160");
+    w->ui->save_change_button->click();
+    once("save");
+    EXPECT_TRUE(w->data_has_changed);
+    EXPECT_EQ(store->WtLog[3]->theDay[20], 0);
+
+    Wt_Graph* one = chart(1);
+    EXPECT_TRUE(rec->messages.empty());
+    script.Answer([](Window& m) { m.findChild<QPushButton*>("OKPB")->click(); });
+    one->ui->ClearWeightDataButton->click();
+    once("clear");
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
 
 // Under a window system a chart can be painted once while it is being made,
