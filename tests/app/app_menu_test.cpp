@@ -43,6 +43,8 @@ bool enabled(const char* name) { return Menu().Child(name)->isEnabled(); }
 
 void bringToFront(QWidget* w)
 {
+    // Activations still queued from windows shown earlier come first.
+    QApplication::processEvents();
     QApplication::setActiveWindow(w);
     QApplication::processEvents();
 }

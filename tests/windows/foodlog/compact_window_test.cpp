@@ -29,6 +29,8 @@ bool enabled(const char* item) { return Menu().Child(item)->isEnabled(); }
 
 void bringToFront(QWidget* w)
 {
+    // Activations still queued from windows shown earlier come first.
+    QApplication::processEvents();
     QApplication::setActiveWindow(w);
     QApplication::processEvents();
 }
