@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
-#include "common/ui/message.h"
+#include "ui/message.h"
 #include "app/menu.h"
 #include "startup/startup.h"
 #include "platform/gui/modalseam.h"

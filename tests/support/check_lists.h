@@ -4,7 +4,7 @@
 #include <QTest>
 #include <string>
 #include <vector>
-#include "common/ui/selone.h"
+#include "ui/selone.h"
 
 namespace TestSupport {
 

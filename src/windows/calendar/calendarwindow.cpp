@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include "common/globals.h"
-#include "common/ui/designfonts.h"
-#include "common/ui/pictures.h"
+#include "ui/designfonts.h"
+#include "ui/pictures.h"
 #include "platform/core/text.h"
 #include "platform/gui/picture.h"
 #include "ui_calendarwindow.h"

@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include "app/menu.h"
 #include "common/globals.h"
-#include "common/ui/designfonts.h"
-#include "common/ui/message.h"
-#include "common/ui/storedtextfield.h"
+#include "ui/designfonts.h"
+#include "ui/message.h"
+#include "ui/storedtextfield.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"

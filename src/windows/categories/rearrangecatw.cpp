@@ -5,7 +5,7 @@
 #include "common/categories.h"
 #include "app/menu.h"
 #include "common/globals.h"
-#include "common/ui/designfonts.h"
+#include "ui/designfonts.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 #include "platform/gui/listbox.h"

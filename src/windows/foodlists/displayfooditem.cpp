@@ -4,7 +4,7 @@
 #include "app/menu.h"
 #include "common/globals.h"
 #include "ui_displayfooditem.h"
-#include "common/ui/designfonts.h"
+#include "ui/designfonts.h"
 
 displayFoodItem::displayFoodItem() : ui(std::make_unique<Ui::displayFoodItem>())
 {

@@ -4,14 +4,14 @@
 #include "app/menu.h"
 #include "common/foodlistrules.h"
 #include "common/helpers.h"
-#include "common/ui/sourcelists.h"
+#include "ui/sourcelists.h"
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
 #include "platform/gui/popupmenu.h"
 #include "platform/gui/textfield.h"
 #include "ui_addfoods.h"
 #include "ui_editfoods.h"
-#include "common/ui/designfonts.h"
+#include "ui/designfonts.h"
 
 namespace {
 int chars(const TextField* field) { return static_cast<int>(field->text().size()); }

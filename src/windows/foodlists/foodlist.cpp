@@ -7,10 +7,10 @@
 #include "common/foodlistrules.h"
 #include "common/globals.h"
 #include "common/helpers.h"
-#include "common/ui/message.h"
-#include "common/ui/pictures.h"
-#include "common/ui/selone.h"
-#include "common/ui/sourcelists.h"
+#include "ui/message.h"
+#include "ui/pictures.h"
+#include "ui/selone.h"
+#include "ui/sourcelists.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
@@ -21,7 +21,7 @@
 #include "windows/foodlists/addfoods.h"
 #include "windows/foodlists/displayfooditem.h"
 #include "windows/foodlists/editfoods.h"
-#include "common/ui/designfonts.h"
+#include "ui/designfonts.h"
 #include "common/servings_math.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "common/daytotals.h"
 #include "common/globals.h"
 #include "common/helpers.h"
-#include "common/ui/pagesetup.h"
+#include "ui/pagesetup.h"
 #include "platform/core/text.h"
 #include "platform/gui/graphics.h"
 #include "platform/gui/printing.h"

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include "common/globals.h"
-#include "common/ui/selone.h"
-#include "common/ui/sourcelists.h"
+#include "ui/selone.h"
+#include "ui/sourcelists.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/scopedflag.h"
 #include "platform/core/text.h"

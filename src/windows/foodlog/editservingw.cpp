@@ -8,7 +8,7 @@
 #include "common/globals.h"
 #include "common/helpers.h"
 #include "common/servings_math.h"
-#include "common/ui/designfonts.h"
+#include "ui/designfonts.h"
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
 #include "platform/gui/popupmenu.h"

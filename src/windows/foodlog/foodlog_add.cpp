@@ -1,5 +1,5 @@
 // The name of a food being logged from "Miscellaneous Calories".
-#include "common/ui/sourcelists.h"
+#include "ui/sourcelists.h"
 #include "platform/gui/popupmenu.h"
 #include "ui_foodlog.h"
 #include "windows/foodlog/foodlog.h"

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include "app/menu.h"
 #include "common/globals.h"
-#include "common/ui/pagesetup.h"
+#include "ui/pagesetup.h"
 #include "platform/gui/labeltext.h"
 #include "store/userdata.h"
 #include "windows/foodlog/daylogprint.h"

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
-#include "common/ui/designfonts.h"
-#include "common/ui/storedtextfield.h"
+#include "ui/designfonts.h"
+#include "ui/storedtextfield.h"
 #include "ui_foodnamew.h"
 
 editFoodNameW::editFoodNameW() : ui(std::make_unique<Ui::editFoodNameW>())

@@ -2,8 +2,8 @@
 
 #include <QLabel>
 #include "app/menu.h"
-#include "common/ui/designfonts.h"
-#include "common/ui/pictures.h"
+#include "ui/designfonts.h"
+#include "ui/pictures.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/disclosuretriangle.h"
 #include "platform/gui/labeltext.h"

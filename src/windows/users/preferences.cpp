@@ -8,7 +8,7 @@
 #include "app/menu.h"
 #include "app/usermanager.h"
 #include "common/globals.h"
-#include "common/ui/designfonts.h"
+#include "ui/designfonts.h"
 #include "platform/core/text.h"
 #include "platform/gui/fieldcap.h"
 #include "ui_preferences.h"

@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 #include "app/app.h"
-#include "common/ui/designfonts.h"
+#include "ui/designfonts.h"
 #include "common/globals.h"
 #include "platform/gui/labeltext.h"
 #include "store/userdata.h"

@@ -2,8 +2,8 @@
 
 #include <QPushButton>
 #include "common/globals.h"
-#include "common/ui/designfonts.h"
-#include "common/ui/message.h"
+#include "ui/designfonts.h"
+#include "ui/message.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"

@@ -2,8 +2,8 @@
 
 #include <QPushButton>
 #include "common/globals.h"
-#include "common/ui/designfonts.h"
-#include "common/ui/message.h"
+#include "ui/designfonts.h"
+#include "ui/message.h"
 #include "platform/core/dialogs.h"
 #include "store/userdata.h"
 #include "store/weightedits.h"

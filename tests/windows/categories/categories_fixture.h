@@ -19,7 +19,7 @@
 #include "app/app.h"
 #include "common/categories.h"
 #include "common/globals.h"
-#include "common/ui/message.h"
+#include "ui/message.h"
 #include "file_bytes.h"
 #include "fixed_clock.h"
 #include "food_builder.h"
@@ -43,7 +43,7 @@
 #include "windows/users/preferences.h"
 #include "ui_preferences.h"
 #include "app/menu.h"
-#include "common/ui/selone.h"
+#include "ui/selone.h"
 #include "startup/startup.h"
 #include <QCheckBox>
 #include <QTest>

@@ -12,7 +12,7 @@
 #include <functional>
 #include "app/app.h"
 #include "window_refs.h"
-#include "common/ui/selone.h"
+#include "ui/selone.h"
 #include "platform/gui/labeltext.h"
 #include "platform/gui/modalseam.h"
 #include "platform/gui/popupmenu.h"

@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 #include "app/app.h"
 #include "common/globals.h"
-#include "common/ui/message.h"
-#include "common/ui/selone.h"
+#include "ui/message.h"
+#include "ui/selone.h"
 #include "food_builder.h"
 #include "fixed_clock.h"
 #include "platform/core/dialogs.h"

@@ -23,7 +23,7 @@
 #include <vector>
 #include "app/app.h"
 #include "common/globals.h"
-#include "common/ui/selone.h"
+#include "ui/selone.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"

@@ -14,7 +14,7 @@
 #include "common/categories.h"
 #include "common/globals.h"
 #include "food_builder.h"
-#include "common/ui/selone.h"
+#include "ui/selone.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"

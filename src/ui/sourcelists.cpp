@@ -1,8 +1,8 @@
-#include "common/ui/sourcelists.h"
+#include "ui/sourcelists.h"
 
 #include <algorithm>
 #include "common/globals.h"
-#include "common/ui/selone.h"
+#include "ui/selone.h"
 #include "platform/core/text.h"
 #include "platform/gui/popupmenu.h"
 #include "store/userdata.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 #include "common/globals.h"
-#include "common/ui/selone.h"
-#include "common/ui/sourcelists.h"
+#include "ui/selone.h"
+#include "ui/sourcelists.h"
 #include "platform/gui/popupmenu.h"
 #include "platform/gui/window.h"
 #include "store/userdata.h"

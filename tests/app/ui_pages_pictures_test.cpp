@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include "common/globals.h"
-#include "common/ui/pagesetup.h"
-#include "common/ui/pictures.h"
+#include "ui/pagesetup.h"
+#include "ui/pictures.h"
 #include "platform/gui/modalseam.h"
 #include "platform/gui/printing.h"
 

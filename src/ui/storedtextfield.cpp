@@ -1,4 +1,4 @@
-#include "common/ui/storedtextfield.h"
+#include "ui/storedtextfield.h"
 
 #include <QLineEdit>
 #include "platform/core/text.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
-#include "common/ui/message.h"
+#include "ui/message.h"
 #include "platform/gui/modalseam.h"
 #include "ui_message.h"
 #include "ui_messageW2.h"

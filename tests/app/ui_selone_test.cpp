@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include "common/ui/selone.h"
+#include "ui/selone.h"
 #include "platform/gui/window.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "common/ui/shownuser.h"
+#include "ui/shownuser.h"
 
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
