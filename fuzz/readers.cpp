@@ -12,7 +12,7 @@
 #include "app/app.h"
 #endif
 #include "common/categories.h"
-#include "platform/core/dialogs.h"
+#include "seam_recorder.h"
 #include "store/storefile.h"
 #include "store/userdata.h"
 #include "store_folder.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The design's point sizes are those of a 72-dpi screen: one point per pixel.
+// The text sizes of the window designs, applied to a window's controls.
 class QWidget;
 
 // Gives every control below `root` whose design sets a font its size in pixels.

@@ -11,12 +11,13 @@
 #include "ui/message.h"
 #include "app/menu.h"
 #include "startup/startup.h"
-#include "platform/gui/modalseam.h"
+#include "modal_script.h"
 #include "platform/gui/window.h"
 #include "windows/calendar/calendarwindow.h"
 #include "windows/main/main.h"
 #include "windows/users/aboutw.h"
 #include "windows/users/preferences.h"
+#include "seam_recorder.h"
 #include "window_refs.h"
 
 namespace {

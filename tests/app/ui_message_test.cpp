@@ -7,6 +7,7 @@
 #include <QWindow>
 #include "ui/message.h"
 #include "platform/gui/modalseam.h"
+#include "modal_script.h"
 #include "ui_message.h"
 #include "ui_messageW2.h"
 

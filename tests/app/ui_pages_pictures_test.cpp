@@ -8,6 +8,7 @@
 #include "ui/pagesetup.h"
 #include "ui/pictures.h"
 #include "platform/gui/modalseam.h"
+#include "modal_script.h"
 #include "platform/gui/printing.h"
 
 namespace {
@@ -80,8 +81,8 @@ TEST(Pictures, LoadOnceFromTheResourcesAndRetryWhileMissing)
     for (const auto& s : shipped) {
         const PicturePtr p = s.get();
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->Width(), s.width);
-        EXPECT_EQ(p->Height(), s.height);
+        EXPECT_EQ(p->Image().width(), s.width);
+        EXPECT_EQ(p->Image().height(), s.height);
         EXPECT_EQ(s.get(), p);
     }
     SpecialFolder::SetResources(QString());

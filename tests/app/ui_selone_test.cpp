@@ -41,10 +41,8 @@ protected:
         list->SetColumnCount(3);
         list->SetColumnWidths("0%,10%,90%");
         list->SetColumnType(1, Listbox::TypeCheckbox);
-        for (int r = 0; r < rows; ++r) {
-            list->AddRow(std::to_string(r + 1));
-            list->SetCell(r, 2, "item " + std::to_string(r + 1));
-        }
+        for (int r = 0; r < rows; ++r)
+            list->AddRow(std::vector<std::string>{std::to_string(r + 1), "", "item " + std::to_string(r + 1)});
         list->mySelection = -1;
         list->prevSelection = -1;
         QApplication::processEvents();
@@ -148,7 +146,7 @@ TEST_F(SelOneTest, ArrowsMoveTheCheckWrapAroundAndScrollToIt)
         expectChecked(c.to);
         EXPECT_EQ(seenByChange, c.to);
         // Scrolled so the row is the first visible one, as far as the list scrolls.
-        EXPECT_EQ(list->ScrollPosition(), std::min(c.to, list->verticalScrollBar()->maximum()));
+        EXPECT_EQ(list->verticalScrollBar()->value(), std::min(c.to, list->verticalScrollBar()->maximum()));
         click(c.to);   // clear for the next case
     }
 }

@@ -7,6 +7,7 @@
 #include "common/globals.h"
 #include "ui/selone.h"
 #include "ui/sourcelists.h"
+#include "listbox_checks.h"
 #include "platform/gui/popupmenu.h"
 #include "platform/gui/window.h"
 #include "store/userdata.h"
@@ -169,7 +170,7 @@ TEST_F(SourceListsTest, TheKeyNamesTheItemAfterASortAndBadKeysNameNothing)
         SCOPED_TRACE(b.what);
         fill(1, all());
         if (b.row >= 0 && b.row < host->list->ListCount())
-            host->list->SetCell(b.row, 0, b.key);
+            TestSupport::overwriteCell(*host->list, b.row, 0, b.key);
         EXPECT_EQ(SourceLists::PositionOfRow(*host->list, b.row, indexRef, {&foods, b.count}), 0);
     }
 }

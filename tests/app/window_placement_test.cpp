@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QWindow>
 #include "app/menu.h"
-#include "platform/gui/modalseam.h"
+#include "modal_script.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"
 #include "windows/foodlog/foodnamew.h"

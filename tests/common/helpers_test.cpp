@@ -2,6 +2,7 @@
 
 #include "common/helpers.h"
 #include "platform/core/dialogs.h"
+#include "seam_recorder.h"
 
 using namespace Globals;
 

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/core/date.h"
+#include "time_of_day.h"
 
 TEST(Date, TextForms)
 {
@@ -36,16 +37,17 @@ TEST(Date, TotalSecondsFrom1904)
     EXPECT_EQ(d.Year(), 2010);
     EXPECT_EQ(d.Month(), 3);
     EXPECT_EQ(d.Day(), 15);
-    EXPECT_EQ(d.Hour(), 13);
-    EXPECT_EQ(d.Minute(), 45);
-    EXPECT_EQ(d.Second(), 7);
+    EXPECT_EQ(timeOfDay(d).hour, 13);
+    EXPECT_EQ(timeOfDay(d).minute, 45);
+    EXPECT_EQ(timeOfDay(d).second, 7);
 }
 
 namespace {
 // Counted from the seconds, so it checks the fields against the day count.
 int dayOfYear(const Date& d)
 {
-    return static_cast<int>((d.TotalSeconds() - Date(d.Year(), 1, 1, d.Hour(), d.Minute(), d.Second()).TotalSeconds()) / 86400) + 1;
+    const TimeOfDay t = timeOfDay(d);
+    return static_cast<int>((d.TotalSeconds() - Date(d.Year(), 1, 1, t.hour, t.minute, t.second).TotalSeconds()) / 86400) + 1;
 }
 }
 
@@ -60,7 +62,7 @@ TEST(Date, EveryDayOfTheCalendarRangeRoundTrips)
         ASSERT_EQ(d.Day(), day);
         ASSERT_EQ(d.DayOfWeek(), dow);
         ASSERT_EQ(dayOfYear(d), doy);
-        ASSERT_EQ(Date(y, m, day, 12, 0, 0), d);
+        ASSERT_EQ(Date(y, m, day, 12, 0, 0).TotalSeconds(), d.TotalSeconds());
         d.SetTotalSeconds(d.TotalSeconds() + 86400);
         dow = dow % 7 + 1;
         ++doy;
@@ -108,14 +110,14 @@ TEST(Date, SetYMDClampsTheDayAndKeepsTheTime)
     for (const auto& c : cases) {
         Date d(2010, 1, 31, 10, 20, 30);
         d.setYMD(c.y, c.m, c.d);
-        EXPECT_EQ(d, Date(c.wy, c.wm, c.wd, 10, 20, 30)) << c.y << '-' << c.m << '-' << c.d;
+        EXPECT_EQ(d.TotalSeconds(), Date(c.wy, c.wm, c.wd, 10, 20, 30).TotalSeconds()) << c.y << '-' << c.m << '-' << c.d;
     }
 }
 
 TEST(Date, FieldsRollOverInTheConstructor)
 {
-    EXPECT_EQ(Date(2010, 2, 30), Date(2010, 3, 2));
-    EXPECT_EQ(Date(2010, 1, 1, 24, 0, 0), Date(2010, 1, 2));
+    EXPECT_EQ(Date(2010, 2, 30).TotalSeconds(), Date(2010, 3, 2).TotalSeconds());
+    EXPECT_EQ(Date(2010, 1, 1, 24, 0, 0).TotalSeconds(), Date(2010, 1, 2).TotalSeconds());
 }
 
 TEST(Date, NaiveTimeAcrossDaylightSaving)
@@ -125,8 +127,8 @@ TEST(Date, NaiveTimeAcrossDaylightSaving)
     setenv("TZ", "America/New_York", 1);
     tzset();
     const Date skipped(2010, 3, 14, 2, 30, 0);
-    EXPECT_EQ(skipped.Hour(), 2);
-    EXPECT_EQ(skipped.Minute(), 30);
+    EXPECT_EQ(timeOfDay(skipped).hour, 2);
+    EXPECT_EQ(timeOfDay(skipped).minute, 30);
     EXPECT_EQ(skipped.Day(), 14);
     EXPECT_EQ(skipped.TotalSeconds() - Date(2010, 3, 14).TotalSeconds(), 9000);
     EXPECT_EQ(Date(2010, 3, 15).TotalSeconds() - Date(2010, 3, 14).TotalSeconds(), 86400);
@@ -134,8 +136,8 @@ TEST(Date, NaiveTimeAcrossDaylightSaving)
 
     Date copy(2000, 1, 1);
     copy.SetTotalSeconds(skipped.TotalSeconds());
-    EXPECT_EQ(copy, skipped);
-    EXPECT_EQ(copy.Hour(), 2);
+    EXPECT_EQ(copy.TotalSeconds(), skipped.TotalSeconds());
+    EXPECT_EQ(timeOfDay(copy).hour, 2);
 }
 
 TEST(Date, ClockCanBeSet)
@@ -143,6 +145,6 @@ TEST(Date, ClockCanBeSet)
     Date::SetClock([] { return Date::Fields{2010, 3, 15, 9, 30, 0}; });
     const Date fixed;
     Date::SetClock(nullptr);
-    EXPECT_EQ(fixed, Date(2010, 3, 15, 9, 30, 0));
+    EXPECT_EQ(fixed.TotalSeconds(), Date(2010, 3, 15, 9, 30, 0).TotalSeconds());
     EXPECT_EQ(Date().Year(), QDate::currentDate().year());
 }

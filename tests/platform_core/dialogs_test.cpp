@@ -3,12 +3,13 @@
 #include <set>
 
 #include "platform/core/dialogs.h"
+#include "seam_recorder.h"
 
 TEST(Seam, RecorderCollectsAndServes)
 {
     Seam::Recorder& rec = Seam::Record();
     rec.randoms = {7, 3};
-    rec.shift = true;
+    rec.option = true;
     MsgBox("first\rsecond");
     MsgBox("third");
     Beep();
@@ -17,23 +18,21 @@ TEST(Seam, RecorderCollectsAndServes)
     EXPECT_EQ(r.InRange(1, 10), 7);
     EXPECT_EQ(r.InRange(1, 10), 3);
     EXPECT_EQ(r.InRange(4, 10), 4);   // queue empty: the low bound
-    EXPECT_TRUE(Keyboard::ShiftKey());
-    EXPECT_FALSE(Keyboard::OptionKey());
-    EXPECT_FALSE(Keyboard::CommandKey());
+    EXPECT_TRUE(Keyboard::OptionKey());
     EXPECT_EQ(rec.messages, (std::vector<std::string>{"first\rsecond", "third"}));
     EXPECT_EQ(rec.beeps, 2);
 
     // A second Record() starts clean.
     EXPECT_TRUE(Seam::Record().messages.empty());
     Seam::Reset();
-    EXPECT_FALSE(Keyboard::ShiftKey());
+    EXPECT_FALSE(Keyboard::OptionKey());
 }
 
 TEST(Seam, InstalledHandlersAndReset)
 {
     std::string shown;
     Seam::SetMsgBoxHandler([&](const std::string& t) { shown = t; });
-    Seam::SetModifierHandler([](char which) { return which == 'o'; });
+    Seam::SetOptionKeyHandler([] { return true; });
     Seam::SetRandomHandler([](int, int high) { return high; });
     MsgBox("hello");
     EXPECT_EQ(shown, "hello");

@@ -36,7 +36,7 @@ TEST_F(Folder, ChildRefusesAnythingButADirectChild)
         auto child = dir->Child(name);
         ASSERT_TRUE(child) << name;
         EXPECT_EQ(child->Name(), name);
-        EXPECT_EQ(child->Parent()->NativePath(), dir->NativePath());
+        EXPECT_EQ(QFileInfo(child->NativePath()).absolutePath(), dir->NativePath());
     }
     // An older Mac Roman name becomes the name the user sees.
     EXPECT_EQ(dir->Child("caf\x8E")->Name(), "caf\xC3\xA9");
@@ -69,7 +69,7 @@ TEST_F(Folder, ListingIsSortedAndSkipsHiddenEntriesAndLinks)
     EXPECT_EQ(dir->Child("a")->Count(), 0);
 }
 
-TEST_F(Folder, CreateDeleteRename)
+TEST_F(Folder, CreateAndRename)
 {
     auto sub = dir->Child("sub");
     EXPECT_FALSE(sub->Exists());
@@ -80,8 +80,6 @@ TEST_F(Folder, CreateDeleteRename)
     EXPECT_FALSE(dir->Child("no")->Child("deeper")->CreateAsFolder());
 
     makeFile("sub/inner");
-    EXPECT_FALSE(sub->Delete());          // only an empty folder goes
-    EXPECT_TRUE(sub->Exists());
 
     makeFile("taken");
     EXPECT_FALSE(sub->Rename("taken"));
@@ -92,10 +90,6 @@ TEST_F(Folder, CreateDeleteRename)
     EXPECT_EQ(sub->Name(), "Ann's Data");
     EXPECT_TRUE(QFile::exists(tmp.path() + "/Ann's Data/inner"));
     EXPECT_FALSE(dir->Child("sub")->Exists());
-
-    EXPECT_TRUE(sub->Child("inner")->Delete());
-    EXPECT_TRUE(sub->Delete());
-    EXPECT_FALSE(sub->Exists());
 }
 
 TEST_F(Folder, CopyFileToReplacesOrCopiesIntoAFolder)
@@ -163,14 +157,3 @@ TEST(SpecialFolder, DefaultsAndOverrides)
     EXPECT_EQ(SpecialFolder::ApplicationFolder()->NativePath(), QCoreApplication::applicationDirPath());
 }
 
-TEST(FileTypes, RegisteredByName)
-{
-    RegisterFileType({"kavoraData", "", "KAVO", "kavo"});
-    RegisterFileType({"kavoraPrefs", "", "pref", "kavo"});
-    const FileType* data = FindFileType("kavoraData");
-    ASSERT_TRUE(data);
-    EXPECT_EQ(data->macType, "KAVO");
-    RegisterFileType({"kavoraData", "", "KAV2", "kavo"});
-    EXPECT_EQ(data->macType, "KAV2");   // replaced in place; the record stays valid
-    EXPECT_EQ(FindFileType("unknown"), nullptr);
-}

@@ -35,12 +35,19 @@ protected:
     }
     void writeOld()
     {
-        auto s = file->CreateBinaryFile("KAVO");
-        ASSERT_TRUE(s);
-        s->Write("old");
-        ASSERT_TRUE(s->Close());
+        QFile f(file->NativePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write("old"), 3);
     }
 };
+
+// A read stream over bytes in memory, as FolderItem makes one over a file.
+std::unique_ptr<BinaryStream> streamOf(const std::string& bytes)
+{
+    auto data = std::make_unique<char[]>(bytes.size());
+    std::memcpy(data.get(), bytes.data(), bytes.size());
+    return BinaryStream::forReading(std::move(data), bytes.size());
+}
 }
 
 TEST_F(StreamFile, BigEndianBytes)
@@ -97,21 +104,19 @@ TEST(BinaryStream, ReadingPastTheEndGivesZeroAndError)
         {std::string(7, '\x40'), 1},       // double
         {"", 2},                           // length byte missing
         {"\x05" "ab", 2},                  // text shorter than its length byte
-        {"abc", 3},                        // Read(4)
     };
     for (const auto& c : cases) {
-        auto s = BinaryStream::forReading(c.data);
+        auto s = streamOf(c.data);
         switch (c.what) {
         case 0: EXPECT_EQ(s->ReadShort(), 0); break;
         case 1: EXPECT_EQ(s->ReadDouble(), 0.0); break;
         case 2: EXPECT_EQ(s->ReadPString(), ""); break;
-        case 3: EXPECT_EQ(s->Read(4), ""); break;
         }
         EXPECT_TRUE(s->Error()) << c.what;
         EXPECT_TRUE(s->EOF_()) << c.what;
         EXPECT_EQ(s->ReadShort(), 0);   // stays at the end
     }
-    auto ok = BinaryStream::forReading(std::string("\x00\x07", 2));
+    auto ok = streamOf(std::string("\x00\x07", 2));
     EXPECT_FALSE(ok->EOF_());
     EXPECT_EQ(ok->ReadShort(), 7);
     EXPECT_TRUE(ok->EOF_());
@@ -137,7 +142,7 @@ TEST_F(StreamFile, StreamDroppedWithoutCloseCommitsNothing)
     {
         auto s = file->CreateBinaryFile("KAVO");
         ASSERT_TRUE(s);
-        s->Write("new");
+        s->WritePString("new");
     }
     EXPECT_EQ(bytesOnDisk(), "old");
     EXPECT_EQ(dir->Count(), 1);   // no temporary file left behind
@@ -149,7 +154,8 @@ TEST_F(StreamFile, FailedCommitKeepsTheOldFile)
     writeOld();
     auto s = file->CreateBinaryFile("KAVO");
     ASSERT_TRUE(s);
-    s->Write(std::string(64 * 1024, 'n'));
+    for (int i = 0; i < 8 * 1024; ++i)   // 64 KiB
+        s->WriteDouble(1.0);
 
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
@@ -184,7 +190,7 @@ TEST_F(StreamFile, ReadOnlyFileOpensForReading)
     ASSERT_TRUE(QFile::setPermissions(file->NativePath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     auto r = file->OpenAsBinaryFile(false);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->Read(3), "old");
-    r->Write("x");   // a read stream takes no writes
+    EXPECT_EQ(r->ReadShort(), 'o' << 8 | 'l');
+    r->WriteShort(1);   // a read stream takes no writes
     EXPECT_TRUE(r->Error());
 }

@@ -78,16 +78,6 @@ TEST(IsNumeric, WholeTextMustBeOneNumber)
         EXPECT_EQ(IsNumeric(c.text), c.want) << '"' << c.text << '"';
 }
 
-TEST(TextFunctions, Substrings)
-{
-    EXPECT_EQ(Left("abc", 2), "ab");
-    EXPECT_EQ(Left("abc", 9), "abc");
-    EXPECT_EQ(Left("abc", -1), "");
-    EXPECT_EQ(Right("abc", 2), "bc");
-    EXPECT_EQ(Right("abc", 9), "abc");
-    EXPECT_EQ(Len("caf\xC3\xA9"), 5);   // bytes
-}
-
 TEST(TextFunctions, Chr)
 {
     EXPECT_EQ(Chr(13), "\r");

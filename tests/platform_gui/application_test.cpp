@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTimer>
 #include "platform/core/dialogs.h"
+#include "seam_recorder.h"
 #include "platform/gui/application.h"
 #include "platform/gui/window.h"
 

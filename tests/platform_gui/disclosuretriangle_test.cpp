@@ -9,7 +9,7 @@ namespace {
 bool inked(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
 }
 
-TEST(DisclosureTriangle, ClicksTurnItAndRaiseActionCodeOnlyTurnsIt)
+TEST(DisclosureTriangle, ClicksTurnItAndRaiseAction)
 {
     DisclosureTriangle t;
     t.resize(12, 12);
@@ -23,11 +23,6 @@ TEST(DisclosureTriangle, ClicksTurnItAndRaiseActionCodeOnlyTurnsIt)
     QTest::mouseClick(&t, Qt::LeftButton);
     QTest::mouseClick(&t, Qt::LeftButton);
     EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));   // Action reads the new value
-
-    t.SetValue(false);
-    t.SetValue(false);
-    EXPECT_FALSE(t.Value());
-    EXPECT_EQ(seen.size(), 3u);
 }
 
 TEST(DisclosureTriangle, PointsRightWhenClosedAndDownWhenOpen)
@@ -40,7 +35,7 @@ TEST(DisclosureTriangle, PointsRightWhenClosedAndDownWhenOpen)
     t.setPalette(pal);
     t.setAutoFillBackground(true);
     const QImage closed = t.grab().toImage();
-    t.SetValue(true);
+    t.setChecked(true);
     const QImage open = t.grab().toImage();
     // (4, 2) lies in the right-pointing shape only, (9, 4) in the down-pointing one only.
     EXPECT_TRUE(inked(closed, 4, 2));

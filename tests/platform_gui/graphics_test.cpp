@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
@@ -8,7 +9,7 @@
 #include "platform/gui/canvas.h"
 #include "platform/gui/graphics.h"
 #include "recording_graphics.h"
-#include "platform/gui/modalseam.h"
+#include "modal_script.h"
 #include "platform/gui/printing.h"
 
 namespace {
@@ -36,6 +37,19 @@ QImage blank()
     image.fill(Qt::white);
     return image;
 }
+
+// A canvas whose Paint event draws what the test gives it.
+class PaintedCanvas : public Canvas {
+public:
+    std::function<void(Graphics&)> paint;
+
+protected:
+    void Event_Paint(Graphics& g) override
+    {
+        if (paint)
+            paint(g);
+    }
+};
 }
 
 TEST(Graphics, RecordingKeepsPositionsTextsAndState)
@@ -75,8 +89,6 @@ TEST(Graphics, TextMeasuresFollowSizeBoldAndLines)
     const int h10 = g.TextHeight();
     const double w10 = g.StringWidth("Daily Totals");
     EXPECT_GT(h10, 8);
-    EXPECT_GT(g.TextAscent(), 5);
-    EXPECT_LT(g.TextAscent(), h10);
     EXPECT_EQ(g.StringHeight("Approx. % \rof Calories", 0), 2 * h10);
     EXPECT_DOUBLE_EQ(g.StringWidth("Approx. % \rof Calories"),
                      std::max(g.StringWidth("Approx. % "), g.StringWidth("of Calories")));
@@ -101,8 +113,6 @@ TEST(Graphics, PenAndRectanglesCoverExactPixels)
         g.SetPenWidth(1);
         g.SetForeColor(Qt::red);
         g.FillRect(70, 70, 5, 4);
-        g.SetForeColor(Qt::blue);
-        g.DrawRect(80, 10, 10, 10);
     }
     QImage vertical = image.copy(0, 0, 15, 45);
     EXPECT_EQ(inkOf(vertical, Qt::black).box, QRect(10, 10, 3, 31));
@@ -110,9 +120,6 @@ TEST(Graphics, PenAndRectanglesCoverExactPixels)
     EXPECT_EQ(inkOf(horizontal, Qt::black).box, QRect(5, 5, 43, 1));
     EXPECT_EQ(inkOf(image, Qt::red).box, QRect(70, 70, 5, 4));
     EXPECT_EQ(inkOf(image, Qt::red).count, 20);
-    const Ink frame = inkOf(image, Qt::blue);
-    EXPECT_EQ(frame.box, QRect(80, 10, 10, 10));
-    EXPECT_EQ(frame.count, 36);   // the outline only
 
     {
         PainterGraphics g(&image);
@@ -156,10 +163,10 @@ TEST(Graphics, StringsDrawAtTheirBaselineOneLinePerCarriageReturn)
 
 TEST(Canvas, PaintDrawsOverTheBackdropAndSurfaceDrawsAtOnce)
 {
-    Canvas canvas;
+    PaintedCanvas canvas;
     canvas.resize(60, 40);
     int paints = 0;
-    canvas.Paint = [&](Graphics& g) {
+    canvas.paint = [&](Graphics& g) {
         ++paints;
         g.SetForeColor(Qt::green);
         g.FillRect(0, 0, 10, 10);
@@ -176,7 +183,7 @@ TEST(Canvas, PaintDrawsOverTheBackdropAndSurfaceDrawsAtOnce)
     EXPECT_EQ(shot.pixelColor(30, 30), QColor(Qt::red));
 
     canvas.SetBackdrop(nullptr);   // a picture that did not load
-    canvas.Paint = nullptr;
+    canvas.paint = nullptr;
     canvas.Surface().SetForeColor(Qt::blue);
     canvas.Surface().FillRect(20, 20, 5, 5);
     EXPECT_EQ(canvas.Surface().Width(), 60);

@@ -6,6 +6,9 @@
 #include <QMimeData>
 #include "platform/gui/listbox.h"
 #include "platform/gui/window.h"
+#include "listbox_checks.h"
+
+using TestSupport::dragRow;
 
 namespace {
 class Host : public Window {
@@ -47,7 +50,7 @@ TEST(ListboxDrag, ARowDraggedLandsWhereItWasDropped)
         const std::string moved = expected[m.from];
         expected.erase(expected.begin() + m.from);
         expected.insert(expected.begin() + m.to, moved);
-        EXPECT_TRUE(list.DragRow(m.from, m.to));
+        EXPECT_TRUE(dragRow(list, m.from, m.to));
         EXPECT_EQ(rows(list), expected);
         EXPECT_EQ(list.ListCount(), 12);
     }
@@ -84,9 +87,9 @@ TEST(ListboxDrag, RowsOfAnotherListOrAListThatDoesNotReorderAreRefused)
     QApplication::sendEvent(list.viewport(), &drop);
     EXPECT_EQ(rows(list), (std::vector<std::string>{"a", "b", "c"}));
 
-    EXPECT_FALSE(list.DragRow(0, 3));
+    EXPECT_FALSE(dragRow(list, 0, 3));
     list.SetDragReorder(false);
-    EXPECT_FALSE(list.DragRow(2, 0));
+    EXPECT_FALSE(dragRow(list, 2, 0));
     EXPECT_EQ(rows(list), (std::vector<std::string>{"a", "b", "c"}));
 }
 }

@@ -34,8 +34,6 @@ TEST(PopupMenu, FillingIsSilentCodeAlwaysRaisesChangeUserOnlyOnANewRow)
     EXPECT_EQ(menu.ListIndex(), -1);
     menu.AddRow("caf\x8e");
     EXPECT_EQ(menu.List(0), "caf\x8e");
-    menu.SetRowTag(0, 25);
-    EXPECT_EQ(menu.RowTag(0).toInt(), 25);
     menu.SetListIndex(-1);
     EXPECT_EQ(changes, 4);
 }

@@ -116,7 +116,7 @@ TEST(WindowPlacement, EveryFrameKindAndEveryWayOfShowing)
         std::unique_ptr<Sized> w(Window::Make<Sized>(QSize(200, 150), kind));
         w->SetLeft(a.left() + a.width() - 20);
         w->SetTop(a.top());
-        w->SetVisible(true);
+        w->Show();
         expectOnArea(frameOf(*w), a);
         // Closed, moved while hidden, opened again: at the new place, on the area.
         w->Close();

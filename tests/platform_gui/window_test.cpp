@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
-#include "platform/gui/modalseam.h"
+#include "modal_script.h"
 #include "platform/gui/window.h"
 
 namespace {
@@ -87,7 +87,7 @@ TEST(Window, MakingRunsOpenBeforeShowingAndKeepsTheDesignedSize)
     w->menuBar()->addMenu("File");
     QApplication::processEvents();
     EXPECT_EQ(w->Width(), 300);
-    EXPECT_EQ(w->Height(), 200);
+    EXPECT_EQ(w->Content()->height(), 200);
     w->finishMaking();
     EXPECT_EQ(w->opens, 1);
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "common/categories.h"
-#include "platform/core/dialogs.h"
+#include "seam_recorder.h"
 #include "store/userdata.h"
 #include "store_folder.h"
 

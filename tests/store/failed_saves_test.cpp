@@ -9,6 +9,7 @@
 #include "common/categories.h"
 #include "save_blockers.h"
 #include "store/userswitch.h"
+#include "seam_recorder.h"
 #include "store_fixture.h"
 #include <sys/stat.h>
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include "common/globals.h"
-#include "platform/core/dialogs.h"
+#include "seam_recorder.h"
 #include "store/userdata.h"
 #include "user_folder.h"
 

@@ -16,7 +16,7 @@
 #include "windows/users/chooseuser.h"
 #include "common/globals.h"
 #include "platform/core/date.h"
-#include "platform/core/dialogs.h"
+#include "seam_recorder.h"
 
 namespace TestSupport {
 

@@ -12,13 +12,6 @@ BinaryStream::~BinaryStream()
         out_->cancelWriting();
 }
 
-std::unique_ptr<BinaryStream> BinaryStream::forReading(std::string data)
-{
-    auto bytes = std::make_unique_for_overwrite<char[]>(data.size());
-    std::memcpy(bytes.get(), data.data(), data.size());
-    return forReading(std::move(bytes), data.size());
-}
-
 std::unique_ptr<BinaryStream> BinaryStream::forReading(std::unique_ptr<char[]> data, size_t length)
 {
     std::unique_ptr<BinaryStream> s(new BinaryStream);
@@ -59,8 +52,6 @@ void BinaryStream::append(const char* bytes, size_t n)
         n -= part;
     }
 }
-
-void BinaryStream::Write(const std::string& bytes) { append(bytes.data(), bytes.size()); }
 
 void BinaryStream::WriteShort(int32_t v)
 {

@@ -23,7 +23,6 @@ public:
     std::string ReadPString();   // one length byte, then that many raw bytes
     // As ReadPString, the bytes left in the stream's buffer: valid while it lives.
     std::string_view ReadPStringView();
-    std::string Read(size_t n);
     // The next n bytes where they lie, or nullptr past the end (as any read),
     // for a reader that decodes a run of fields at once with ShortAt/DoubleAt.
     const unsigned char* ReadRaw(size_t n) { return take(n); }
@@ -39,14 +38,12 @@ public:
     void WriteDouble(double v);            // bit-exact
     // Refuses (sets Error(), writes nothing) a text over 255 bytes.
     void WritePString(const std::string& s);
-    void Write(const std::string& bytes);
 
     // For a write stream: commits the new file over the old one; false on failure
     // (the old file is then untouched). For a read stream: true.
     bool Close();
 
     // Streams are made by FolderItem.
-    static std::unique_ptr<BinaryStream> forReading(std::string data);
     static std::unique_ptr<BinaryStream> forReading(std::unique_ptr<char[]> data, size_t length);
     static std::unique_ptr<BinaryStream> forWriting(std::unique_ptr<QSaveFile> file);
 
@@ -103,14 +100,6 @@ inline double BinaryStream::DoubleAt(const unsigned char* b)
     double v;
     std::memcpy(&v, &bits, sizeof v);
     return v;
-}
-
-inline std::string BinaryStream::Read(size_t n)
-{
-    const unsigned char* b = take(n);
-    if (!b)
-        return {};
-    return std::string(reinterpret_cast<const char*>(b), n);
 }
 
 inline std::string BinaryStream::ReadPString()

@@ -107,9 +107,6 @@ Split split(int64_t secs)
 int Date::Year() const { return split(secs_).y; }
 int Date::Month() const { return split(secs_).mo; }
 int Date::Day() const { return split(secs_).d; }
-int Date::Hour() const { return split(secs_).h; }
-int Date::Minute() const { return split(secs_).mi; }
-int Date::Second() const { return split(secs_).s; }
 
 void Date::setYMD(int year, int month, int day)
 {

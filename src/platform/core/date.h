@@ -17,18 +17,12 @@ public:
     int Year() const;
     int Month() const;
     int Day() const;
-    int Hour() const;
-    int Minute() const;
-    int Second() const;
     void setYMD(int year, int month, int day);  // keeps the time of day; day clamped to the month
     int DayOfWeek() const;   // 1 = Sunday .. 7 = Saturday
 
     std::string ShortDate() const;        // "3/15/2010"
     std::string AbbreviatedDate() const;  // "Mon, Mar 15, 2010"
     std::string LongDate() const;         // "Monday, March 15, 2010"
-
-    bool operator==(const Date& o) const { return secs_ == o.secs_; }
-    bool operator!=(const Date& o) const { return secs_ != o.secs_; }
 
     static bool IsLeapYear(int year);
     static int DaysInMonth(int year, int month);

@@ -10,7 +10,7 @@ struct Handlers {
     std::function<void(const std::string&)> msgBox;
     std::function<void()> beep;
     std::function<int(int, int)> random;
-    std::function<bool(char)> modifier;
+    std::function<bool()> optionKey;
 };
 
 void defaultMsgBox(const std::string& text)
@@ -31,19 +31,13 @@ int defaultRandom(int low, int high)
 
 Handlers defaults()
 {
-    return {defaultMsgBox, [] {}, defaultRandom, [](char) { return false; }};
+    return {defaultMsgBox, [] {}, defaultRandom, [] { return false; }};
 }
 
 Handlers& handlers()
 {
     static Handlers h = defaults();
     return h;
-}
-
-Seam::Recorder& recorder()
-{
-    static Seam::Recorder r;
-    return r;
 }
 }
 
@@ -58,48 +52,15 @@ int Random::InRange(int low, int high)
 }
 
 namespace Keyboard {
-bool OptionKey() { return handlers().modifier('o'); }
-bool ShiftKey() { return handlers().modifier('s'); }
-bool CommandKey() { return handlers().modifier('c'); }
+bool OptionKey() { return handlers().optionKey(); }
 }
 
 namespace Seam {
 void SetMsgBoxHandler(std::function<void(const std::string&)> h) { handlers().msgBox = h ? std::move(h) : defaultMsgBox; }
 void SetBeepHandler(std::function<void()> h) { handlers().beep = h ? std::move(h) : [] {}; }
 void SetRandomHandler(std::function<int(int, int)> h) { handlers().random = h ? std::move(h) : defaultRandom; }
-void SetModifierHandler(std::function<bool(char)> h)
+void SetOptionKeyHandler(std::function<bool()> h)
 {
-    handlers().modifier = h ? std::move(h) : [](char) { return false; };
-}
-
-Recorder& Record()
-{
-    Recorder& r = recorder();
-    r = Recorder{};
-    Handlers& h = handlers();
-    h.msgBox = [&r](const std::string& text) { r.messages.push_back(text); };
-    h.beep = [&r] { ++r.beeps; };
-    h.random = [&r](int low, int) {
-        if (r.randoms.empty())
-            return low;
-        const int v = r.randoms.front();
-        r.randoms.erase(r.randoms.begin());
-        return v;
-    };
-    h.modifier = [&r](char which) {
-        switch (which) {
-        case 'o': return r.option;
-        case 's': return r.shift;
-        case 'c': return r.command;
-        default: return false;
-        }
-    };
-    return r;
-}
-
-void Reset()
-{
-    handlers() = defaults();
-    recorder() = Recorder{};
+    handlers().optionKey = h ? std::move(h) : [] { return false; };
 }
 }

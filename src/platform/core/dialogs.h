@@ -1,10 +1,9 @@
 #pragma once
-// The seam through which every message box, beep, random number and modifier key
-// passes, so tests can script answers and read what was shown.
+// The seam through which every message box, beep, random number and the option
+// key pass, so tests can script answers and read what was shown.
 #include <functional>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 // Shows a modal message box with one OK button. Texts use carriage returns
 // between lines; they become line feeds only when shown.
@@ -18,8 +17,6 @@ public:
 
 namespace Keyboard {
 bool OptionKey();   // Alt
-bool ShiftKey();
-bool CommandKey();  // Ctrl
 }
 
 // Raised where the program meets a missing object.
@@ -29,20 +26,10 @@ public:
 };
 
 namespace Seam {
-// Handlers the GUI installs; tests replace them.
+// Handlers the GUI installs; tests replace them. nullptr restores the default:
+// messages to stderr, no beep, a random engine, the option key up.
 void SetMsgBoxHandler(std::function<void(const std::string&)> h);
 void SetBeepHandler(std::function<void()> h);
 void SetRandomHandler(std::function<int(int, int)> h);
-void SetModifierHandler(std::function<bool(char which)> h);  // 'o' option, 's' shift, 'c' command
-
-// Test recorder: installs handlers that record message texts and beeps and serve
-// queued random numbers. Reset() restores the defaults.
-struct Recorder {
-    std::vector<std::string> messages;
-    int beeps = 0;
-    std::vector<int> randoms;       // served in order, then InRange's low bound
-    bool option = false, shift = false, command = false;
-};
-Recorder& Record();   // installs and returns the recorder
-void Reset();
+void SetOptionKeyHandler(std::function<bool()> h);
 }

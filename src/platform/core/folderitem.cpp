@@ -103,13 +103,6 @@ FolderItemPtr FolderItem::Child(const std::string& name) const
     return std::make_shared<FolderItem>(path_ + QLatin1Char('/') + nameToQString(name));
 }
 
-FolderItemPtr FolderItem::Parent() const
-{
-    if (path_ == QLatin1String("/"))
-        return nullptr;
-    return std::make_shared<FolderItem>(QFileInfo(path_).absolutePath());
-}
-
 bool FolderItem::Exists() const
 {
     const QFileInfo fi(path_);
@@ -122,8 +115,6 @@ bool FolderItem::Directory() const
     return fi.isDir() && !fi.isSymLink();
 }
 
-bool FolderItem::IsReadable() const { return QFileInfo(path_).isReadable(); }
-bool FolderItem::IsWriteable() const { return QFileInfo(path_).isWritable(); }
 bool FolderItem::Visible() const { return !QFileInfo(path_).fileName().startsWith(QLatin1Char('.')); }
 std::string FolderItem::Name() const { return toBytes(QFileInfo(path_).fileName()); }
 
@@ -148,14 +139,6 @@ bool FolderItem::CreateAsFolder() const
 {
     QDir().mkdir(path_);
     return Directory();
-}
-
-bool FolderItem::Delete() const
-{
-    const QFileInfo fi(path_);
-    if (fi.isDir() && !fi.isSymLink())
-        return QDir().rmdir(path_);
-    return QFile::remove(path_);
 }
 
 bool FolderItem::Rename(const std::string& newName)
@@ -275,9 +258,3 @@ std::map<std::string, FileType>& fileTypes()
 }
 
 void RegisterFileType(const FileType& ft) { fileTypes()[ft.name] = ft; }
-
-const FileType* FindFileType(const std::string& name)
-{
-    const auto it = fileTypes().find(name);
-    return it == fileTypes().end() ? nullptr : &it->second;
-}

@@ -17,12 +17,9 @@ public:
 
     // name is stored bytes (UTF-8 on disk). nullptr for an unsafe name.
     FolderItemPtr Child(const std::string& name) const;
-    FolderItemPtr Parent() const;
 
     bool Exists() const;
     bool Directory() const;
-    bool IsReadable() const;
-    bool IsWriteable() const;
     bool Visible() const;              // not a hidden (dot) entry
     std::string Name() const;          // bytes (UTF-8)
     QString NativePath() const { return path_; }
@@ -32,7 +29,6 @@ public:
     FolderItemPtr Item(int index) const;   // 1-based
 
     bool CreateAsFolder() const;
-    bool Delete() const;               // a file or an empty folder
     // Renames within the parent folder; refuses unsafe names and existing targets.
     bool Rename(const std::string& newName);
     // Refuses a target that is a link, and a file over kMaxCopyBytes.
@@ -71,4 +67,3 @@ struct FileType {
     std::string name, extensions, macType, macCreator;
 };
 void RegisterFileType(const FileType& ft);
-const FileType* FindFileType(const std::string& name);

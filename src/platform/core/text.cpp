@@ -137,23 +137,6 @@ bool IsNumeric(const std::string& s)
     return end == s.size();
 }
 
-std::string Left(const std::string& s, int count)
-{
-    if (count <= 0)
-        return {};
-    return s.substr(0, static_cast<size_t>(count));
-}
-
-std::string Right(const std::string& s, int count)
-{
-    if (count <= 0)
-        return {};
-    const size_t n = std::min(s.size(), static_cast<size_t>(count));
-    return s.substr(s.size() - n);
-}
-
-int Len(const std::string& s) { return static_cast<int>(s.size()); }
-
 std::string Chr(int code)
 {
     std::string out;

@@ -16,10 +16,6 @@ double Val(const std::string& s);
 // True when the whole text (blanks around it allowed) is one decimal number.
 bool IsNumeric(const std::string& s);
 
-// 1-based character positions, counted in bytes (stored texts are bytes).
-std::string Left(const std::string& s, int count);
-std::string Right(const std::string& s, int count);
-int Len(const std::string& s);
 std::string Chr(int code);                 // code < 128: one byte; otherwise UTF-8
 
 // Truncate toward zero, NaN gives 0, clamped to the int32 range. Never a bare cast.

@@ -25,8 +25,8 @@ std::function<void(int)>& exitHandler()
 
 void showMessage(const std::string& text)
 {
-    if (ModalScript* script = ModalScript::Current()) {
-        script->RecordMessage(text);
+    if (ModalSeam* seam = ModalSeam::Current()) {
+        seam->ShowMessage(text);
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, QString(), ToDisplay(text), QMessageBox::Ok, QApplication::activeWindow());
@@ -98,15 +98,7 @@ void InstallGuiSeams()
 {
     Seam::SetMsgBoxHandler(showMessage);
     Seam::SetBeepHandler([] { QApplication::beep(); });
-    Seam::SetModifierHandler([](char which) {
-        const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
-        switch (which) {
-        case 'o': return mods.testFlag(Qt::AltModifier);
-        case 's': return mods.testFlag(Qt::ShiftModifier);
-        case 'c': return mods.testFlag(Qt::ControlModifier);
-        default: return false;
-        }
-    });
+    Seam::SetOptionKeyHandler([] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier); });
 }
 
 void Quit(int status) { QCoreApplication::exit(status); }

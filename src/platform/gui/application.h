@@ -29,7 +29,7 @@ protected:
     virtual void Event_Open() {}
 };
 
-// Installs the real message box, beep and modifier-key handlers of dialogs.h.
+// Installs the real message box, beep and option-key handlers of dialogs.h.
 void InstallGuiSeams();
 
 // Ends the event loop (and every nested one) with the given status.

@@ -37,17 +37,9 @@ void Canvas::SetBackdrop(PicturePtr picture)
 
 Graphics& Canvas::Surface() { return *surface_; }
 
-void Canvas::Event_Open()
-{
-    if (Open)
-        Open();
-}
+void Canvas::Event_Open() {}
 
-void Canvas::Event_Paint(Graphics& g)
-{
-    if (Paint)
-        Paint(g);
-}
+void Canvas::Event_Paint(Graphics&) {}
 
 void Canvas::fitBuffer()
 {

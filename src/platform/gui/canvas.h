@@ -2,10 +2,9 @@
 // Canvas: a control the program draws on (promotable from a plain QWidget).
 // Before every Paint the canvas is erased and its Backdrop picture drawn at the
 // top left (no backdrop, or a picture that did not load, leaves it empty); then
-// Event_Paint / the Paint handler draws on the Graphics it is given.
+// a subclass's Event_Paint draws on the Graphics it is given.
 // Surface() is the canvas's own Graphics for drawing at once, outside a Paint
 // event; such drawing shows until the next Paint. Coordinates are pixels.
-#include <functional>
 #include <memory>
 #include <QImage>
 #include <QWidget>
@@ -19,15 +18,8 @@ public:
     explicit Canvas(QWidget* parent = nullptr);
     ~Canvas() override;
 
-    // Handlers for the window that holds the canvas.
-    std::function<void()> Open;
-    std::function<void(Graphics&)> Paint;
-
-    PicturePtr Backdrop() const { return backdrop_; }
     void SetBackdrop(PicturePtr picture);
     Graphics& Surface();
-    int Width() const { return width(); }
-    int Height() const { return height(); }
 
     // Raised by the window while it is being made.
     void Event_Open() override;

@@ -2,9 +2,8 @@
 // DisclosureTriangle: the small triangle beside a label that shows or hides a
 // part of its window (promotable from a QAbstractButton in a .ui). It points
 // right while closed (Value false) and down while open (Value true).
-// A click turns it and then raises Action, which reads the new Value;
-// SetValue turns it without raising Action. It never takes the keyboard focus,
-// so the window's keys stay the window's.
+// A click turns it and then raises Action, which reads the new Value. It never
+// takes the keyboard focus, so the window's keys stay the window's.
 #include <functional>
 #include <QAbstractButton>
 
@@ -16,7 +15,6 @@ public:
     std::function<void()> Action;
 
     bool Value() const { return isChecked(); }
-    void SetValue(bool open) { setChecked(open); }
 
     QSize sizeHint() const override { return {12, 12}; }
 

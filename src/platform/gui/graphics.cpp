@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
@@ -129,11 +130,6 @@ int Graphics::StringHeight(const std::string& text, double wrapWidth) const
 
 int Graphics::TextHeight() const { return lineHeight(state_); }
 
-int Graphics::TextAscent() const
-{
-    return static_cast<int>(std::lround(QFontMetricsF(FontOf(state_)).ascent()));
-}
-
 void Graphics::DrawLine(double x1, double y1, double x2, double y2)
 {
     Op op = opOf(Op::Line, x1, y1);
@@ -150,28 +146,6 @@ void Graphics::FillRect(double x, double y, double width, double height)
 void Graphics::ClearRect(double x, double y, double width, double height)
 {
     applyRect(Op::Clear, x, y, width, height);
-}
-
-void Graphics::DrawRect(double x, double y, double width, double height)
-{
-    applyRect(Op::Frame, x, y, width, height);
-}
-
-void Graphics::DrawPicture(const PicturePtr& picture, double x, double y)
-{
-    if (picture)
-        DrawPicture(picture, x, y, picture->Width(), picture->Height());
-}
-
-void Graphics::DrawPicture(const PicturePtr& picture, double x, double y, double width, double height)
-{
-    if (!picture)
-        return;
-    Op op = opOf(Op::Image, x, y);
-    op.width = width;
-    op.height = height;
-    op.picture = picture;
-    apply(op);
 }
 
 void Graphics::Paint(QPainter& painter, const Op& op)
@@ -215,17 +189,6 @@ void Graphics::Paint(QPainter& painter, const Op& op)
         } else {
             painter.fillRect(QRectF(op.x, op.y, op.width, op.height), Qt::white);
         }
-        break;
-    case Op::Frame: {
-        const double pw = std::min<double>(s.penWidth, op.width), ph = std::min<double>(s.penHeight, op.height);
-        painter.fillRect(QRectF(op.x, op.y, op.width, ph), s.color);
-        painter.fillRect(QRectF(op.x, op.y + op.height - ph, op.width, ph), s.color);
-        painter.fillRect(QRectF(op.x, op.y, pw, op.height), s.color);
-        painter.fillRect(QRectF(op.x + op.width - pw, op.y, pw, op.height), s.color);
-        break;
-    }
-    case Op::Image:
-        painter.drawImage(QRectF(op.x, op.y, op.width, op.height), op.picture->Image());
         break;
     }
     painter.restore();

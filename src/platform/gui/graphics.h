@@ -15,10 +15,8 @@
 // Canvas::Surface() for a canvas, and OpenPrinterDialog (printing.h) for a page.
 #include <memory>
 #include <string>
-#include <vector>
 #include <QColor>
 #include <QFont>
-#include "picture.h"
 
 class QPainter;
 class QPaintDevice;
@@ -29,31 +27,21 @@ class Graphics {
 public:
     virtual ~Graphics() = default;
 
-    QColor ForeColor() const { return state_.color; }
     void SetForeColor(const QColor& c) { state_.color = c; }
-    std::string TextFont() const { return state_.font; }
     void SetTextFont(const std::string& font) { state_.font = font; }
-    double TextSize() const { return state_.size; }
     void SetTextSize(double size) { state_.size = size; }
-    bool Bold() const { return state_.bold; }
     void SetBold(bool bold) { state_.bold = bold; }
-    int PenWidth() const { return state_.penWidth; }
     void SetPenWidth(int w) { state_.penWidth = w < 1 ? 1 : w; }
-    int PenHeight() const { return state_.penHeight; }
     void SetPenHeight(int h) { state_.penHeight = h < 1 ? 1 : h; }
 
     void DrawString(const std::string& text, double x, double y);
     double StringWidth(const std::string& text) const;        // the widest line
     int StringHeight(const std::string& text, double wrapWidth) const;
     int TextHeight() const;
-    int TextAscent() const;
 
     void DrawLine(double x1, double y1, double x2, double y2);
     void FillRect(double x, double y, double width, double height);
     void ClearRect(double x, double y, double width, double height);
-    void DrawRect(double x, double y, double width, double height);   // a pen-thick frame inside
-    void DrawPicture(const PicturePtr& picture, double x, double y);
-    void DrawPicture(const PicturePtr& picture, double x, double y, double width, double height);
 
     virtual int Width() const = 0;
     virtual int Height() const = 0;
@@ -69,11 +57,10 @@ public:
     };
     // One drawing operation with the state it was drawn in.
     struct Op {
-        enum Kind { String, Line, Fill, Clear, Frame, Image } kind = String;
+        enum Kind { String, Line, Fill, Clear } kind = String;
         std::string text;
         double x = 0, y = 0, x2 = 0, y2 = 0, width = 0, height = 0;
         State state;
-        PicturePtr picture;
     };
 
     // The font of a state, sized in units.

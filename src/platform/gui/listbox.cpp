@@ -1,8 +1,7 @@
 #include "listbox.h"
 
 #include <algorithm>
-#include <memory>
-#include <QApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -10,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include "keys.h"
 #include "platform/core/text.h"
 
@@ -69,8 +67,6 @@ bool readsBackFromDisplay(std::string_view text)
 void putCell(QTreeWidgetItem* item, int column, std::string_view text)
 {
     if (readsBackFromDisplay(text)) {
-        if (item->data(column, kBytesRole).isValid())
-            item->setData(column, kBytesRole, QVariant());
         item->setText(column, QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
         return;
     }
@@ -107,14 +103,12 @@ void Listbox::AddRow(const std::string& text)
 {
     const std::string_view cell(text);
     addTopLevelItem(newRow({&cell, 1}));
-    lastIndex_ = topLevelItemCount() - 1;
 }
 
 void Listbox::AddRow(const std::vector<std::string>& cells)
 {
     const std::vector<std::string_view> views(cells.begin(), cells.end());
     addTopLevelItem(newRow(views));
-    lastIndex_ = topLevelItemCount() - 1;
 }
 
 Listbox::Rows::Rows(Rows&& other) noexcept : list_(other.list_), items_(std::move(other.items_))
@@ -142,19 +136,9 @@ void Listbox::AddRows(Rows& rows)
         return;
     addTopLevelItems(rows.items_);
     rows.items_.clear();
-    lastIndex_ = topLevelItemCount() - 1;
 }
 
-void Listbox::RemoveRow(int index)
-{
-    delete takeTopLevelItem(index);
-}
-
-void Listbox::DeleteAllRows()
-{
-    clear();
-    lastIndex_ = -1;
-}
+void Listbox::DeleteAllRows() { clear(); }
 
 // ---- cells
 
@@ -165,14 +149,6 @@ std::string Listbox::Cell(int index, int column) const
         return {};
     const QVariant bytes = item->data(column, kBytesRole);
     return bytes.isValid() ? bytes.toByteArray().toStdString() : FromTyped(item->text(column));
-}
-
-void Listbox::SetCell(int index, int column, const std::string& text)
-{
-    QTreeWidgetItem* item = row(index);
-    if (!item || column < 0)
-        return;
-    putCell(item, column, text);
 }
 
 bool Listbox::CellCheck(int index, int column) const
@@ -201,11 +177,6 @@ void Listbox::SetColumnWidths(const std::string& widths)
     applyWidths();
 }
 
-Listbox::ColumnType Listbox::ColumnTypeOf(int column) const
-{
-    return column >= 0 && column < static_cast<int>(types_.size()) ? types_[column] : TypeDefault;
-}
-
 void Listbox::SetColumnType(int column, ColumnType type)
 {
     if (column < 0)
@@ -221,8 +192,6 @@ void Listbox::SetColumnType(int column, ColumnType type)
             item->setData(column, Qt::CheckStateRole, QVariant());
     }
 }
-
-std::string Listbox::Heading(int column) const { return FromTyped(headerItem()->text(column)); }
 
 void Listbox::SetHeading(int column, const std::string& text)
 {
@@ -305,14 +274,6 @@ void Listbox::SetSelected(int index, bool selected)
     selectionModel()->select(at, flags);
 }
 
-int Listbox::ListIndex() const
-{
-    for (int r = 0; r < topLevelItemCount(); ++r)
-        if (topLevelItem(r)->isSelected())
-            return r;
-    return -1;
-}
-
 void Listbox::SetListIndex(int index)
 {
     if (row(index))
@@ -320,8 +281,6 @@ void Listbox::SetListIndex(int index)
     else
         clearSelection();
 }
-
-int Listbox::ScrollPosition() const { return verticalScrollBar()->value(); }
 
 void Listbox::SetScrollPosition(int index)
 {
@@ -435,37 +394,10 @@ void Listbox::dropEvent(QDropEvent* event)
     event->accept();
 }
 
-bool Listbox::DragRow(int from, int to)
-{
-    QTreeWidgetItem* item = row(from);
-    QTreeWidgetItem* target = row(to);
-    if (!item || !target || dragDropMode() != QAbstractItemView::InternalMove)
-        return false;
-    SetListIndex(from);   // the press that starts a drag selects the row
-    std::unique_ptr<QMimeData> data(mimeData({item}));
-    scrollToItem(target);
-    const QRect rect = visualItemRect(target);
-    const QPointF pos(rect.center().x(), to < from ? rect.top() + 1 : rect.bottom() - 1);
-    const Qt::DropActions actions = Qt::MoveAction | Qt::CopyAction;
-    QDragEnterEvent enter(pos.toPoint(), actions, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport(), &enter);
-    QDragMoveEvent move(pos.toPoint(), actions, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport(), &move);
-    QDropEvent drop(pos, actions, data.get(), Qt::LeftButton, Qt::NoModifier);
-    if (move.isAccepted())
-        QApplication::sendEvent(viewport(), &drop);
-    return topLevelItem(to) == item;
-}
-
 // ---- events
 
 bool Listbox::Event_HeaderPressed(int column) { return HeaderPressed ? HeaderPressed(column) : false; }
 bool Listbox::Event_CellClick(int r, int column, int, int) { return CellClick ? CellClick(r, column) : false; }
-void Listbox::Event_DoubleClick()
-{
-    if (DoubleClick)
-        DoubleClick();
-}
 void Listbox::Event_Change()
 {
     if (Change)
@@ -504,8 +436,6 @@ void Listbox::mouseDoubleClickEvent(QMouseEvent* event)
     // The second press of a double click is a click like the first.
     if (!clickAt(event))
         QTreeWidget::mousePressEvent(event);
-    if (indexAt(event->position().toPoint()).isValid())
-        Event_DoubleClick();
     event->accept();
 }
 

@@ -17,13 +17,12 @@
 //     press. Rows are never sorted while they are added.
 //   CellClick(row, column) -> true: handled, the list does nothing more (no
 //     selection change); false: the row is selected as usual.
-//   DoubleClick(), Change() (the selection changed, by the user or by code),
+//   Change() (the selection changed, by the user or by code),
 //   KeyDown(key as keys.h gives it) -> true: handled,
 //   GotFocus() only when the user moves the focus in, by mouse or Tab.
 // SetDragReorder(true) lets the user drag rows to new places. The list moves a
 // dropped row itself, so a drop moves it the same way whoever sends the drag
-// events; DragRow sends them as the mouse would (tests, where Qt's offscreen
-// platform runs no drags).
+// events.
 #include <functional>
 #include <initializer_list>
 #include <span>
@@ -41,7 +40,6 @@ public:
 
     std::function<bool(int column)> HeaderPressed;
     std::function<bool(int row, int column)> CellClick;
-    std::function<void()> DoubleClick;
     std::function<void()> Change;
     std::function<bool(const std::string& key)> KeyDown;
     std::function<void()> GotFocus;
@@ -61,7 +59,6 @@ public:
         Rows& operator=(Rows&&) = delete;
         ~Rows();
         void Add(std::initializer_list<std::string_view> cells);
-        int Count() const { return static_cast<int>(items_.size()); }
 
     private:
         friend class Listbox;
@@ -71,27 +68,19 @@ public:
     };
     Rows NewRows(int expected = 0) const;
     void AddRows(Rows& rows);
-    void RemoveRow(int row);
     void DeleteAllRows();
     int ListCount() const { return topLevelItemCount(); }
-    int LastIndex() const { return lastIndex_; }
 
     // Cells
     std::string Cell(int row, int column) const;
-    void SetCell(int row, int column, const std::string& text);
     bool CellCheck(int row, int column) const;
     void SetCellCheck(int row, int column, bool checked);
 
     // Columns
-    int ColumnCount() const { return columnCount(); }
     void SetColumnCount(int count);
-    std::string ColumnWidths() const { return columnWidths_; }
     void SetColumnWidths(const std::string& widths);
-    ColumnType ColumnTypeOf(int column) const;
     void SetColumnType(int column, ColumnType type);
-    std::string Heading(int column) const;
     void SetHeading(int column, const std::string& text);
-    bool HasHeading() const { return !isHeaderHidden(); }
     void SetHasHeading(bool shown) { setHeaderHidden(!shown); }
     // Sorts the rows by a column as text now.
     void SortBy(int column, Qt::SortOrder order);
@@ -99,21 +88,14 @@ public:
     // Selection and scrolling
     bool Selected(int row) const;
     void SetSelected(int row, bool selected);
-    int ListIndex() const;          // the first selected row, -1 for none
     void SetListIndex(int row);     // -1 selects none
-    int ScrollPosition() const;     // the first visible row
-    void SetScrollPosition(int row);
+    void SetScrollPosition(int row);   // the first visible row
 
     void SetDragReorder(bool on);
-    // Drags row `from` onto the upper half of the row now at `to` when moving up,
-    // the lower half when moving down, so that it ends at `to`. False when a row
-    // is missing, the list does not drag rows or the row did not move there.
-    bool DragRow(int from, int to);
 
 protected:
     virtual bool Event_HeaderPressed(int column);
     virtual bool Event_CellClick(int row, int column, int x, int y);
-    virtual void Event_DoubleClick();
     virtual void Event_Change();
     virtual bool Event_KeyDown(const std::string& key);
     virtual void Event_GotFocus();
@@ -141,7 +123,6 @@ private:
 
     std::string columnWidths_;
     std::vector<ColumnType> types_;
-    int lastIndex_ = -1;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // Picture: an image read from a file, shared by reference (PicturePtr). A file
 // that is missing or holds no readable image gives nullptr, which every user
-// (canvas backdrop, button icon, DrawPicture) treats as "no picture".
+// (canvas backdrop, button icon) treats as "no picture".
 // The format is read from the file's content, not from its name.
 #include <memory>
 #include <string>
@@ -16,8 +16,6 @@ class Picture {
 public:
     explicit Picture(QImage image) : image_(std::move(image)) {}
     const QImage& Image() const { return image_; }
-    int Width() const { return image_.width(); }
-    int Height() const { return image_.height(); }
     QIcon Icon() const;
 
     static PicturePtr Open(const FolderItemPtr& file);

@@ -5,7 +5,6 @@
 
 namespace {
 constexpr int kBytesRole = Qt::UserRole + 1;
-constexpr int kTagRole = Qt::UserRole + 2;
 }
 
 PopupMenu::PopupMenu(QWidget* parent) : QComboBox(parent)
@@ -58,14 +57,6 @@ void PopupMenu::SetListIndex(int row)
     }
     moved_ = false;
     Event_Change();
-}
-
-QVariant PopupMenu::RowTag(int row) const { return itemData(row, kTagRole); }
-
-void PopupMenu::SetRowTag(int row, const QVariant& tag)
-{
-    if (row >= 0 && row < count())
-        setItemData(row, tag, kTagRole);
 }
 
 void PopupMenu::Event_Change()

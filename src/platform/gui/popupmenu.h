@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 #include <QComboBox>
-#include <QVariant>
 
 class PopupMenu : public QComboBox {
     Q_OBJECT
@@ -25,8 +24,6 @@ public:
     // -1 chooses none; another row number outside the menu changes nothing.
     void SetListIndex(int row);
     std::string Text() const { return List(currentIndex()); }
-    QVariant RowTag(int row) const;
-    void SetRowTag(int row, const QVariant& tag);
 
 protected:
     virtual void Event_Change();

@@ -96,8 +96,8 @@ void PrinterSetup::SetSetupString(const std::string& text)
 
 bool PrinterSetup::PageSetupDialog(QWidget* parent)
 {
-    if (ModalScript* script = ModalScript::Current())
-        return script->RunPageSetup(*this);
+    if (ModalSeam* seam = ModalSeam::Current())
+        return seam->RunPageSetup(*this);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(layout_);
     QPageSetupDialog dialog(&printer, parent);
@@ -115,9 +115,9 @@ int PrinterSetup::PageHeight() const { return qRound(layout_.fullRect(QPageLayou
 std::unique_ptr<Graphics> OpenPrinterDialog(PrinterSetup& setup, QWidget* parent)
 {
     auto printer = printerFor(setup);
-    if (ModalScript* script = ModalScript::Current()) {
+    if (ModalSeam* seam = ModalSeam::Current()) {
         QString pdf;
-        if (!script->RunPrint(pdf))
+        if (!seam->RunPrint(pdf))
             return nullptr;
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(pdf);

@@ -5,8 +5,8 @@
 // of the printable area, so PageLeft and PageTop are minus the margins and
 // PageWidth/PageHeight the whole paper.
 //
-// Both dialogs are modal and go through the ModalScript seam (modalseam.h); a
-// scripted print goes to the PDF file the script names.
+// Both dialogs are modal and go through the modal seam (modalseam.h); a print
+// the seam confirms goes to the PDF file it names.
 #include <memory>
 #include <string>
 #include <QPageLayout>

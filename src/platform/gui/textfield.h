@@ -44,7 +44,6 @@ public:
     std::string Text() const;
     // Shows stored bytes; raises no TextChange.
     void SetText(const std::string& bytes);
-    size_t MaxBytes() const { return maxBytes_; }
     void SetMaxBytes(size_t bytes) { maxBytes_ = bytes; }
     void SelectAll() { selectAll(); }
     // Moves the focus here; GotFocus and LostFocus follow as for a user's move.

@@ -196,12 +196,15 @@ void Window::Show()
 
 void Window::ShowModal()
 {
-    if (ModalScript* script = ModalScript::Current()) {
+    if (ModalSeam* seam = ModalSeam::Current()) {
         open_ = true;
         if (!isVisible())
             showPlaced();
         front_ = this;
-        script->RunWindow(*this);
+        QPointer<Window> alive(this);
+        seam->RunWindow(*this);
+        if (alive && open_)
+            forceClosed();
         return;
     }
     open_ = true;
@@ -424,7 +427,6 @@ int Window::Top() const
     return isVisible() ? geometry().y() : openingPosition().y();
 }
 int Window::Width() const { return content_->width(); }
-int Window::Height() const { return content_->height(); }
 
 void Window::SetLeft(int v)
 {
@@ -464,16 +466,7 @@ Window::HoldMoves::~HoldMoves()
     }
 }
 
-void Window::SetWidth(int v) { applyContentSize(QSize(v, Height())); }
 void Window::SetHeight(int v) { applyContentSize(QSize(Width(), v)); }
-
-void Window::SetVisible(bool v)
-{
-    if (v)
-        Show();
-    else
-        hide();
-}
 
 void Window::Refresh()
 {
@@ -482,7 +475,6 @@ void Window::Refresh()
         w->update();
 }
 
-std::string Window::Title() const { return FromTyped(windowTitle()); }
 void Window::SetTitle(const std::string& title) { setWindowTitle(ToDisplay(title)); }
 
 Window* Window::Front()

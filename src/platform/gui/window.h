@@ -17,8 +17,9 @@
 // box takes the same path. Windows are never deleted on close, so references to
 // them stay valid; Show() opens a closed window again.
 //
-// ShowModal() blocks in a nested event loop until the window closes. In tests it
-// runs the answer queued on the ModalScript instead (see modalseam.h).
+// ShowModal() blocks in a nested event loop until the window closes. While a
+// modal seam is installed (tests) it hands the window to the seam instead (see
+// modalseam.h).
 //
 // Placement: a window opens with its whole frame (title bar included) on the
 // available area of its screen. The left and top set while it is hidden are
@@ -95,16 +96,11 @@ public:
     int Left() const;
     int Top() const;
     int Width() const;
-    int Height() const;
     void SetLeft(int v);
     void SetTop(int v);
-    void SetWidth(int v);
     void SetHeight(int v);
-    bool Visible() const { return isVisible(); }
-    void SetVisible(bool v);
     // Redraws the window and every control in it.
     void Refresh();
-    std::string Title() const;
     void SetTitle(const std::string& title);
 
     // The content area; a design is set up on it.
@@ -176,11 +172,10 @@ protected:
     void enterEvent(QEnterEvent* event) override;
 
 private:
-    friend class ModalScript;
     // The guard and the Close event; true when the window is closed afterwards.
     bool runClose(bool appQuitting);
     void hideClosed();
-    // A scripted modal run that did not close its window: closed without events.
+    // A modal run through the seam that did not close its window: closed without events.
     void forceClosed();
     void applyContentSize(QSize size);
     // Shows a hidden window at its place (Placement above) and waits for it.

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 #include "platform/core/date.h"
-#include "platform/core/dialogs.h"
+#include "seam_recorder.h"
+#include "time_of_day.h"
 #include "windows/calendar/calendarmodel.h"
 
 namespace {
@@ -132,9 +133,9 @@ TEST_F(CalendarModelTest, ChoicesNeverLandOnAWrongDayAndKeepTheTimeOfDay)
         }
         const Date& r = *m.returnDate();
         EXPECT_EQ(ymd(r), c.expected);
-        EXPECT_EQ(r.Hour(), 13);
-        EXPECT_EQ(r.Minute(), 45);
-        EXPECT_EQ(r.Second(), 10);
+        EXPECT_EQ(timeOfDay(r).hour, 13);
+        EXPECT_EQ(timeOfDay(r).minute, 45);
+        EXPECT_EQ(timeOfDay(r).second, 10);
     };
     for (const auto& c : cases)
         run(c);
@@ -218,7 +219,7 @@ TEST_F(CalendarModelTest, ThreeWaysOfLeaving)
         if (!c.unchanged) {
             EXPECT_EQ(ymd(*handedOut), "2009-1-3");
         }
-        EXPECT_EQ(handedOut->Hour(), 22);
+        EXPECT_EQ(timeOfDay(*handedOut).hour, 22);
     }
 }
 

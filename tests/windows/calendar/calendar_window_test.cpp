@@ -6,9 +6,10 @@
 #include <QToolButton>
 #include "common/globals.h"
 #include "label_checks.h"
-#include "platform/core/dialogs.h"
+#include "seam_recorder.h"
 #include "platform/core/folderitem.h"
-#include "platform/gui/modalseam.h"
+#include "modal_script.h"
+#include "time_of_day.h"
 #include "windows/calendar/calendarwindow.h"
 #include "ui_calendarwindow.h"
 
@@ -81,7 +82,7 @@ TEST_F(CalendarWindowTest, OpensOnTheCurrentDateWithItsDesign)
         EXPECT_TRUE(c.windowFlags() & Qt::WindowCloseButtonHint);
         EXPECT_TRUE(c.windowFlags() & Qt::WindowMinimizeButtonHint);
         EXPECT_FALSE(c.windowFlags() & Qt::WindowMaximizeButtonHint);
-        EXPECT_TRUE(c.Title().empty());
+        EXPECT_TRUE(c.windowTitle().isEmpty());
         EXPECT_EQ(c.DayButton[36]->geometry(), QRect(12 + 25 * 1, 80 + 16 * 5, 25, 16));
         EXPECT_EQ(c.MonthButton[7]->geometry(), QRect(40, 43, 30, 18));
         c.ui->OKButton->click();
@@ -110,7 +111,8 @@ TEST_F(CalendarWindowTest, OkAndCloseBoxKeepTheChoiceCancelGivesTheCurrentDateBa
         });
         if (k.expected) {
             EXPECT_EQ(got.ShortDate(), k.expected);
-            EXPECT_EQ(got.Hour() * 3600 + got.Minute() * 60 + got.Second(), 14 * 3600 + 30 * 60 + 5);
+            const TimeOfDay t = timeOfDay(got);
+            EXPECT_EQ(t.hour * 3600 + t.minute * 60 + t.second, 14 * 3600 + 30 * 60 + 5);
         } else {
             EXPECT_EQ(got.TotalSeconds(), current.TotalSeconds());
         }
@@ -168,8 +170,8 @@ TEST_F(CalendarWindowTest, TodayMovesGridYearAndMonthAndKeepsTheTimeOfDay)
         c.ui->OKButton->click();
     });
     EXPECT_EQ(got.ShortDate(), "4/30/2010");
-    EXPECT_EQ(got.Hour(), 21);
-    EXPECT_EQ(got.Minute(), 10);
+    EXPECT_EQ(timeOfDay(got).hour, 21);
+    EXPECT_EQ(timeOfDay(got).minute, 10);
 }
 
 TEST_F(CalendarWindowTest, YearArrowsShowTheirPicturesAndNoCaption)

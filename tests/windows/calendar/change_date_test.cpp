@@ -8,17 +8,19 @@
 #include <functional>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include "app/app.h"
 #include "common/globals.h"
-#include "platform/core/dialogs.h"
+#include "seam_recorder.h"
 #include "platform/core/folderitem.h"
 #include "platform/gui/labeltext.h"
-#include "platform/gui/modalseam.h"
+#include "modal_script.h"
 #include "store/userdata.h"
+#include "time_of_day.h"
 #include "windows/calendar/calendarwindow.h"
 #include "windows/categories/managecats.h"
 #include "windows/foodlists/foodlist.h"
@@ -170,15 +172,16 @@ TEST_F(ChangeDateTest, ChosenDateMovesTheCurrentDateAndTheFoodLog)
         changeDate(k.answer);
         EXPECT_EQ(&Globals::gCurrentDate, object);
         EXPECT_EQ(Globals::gCurrentDate.ShortDate(), k.date);
-        EXPECT_EQ(Globals::gCurrentDate.Hour(), 9);   // the whole instant, time of day kept
-        EXPECT_EQ(Globals::gCurrentDate.Minute(), 30);
+        EXPECT_EQ(timeOfDay(Globals::gCurrentDate).hour, 9);   // the whole instant, time of day kept
+        EXPECT_EQ(timeOfDay(Globals::gCurrentDate).minute, 30);
         EXPECT_EQ(LabelText(main->ui->stDate), k.label);
         EXPECT_EQ(morning(3, 15), k.march15);
         EXPECT_EQ(morning(4, 1), k.april1);
         EXPECT_FALSE(store().dataHasChanged);
         if (k.newYear) {
             EXPECT_TRUE(yearFolderExists(k.newYear));
-            EXPECT_EQ(Globals::gUserMonthlyLog.at(1)->Parent()->Name(), std::to_string(k.newYear));
+            EXPECT_EQ(QFileInfo(Globals::gUserMonthlyLog.at(1)->NativePath()).dir().dirName().toStdString(),
+                      std::to_string(k.newYear));
         }
         EXPECT_TRUE(rec->messages.empty());
     }

@@ -1,6 +1,7 @@
 // The category manager: what it shows, the preview of another user's
 // categories, the reset and the import, and the user it leaves current.
 #include "categories_fixture.h"
+#include "listbox_checks.h"
 
 namespace {
 using Names = std::vector<std::string>;
@@ -9,9 +10,9 @@ const Names kBobShown = {"Meat", "Bread", "Fruit"};
 TEST_F(CategoryWindowsTest, ManagerDesign)
 {
     manageCats* m = openManager();
-    EXPECT_EQ(m->Title(), "Manage Categories");
+    EXPECT_EQ(m->windowTitle().toStdString(), "Manage Categories");
     EXPECT_EQ(m->Width(), 473);
-    EXPECT_EQ(m->Height(), 361);
+    EXPECT_EQ(m->Content()->height(), 361);
     const struct { QWidget* w; QRect at; } controls[] = {
         {m->ui->finishedPB, {368, 321, 85, 20}},       {m->ui->rearrangeCatsB, {25, 88, 178, 20}},
         {m->ui->renameCatsB, {25, 56, 178, 20}},       {m->ui->resetCategories, {25, 120, 254, 20}},
@@ -232,7 +233,7 @@ TEST_F(CategoryWindowsTest, ChildWindowsOneAtATime)
     EXPECT_FALSE(windowOpenFlags::gEditCategoriesOpen);
     rearrangeCatW* reorder = reorderWindow();
     ASSERT_TRUE(reorder && reorder->IsOpen());
-    ASSERT_TRUE(reorder->ui->categoryList->DragRow(24, 0));
+    ASSERT_TRUE(TestSupport::dragRow(*reorder->ui->categoryList, 24, 0));
     m->ui->rearrangeCatsB->click();   // filled again: the drag is dropped
     EXPECT_EQ(reorderWindow(), reorder);
     EXPECT_EQ(rows(reorder->ui->categoryList), shownNames());

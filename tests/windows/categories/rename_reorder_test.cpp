@@ -3,6 +3,7 @@
 #include <random>
 #include "categories_fixture.h"
 #include "label_checks.h"
+#include "listbox_checks.h"
 
 namespace {
 using Names = std::vector<std::string>;
@@ -12,9 +13,9 @@ TEST_F(CategoryWindowsTest, ChildWindowDesigns)
     manageCats* m = openManager();
     m->ui->renameCatsB->click();
     editCategoriesW* r = renameWindow();
-    EXPECT_EQ(r->Title(), "Rename Categories");
+    EXPECT_EQ(r->windowTitle().toStdString(), "Rename Categories");
     EXPECT_EQ(r->Width(), 526);
-    EXPECT_EQ(r->Height(), 196);
+    EXPECT_EQ(r->Content()->height(), 196);
     const struct { QWidget* w; QRect at; } controls[] = {
         {r->ui->PBCancelChange, {180, 156, 122, 20}}, {r->ui->PBaccept, {20, 156, 125, 20}},
         {r->ui->PopupMenu1, {20, 49, 212, 20}},       {r->ui->StaticText2, {20, 24, 212, 20}},
@@ -27,9 +28,9 @@ TEST_F(CategoryWindowsTest, ChildWindowDesigns)
 
     m->ui->rearrangeCatsB->click();
     rearrangeCatW* o = reorderWindow();
-    EXPECT_EQ(o->Title(), "ReArrange Categories");
+    EXPECT_EQ(o->windowTitle().toStdString(), "ReArrange Categories");
     EXPECT_EQ(o->Width(), 328);
-    EXPECT_EQ(o->Height(), 351);
+    EXPECT_EQ(o->Content()->height(), 351);
     EXPECT_EQ(o->ui->categoryList->geometry(), QRect(20, 22, 288, 261));
     EXPECT_EQ(o->ui->PBSave->geometry(), QRect(20, 311, 80, 20));
     EXPECT_EQ(o->ui->PBClose->geometry(), QRect(228, 311, 80, 20));
@@ -37,7 +38,7 @@ TEST_F(CategoryWindowsTest, ChildWindowDesigns)
     o->resize(o->width() + 172, o->height() + 100);
     QApplication::processEvents();
     EXPECT_EQ(o->Width(), 328);
-    EXPECT_EQ(o->Height(), 451);
+    EXPECT_EQ(o->Content()->height(), 451);
     EXPECT_EQ(o->ui->categoryList->geometry(), QRect(20, 22, 288, 361));
     EXPECT_EQ(o->ui->PBSave->geometry(), QRect(20, 411, 80, 20));
     EXPECT_EQ(o->ui->PBClose->geometry(), QRect(228, 411, 80, 20));
@@ -131,8 +132,8 @@ TEST_F(CategoryWindowsTest, RecipesDraggedToTheTopLeadsEveryCategoryList)
     EXPECT_EQ(rows(o->ui->categoryList), shownNames());
 
     // Save with nothing moved (or moved back) writes nothing.
-    ASSERT_TRUE(o->ui->categoryList->DragRow(3, 5));
-    ASSERT_TRUE(o->ui->categoryList->DragRow(5, 3));
+    ASSERT_TRUE(TestSupport::dragRow(*o->ui->categoryList, 3, 5));
+    ASSERT_TRUE(TestSupport::dragRow(*o->ui->categoryList, 5, 3));
     const ino_t before = inode(userFile("Ann", "categoryNames"));
     o->ui->PBSave->click();
     EXPECT_FALSE(o->IsOpen());
@@ -140,7 +141,7 @@ TEST_F(CategoryWindowsTest, RecipesDraggedToTheTopLeadsEveryCategoryList)
 
     m->ui->rearrangeCatsB->click();
     o = reorderWindow();
-    ASSERT_TRUE(o->ui->categoryList->DragRow(24, 0));
+    ASSERT_TRUE(TestSupport::dragRow(*o->ui->categoryList, 24, 0));
     o->ui->PBSave->click();
     EXPECT_EQ(Globals::gCatOrder[0], kRecipes);
     EXPECT_EQ(Globals::gCategory[kRecipes], "Recipes");
@@ -154,7 +155,7 @@ TEST_F(CategoryWindowsTest, RecipesDraggedToTheTopLeadsEveryCategoryList)
     // "Close" after a drag writes nothing; the next opening shows the stored order.
     m->ui->rearrangeCatsB->click();
     o = reorderWindow();
-    ASSERT_TRUE(o->ui->categoryList->DragRow(0, 24));
+    ASSERT_TRUE(TestSupport::dragRow(*o->ui->categoryList, 0, 24));
     o->ui->PBClose->click();
     m->ui->rearrangeCatsB->click();
     EXPECT_EQ(rows(reorderWindow()->ui->categoryList).front(), "Recipes");
@@ -168,7 +169,7 @@ TEST_F(CategoryWindowsTest, AListOutOfStepWithTheCategoriesIsFilledAgainNotSaved
     m->ui->UserNamesPopUp->SetListIndex(1);
     answer(true);
     m->ui->importCats->click();   // now Bob's three categories
-    ASSERT_TRUE(o->ui->categoryList->DragRow(24, 0));
+    ASSERT_TRUE(TestSupport::dragRow(*o->ui->categoryList, 24, 0));
     const std::string file = readBytes(userFile("Ann", "categoryNames"));
     rec->messages.clear();
     o->ui->PBSave->click();
@@ -177,7 +178,7 @@ TEST_F(CategoryWindowsTest, AListOutOfStepWithTheCategoriesIsFilledAgainNotSaved
     EXPECT_EQ(rows(o->ui->categoryList), (Names{"Meat", "Bread", "Fruit"}));
     EXPECT_EQ(readBytes(userFile("Ann", "categoryNames")), file);
 
-    ASSERT_TRUE(o->ui->categoryList->DragRow(2, 0));
+    ASSERT_TRUE(TestSupport::dragRow(*o->ui->categoryList, 2, 0));
     o->ui->PBSave->click();
     EXPECT_FALSE(o->IsOpen());
     std::vector<std::string> onDisk;
@@ -224,7 +225,7 @@ TEST_F(CategoryWindowsTest, NoSequenceLeavesAFileTheNextStartRefuses)
             if (windowOpenFlags::gRearrangeCatsOpen) {
                 Listbox* list = reorderWindow()->ui->categoryList;
                 if (list->ListCount() > 1)
-                    list->DragRow(pick(list->ListCount()), pick(list->ListCount()));
+                    TestSupport::dragRow(*list, pick(list->ListCount()), pick(list->ListCount()));
                 reorderWindow()->ui->PBSave->click();
             }
             break;

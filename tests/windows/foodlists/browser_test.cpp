@@ -3,6 +3,7 @@
 #include "foodlists_fixture.h"
 #include "label_checks.h"
 #include "check_lists.h"
+#include "listbox_checks.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -14,7 +15,7 @@
 #include "window_refs.h"
 #include "ui/selone.h"
 #include "platform/gui/labeltext.h"
-#include "platform/gui/modalseam.h"
+#include "modal_script.h"
 #include "platform/gui/popupmenu.h"
 #include "platform/gui/textfield.h"
 #include "windows/foodlists/addfoods.h"
@@ -106,7 +107,7 @@ using Names = std::vector<std::string>;
 TEST_F(BrowserTest, OpensOnTheFirstCategoryShownAndFollowsThePopUp)
 {
     open();
-    EXPECT_EQ(w->Title(), "Food Lists");
+    EXPECT_EQ(w->windowTitle().toStdString(), "Food Lists");
     EXPECT_EQ(LabelText(w->findChild<QLabel*>("userNameST")), "Ann");
     ASSERT_EQ(typToShow->ListCount(), 3);
     EXPECT_EQ((Names{typToShow->List(0), typToShow->List(1), typToShow->List(2)}), (Names{"Snacks", "Breads", "Fruits"}));
@@ -115,8 +116,8 @@ TEST_F(BrowserTest, OpensOnTheFirstCategoryShownAndFollowsThePopUp)
     EXPECT_EQ(keys(base), (Names{"1", "2", "3", "4"}));
     EXPECT_EQ(shown(fav), (Names{"Popcorn"}));
     for (selOne* list : {fav, base}) {
-        EXPECT_EQ(list->Heading(1), " ");
-        EXPECT_EQ(list->Heading(2), "to Sort, Click Here");
+        EXPECT_EQ(TestSupport::heading(*list, 1), " ");
+        EXPECT_EQ(TestSupport::heading(*list, 2), "to Sort, Click Here");
         EXPECT_TRUE(list->isColumnHidden(0));
         EXPECT_FALSE(anyChecked(list));
     }
@@ -305,7 +306,7 @@ TEST_F(BrowserTest, ASortThatCannotBeWrittenOrSavedChangesNothing)
     open();
     // A row whose key names no item: the message, and nothing moves or is written.
     const QByteArray before = baseBytes();
-    base->SetCell(2, 0, "9");
+    TestSupport::overwriteCell(*base, 2, 0, "9");
     press("saveSortBase");
     EXPECT_EQ(rec->messages, (Names{"Error; minimum not found in  the Base List"}));
     EXPECT_EQ(names("base"), (Names{"Rye bread", "Pretzels", "Apple", "Crackers", "Almonds", "Bagel", "Zucchini chips"}));
@@ -369,7 +370,7 @@ TEST_F(BrowserTest, TheItemViewShowsOneCopyAtATime)
     EXPECT_EQ(label("fatST"), "12.4");
     EXPECT_EQ(label("foodTypST"), "Snacks");
     EXPECT_EQ(label("servSizeST"), "1  and 1/2 cup");
-    EXPECT_EQ(w->myDisplay->Title(), "");
+    EXPECT_EQ(w->myDisplay->windowTitle().toStdString(), "");
 
     check(fav, "Popcorn");
     press("displayFavItemPB");

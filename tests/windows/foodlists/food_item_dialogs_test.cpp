@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 #include "platform/gui/labeltext.h"
-#include "platform/gui/modalseam.h"
+#include "modal_script.h"
 #include "platform/gui/popupmenu.h"
 #include "platform/gui/textfield.h"
 #include "windows/foodlists/addfoods.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 #include "common/globals.h"
-#include "platform/core/dialogs.h"
+#include "seam_recorder.h"
 #include "platform/core/text.h"
 #include "store/userdata.h"
 

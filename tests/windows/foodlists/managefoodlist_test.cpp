@@ -6,6 +6,7 @@
 #include "check_lists.h"
 #include "label_checks.h"
 #include "save_blockers.h"
+#include "listbox_checks.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -20,9 +21,9 @@
 #include "ui/selone.h"
 #include "food_builder.h"
 #include "fixed_clock.h"
-#include "platform/core/dialogs.h"
+#include "seam_recorder.h"
 #include "platform/gui/labeltext.h"
-#include "platform/gui/modalseam.h"
+#include "modal_script.h"
 #include "platform/gui/popupmenu.h"
 #include "platform/gui/textfield.h"
 #include "store/userdata.h"
@@ -155,9 +156,9 @@ TEST_F(ManagerTest, OpensOnTheFirstCategoryAndTheCurrentUser)
     manageFoodListW* w = open();
     ASSERT_TRUE(w);
     EXPECT_TRUE(windowOpenFlags::gListFileWOpen);
-    EXPECT_EQ(w->Title(), "Manage Food List Files");
+    EXPECT_EQ(w->windowTitle().toStdString(), "Manage Food List Files");
     EXPECT_EQ(w->Width(), 644);
-    EXPECT_EQ(w->Height(), 545);
+    EXPECT_EQ(w->Content()->height(), 545);
     EXPECT_EQ(w->callingW.data(), main);
     EXPECT_EQ(LabelText(ctl<QLabel>(w, "userNameST")), "Ann");
     EXPECT_EQ(LabelText(ctl<QLabel>(w, "StaticText5")), "Current User : ");
@@ -170,7 +171,7 @@ TEST_F(ManagerTest, OpensOnTheFirstCategoryAndTheCurrentUser)
     EXPECT_EQ(column(ctl<selOne>(w, "baseListSelOne"), 2), (Names{"Rye", "Bagel"}));
     EXPECT_EQ(column(ctl<selOne>(w, "baseListSelOne"), 0), (Names{"1", "2"}));
     EXPECT_EQ(column(ctl<selOne>(w, "favListSelOne"), 2), Names{"Toast"});
-    EXPECT_EQ(ctl<selOne>(w, "favListSelOne")->Heading(2), "to Sort, Click Here");
+    EXPECT_EQ(TestSupport::heading(*ctl<selOne>(w, "favListSelOne"), 2), "to Sort, Click Here");
     for (selOne* list : {ctl<selOne>(w, "baseListSelOne"), ctl<selOne>(w, "favListSelOne")}) {
         EXPECT_EQ(list->mySelection, -1);
         EXPECT_EQ(list->prevSelection, -1);

@@ -67,9 +67,9 @@ TEST_F(CompactTest, FewerAndMoreDetailsKeepTheUnsavedChanges)
     EXPECT_FALSE(large->IsOpen());
     EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen);
     EXPECT_TRUE(windowOpenFlags::gFoodLogSmlWOpen);
-    EXPECT_EQ(small->Title(), "Daily Foods");
+    EXPECT_EQ(small->windowTitle().toStdString(), "Daily Foods");
     EXPECT_EQ(small->Width(), 665);
-    EXPECT_EQ(small->Height(), 617);
+    EXPECT_EQ(small->Content()->height(), 617);
     EXPECT_EQ(small->Left(), 20);   // beside the main window, wherever the other one was
     ASSERT_TRUE(small->menuWidget());
     EXPECT_EQ(small->menuWidget()->actions().at(0)->text(), "File");
@@ -226,7 +226,7 @@ TEST_F(CompactTest, CtrlPPrintsThroughAHiddenWindowThatAlwaysCloses)
     ASSERT_TRUE(app->foodLogW);
     EXPECT_NE(app->foodLogW.data(), large);
     EXPECT_FALSE(app->foodLogW->IsOpen());
-    EXPECT_FALSE(app->foodLogW->Visible());
+    EXPECT_FALSE(app->foodLogW->isVisible());
     EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen);
     EXPECT_TRUE(small->IsOpen());
     EXPECT_TRUE(windowOpenFlags::gFoodLogSmlWOpen);

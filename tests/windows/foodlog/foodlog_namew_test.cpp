@@ -13,7 +13,7 @@
 #include <QTest>
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
-#include "platform/gui/modalseam.h"
+#include "modal_script.h"
 #include "windows/foodlog/foodnamew.h"
 #include "ui_foodnamew.h"
 
@@ -73,9 +73,9 @@ TEST(FoodNameDialog, DesignAndKeys)
 {
     std::unique_ptr<editFoodNameW> d(Window::Make<editFoodNameW>());
     EXPECT_EQ(d->Width(), 508);
-    EXPECT_EQ(d->Height(), 148);
-    EXPECT_EQ(d->Title(), "");
-    EXPECT_FALSE(d->Visible());   // shown by init only
+    EXPECT_EQ(d->Content()->height(), 148);
+    EXPECT_EQ(d->windowTitle().toStdString(), "");
+    EXPECT_FALSE(d->isVisible());   // shown by init only
     EXPECT_EQ(d->ui->PBCancelChange->text().toStdString(), "No Name Change; Continue");
     EXPECT_EQ(d->ui->PBaccept->text().toStdString(), "Save and Continue");
     // Neither button is pressed by Return.

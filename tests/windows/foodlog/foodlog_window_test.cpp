@@ -1,6 +1,7 @@
 // The daily food log window: what it shows when it opens, its source lists, the
 // meal buttons, and the ways it closes.
 #include "foodlog_fixture.h"
+#include "listbox_checks.h"
 #include "ui_foodlog.h"
 #include "ui_foodlogsml.h"
 #include "ui_main.h"
@@ -24,9 +25,9 @@ TEST_F(FoodLogTest, OpensFromTheMainWindowOnTheDayOfTheCurrentDate)
 
     foodLog* w = open();
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->Title(), "Daily Foods");
+    EXPECT_EQ(w->windowTitle().toStdString(), "Daily Foods");
     EXPECT_EQ(w->Width(), 772);
-    EXPECT_EQ(w->Height(), 683);
+    EXPECT_EQ(w->Content()->height(), 683);
     EXPECT_EQ(w->Left(), 20);
     EXPECT_EQ(w->callingW.data(), main);
     EXPECT_EQ(text(w->ui->dateST), "Monday, March 15, 2010");
@@ -78,13 +79,13 @@ TEST_F(FoodLogTest, OpensFromTheMainWindowOnTheDayOfTheCurrentDate)
         EXPECT_EQ(list->mySelection, -1);
         EXPECT_EQ(list->prevSelection, -1);
         EXPECT_EQ(checkedRows(list), 0);
-        EXPECT_EQ(list->ColumnCount(), 3);
-        EXPECT_EQ(list->ColumnWidths(), "0%,10%,90%");
-        EXPECT_EQ(list->ColumnTypeOf(1), Listbox::TypeCheckbox);
+        EXPECT_EQ(list->columnCount(), 3);
+        EXPECT_TRUE(TestSupport::hasColumnPercents(*list, {0, 10, 90}));
+        EXPECT_TRUE(TestSupport::isCheckBoxColumn(*list, 1));
     }
-    EXPECT_FALSE(w->ui->sel1Morning->HasHeading());
-    EXPECT_TRUE(w->ui->favListSelOne->HasHeading());
-    EXPECT_EQ(w->ui->favListSelOne->Heading(2), "To Sort, Click here");
+    EXPECT_TRUE(w->ui->sel1Morning->isHeaderHidden());
+    EXPECT_FALSE(w->ui->favListSelOne->isHeaderHidden());
+    EXPECT_EQ(TestSupport::heading(*w->ui->favListSelOne, 2), "To Sort, Click here");
     EXPECT_TRUE(w->ui->morningRB->isChecked());
     EXPECT_EQ(w->ui->morningRB->parentWidget(), w->ui->GroupBox1);
     EXPECT_TRUE(rec->messages.empty());
@@ -265,7 +266,7 @@ TEST_F(FoodLogTest, TheHiddenWindowOfTheCompactPrintAlwaysCloses)
     EXPECT_TRUE(QFileInfo(pdf).size() > 0);
     ASSERT_TRUE(app->foodLogW);
     EXPECT_FALSE(app->foodLogW->IsOpen());
-    EXPECT_FALSE(app->foodLogW->Visible());
+    EXPECT_FALSE(app->foodLogW->isVisible());
     EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen);
     EXPECT_TRUE(rec->messages.empty());
     EXPECT_TRUE(store().dataHasChanged);

@@ -13,7 +13,7 @@
 #include "platform/core/text.h"
 #include "platform/gui/graphics.h"
 #include "recording_graphics.h"
-#include "platform/gui/modalseam.h"
+#include "modal_script.h"
 #include "windows/foodlog/daylogprint.h"
 
 namespace {

@@ -16,9 +16,11 @@
 #include "food_builder.h"
 #include "ui/selone.h"
 #include "platform/core/dialogs.h"
+#include "listbox_checks.h"
+#include "seam_recorder.h"
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
-#include "platform/gui/modalseam.h"
+#include "modal_script.h"
 #include "platform/gui/popupmenu.h"
 #include "store/userdata.h"
 #include "windows/foodlog/editservingw.h"
@@ -400,7 +402,7 @@ TEST_F(EditServings, TheChosenRowOfTheMealOnIsUsed)
 
     // Row 1 of the list holds entry 2 only through its key.
     window->ui->morningRB->setChecked(true);
-    window->ui->sel1Morning->SetCell(0, 0, "2");
+    TestSupport::overwriteCell(*window->ui->sel1Morning, 0, 0, "2");
     script.Answer([](Window& w) {
         EXPECT_EQ(LabelText(servings(w).ui->foodNameST), "Egg");
         servings(w).ui->Save->click();

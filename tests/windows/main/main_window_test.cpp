@@ -20,9 +20,10 @@
 #include "app/app.h"
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
+#include "seam_recorder.h"
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
-#include "platform/gui/modalseam.h"
+#include "modal_script.h"
 #include "store/userdata.h"
 #include "windows/calendar/calendarwindow.h"
 #include "windows/categories/editcategoriesw.h"
@@ -114,10 +115,10 @@ protected:
 TEST_F(MainWindowTest, DesignAndStartUpFill)
 {
     EXPECT_EQ(main->Width(), 589);
-    EXPECT_EQ(main->Height(), 329);
-    EXPECT_EQ(main->Title(), "Kavora 1.07");
+    EXPECT_EQ(main->Content()->height(), 329);
+    EXPECT_EQ(main->windowTitle().toStdString(), "Kavora 1.07");
     EXPECT_FALSE(main->windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_TRUE(main->Visible());
+    EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(LabelText(main->ui->stDate), "Mon, Mar 15, 2010");
 
     const struct { const char* name; QRect geometry; const char* caption; } buttons[] = {
@@ -403,7 +404,7 @@ TEST_F(MainWindowTest, ButtonsOpenTheirWindowAndCloseTheOthers)
         EXPECT_FALSE(other->IsOpen()) << c.button;
         Window* made = c.made(*app, *main);
         ASSERT_NE(made, nullptr) << c.button;
-        EXPECT_TRUE(made->IsOpen() && made->Visible()) << c.button;
+        EXPECT_TRUE(made->IsOpen() && made->isVisible()) << c.button;
 
         // Pressed again: the same window comes to the front, nothing new is made.
         mainInFront();

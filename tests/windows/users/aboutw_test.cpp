@@ -10,7 +10,7 @@
 #include "platform/gui/canvas.h"
 #include "platform/gui/disclosuretriangle.h"
 #include "platform/gui/labeltext.h"
-#include "platform/gui/modalseam.h"
+#include "modal_script.h"
 #include "startup/startup.h"
 #include "window_test_support.h"
 #include "windows/users/aboutw.h"
@@ -40,15 +40,15 @@ TEST_F(AboutTest, OpensCollapsedAndTheTriangleExpandsAndCollapsesIt)
 {
     QPointer<Window> ref;
     aboutW* about = Window::MakeInto<aboutW>(ref);
-    EXPECT_FALSE(about->Visible());   // shown only by Init
+    EXPECT_FALSE(about->isVisible());   // shown only by Init
     const int madeLeft = about->Left();
     ModalScript script([](const std::string& m) { ADD_FAILURE() << m; });
     script.Answer([&](Window& shown) {
         aboutW& w = dynamic_cast<aboutW&>(shown);
         EXPECT_EQ(w.Left(), madeLeft + 25);
         Ui::aboutW& f = *w.ui;
-        EXPECT_EQ(w.Title(), "About");
-        EXPECT_EQ(w.Height(), 186);
+        EXPECT_EQ(w.windowTitle().toStdString(), "About");
+        EXPECT_EQ(w.Content()->height(), 186);
         EXPECT_EQ(w.Width(), 390);
         EXPECT_EQ(LabelText(f.DisclosureText), "More");
         EXPECT_FALSE(f.DisclosureTriangle1->Value());
@@ -59,10 +59,10 @@ TEST_F(AboutTest, OpensCollapsedAndTheTriangleExpandsAndCollapsesIt)
         for (int round = 0; round < 2; ++round) {
             QTest::mouseClick(f.DisclosureTriangle1, Qt::LeftButton);
             EXPECT_TRUE(w.IsOpen());   // a click on the triangle never closes
-            EXPECT_EQ(w.Height(), 475);
+            EXPECT_EQ(w.Content()->height(), 475);
             EXPECT_EQ(LabelText(f.DisclosureText), "");
             QTest::mouseClick(f.DisclosureTriangle1, Qt::LeftButton);
-            EXPECT_EQ(w.Height(), 186);
+            EXPECT_EQ(w.Content()->height(), 186);
             EXPECT_EQ(LabelText(f.DisclosureText), "More");
         }
         w.Close();

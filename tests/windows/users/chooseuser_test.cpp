@@ -76,7 +76,7 @@ TEST_F(ChooseUserTest, OpensInChooseModeWithTheFirstUserChecked)
     switchTo("Bob");
     open();
     EXPECT_TRUE(App().chooseUserWOpen);
-    EXPECT_TRUE(w->IsOpen() && w->Visible());
+    EXPECT_TRUE(w->IsOpen() && w->isVisible());
     EXPECT_TRUE(f->chooseRB->isChecked());
     EXPECT_TRUE(w->chooseMode && !w->addUser && !w->editUser && !w->deleteUser && !w->findDeletedUsers);
     EXPECT_EQ(prompt(), kChoosePrompt);

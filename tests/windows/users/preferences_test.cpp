@@ -4,6 +4,7 @@
 #include "users_fixture.h"
 #include "label_checks.h"
 #include "save_blockers.h"
+#include "listbox_checks.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -71,7 +72,7 @@ TEST_F(PreferencesTest, OpensBesideTheMainWindowWithTheSettingsTicked)
         EXPECT_EQ(f->personalQuoteEF->toPlainText(), QString::fromUtf8("Eat \u2022 well\ntoday"));
         EXPECT_EQ(w->Left(), main->Left() + 25);
         EXPECT_EQ(w->Top(), main->Top() + 25);
-        EXPECT_EQ(f->selOne1->Heading(1), "Rec. No.");
+        EXPECT_EQ(TestSupport::heading(*f->selOne1, 1), "Rec. No.");
         EXPECT_EQ(checkedRows(), std::vector<int>{0});   // Ann, the start-up user
         EXPECT_EQ(f->selOne1->mySelection, 0);
         f->cancelClosePB->click();

@@ -17,7 +17,7 @@
 #include "fixed_clock.h"
 #include "common/globals.h"
 #include "platform/core/date.h"
-#include "platform/core/dialogs.h"
+#include "seam_recorder.h"
 #include "platform/core/folderitem.h"
 #include "startup/startup.h"
 #include "store/userdata.h"

@@ -10,10 +10,7 @@ TEST(ChartCanvas, OpensWithDefaultsAndPaintsTheMarks)
 {
     chart1Class canvas;
     canvas.resize(565, 500);
-    int opened = 0;
-    canvas.Open = [&] { ++opened; };
     canvas.Event_Open();
-    EXPECT_EQ(opened, 1);
     EXPECT_EQ(canvas.minYValue, 100);
     EXPECT_EQ(canvas.cellWidth, 17);   // drawn once already
 

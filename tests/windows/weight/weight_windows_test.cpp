@@ -16,7 +16,7 @@
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "platform/gui/labeltext.h"
-#include "platform/gui/modalseam.h"
+#include "modal_script.h"
 #include "platform/gui/textfield.h"
 #include "store/userdata.h"
 #include "ui_calendarwindow.h"

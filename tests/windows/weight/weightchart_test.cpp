@@ -34,7 +34,7 @@ TEST(WeightChartLayout, OneMonth)
     EXPECT_EQ(chart.weightData[0][0], 0);
     EXPECT_EQ(chart.dataMonth, (std::array<int32_t, 4>{}));
     EXPECT_EQ(chart.minYValue, 140);
-    EXPECT_EQ(chart.myWeightDate, Date(2010, 3, 15));
+    EXPECT_EQ(chart.myWeightDate.TotalSeconds(), Date(2010, 3, 15).TotalSeconds());
 }
 
 TEST(WeightChartLayout, ThreeMonthsReachIntoTheYearBefore)

@@ -1,0 +1,86 @@
+#pragma once
+// Reading a list box as a user sees it, and doing to it what the program never
+// does itself: dragging a row by mouse, writing over one cell.
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSignalBlocker>
+#include <memory>
+#include <string>
+#include <vector>
+#include "platform/core/text.h"
+#include "platform/gui/listbox.h"
+
+namespace TestSupport {
+
+// The first selected row, -1 for none.
+inline int listIndex(const Listbox& list)
+{
+    for (int r = 0; r < list.ListCount(); ++r)
+        if (list.Selected(r))
+            return r;
+    return -1;
+}
+
+inline std::string heading(const Listbox& list, int column) { return FromTyped(list.headerItem()->text(column)); }
+
+// Whether the columns have the widths of a text like "0%,10%,90%" given to
+// SetColumnWidths: percentages of the list's width, 0 hidden.
+inline bool hasColumnPercents(const Listbox& list, const std::vector<int>& percents)
+{
+    if (list.columnCount() != static_cast<int>(percents.size()))
+        return false;
+    const int total = list.viewport()->width() > 0 ? list.viewport()->width() : list.width();
+    for (int c = 0; c < list.columnCount(); ++c) {
+        const int want = static_cast<int>(total * percents[static_cast<size_t>(c)] / 100.0);
+        if (list.isColumnHidden(c) != (want <= 0) || (want > 0 && list.columnWidth(c) != want))
+            return false;
+    }
+    return true;
+}
+
+// Whether a row the list makes shows a check box in the column: a probe row is
+// added at the end and taken away again.
+inline bool isCheckBoxColumn(Listbox& list, int column)
+{
+    const QSignalBlocker quiet(&list);
+    list.AddRow(std::vector<std::string>{});
+    const std::unique_ptr<QTreeWidgetItem> probe(list.takeTopLevelItem(list.ListCount() - 1));
+    return probe->data(column, Qt::CheckStateRole).isValid();
+}
+
+// Plain ASCII written over one cell, such as a key that no longer names its
+// entry; the windows only ever add whole rows.
+inline void overwriteCell(Listbox& list, int row, int column, const std::string& ascii)
+{
+    list.topLevelItem(row)->setText(column, QString::fromLatin1(ascii.data(), static_cast<qsizetype>(ascii.size())));
+}
+
+// Drags row `from` onto the upper half of the row now at `to` when moving up,
+// the lower half when moving down, so that it ends at `to`, sending the events
+// a mouse drag would (Qt's offscreen platform runs no drags). False when a row
+// is missing, the list does not drag rows or the row did not move there.
+inline bool dragRow(Listbox& list, int from, int to)
+{
+    QTreeWidgetItem* item = list.topLevelItem(from);
+    QTreeWidgetItem* target = list.topLevelItem(to);
+    if (!item || !target || list.dragDropMode() != QAbstractItemView::InternalMove)
+        return false;
+    list.SetListIndex(from);   // the press that starts a drag selects the row
+    const std::unique_ptr<QMimeData> data(list.model()->mimeData({list.model()->index(from, 0)}));
+    list.scrollToItem(target);
+    const QRect rect = list.visualItemRect(target);
+    const QPointF pos(rect.center().x(), to < from ? rect.top() + 1 : rect.bottom() - 1);
+    const Qt::DropActions actions = Qt::MoveAction | Qt::CopyAction;
+    QDragEnterEvent enter(pos.toPoint(), actions, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &enter);
+    QDragMoveEvent move(pos.toPoint(), actions, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &move);
+    QDropEvent drop(pos, actions, data.get(), Qt::LeftButton, Qt::NoModifier);
+    if (move.isAccepted())
+        QApplication::sendEvent(list.viewport(), &drop);
+    return list.topLevelItem(to) == item;
+}
+
+}
