@@ -13,18 +13,28 @@ pkgs=(
   poppler-utils                                       # the printed day log looked at as a picture
   locales                                             # a decimal-comma locale for the number tests
 )
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+need_locale=0
+locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || need_locale=1
+[ ${#missing[@]} -gt 0 ] || [ $need_locale -eq 1 ] || exit 0
+# Installing needs root: as root directly, otherwise through sudo.
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "deps.sh: installing the missing Debian packages needs root and there is no sudo: run ./scripts/deps.sh once as root (or install sudo as root with 'apt-get install sudo' and add yourself to the sudo group), then run this again." >&2
+    exit 1
+  fi
+  sudo="sudo"
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 # The number tests check that a German locale does not change how numbers read and print.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+if [ $need_locale -eq 1 ]; then
   $sudo sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
   $sudo locale-gen >/dev/null

@@ -16,7 +16,7 @@ if [ ${#readers[@]} -eq 0 ]; then
 fi
 build="$here/build/fuzz"
 cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVORA_FUZZ=ON -DKAVORA_TESTS=OFF -DKAVORA_BENCH=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVORA_FUZZ=ON -DKAVORA_TESTS=OFF -DKAVORA_BENCH=OFF -DKAVORA_WERROR=ON >/dev/null
 targets=()
 for r in "${readers[@]}"; do targets+=("fuzz_$r"); done
 cmake --build "$build" -j"${JOBS:-$(nproc)}" --target "${targets[@]}" >/dev/null

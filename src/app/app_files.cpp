@@ -27,6 +27,14 @@ FolderItemPtr prefsFile(bool makeFolder)
 
 const char* boolText(bool b) { return b ? "true" : "false"; }
 
+// Built by appending: GCC 12 warns (-Warray-bounds) about "literal" + ... chains here.
+std::string noFolderMessage(const char* file, const char* folder)
+{
+    std::string text = "The file \"";
+    text.append(file).append("\" could not be saved: there is no ").append(folder).append(" folder.");
+    return text;
+}
+
 // Two different names whose folders are the same (one spelled in Mac Roman,
 // one in UTF-8) would share one diary: only the first stays on the list. The
 // same name twice is one user and stays as the file has it.
@@ -55,7 +63,7 @@ bool App::writePrefs()
     using namespace Globals;
     const FolderItemPtr file = prefsFile(true);
     if (!file) {
-        MsgBox(std::string("The file \"") + kPrefsName + "\" could not be saved: there is no preferences folder.");
+        MsgBox(noFolderMessage(kPrefsName, "preferences"));
         return false;
     }
     StoreFile::Writer w(*file);
@@ -111,7 +119,7 @@ bool App::saveUserList()
     // Without its folder the save fails like any other, with a message naming the file.
     const FolderItemPtr file = gDataFolder ? gDataFolder->Child(kUserListName) : nullptr;
     if (!file) {
-        MsgBox(std::string("The file \"") + kUserListName + "\" could not be saved: there is no data folder.");
+        MsgBox(noFolderMessage(kUserListName, "data"));
         return false;
     }
     StoreFile::Writer w(*file);

@@ -1,9 +1,46 @@
 #include "message.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+#include <QLabel>
 #include <QPushButton>
 #include "platform/gui/labeltext.h"
 #include "ui_message.h"
 #include "ui_messageW2.h"
+
+namespace {
+using Texts = std::vector<std::pair<QLabel*, std::string>>;
+
+// Grows a message window around its texts (labels top to bottom): each label
+// shows its text whole, keeping its margin to the right edge; whatever lies
+// below a label that grew moves down by as much. "OK" stays at the right edge.
+// A text that fits leaves the window as designed.
+void fitToTexts(Window& w, const Texts& texts, QPushButton* ok, QPushButton* cancel)
+{
+    const int designedWidth = w.Width();
+    const int okMargin = designedWidth - ok->geometry().right() - 1;
+    const int widest = w.LargestContentSize().width();
+    int width = designedWidth;
+    int down = 0;
+    for (const auto& [label, text] : texts) {
+        const QRect designed = label->geometry();
+        const int rightMargin = designedWidth - designed.right() - 1;
+        label->move(designed.left(), designed.top() + down);
+        ShowWholeText(label, text, std::max(1, widest - designed.left() - rightMargin));
+        width = std::max(width, label->geometry().right() + 1 + rightMargin);
+        down += label->height() - designed.height();
+    }
+    cancel->move(cancel->x(), cancel->y() + down);
+    ok->move(width - okMargin - ok->width(), ok->y() + down);
+    w.SetWidth(width);
+    w.SetHeight(w.Height() + down);
+}
+
+// Neither button is the default: Return presses a button only once the user
+// has put the focus on it.
+void startWithNoButtonFocused(Window& w) { w.Content()->setFocus(); }
+}
 
 message::message() : ui(std::make_unique<Ui::message>())
 {
@@ -21,7 +58,8 @@ QPushButton* message::cancelPB() const { return ui->cancelPB; }
 
 bool message::init(const std::string& text)
 {
-    SetLabelText(ui->theMessageST, text);
+    fitToTexts(*this, {{ui->theMessageST, text}}, ui->OKPB, ui->cancelPB);
+    startWithNoButtonFocused(*this);
     cancelFlag = true;
     ShowModal();
     Close();
@@ -53,10 +91,13 @@ messageW2::~messageW2() = default;
 bool messageW2::init(const std::string& line1, const std::string& line2, const std::string& value1,
                      const std::string& value2)
 {
-    SetLabelText(ui->messageString1, line1);
-    SetLabelText(ui->messageString2, line2);
-    SetLabelText(ui->originalValue, value1);
-    SetLabelText(ui->newValue, value2);
+    fitToTexts(*this,
+               {{ui->messageString1, line1},
+                {ui->originalValue, value1},
+                {ui->messageString2, line2},
+                {ui->newValue, value2}},
+               ui->OKPB, ui->cancelPB);
+    startWithNoButtonFocused(*this);
     cancelFlag = true;
     ShowModal();
     Close();

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
 #include "ui/message.h"
+#include "keyboard.h"
+#include "message_checks.h"
+#include "platform/core/text.h"
 #include "platform/gui/modalseam.h"
 #include "modal_script.h"
 #include "ui_message.h"
@@ -16,7 +21,6 @@ using Answer = std::function<void(Window&)>;
 
 void press(Window& w, const char* button) { w.findChild<QPushButton*>(button)->click(); }
 void closeBox(Window& w) { w.windowHandle()->close(); }
-void key(Window& w, Qt::Key k) { QTest::keyClick(&w, k); }
 
 struct Case {
     const char* name;
@@ -52,31 +56,55 @@ TEST(MessageWindow, OnlyOkConfirms)
     }
 }
 
-TEST(MessageWindow, NoKeyAnswersUnlessTheCallerMadeADefaultButton)
+// Neither button is the default and neither has the focus at first: Return
+// presses nothing until Tab puts the focus on a button, then that button;
+// Escape presses "Cancel" wherever the focus is.
+TEST(MessageWindow, ReturnPressesTheFocusedButtonAndEscapeCancels)
 {
-    ModalScript script(failTest());
-    script.Answer([](Window& w) {
-        key(w, Qt::Key_Return);
-        key(w, Qt::Key_Escape);
-        EXPECT_TRUE(w.IsOpen());
-        press(w, "OKPB");
-    });
-    std::unique_ptr<message> plain(Window::Make<message>());
-    EXPECT_FALSE(plain->init(""));
-    EXPECT_EQ(plain->ui->theMessageST->text(), "");
-
-    // The weight entry window's way: other captions, Cancel as the default.
-    script.Answer([](Window& w) { key(w, Qt::Key_Return); });
-    std::unique_ptr<message> changed(Window::Make<message>());
-    changed->ui->cancelPB->setText("Do Not Save");
-    changed->ui->cancelPB->setFixedWidth(93);
-    changed->ui->OKPB->setText("Save");
-    changed->ui->cancelPB->setDefault(true);
-    EXPECT_TRUE(changed->init("Save the weight?"));
-    EXPECT_EQ(changed->ui->theMessageST->text(), "Save the weight?");
+    struct KeyCase {
+        const char* name;
+        std::vector<Qt::Key> keys;   // the last one answers
+        bool cancelled;
+    };
+    const KeyCase keyCases[] = {
+        {"Escape", {Qt::Key_Escape}, true},
+        {"Tab to OK, Return", {Qt::Key_Tab, Qt::Key_Return}, false},
+        {"Tab to OK, keypad Enter", {Qt::Key_Tab, Qt::Key_Enter}, false},
+        {"Tab to Cancel, Return", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, true},
+        {"Tab to OK, Escape", {Qt::Key_Tab, Qt::Key_Escape}, true},
+    };
+    // Each kind of confirmation: as designed, as the weight entry window changes it, the two-value one.
+    const std::pair<const char*, std::function<bool()>> windows[] = {
+        {"message", [] { return std::unique_ptr<message>(Window::Make<message>())->init("Delete?"); }},
+        {"message with other captions",
+         [] {
+             std::unique_ptr<message> w(Window::Make<message>());
+             w->ui->cancelPB->setText("Do Not Save");
+             w->ui->cancelPB->setFixedWidth(93);
+             w->ui->OKPB->setText("Save");
+             return w->init("Save the weight?");
+         }},
+        {"messageW2", [] { return std::unique_ptr<messageW2>(Window::Make<messageW2>())->init("a", "b", "c", "d"); }},
+    };
+    for (const auto& [name, show] : windows) {
+        for (const KeyCase& c : keyCases) {
+            SCOPED_TRACE(std::string(name) + ": " + c.name);
+            ModalScript script(failTest());
+            script.Answer([&c](Window& w) {
+                TestSupport::bringToFront(&w);
+                EXPECT_FALSE(qobject_cast<QPushButton*>(QApplication::focusWidget()));
+                TestSupport::typeKey(&w, Qt::Key_Return);
+                TestSupport::typeKey(&w, Qt::Key_Enter);
+                ASSERT_TRUE(w.IsOpen());
+                for (Qt::Key k : c.keys)
+                    TestSupport::typeKey(&w, k);
+            });
+            EXPECT_EQ(show(), c.cancelled);
+        }
+    }
 }
 
-TEST(TwoValueMessageWindow, OnlyOkConfirmsAndReturnPressesOk)
+TEST(TwoValueMessageWindow, OnlyOkConfirms)
 {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -88,15 +116,83 @@ TEST(TwoValueMessageWindow, OnlyOkConfirmsAndReturnPressesOk)
         ASSERT_EQ(script.Shown().size(), 1u);
         EXPECT_EQ(script.Shown()[0].texts, (std::vector<std::string>{"Rename the category", "to", "Breads", "Grains"}));
     }
+}
 
-    ModalScript script(failTest());
-    script.Answer([](Window& w) {
-        key(w, Qt::Key_Escape);   // no cancel button: nothing
-        EXPECT_TRUE(w.IsOpen());
-        key(w, Qt::Key_Return);
-    });
-    std::unique_ptr<messageW2> w(Window::Make<messageW2>());
-    EXPECT_FALSE(w->init("a", "b", "c", "d"));
-    EXPECT_EQ(w->ui->originalValue->text(), "c");
-    EXPECT_EQ(w->ui->newValue->text(), "d");
+namespace {
+void expectReadable(Window& w, const std::string& name) { TestSupport::expectShownWhole(&w, w.Content(), name); }
+
+// The text as shown, with what tells lines apart (breaks, blanks) left out.
+std::string letters(std::string s)
+{
+    std::erase_if(s, [](char c) { return c == '\r' || c == '\n' || c == ' '; });
+    return s;
+}
+}
+
+// A text that fits leaves the window as designed; a longer one widens it to
+// its widest line, more lines make it taller; only a line wider than the
+// screen is broken, and nothing of the text is lost.
+TEST(MessageWindow, EveryTextShowsWholeWithItsOwnLineBreaks)
+{
+    const std::string cr = "\r";
+    const std::string wideName(300, 'W');
+    struct TextCase {
+        const char* name;
+        std::string text;
+        bool designedSize;
+    };
+    const TextCase cases[] = {
+        {"short", "Do you wish to delete this item ?", true},
+        {"empty", "", true},
+        {"long line", "This action will DELETE all WEIGHT data for " + cr +
+                          "the MONTH of September,  2026 from your Data File." + cr + cr + "Do you wish to continue ?" +
+                          cr + cr + "NOTE: To delete individual days; change to that data and enter a zero.",
+         false},
+        {"many lines", cr + cr + cr + "a" + cr + "b" + cr + "c" + cr + "d" + cr + "e" + cr + "f" + cr + "g", false},
+        {"wider than the screen", "Do you wish to delete" + cr + cr + wideName + " ?", false},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModalScript script(failTest());
+        script.Answer([&c](Window& w) {
+            expectReadable(w, "message");
+            EXPECT_EQ(w.Width() == 350 && w.Height() == 181, c.designedSize) << w.Width() << " x " << w.Height();
+            press(w, "cancelPB");
+        });
+        std::unique_ptr<message> w(Window::Make<message>());
+        w->init(c.text);
+        const std::string shown = script.Shown().at(0).texts.at(0);
+        EXPECT_EQ(letters(shown), letters(c.text));
+        if (c.text.find(wideName) == std::string::npos) {
+            EXPECT_EQ(shown, c.text);   // broken only where the text breaks
+        }
+    }
+}
+
+TEST(TwoValueMessageWindow, EveryTextShowsWholeOnItsOwnLine)
+{
+    const std::string longName(255, 'W');
+    const std::array<std::string, 4> cases[] = {
+        {"a", "b", "c", "d"},
+        {"Do you want to change the Category Name: ", "To the new name:  ", "Baked Sweets", "Cakes & Cookies"},
+        {"Do you want to change the Category Name: ", "To the new name:  ", longName, longName + " " + longName},
+    };
+    for (const auto& texts : cases) {
+        SCOPED_TRACE(texts[2]);
+        ModalScript script(failTest());
+        script.Answer([](Window& w) {
+            expectReadable(w, "messageW2");
+            press(w, "OKPB");
+        });
+        std::unique_ptr<messageW2> w(Window::Make<messageW2>());
+        w->init(texts[0], texts[1], texts[2], texts[3]);
+        // Top to bottom: first line, its value, second line, its value, the buttons.
+        const Ui::messageW2& u = *w->ui;
+        EXPECT_LT(u.messageString1->geometry().bottom(), u.originalValue->y());
+        EXPECT_LT(u.originalValue->geometry().bottom(), u.messageString2->y());
+        EXPECT_LT(u.messageString2->geometry().bottom(), u.newValue->y());
+        EXPECT_LT(u.newValue->geometry().bottom(), u.OKPB->y());
+        EXPECT_EQ(u.OKPB->y(), u.cancelPB->y());
+        EXPECT_EQ(letters(FromTyped(u.newValue->text())), letters(texts[3]));
+    }
 }

@@ -36,14 +36,16 @@ void expectOnScreen(const Window* w, const std::string& name)
     const QRect frame = w->windowHandle()->frameGeometry();
     const QRect area = w->screen()->availableGeometry();
     SCOPED_TRACE("frame " + text(frame) + " on " + text(area));
-    if (frame.width() <= area.width())
+    if (frame.width() <= area.width()) {
         EXPECT_TRUE(frame.left() >= area.left() && frame.right() <= area.right());
-    else
+    } else {
         EXPECT_EQ(frame.left(), area.left());
-    if (frame.height() <= area.height())
+    }
+    if (frame.height() <= area.height()) {
         EXPECT_TRUE(frame.top() >= area.top() && frame.bottom() <= area.bottom());
-    else
+    } else {
         EXPECT_EQ(frame.top(), area.top());
+    }
 }
 
 // The food log windows open at the main window's recorded left + 50 where their
@@ -54,8 +56,9 @@ void expectDesignedLeft(const Window* w)
     const QRect area = w->screen()->availableGeometry();
     const int left = App().mainLeft + 50;
     const int frameWidth = w->windowHandle()->frameGeometry().width();
-    if (left - m.left() >= area.left() && left - m.left() + frameWidth - 1 <= area.right())
+    if (left - m.left() >= area.left() && left - m.left() + frameWidth - 1 <= area.right()) {
         EXPECT_EQ(w->Left(), left);
+    }
 }
 
 void click(Window* w, const char* button)

@@ -98,10 +98,18 @@ TEST(WindowPlacement, FrameOpensOnTheAvailableArea)
         QApplication::processEvents();
         const QRect f = frameOf(*w);
         expectOnArea(f, a);
-        if (c.frameLeft) EXPECT_EQ(f.left(), *c.frameLeft);
-        if (c.frameTop) EXPECT_EQ(f.top(), *c.frameTop);
-        if (c.left && c.keptAsSet) EXPECT_EQ(w->Left(), *c.left);
-        if (c.top && c.keptAsSet) EXPECT_EQ(w->Top(), *c.top);
+        if (c.frameLeft) {
+            EXPECT_EQ(f.left(), *c.frameLeft);
+        }
+        if (c.frameTop) {
+            EXPECT_EQ(f.top(), *c.frameTop);
+        }
+        if (c.left && c.keptAsSet) {
+            EXPECT_EQ(w->Left(), *c.left);
+        }
+        if (c.top && c.keptAsSet) {
+            EXPECT_EQ(w->Top(), *c.top);
+        }
         // What a hidden window reports is where it then opens.
         EXPECT_EQ(w->Left(), leftBefore);
         EXPECT_EQ(w->Top(), topBefore);

@@ -261,6 +261,35 @@ TEST(Window, FrontIsTheWindowShownLast)
     EXPECT_EQ(Window::Front(), nullptr);
 }
 
+// No window manager: no window is ever reported active. The menus then
+// follow the window brought to the front, and the one before it once it closes.
+TEST(Window, WithNoActiveWindowTheMenusFollowTheWindowBroughtToTheFront)
+{
+    std::unique_ptr<Probe> a(Window::Make<Probe>());
+    std::unique_ptr<Probe> b(Window::Make<Probe>());
+    auto* print = new QAction("Print Day Log ...", a.get());
+    print->setProperty("autoEnable", false);
+    for (Probe* w : {a.get(), b.get()})
+        w->menuBar()->addMenu("File")->addAction(print);
+    a->served = print;
+    QApplication::processEvents();
+
+    // Each step runs before any activation could be reported.
+    QApplication::setActiveWindow(nullptr);
+    a->Show();
+    EXPECT_EQ(Window::Front(), a.get());
+    EXPECT_TRUE(print->isEnabled());
+    b->Show();
+    EXPECT_EQ(Window::Front(), b.get());
+    EXPECT_FALSE(print->isEnabled());
+    b->Close();
+    EXPECT_EQ(Window::Front(), a.get());
+    EXPECT_TRUE(print->isEnabled());
+    a->Close();
+    EXPECT_EQ(Window::Front(), nullptr);
+    EXPECT_FALSE(print->isEnabled());
+}
+
 TEST(ModalSeam, AnswersRunInOrderAndTextsAreRecorded)
 {
     Failures failures;

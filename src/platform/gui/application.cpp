@@ -1,10 +1,18 @@
 #include "application.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <QMessageBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
+#include "labeltext.h"
 #include "modalseam.h"
+#include "window.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 
@@ -29,10 +37,32 @@ void showMessage(const std::string& text)
         seam->ShowMessage(text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QString(), ToDisplay(text), QMessageBox::Ok, QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    const std::unique_ptr<QDialog> box = MakeMessageBox(text, QApplication::activeWindow());
+    box->exec();
 }
+}
+
+std::unique_ptr<QDialog> MakeMessageBox(const std::string& text, QWidget* parent)
+{
+    auto box = std::make_unique<QDialog>(parent);
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* layout = new QVBoxLayout(box.get());
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* label = new QLabel(box.get());
+    label->setObjectName(QStringLiteral("text"));
+    layout->addWidget(label);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box.get());
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box.get(), &QDialog::accept);
+    layout->addWidget(buttons);
+    // As wide as the screen takes, less the frame and the box's own margins.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QMargins frame = Window::ExpectedFrameMargins();
+    const QMargins inside = layout->contentsMargins();
+    const int widest = screen ? screen->availableGeometry().width() - frame.left() - frame.right() - inside.left() -
+                                    inside.right()
+                              : QWIDGETSIZE_MAX;
+    ShowWholeText(label, text, std::max(1, widest));
+    return box;
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)

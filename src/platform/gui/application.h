@@ -9,8 +9,11 @@
 // Closing the last visible window does not end the program; only Quit does.
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <QApplication>
+
+class QDialog;
 
 class Application : public QApplication {
     Q_OBJECT
@@ -31,6 +34,10 @@ protected:
 
 // Installs the real message box, beep and option-key handlers of dialogs.h.
 void InstallGuiSeams();
+
+// The box MsgBox shows: the text whole (ShowWholeText, as wide as the screen
+// takes) above one "OK", which Return presses; Escape closes the box too.
+std::unique_ptr<QDialog> MakeMessageBox(const std::string& text, QWidget* parent = nullptr);
 
 // Ends the event loop (and every nested one) with the given status.
 void Quit(int status = 0);

@@ -4,6 +4,8 @@
 #include <string>
 
 class QColor;
+class QFont;
+class QString;
 class QLabel;
 
 void SetLabelText(QLabel* label, const std::string& bytes);
@@ -13,3 +15,13 @@ std::string LabelText(const QLabel* label);
 void SetLabelColor(QLabel* label, const QColor& color);
 // Makes a one-line label at least as wide as its text; the height and left edge stay.
 void WidenToText(QLabel* label);
+
+// A text whose lines are broken where it breaks them; a line wider than
+// maxWidth in that font is broken too, at a word boundary where it has one,
+// else where it must.
+QString BreakToWidth(const QString& text, const QFont& font, int maxWidth);
+// Shows a stored text whole in a label that does not wrap on its own: one
+// line per line of the text (BreakToWidth at maxWidth). The label grows to
+// its text, never below the size it has (a single line keeps its height);
+// its left and top stay.
+void ShowWholeText(QLabel* label, const std::string& bytes, int maxWidth);

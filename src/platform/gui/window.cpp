@@ -22,9 +22,9 @@
 #include "platform/core/scopedflag.h"
 #include "platform/core/text.h"
 
-QPointer<Window> Window::front_;
 int Window::movesHeld_ = 0;
 QList<QPointer<Window>> Window::heldMoves_;
+std::vector<QPointer<Window>> Window::frontOrder_;
 
 namespace {
 void disableManualActions(const QList<QAction*>& actions)
@@ -191,7 +191,17 @@ void Window::Show()
         showPlaced();
     raise();
     activateWindow();
-    front_ = this;
+    cameToFront();
+    // Without a window manager no window may ever be reported active: the
+    // menus then follow the window brought to the front.
+    if (!QApplication::activeWindow())
+        UpdateMenus();
+}
+
+void Window::cameToFront()
+{
+    std::erase_if(frontOrder_, [this](const QPointer<Window>& w) { return !w || w == this; });
+    frontOrder_.emplace_back(this);
 }
 
 void Window::ShowModal()
@@ -200,7 +210,7 @@ void Window::ShowModal()
         open_ = true;
         if (!isVisible())
             showPlaced();
-        front_ = this;
+        cameToFront();
         QPointer<Window> alive(this);
         seam->RunWindow(*this);
         if (alive && open_)
@@ -317,6 +327,14 @@ bool Window::runClose(bool appQuitting)
         open_ = false;
         Event_Close();
     }
+    if (!QApplication::activeWindow()) {
+        // No window manager says which window is in front now: the one
+        // brought to the front before, whose menus then apply.
+        if (Window* front = Front())
+            front->UpdateMenus();
+        else if (QWidget* bar = menuWidget())
+            disableManualActions(bar->actions());
+    }
     if (modalLoop_)
         modalLoop_->quit();
     return true;
@@ -361,7 +379,7 @@ void Window::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && open_) {
-        front_ = this;
+        cameToFront();
         UpdateMenus();
     }
 }
@@ -385,8 +403,14 @@ void Window::keyPressEvent(QKeyEvent* event)
         return;
     }
     QPushButton* button = nullptr;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        button = markedButton(this, false);
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        if (focused && focused->property("returnWhenFocused").toBool() && focused->isVisible() &&
+            focused->isEnabled() && focused->hasFocus())
+            button = focused;
+        else
+            button = markedButton(this, false);
+    }
     else if (key == Qt::Key_Escape)
         button = markedButton(this, true);
     if (button) {
@@ -481,12 +505,29 @@ Window* Window::Front()
 {
     if (auto* active = qobject_cast<Window*>(QApplication::activeWindow()); active && active->open_)
         return active;
-    if (front_ && front_->open_ && front_->isVisible())
-        return front_;
+    for (auto w = frontOrder_.rbegin(); w != frontOrder_.rend(); ++w)
+        if (*w && (*w)->open_ && (*w)->isVisible())
+            return w->data();
     return nullptr;
 }
 
 void Window::SetCancelButton(QPushButton* button, bool cancel)
 {
     button->setProperty("cancel", cancel);
+}
+
+void Window::SetReturnWhenFocused(QPushButton* button, bool on)
+{
+    button->setProperty("returnWhenFocused", on);
+}
+
+QSize Window::LargestContentSize() const
+{
+    const QScreen* s = isVisible() ? screen() : QGuiApplication::screenAt(openingPosition());
+    if (!s)
+        s = screen();
+    if (!s)
+        return {};
+    const int menu = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    return s->availableGeometry().size().shrunkBy(knownFrameMargins()) - QSize(0, menu);
 }

@@ -32,18 +32,23 @@
 //
 // Keys: Return/Enter press the visible, enabled push button marked default
 // (QPushButton::setDefault), Escape the one marked cancel (SetCancelButton or
-// the dynamic property "cancel" in the .ui); no other button is ever pressed by
-// a key. Event_KeyDown sees every key first.
+// the dynamic property "cancel" in the .ui). A button marked with
+// SetReturnWhenFocused (or the dynamic property "returnWhenFocused") is pressed
+// by Return/Enter while it has the focus, before the default button; no other
+// button is ever pressed by a key. Event_KeyDown sees every key first.
 //
 // Fields: every one-line field of the design keeps its text on one line (see
 // onelinefield.h).
 //
 // Menus: whenever the window becomes the front window, the actions of its menu
 // bar whose property "autoEnable" is false are disabled, then
-// Event_EnableMenuItems runs to enable what the window serves.
+// Event_EnableMenuItems runs to enable what the window serves. The front
+// window is the active one; where no window is reported active (no window
+// manager), the one Show brought to the front last, until it closes.
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 #include <QMainWindow>
 #include <QMargins>
 #include <QPointer>
@@ -114,6 +119,11 @@ public:
 
     // Marks a push button as the one Escape presses.
     static void SetCancelButton(QPushButton* button, bool cancel = true);
+    // Marks a push button as pressed by Return while it has the focus.
+    static void SetReturnWhenFocused(QPushButton* button, bool on = true);
+
+    // The largest content that still opens wholly on the window's screen.
+    QSize LargestContentSize() const;
 
     // Runs the Open events and shows the window when designed visible.
     void finishMaking();
@@ -206,7 +216,9 @@ private:
     // Left and top set while hidden, applied when shown.
     std::optional<int> wantLeft_, wantTop_;
     bool shownBefore_ = false;
-    static QPointer<Window> front_;
     static int movesHeld_;
     static QList<QPointer<Window>> heldMoves_;
+    void cameToFront();
+    // The windows in the order they came to the front, the front one last.
+    static std::vector<QPointer<Window>> frontOrder_;
 };

@@ -25,6 +25,8 @@ manageCats::manageCats() : ui(std::make_unique<Ui::manageCats>())
 {
     ui->setupUi(Content());
     SetTitle("Manage Categories");
+    SetFrame(Frame::Document, true);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setMenuBar(Menu().newMenuBar());
     applyDesignFontSizes(Content());
     connect(ui->finishedPB, &QPushButton::clicked, this, [this] { finishedPB_Action(); });

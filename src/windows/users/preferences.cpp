@@ -23,6 +23,8 @@ preferences::preferences() : ui(std::make_unique<Ui::preferences>())
     setMenuBar(Menu().newMenuBar());
     ui->setupUi(Content());
     SetTitle("Preferences");
+    SetFrame(Frame::Document, true);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     applyDesignFontSizes(Content());
 
     connect(ui->cancelClosePB, &QPushButton::clicked, this, [this] { cancelClosePB_Action(); });

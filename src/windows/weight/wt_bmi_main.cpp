@@ -16,6 +16,8 @@ Wt_BMI_Main::Wt_BMI_Main() : ui(std::make_unique<Ui::Wt_BMI_Main>())
 {
     ui->setupUi(Content());
     SetTitle("");
+    SetFrame(Frame::Document, true);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     applyDesignFontSizes(Content());
     connect(ui->Done_button, &QPushButton::clicked, this, [this] { Done_button_Action(); });
     connect(ui->enter_edit_wt_button, &QPushButton::clicked, this, [this] { enter_edit_wt_button_Action(); });

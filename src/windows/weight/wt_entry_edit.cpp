@@ -23,6 +23,7 @@ Wt_Entry_Edit::Wt_Entry_Edit() : ui(std::make_unique<Ui::Wt_Entry_Edit>())
     ui->setupUi(Content());
     SetTitle("");
     SetFrame(Frame::Document, false);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     applyDesignFontSizes(Content());
     ui->enterWt->setMaxLength(kMaxDigits);
     ui->enterWt->KeyDown = [this](const std::string& key) { return enterWt_KeyDown(key); };

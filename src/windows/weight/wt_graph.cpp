@@ -15,6 +15,8 @@ Wt_Graph::Wt_Graph() : ui(std::make_unique<Ui::Wt_Graph>())
 {
     ui->setupUi(Content());
     SetTitle("");
+    SetFrame(Frame::Document, true);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     applyDesignFontSizes(Content());
     connect(ui->closeChartWButton, &QPushButton::clicked, this, [this] { closeChartWButton_Action(); });
     connect(ui->ClearWeightDataButton, &QPushButton::clicked, this, [this] { ClearWeightDataButton_Action(); });
@@ -66,8 +68,6 @@ void Wt_Graph::ClearWeightDataButton_Action()
     const int32_t month = myWeightDate.Month();
     chart.setInteger2Month(month);
     std::unique_ptr<message> question(Window::Make<message>());
-    question->OKPB()->setDefault(false);
-    question->cancelPB()->setDefault(true);
     if (question->init(WeightChart::clearQuestion(chart.monthString, myWeightDate.Year())))
         return;
     // A month that could not be saved keeps its weights, in memory and on the chart.

@@ -13,6 +13,8 @@ TEST_F(CategoryWindowsTest, ManagerDesign)
     EXPECT_EQ(m->windowTitle().toStdString(), "Manage Categories");
     EXPECT_EQ(m->Width(), 473);
     EXPECT_EQ(m->Content()->height(), 361);
+    EXPECT_TRUE(m->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(m->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     const struct { QWidget* w; QRect at; } controls[] = {
         {m->ui->finishedPB, {368, 321, 85, 20}},       {m->ui->rearrangeCatsB, {25, 88, 178, 20}},
         {m->ui->renameCatsB, {25, 56, 178, 20}},       {m->ui->resetCategories, {25, 120, 254, 20}},

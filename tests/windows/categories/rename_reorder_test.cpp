@@ -4,6 +4,7 @@
 #include "categories_fixture.h"
 #include "label_checks.h"
 #include "listbox_checks.h"
+#include "message_checks.h"
 
 namespace {
 using Names = std::vector<std::string>;
@@ -84,6 +85,31 @@ TEST_F(CategoryWindowsTest, RenameKeepsTheIdAndRefusesANameInUse)
     // Closing the window refreshes the manager's preview.
     r->ui->PBClose->click();
     EXPECT_EQ(rows(m->ui->CategoriesPopUp).back(), "My Recipes");
+}
+
+// Renaming, resetting and importing, with the longest category and user names.
+TEST_F(CategoryWindowsTest, ConfirmationsShowWholeWithTheLongestNames)
+{
+    const std::string longUser = TestSupport::longestName(248);
+    Globals::gUserName.push_back(longUser);
+    Globals::gUserCount = 4;
+    Globals::gCategory[kRecipes] = TestSupport::longestName(255);
+    ASSERT_TRUE(Globals::gCurrentData->saveCategories());
+    manageCats* m = openManager();
+    m->ui->UserNamesPopUp->SetListIndex(3);
+    script.Answer(TestSupport::readWholeThenPress("cancelPB"));
+    m->ui->importCats->click();
+    script.Answer(TestSupport::readWholeThenPress("cancelPB"));
+    m->ui->resetCategories->click();
+
+    m->ui->renameCatsB->click();
+    editCategoriesW* r = renameWindow();
+    r->ui->PopupMenu1->SetListIndex(24);
+    r->ui->EFNewName->setText(QString::fromStdString(std::string(255, 'W')));
+    script.Answer(TestSupport::readWholeThenPress("cancelPB"));
+    r->ui->PBaccept->click();
+    ASSERT_EQ(script.Shown().size(), 3u);
+    EXPECT_EQ(Globals::gCategory[kRecipes], TestSupport::longestName(255));
 }
 
 TEST_F(CategoryWindowsTest, RenameEdges)

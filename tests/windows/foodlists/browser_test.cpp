@@ -2,6 +2,7 @@
 // dialog scripted, and the list files checked after each change.
 #include "foodlists_fixture.h"
 #include "label_checks.h"
+#include "message_checks.h"
 #include "check_lists.h"
 #include "listbox_checks.h"
 
@@ -279,6 +280,21 @@ TEST_F(BrowserTest, DeleteAllRemovesTheCategoryOnlyFromThatList)
     EXPECT_EQ(script.Shown()[1].texts.at(0), "\rDo you wish to delete ALL Favorites List Items for\r\rSnacks ?");
     EXPECT_EQ(store().favoriteCount, 3);
     EXPECT_FALSE(anyChecked(fav));
+}
+
+// A food and a category named with all the bytes a name may hold.
+TEST_F(BrowserTest, DeleteConfirmationsShowWholeWithTheLongestNames)
+{
+    const std::string longest = TestSupport::longestName(255);
+    Globals::gCategory[kSnacks] = longest;
+    store().addFoodItem(food(longest, kSnacks), "base");
+    open();
+    script.Answer(TestSupport::readWholeThenPress("cancelPB")).Answer(TestSupport::readWholeThenPress("cancelPB"));
+    check(base, longest);
+    press("deleteBasePB");
+    press("deleteALLBasePB");
+    EXPECT_EQ(script.Shown().size(), 2u);
+    EXPECT_EQ(store().baseCount, 8);
 }
 
 TEST_F(BrowserTest, SaveItemSortOrderStoresTheShownOrderOnTheCategorysPlaces)

@@ -7,6 +7,7 @@
 #include "label_checks.h"
 #include "save_blockers.h"
 #include "listbox_checks.h"
+#include "message_checks.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -346,6 +347,23 @@ TEST_F(ManagerTest, ImportsAnotherUsersListAndEndsOnTheOwnUser)
     ctl<QPushButton>(w, "importBaseB")->click();
     EXPECT_EQ(App().loadedUser(), "Ann");
     EXPECT_TRUE(rec->messages.empty());
+}
+
+// Every confirmation, the imports naming a user with the longest name there is.
+TEST_F(ManagerTest, ConfirmationsShowWholeWithTheLongestUserName)
+{
+    Globals::gUserName.push_back(TestSupport::longestName(248));
+    Globals::gUserCount = 3;
+    manageFoodListW* w = open();
+    ctl<PopupMenu>(w, "UserNamesPopUp")->SetListIndex(2);
+    const char* const buttons[] = {"clearFavsB", "clearBaseB", "resertFavsB", "resertBaseB", "importBaseB", "importFavs"};
+    for (const char* b : buttons) {
+        SCOPED_TRACE(b);
+        script.Answer(TestSupport::readWholeThenPress("cancelPB"));
+        ctl<QPushButton>(w, b)->click();
+    }
+    EXPECT_EQ(script.Shown().size(), std::size(buttons));
+    EXPECT_EQ(App().loadedUser(), "Ann");
 }
 
 TEST_F(ManagerTest, ActsOnlyOnTheUserItShows)

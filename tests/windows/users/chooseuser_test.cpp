@@ -1,6 +1,7 @@
 // The user manager: its modes, the two steps of each operation, the selection
 // label following the check mark, and the user list file after every step.
 #include "users_fixture.h"
+#include "keyboard.h"
 #include "label_checks.h"
 #include "app/menu.h"
 
@@ -289,6 +290,48 @@ TEST_F(ChooseUserTest, StepsBackAndModeChangesDropThePendingName)
     }
     EXPECT_EQ(prompt(), "So Sorry\rThere are no Recoverable Users");
     EXPECT_EQ(App().loadedUser(), "Ann");
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+// Each step's two buttons answer from the keyboard: Return presses the one
+// that has the focus and nothing while neither has it; Escape says "No"/"Cancel".
+TEST_F(ChooseUserTest, StepsAnswerFromTheKeyboard)
+{
+    ASSERT_TRUE(QDir().mkpath(folder("Bob")));   // so that Bob can be recovered
+    open();
+    TestSupport::bringToFront(w);
+    const auto returnOn = [this](QWidget* focus) {
+        focus->setFocus(Qt::TabFocusReason);
+        TestSupport::typeKey(w, Qt::Key_Return);
+    };
+
+    mode(f->deleteUserRB);
+    checkRow(1);
+    accept();
+    returnOn(f->userListbox);
+    EXPECT_EQ(prompt(), "Do you wish to Delete\rBob ?");
+    returnOn(f->pbNo);
+    EXPECT_EQ(prompt(), kDeletePrompt);
+    EXPECT_EQ(bytes(userListFile()), listBytes({"Ann", "Bob"}));
+    accept();
+    returnOn(f->pbSave);
+    EXPECT_EQ(bytes(userListFile()), listBytes({"Ann"}));
+
+    mode(f->findDeletedDataRB);
+    accept();
+    returnOn(f->pbSave);
+    EXPECT_EQ(bytes(userListFile()), listBytes({"Ann", "Bob"}));
+
+    mode(f->editUserRB);
+    checkRow(1);
+    accept();
+    f->pbSave->setFocus(Qt::TabFocusReason);
+    TestSupport::typeKey(w, Qt::Key_Escape);
+    EXPECT_EQ(prompt(), "Select the User Name to Edit");
+    accept();
+    typeName("Bobby");
+    returnOn(f->pbSave);
+    EXPECT_EQ(bytes(userListFile()), listBytes({"Ann", "Bobby"}));
     EXPECT_TRUE(rec->messages.empty());
 }
 

@@ -241,4 +241,14 @@ TEST_F(PreferencesTest, LabelsShowTheirWholeText)
 {
     open();
     TestSupport::expectLabelsShowWholeText(w->Content(), "preferences");
+    EXPECT_EQ(f->defaultTOCurrent->text(), "Make the Selected Startup User also the Current User");
+}
+
+TEST_F(PreferencesTest, FixedWindowWithACloseBoxOnly)
+{
+    open();
+    const Qt::WindowFlags flags = w->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
 }

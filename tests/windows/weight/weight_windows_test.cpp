@@ -1,6 +1,8 @@
 // The weight window with its entry and chart windows, on a real user folder.
 #include "window_test_support.h"
+#include "keyboard.h"
 #include "label_checks.h"
+#include "message_checks.h"
 #include "fresh_store.h"
 #include "fixed_clock.h"
 #include <gtest/gtest.h>
@@ -288,8 +290,13 @@ TEST_F(WeightWindowTest, ClearingAMonthAsksThenEmptiesFileChartAndThreeMonths)
                                  "the MONTH of March,  2010 from your Data File.\r\rDo you wish to continue ?\r\r"
                                  "NOTE: To delete individual days; change to that data and enter a zero.";
 
-    // Return presses Cancel: nothing changes.
-    script.Answer([](Window& m) { QTest::keyClick(&m, Qt::Key_Return); });
+    // Return with no button focused presses nothing; Escape presses Cancel: nothing changes.
+    script.Answer([](Window& m) {
+        TestSupport::bringToFront(&m);
+        TestSupport::typeKey(&m, Qt::Key_Return);
+        ASSERT_TRUE(m.IsOpen());
+        TestSupport::typeKey(&m, Qt::Key_Escape);
+    });
     one->ui->ClearWeightDataButton->click();
     EXPECT_EQ(script.Shown().at(0).texts.at(0), question);
     EXPECT_EQ(store->WtLog[3]->theDay[4], 150);
@@ -406,6 +413,40 @@ TEST_F(WeightWindowTest, ChartPaintedBeforeItsSetUpIsPaintedAgain)
     EXPECT_EQ(chart->ui->Canvas1->xAxisTitle, "March");
     EXPECT_GT(counter.paints, 0);
     chart->Close();
+}
+
+// The clear question names the month: September is the longest name.
+TEST_F(WeightWindowTest, QuestionsShowWholeInTheLongestMonth)
+{
+    Date::SetClock([] { return Date::Fields{2010, 9, 30, 9, 30, 0}; });
+    Globals::gCurrentDate = Date();
+    openWeightWindow();
+    script.Answer(TestSupport::readWholeThenPress("cancelPB"));
+    chart(1)->ui->ClearWeightDataButton->click();
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_NE(script.Shown()[0].texts.at(0).find("September,  2010"), std::string::npos);
+
+    Wt_Entry_Edit* w = entry();
+    accept(w, "155");
+    script.Answer(TestSupport::readWholeThenPress("cancelPB"));
+    w->ui->cancel_change_button->click();
+    EXPECT_EQ(script.Shown().size(), 2u);
+    EXPECT_FALSE(w->IsOpen());
+}
+
+// Fixed windows: no minimize or zoom box; a close box where designed.
+TEST_F(WeightWindowTest, WindowsHaveOnlyTheBoxesDesigned)
+{
+    openWeightWindow();
+    const std::pair<Window*, bool> windows[] = {{weight, true}, {entry(), false}, {chart(1), true}, {chart(3), true}};
+    for (auto [w, closeBox] : windows) {
+        SCOPED_TRACE(w->metaObject()->className());
+        const Qt::WindowFlags f = w->windowFlags();
+        EXPECT_EQ(bool(f & Qt::WindowCloseButtonHint), closeBox);
+        EXPECT_FALSE(f & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(f & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    }
 }
 
 TEST_F(WeightWindowTest, LabelsShowTheirWholeText)
