@@ -33,11 +33,6 @@ std::unique_ptr<BinaryStream> BinaryStream::forWriting(std::unique_ptr<AtomicSav
     return s;
 }
 
-bool BinaryStream::EOF_() const { return pos_ >= Length(); }
-bool BinaryStream::Error() const { return error_; }
-size_t BinaryStream::Position() const { return pos_; }
-size_t BinaryStream::Length() const { return out_ ? pos_ : inLength_; }
-
 void BinaryStream::grow(size_t n)
 {
     // Doubling: the copies cost less than writing the file in pieces would.

@@ -28,10 +28,10 @@ public:
     const unsigned char* ReadRaw(size_t n) { return take(n); }
     static int16_t ShortAt(const unsigned char* b) { return static_cast<int16_t>(static_cast<uint16_t>(b[0] << 8 | b[1])); }
     static double DoubleAt(const unsigned char* b);
-    bool EOF_() const;           // no bytes left to read
-    bool Error() const;          // a read ran past the end, or a write failed
-    size_t Position() const;
-    size_t Length() const;
+    bool EOF_() const { return pos_ >= Length(); }   // no bytes left to read
+    bool Error() const { return error_; }            // a read ran past the end, or a write failed
+    size_t Position() const { return pos_; }
+    size_t Length() const { return out_ ? pos_ : inLength_; }
 
     // Writing. Inline: writers call these for every field of every record.
     void WriteShort(int32_t v);            // low 16 bits
