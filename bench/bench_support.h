@@ -1,8 +1,11 @@
 #pragma once
 // What the benchmark programs share: a console reporter that keeps each
 // benchmark's time per iteration (the median when repeated), a run that gives
-// the ratio of two of them, and paired repetitions of two operations.
+// the ratio of two of them, paired repetitions of two operations, and the
+// floor of every save.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -120,5 +123,15 @@ inline double pairedRatio(const char* measuredName, const std::function<void()>&
     return median;
 }
 
+// The least a safe save can do with `bytes`: write them to a new file beside
+// `target`, fsync it and rename it over `target`. False on any failure.
+inline bool plainWriteFsyncRename(const std::string& target, const std::string& bytes)
+{
+    const std::string temp = target + ".new";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                    ::fsync(fd) == 0;
+    return fd >= 0 && ::close(fd) == 0 && ok && std::rename(temp.c_str(), target.c_str()) == 0;
 }
 
+}

@@ -5,8 +5,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 #include "bench_support.h"
 #include "common/globals.h"
 #include "store/userdata.h"
@@ -66,12 +64,7 @@ BENCHMARK(BM_StoreSaveMonth)->Unit(benchmark::kMicrosecond);
 bool plainWriteFsyncRename()
 {
     Month& m = month();
-    const std::string target = (m.dir.path() + "/plain").toStdString();
-    const std::string temp = target + ".new";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    bool ok = fd >= 0 && ::write(fd, m.bytes.data(), m.bytes.size()) == static_cast<ssize_t>(m.bytes.size()) &&
-              ::fsync(fd) == 0;
-    return fd >= 0 && ::close(fd) == 0 && ok && std::rename(temp.c_str(), target.c_str()) == 0;
+    return BenchSupport::plainWriteFsyncRename((m.dir.path() + "/plain").toStdString(), m.bytes);
 }
 
 void BM_PlainWriteFsyncRename(benchmark::State& state)

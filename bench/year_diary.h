@@ -1,9 +1,9 @@
 #pragma once
 // A user's full year on disk for the benchmarks: both food lists (200 and 20
 // foods), the categories, and 12 months of food log (every day 4 meals x 8
-// foods) and of weights, in a temporary application folder. The logged foods
-// are either copies of list foods, as a user logs them, or each a food of its
-// own (no two names alike).
+// foods, or as many as asked) and of weights, in a temporary application
+// folder. The logged foods are either copies of list foods, as a user logs
+// them, or each a food of its own (no two names alike).
 #include <QTemporaryDir>
 #include <fstream>
 #include <string>
@@ -47,7 +47,7 @@ struct YearDiary {
     QTemporaryDir dir;
     std::vector<std::string> files;   // what a user switch reads
 
-    explicit YearDiary(Logged logged)
+    explicit YearDiary(Logged logged, int foodsPerMeal = 8)
     {
         SpecialFolder::SetApplicationFolder(dir.path());
         using namespace Globals;
@@ -72,7 +72,7 @@ struct YearDiary {
         for (int32_t m = 1; m <= 12; ++m) {
             for (int32_t d = 1; d <= Date::DaysInMonth(kYear, m); ++d)
                 for (const char* meal : {"morning", "midday", "evening", "snack"})
-                    for (int k = 0; k < 8; ++k) {
+                    for (int k = 0; k < foodsPerMeal; ++k) {
                         ++n;
                         foodItemPtr f = logged == Logged::EachItsOwn
                             ? benchFood(n) : store.copyItem(base[static_cast<size_t>(1 + (n * 37) % 200)]);

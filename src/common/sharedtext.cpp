@@ -18,25 +18,6 @@ SharedText::SharedText(std::string_view text)
     rep_ = reinterpret_cast<uintptr_t>(n);
 }
 
-SharedText& SharedText::operator=(const SharedText& other) noexcept
-{
-    const uintptr_t rep = other.rep_;   // taken first: other may be this
-    other.retain();
-    release();
-    rep_ = rep;
-    return *this;
-}
-
-SharedText& SharedText::operator=(SharedText&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        rep_ = other.rep_;
-        other.rep_ = 0;
-    }
-    return *this;
-}
-
 void SharedText::release()
 {
     if (rep_ & kInBlock) {
@@ -60,37 +41,9 @@ std::ostream& operator<<(std::ostream& out, const SharedText& text)
     return out << text.view();
 }
 
-namespace {
-// A quick hash of a text from its length and at most four 8-byte words (start,
-// middle, end): texts that agree there only share a probe sequence.
-size_t hashOf(std::string_view text)
-{
-    const char* p = text.data();
-    const size_t n = text.size();
-    uint64_t a = 0, b = 0, c = 0, d = 0;
-    if (n >= 8) {
-        std::memcpy(&a, p, 8);
-        std::memcpy(&d, p + n - 8, 8);
-        if (n >= 16)
-            std::memcpy(&b, p + 8, 8);
-        if (n >= 24)
-            std::memcpy(&c, p + n / 2 - 4, 8);
-    } else {
-        for (size_t i = 0; i < n; ++i)
-            a = a << 8 | static_cast<unsigned char>(p[i]);
-    }
-    uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (c * 0x165667B19E3779F9ull) ^
-                 (d * 0xD6E8FEB86659FD93ull) ^ n;
-    h ^= h >> 31;
-    h *= 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(h ^ (h >> 29));
-}
-}
-
 const SharedText* TextPool::lookUp(std::string_view text, size_t hash)
 {
-    const size_t bit = filterBit(hash);
-    if (!(filter_[bit / 64] >> (bit % 64) & 1))
+    if (!mayHold(hash))
         return nullptr;
     for (const Slot* r : recent_)
         if (r && r->hash == hash && r->text.view() == text)
@@ -131,11 +84,6 @@ SharedText TextPool::share(std::string_view text)
 {
     const SharedText* found = find(text);
     return found ? *found : SharedText(text);
-}
-
-const SharedText* TextPool::find(std::string_view text)
-{
-    return text.empty() ? nullptr : lookUp(text, hashOf(text));
 }
 
 void TextPool::grow()

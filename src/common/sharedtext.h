@@ -37,8 +37,26 @@ public:
             release();
     }
 
-    SharedText& operator=(const SharedText& other) noexcept;
-    SharedText& operator=(SharedText&& other) noexcept;
+    // Inline: readers assign texts to every fresh (empty) record field.
+    SharedText& operator=(const SharedText& other) noexcept
+    {
+        const uintptr_t rep = other.rep_;   // taken first: other may be this
+        other.retain();
+        if (rep_)
+            release();
+        rep_ = rep;
+        return *this;
+    }
+    SharedText& operator=(SharedText&& other) noexcept
+    {
+        if (this != &other) {
+            if (rep_)
+                release();
+            rep_ = other.rep_;
+            other.rep_ = 0;
+        }
+        return *this;
+    }
     SharedText& operator=(std::string_view text) { return *this = SharedText(text); }
     void clear() { *this = SharedText(); }
     SharedText& operator=(const std::string& text) { return *this = SharedText(text); }
@@ -135,10 +153,47 @@ public:
     // The pool's text equal to `text`, otherwise a text of its own (not added).
     SharedText share(std::string_view text);
     // The pool's text equal to `text`, or nullptr; valid until the next get().
-    const SharedText* find(std::string_view text);
+    // Inline up to the filter: most texts looked up and not there (a logged
+    // food of its own) end there, without a call.
+    const SharedText* find(std::string_view text)
+    {
+        if (text.empty())
+            return nullptr;
+        const size_t hash = hashOf(text);
+        return mayHold(hash) ? lookUp(text, hash) : nullptr;
+    }
 
 private:
     const SharedText* lookUp(std::string_view text, size_t hash);
+    // A quick hash of a text from its length and at most four 8-byte words
+    // (start, middle, end): texts that agree there only share a probe sequence.
+    static size_t hashOf(std::string_view text)
+    {
+        const char* p = text.data();
+        const size_t n = text.size();
+        uint64_t a = 0, b = 0, c = 0, d = 0;
+        if (n >= 8) {
+            std::memcpy(&a, p, 8);
+            std::memcpy(&d, p + n - 8, 8);
+            if (n >= 16)
+                std::memcpy(&b, p + 8, 8);
+            if (n >= 24)
+                std::memcpy(&c, p + n / 2 - 4, 8);
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                a = a << 8 | static_cast<unsigned char>(p[i]);
+        }
+        uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (c * 0x165667B19E3779F9ull) ^
+                     (d * 0xD6E8FEB86659FD93ull) ^ n;
+        h ^= h >> 31;
+        h *= 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+    bool mayHold(size_t hash) const
+    {
+        const size_t bit = filterBit(hash);
+        return filter_[bit / 64] >> (bit % 64) & 1;
+    }
     struct Slot {
         size_t hash = 0;
         SharedText text;   // empty: a free slot

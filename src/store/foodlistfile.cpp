@@ -12,6 +12,10 @@ bool saveFoodListFile(const FolderItem& file, const std::vector<foodItemPtr>& li
         w.refuse("the list in memory is incomplete");
         return w.commit();
     }
+    size_t bytes = 2;
+    for (int32_t i = 1; i <= count; ++i)
+        bytes += list[i] ? StoreFile::foodRecordSize(*list[i]) : 0;
+    w.reserve(bytes);
     w.writeShort(count);
     for (int32_t i = 1; i <= count; ++i) {
         if (!list[i]) {

@@ -72,8 +72,7 @@ bool readDay(BinaryStream& in, ParsedDay& day, TextBatch& texts)
         meal.reserve(static_cast<size_t>(day.counts[m]) + 1);
         meal.push_back(StoreFile::placeholder());
         for (int32_t i = 1; i <= day.counts[m]; ++i) {
-            foodItem& item = block[next++];
-            item.init();
+            foodItem& item = block[next++];   // made blank; every field is read below
             if (!StoreFile::readFoodRecord(in, item, &texts))
                 return false;
             item.servings = in.ReadDouble();

@@ -1,5 +1,6 @@
 #include "store/storefile.h"
 #include <QFileInfo>
+#include <cstring>
 #include <set>
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
@@ -40,10 +41,20 @@ Writer::Writer(const FolderItem& file)
 {
 }
 
+namespace {
+const char* const kNumberTooBig = "a number does not fit in the file";
+const char* const kTextTooLong = "a text is longer than 255 bytes";
+
+bool fitsShort(int32_t v)
+{
+    return v >= -32768 && v <= 32767;
+}
+}
+
 void Writer::writeShort(int32_t v)
 {
-    if (v < -32768 || v > 32767) {
-        refuse("a number does not fit in the file");
+    if (!fitsShort(v)) {
+        refuse(kNumberTooBig);
         return;
     }
     if (out_ && problem_.empty())
@@ -56,14 +67,25 @@ void Writer::writeDouble(double v)
         out_->WriteDouble(v);
 }
 
-void Writer::writePString(const std::string& s)
+void Writer::writePString(std::string_view s)
 {
     if (s.size() > kMaxStoredText) {
-        refuse("a text is longer than 255 bytes");
+        refuse(kTextTooLong);
         return;
     }
     if (out_ && problem_.empty())
         out_->WritePString(s);
+}
+
+char* Writer::room(size_t n)
+{
+    return out_ && problem_.empty() ? out_->WriteRaw(n) : nullptr;
+}
+
+void Writer::reserve(size_t bytes)
+{
+    if (out_)
+        out_->Reserve(bytes);
 }
 
 void Writer::refuse(const std::string& reason)
@@ -165,18 +187,41 @@ const foodItemPtr& placeholder()
 
 void writeFoodRecord(Writer& w, const foodItem& item)
 {
-    w.writeDouble(item.carbGrams);
-    w.writeDouble(item.fatGrams);
-    w.writeDouble(item.fiberGrams);
-    w.writeDouble(item.kiloCalories);
-    w.writeDouble(item.protienGrams);
-    w.writeDouble(item.sugarGrams);
-    w.writeDouble(item.servSizPart);
-    w.writeShort(item.foodTypIndex);
-    w.writePString(item.measureTyp);
-    w.writePString(item.name);
-    w.writePString(item.servSizPartTxt);
-    w.writeShort(item.servSizWhole);
+    // Checked in the order of the fields, so that the first one that cannot be
+    // written is the one refused; then the record is encoded in one piece.
+    const std::string_view texts[] = {item.measureTyp.view(), item.name.view(), item.servSizPartTxt.view()};
+    if (!fitsShort(item.foodTypIndex))
+        return w.refuse(kNumberTooBig);
+    size_t size = kFoodRecordMin;
+    for (std::string_view text : texts) {
+        if (text.size() > kMaxStoredText)
+            return w.refuse(kTextTooLong);
+        size += text.size();
+    }
+    if (!fitsShort(item.servSizWhole))
+        return w.refuse(kNumberTooBig);
+    char* b = w.room(size);
+    if (!b)
+        return;
+    for (double v : {item.carbGrams, item.fatGrams, item.fiberGrams, item.kiloCalories, item.protienGrams,
+                     item.sugarGrams, item.servSizPart}) {
+        BinaryStream::PutDouble(b, v);
+        b += 8;
+    }
+    BinaryStream::PutShort(b, item.foodTypIndex);
+    b += 2;
+    for (std::string_view text : texts) {
+        *b++ = static_cast<char>(text.size());
+        if (!text.empty())
+            std::memcpy(b, text.data(), text.size());
+        b += text.size();
+    }
+    BinaryStream::PutShort(b, item.servSizWhole);
+}
+
+size_t foodRecordSize(const foodItem& item)
+{
+    return kFoodRecordMin + item.measureTyp.size() + item.name.size() + item.servSizPartTxt.size();
 }
 
 // The texts being shared, and the last unit and part of a serving a log record

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include "common/records.h"
 #include "platform/core/folderitem.h"
 
@@ -19,8 +20,12 @@ public:
     explicit Writer(const FolderItem& file);
     void writeShort(int32_t v);                 // refuses values outside 16 bits
     void writeDouble(double v);
-    void writePString(const std::string& s);    // refuses texts over 255 bytes
+    void writePString(std::string_view s);      // refuses texts over 255 bytes
     void refuse(const std::string& reason);     // the data in memory cannot be written
+    // Room for the next n bytes of the file, for a run of fields encoded at
+    // once; nullptr once something was refused.
+    char* room(size_t n);
+    void reserve(size_t bytes);                 // the size of the whole file, when known
     // `report` false: a failure shows no message (the caller reports it).
     bool commit(bool report = true);
 
@@ -81,6 +86,7 @@ constexpr size_t kFoodRecordMin = 63;   // all three texts empty
 constexpr size_t kFoodRecordMax = kFoodRecordMin + 3 * 255;
 constexpr int64_t kMaxCount = 32767;    // a count is 16 bits
 void writeFoodRecord(Writer& w, const foodItem& item);
+size_t foodRecordSize(const foodItem& item);
 // False when the data ran out. Without `logTexts` the texts are read as for a
 // list (see SharingTexts); with it as for a log, and the texts the lists do
 // not hold are made in that batch (they are empty until its make()).

@@ -172,6 +172,36 @@ TEST_F(StreamFile, FailedCommitKeepsTheOldFile)
     EXPECT_EQ(dir->Count(), 1);
 }
 
+// The new file takes the old one's permissions; a first file those of any new file.
+TEST_F(StreamFile, SaveKeepsThePermissionsOfTheOldFile)
+{
+    const auto save = [this] {
+        auto s = file->CreateBinaryFile("KAVO");
+        ASSERT_TRUE(s);
+        s->WriteShort(1);
+        ASSERT_TRUE(s->Close());
+    };
+    const auto modeOf = [this] { return QFile::permissions(file->NativePath()); };
+    save();
+    QFile probe(dir->Child("probe")->NativePath());
+    ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+    EXPECT_EQ(modeOf(), probe.permissions());
+
+    using P = QFileDevice;
+    const QFileDevice::Permissions kept[] = {
+        P::ReadOwner | P::WriteOwner,
+        P::ReadOwner | P::WriteOwner | P::ReadGroup,
+        P::ReadOwner | P::WriteOwner | P::ExeOwner | P::ReadGroup | P::ReadOther | P::WriteOther,
+    };
+    for (const auto& permissions : kept) {
+        ASSERT_TRUE(QFile::setPermissions(file->NativePath(), permissions | P::ReadUser | P::WriteUser));
+        const QFileDevice::Permissions before = modeOf();
+        save();
+        EXPECT_EQ(modeOf(), before);
+        EXPECT_EQ(bytesOnDisk(), "new");
+    }
+}
+
 TEST_F(StreamFile, NoStreamWhereNoFileCanBe)
 {
     writeOld();

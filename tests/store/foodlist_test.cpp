@@ -286,6 +286,41 @@ TEST_F(FoodListTest, DeletingSeveralSavesOnceAndAFailedSaveTakesThemBack)
     EXPECT_TRUE(rec->messages.empty());
 }
 
+// A food the format cannot hold is refused by the first field that does not
+// fit, in the order the fields are stored; nothing of the list is written.
+TEST_F(FoodListTest, AFoodThatCannotBeWrittenIsNamedByItsFirstBadField)
+{
+    const std::string number = "a number does not fit in the file", text = "a text is longer than 255 bytes";
+    const std::string tooLong(256, 'z');
+    const struct { const char* what; int32_t category, whole; std::string unit, name, part; std::string reason; } cases[] = {
+        {"category before every text", 32768, 1, tooLong, tooLong, "", number},
+        {"negative category", -32769, 1, "", "", "", number},
+        {"unit", 3, 1, tooLong, "", "", text},
+        {"name before the whole units", 3, 40000, "", tooLong, "", text},
+        {"part of a serving", 3, 1, "", "", tooLong, text},
+        {"whole units last", 3, -40000, "", "", "", number},
+    };
+    fill("base", {food("A")});
+    ASSERT_TRUE(store->saveDB("base"));
+    const std::string old = readBytes(Globals::gUserBaseF);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bad = food(c.name.empty() ? "B" : c.name);
+        bad->foodTypIndex = c.category;
+        bad->servSizWhole = c.whole;
+        bad->measureTyp = c.unit;
+        bad->servSizPartTxt = c.part;
+        store->addFoodItem(bad, "base");
+        EXPECT_FALSE(store->saveDB("base"));
+        ASSERT_EQ(rec->messages.size(), 1u);
+        EXPECT_NE(rec->messages[0].find(c.reason), std::string::npos) << rec->messages[0];
+        rec->messages.clear();
+        EXPECT_EQ(readBytes(Globals::gUserBaseF), old);
+        store->userBase.pop_back();
+        store->baseCount = 1;
+    }
+}
+
 // Whole-list operations: clearing, copying, replacing.
 class WholeListTest : public FoodListTest {
 protected:

@@ -1,80 +1,157 @@
 #include "atomicsave.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-// Qt names a temporary file "<name>.XXXXXX": six ASCII letters.
-bool isTemporaryOf(const QString& entry, const QString& name)
+constexpr int kLetters = 6;
+
+bool isLetter(char c)
 {
-    if (entry.size() != name.size() + 7 || !entry.startsWith(name) || entry.at(name.size()) != QLatin1Char('.'))
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// A temporary file of `name`: "<name>.XXXXXX", six ASCII letters.
+bool isTemporaryOf(const char* entry, const QByteArray& name)
+{
+    const auto n = static_cast<size_t>(name.size());
+    if (std::strlen(entry) != n + 1 + kLetters || std::memcmp(entry, name.constData(), n) != 0 || entry[n] != '.')
         return false;
-    for (qsizetype i = name.size() + 1; i < entry.size(); ++i) {
-        const char16_t c = entry.at(i).unicode();
-        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+    for (size_t i = n + 1; i < n + 1 + kLetters; ++i)
+        if (!isLetter(entry[i]))
             return false;
-    }
     return true;
+}
+
+QByteArray temporaryName(const QByteArray& target)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    QByteArray name = target + '.';
+    for (int i = 0; i < kLetters; ++i)
+        name += letters[QRandomGenerator::global()->bounded(52)];
+    return name;
 }
 
 // A kill during a save leaves its temporary file behind; the next good save of
 // the same file clears them. Only regular files are removed, never a link.
-void removeLeftovers(const QString& path)
+void removeLeftovers(const QByteArray& target)
 {
-    const QFileInfo fi(path);
-    const QString name = fi.fileName();
-    const QDir dir = fi.dir();
-    const QStringList entries =
-        dir.entryList(QStringList{name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QString& entry : entries) {
-        if (!isTemporaryOf(entry, name))
-            continue;
-        const QByteArray full = QFile::encodeName(dir.filePath(entry));
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const QByteArray name = target.mid(slash + 1);
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const int fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
         struct stat st {};
-        if (::lstat(full.constData(), &st) == 0 && S_ISREG(st.st_mode))
-            ::unlink(full.constData());
+        if (isTemporaryOf(entry->d_name, name) && ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode))
+            ::unlinkat(fd, entry->d_name, 0);
     }
+    ::closedir(dir);
 }
 
-// Cancels and closes at once: the temporary file goes now, not when the object does.
-bool abandon(QSaveFile& file)
+// The old file's permissions for the new one, as Qt's QSaveFile gave them: the
+// owner's bits also take what the current user may do with the old file.
+mode_t keptMode(const QByteArray& target, mode_t old)
 {
-    file.cancelWriting();
-    file.commit();
-    return false;
+    mode_t mode = old & 0777;
+    if (::access(target.constData(), R_OK) == 0)
+        mode |= S_IRUSR;
+    if (::access(target.constData(), W_OK) == 0)
+        mode |= S_IWUSR;
+    if (::access(target.constData(), X_OK) == 0)
+        mode |= S_IXUSR;
+    return mode;
 }
 }
 
-std::unique_ptr<QSaveFile> openAtomicSave(const QString& path)
+AtomicSave::AtomicSave(QByteArray target, QByteArray temp, int fd)
+    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd)
 {
-    auto file = std::make_unique<QSaveFile>(path);
-    file->setDirectWriteFallback(false);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+}
+
+AtomicSave::~AtomicSave()
+{
+    cancel();
+}
+
+std::unique_ptr<AtomicSave> AtomicSave::open(const QString& path)
+{
+    const QByteArray target = QFile::encodeName(path);
+    struct stat st {};
+    const bool exists = ::lstat(target.constData(), &st) == 0;
+    // A link would be replaced by a file here, and a folder cannot be.
+    if (exists && (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)))
         return nullptr;
-    return file;
+    // A file its owner made read-only is not replaced behind their back.
+    if (exists && ::access(target.constData(), W_OK) != 0)
+        return nullptr;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray temp = temporaryName(target);
+        // Private until it has the old file's permissions.
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              exists ? 0600 : 0666);
+        if (fd >= 0) {
+            if (exists)
+                ::fchmod(fd, keptMode(target, st.st_mode));   // as QSaveFile: not a reason to fail
+            return std::unique_ptr<AtomicSave>(new AtomicSave(target, std::move(temp), fd));
+        }
+        if (errno != EEXIST)
+            return nullptr;
+    }
+    return nullptr;
 }
 
-bool writeAtomicSave(QSaveFile& file, const char* data, size_t length)
+bool AtomicSave::write(const char* data, size_t length)
 {
+    if (done_)
+        return false;
     while (length > 0) {
-        const qint64 n = file.write(data, static_cast<qint64>(length));
-        if (n <= 0)
-            return abandon(file);
+        const ssize_t n = ::write(fd_, data, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            cancel();
+            return false;
+        }
         data += n;
         length -= static_cast<size_t>(n);
     }
     return true;
 }
 
-bool commitAtomicSave(QSaveFile& file)
+bool AtomicSave::commit()
 {
-    // Unbuffered, nothing waits in Qt; the sync is where a delayed write fails.
-    if (file.error() != QFileDevice::NoError || ::fsync(file.handle()) != 0)
-        return abandon(file);
-    if (!file.commit())
+    if (done_)
         return false;
-    removeLeftovers(file.fileName());
+    // The sync is where a delayed write fails; the data is on disk before the
+    // new name points at it.
+    const bool synced = ::fsync(fd_) == 0;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (!synced || !closed || ::rename(temp_.constData(), target_.constData()) != 0) {
+        cancel();
+        return false;
+    }
+    done_ = true;
+    removeLeftovers(target_);
     return true;
+}
+
+void AtomicSave::cancel()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!done_)
+        ::unlink(temp_.constData());
+    done_ = true;
 }

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cerrno>
 #include <fcntl.h>
@@ -158,16 +157,13 @@ bool FolderItem::CopyFileTo(const FolderItem& destination) const
     QString target = destination.path_;
     if (destination.Directory())
         target += QLatin1Char('/') + QFileInfo(path_).fileName();
-    // A link in the target's place would be written through (QSaveFile follows it).
-    const QFileInfo ti(target);
-    if (ti.isDir() || ti.isSymLink())
-        return false;
     std::unique_ptr<char[]> data;
     size_t length = 0;
     if (!readWhole(path_, false, kMaxCopyBytes, &data, &length))
         return false;
-    const auto out = openAtomicSave(target);
-    return out && writeAtomicSave(*out, data.get(), length) && commitAtomicSave(*out);
+    // A link or a folder in the target's place is refused.
+    const auto out = AtomicSave::open(target);
+    return out && out->write(data.get(), length) && out->commit();
 }
 
 bool FolderItem::LinkTo(const FolderItem& destination) const
@@ -192,11 +188,8 @@ bool FolderItem::LinkTo(const FolderItem& destination) const
 std::unique_ptr<BinaryStream> FolderItem::CreateBinaryFile(const std::string&) const
 {
     // File type and creator codes have no Linux equivalent: nothing is written for them.
-    // QSaveFile writes through a link, which could lead anywhere: refused.
-    const QFileInfo fi(path_);
-    if (fi.isDir() || fi.isSymLink())
-        return nullptr;
-    auto file = openAtomicSave(path_);
+    // A link in the file's place, which could lead anywhere, is refused.
+    auto file = AtomicSave::open(path_);
     if (!file)
         return nullptr;
     return BinaryStream::forWriting(std::move(file));

@@ -110,6 +110,12 @@ void manageCats::refreshCategories()
         showCurrentUser();
         return;
     }
+    // The loaded user's categories are in memory as their file holds them (a
+    // failed save puts them back): no need to load their diary twice.
+    if (importUser == App().loadedUser()) {
+        fillPreview();
+        return;
+    }
     visit(importUser, [this] { fillPreview(); });
 }
 

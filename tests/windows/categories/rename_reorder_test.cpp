@@ -187,6 +187,26 @@ TEST_F(CategoryWindowsTest, RecipesDraggedToTheTopLeadsEveryCategoryList)
     EXPECT_EQ(rows(reorderWindow()->ui->categoryList).front(), "Recipes");
 }
 
+// The preview of the loaded user's own categories is refilled from memory: a
+// child window's closing loads nobody's diary.
+TEST_F(CategoryWindowsTest, ClosingAChildRefreshesThePreviewWithoutLoadingTheUserAgain)
+{
+    manageCats* m = openManager();
+    const userData* loaded = Globals::gCurrentData.get();
+    m->ui->rearrangeCatsB->click();
+    ASSERT_TRUE(reorderWindow()->ui->categoryList->DragRow(24, 0));
+    reorderWindow()->ui->PBSave->click();
+    EXPECT_EQ(rows(m->ui->CategoriesPopUp), shownNames());
+    EXPECT_EQ(rows(m->ui->CategoriesPopUp).front(), "Recipes");
+    EXPECT_EQ(m->ui->CategoriesPopUp->ListIndex(), 0);
+
+    m->ui->renameCatsB->click();
+    renameWindow()->Close();
+    EXPECT_EQ(Globals::gCurrentData.get(), loaded);
+    EXPECT_EQ(app->loadedUser(), "Ann");
+    EXPECT_TRUE(rec->messages.empty());
+}
+
 TEST_F(CategoryWindowsTest, AListOutOfStepWithTheCategoriesIsFilledAgainNotSaved)
 {
     manageCats* m = openManager();
