@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <cstdio>
 
+#include "listbox_checks.h"   // the drag a user makes, from the tests' support
 #include "app/app.h"
 #include "bench_support.h"
 #include "common/globals.h"
@@ -36,7 +37,7 @@ void reorderOpened()
         std::abort();
     manager->ui->rearrangeCatsB->click();
     auto* reorder = dynamic_cast<rearrangeCatW*>(App().rearrangeCats.data());
-    if (!reorder || !reorder->ui->categoryList->DragRow(Globals::gCategoryCount - 1, 0))
+    if (!reorder || !TestSupport::dragRow(*reorder->ui->categoryList, Globals::gCategoryCount - 1, 0))
         std::abort();
 }
 

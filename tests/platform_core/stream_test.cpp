@@ -198,7 +198,7 @@ TEST_F(StreamFile, SaveKeepsThePermissionsOfTheOldFile)
         const QFileDevice::Permissions before = modeOf();
         save();
         EXPECT_EQ(modeOf(), before);
-        EXPECT_EQ(bytesOnDisk(), "new");
+        EXPECT_EQ(bytesOnDisk(), std::string("\0\1", 2));
     }
 }
 

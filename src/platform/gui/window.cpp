@@ -451,6 +451,7 @@ int Window::Top() const
     return isVisible() ? geometry().y() : openingPosition().y();
 }
 int Window::Width() const { return content_->width(); }
+int Window::Height() const { return content_->height(); }
 
 void Window::SetLeft(int v)
 {
@@ -490,6 +491,7 @@ Window::HoldMoves::~HoldMoves()
     }
 }
 
+void Window::SetWidth(int v) { applyContentSize(QSize(v, Height())); }
 void Window::SetHeight(int v) { applyContentSize(QSize(Width(), v)); }
 
 void Window::Refresh()

@@ -101,8 +101,10 @@ public:
     int Left() const;
     int Top() const;
     int Width() const;
+    int Height() const;
     void SetLeft(int v);
     void SetTop(int v);
+    void SetWidth(int v);
     void SetHeight(int v);
     // Redraws the window and every control in it.
     void Refresh();

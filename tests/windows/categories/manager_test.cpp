@@ -166,7 +166,7 @@ TEST_F(CategoryWindowsTest, ActsOnlyForTheUserItShows)
         {"preview", [](manageCats*) {}, [](manageCats* m) { m->ui->UserNamesPopUp->SetListIndex(2); }, true},
         {"reorder save", [](manageCats* m) { m->ui->rearrangeCatsB->click(); },
          [this](manageCats*) {
-             ASSERT_TRUE(reorderWindow()->ui->categoryList->DragRow(24, 0));
+             ASSERT_TRUE(TestSupport::dragRow(*reorderWindow()->ui->categoryList, 24, 0));
              reorderWindow()->ui->PBSave->click();
          },
          true},

@@ -194,7 +194,7 @@ TEST_F(CategoryWindowsTest, ClosingAChildRefreshesThePreviewWithoutLoadingTheUse
     manageCats* m = openManager();
     const userData* loaded = Globals::gCurrentData.get();
     m->ui->rearrangeCatsB->click();
-    ASSERT_TRUE(reorderWindow()->ui->categoryList->DragRow(24, 0));
+    ASSERT_TRUE(TestSupport::dragRow(*reorderWindow()->ui->categoryList, 24, 0));
     reorderWindow()->ui->PBSave->click();
     EXPECT_EQ(rows(m->ui->CategoriesPopUp), shownNames());
     EXPECT_EQ(rows(m->ui->CategoriesPopUp).front(), "Recipes");
