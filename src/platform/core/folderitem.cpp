@@ -38,16 +38,13 @@ QStringList sortedEntries(const QString& path)
 }
 
 // The whole file, or false. Only a regular file is read: a FIFO or a device in
-// a data file's place would block or never end. Nothing is opened without
-// O_NONBLOCK, and a file larger than maxSize is not read at all. A read-write
-// open only adds the check that the file could be written; it never makes a
-// missing file.
+// a data file's place would block or never end. The open neither follows a
+// link nor waits (O_NONBLOCK), and what was opened is judged before any read;
+// a file larger than maxSize is not read at all. A read-write open only adds
+// the check that the file could be written; it never makes a missing file.
 bool readWhole(const QString& path, bool writable, uint64_t maxSize, std::unique_ptr<char[]>* data, size_t* length)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
     const int fd = ::open(native.constData(),
                           (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -56,7 +53,7 @@ bool readWhole(const QString& path, bool writable, uint64_t maxSize, std::unique
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    // Checked again on what was opened: the entry may have changed in between.
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxSize)
         return false;
     const auto size = static_cast<size_t>(st.st_size);
@@ -102,16 +99,18 @@ FolderItemPtr FolderItem::Child(const std::string& name) const
     return std::make_shared<FolderItem>(path_ + QLatin1Char('/') + nameToQString(name));
 }
 
+// One lstat each: an entry exists when it is there at all, a link (even one
+// leading nowhere) included; a folder is a real one, never a link to one.
 bool FolderItem::Exists() const
 {
-    const QFileInfo fi(path_);
-    return fi.exists() || fi.isSymLink();
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path_).constData(), &st) == 0;
 }
 
 bool FolderItem::Directory() const
 {
-    const QFileInfo fi(path_);
-    return fi.isDir() && !fi.isSymLink();
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path_).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool FolderItem::Visible() const { return !QFileInfo(path_).fileName().startsWith(QLatin1Char('.')); }

@@ -185,11 +185,15 @@ void Window::finishMaking()
 void Window::Show()
 {
     open_ = true;
-    if (isMinimized())
+    // A window just shown is already on top; one shown before is raised.
+    if (isMinimized()) {
         showNormal();
-    else if (!isVisible())
+        raise();
+    } else if (!isVisible()) {
         showPlaced();
-    raise();
+    } else {
+        raise();
+    }
     activateWindow();
     cameToFront();
     // Without a window manager no window may ever be reported active: the

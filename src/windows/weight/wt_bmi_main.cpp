@@ -12,7 +12,10 @@
 #include "windows/weight/wt_entry_edit.h"
 #include "windows/weight/wt_graph.h"
 
-Wt_BMI_Main::Wt_BMI_Main() : ui(std::make_unique<Ui::Wt_BMI_Main>())
+// Both dates start at the main date, which the window takes again on opening:
+// reading the system clock for them would only cost time.
+Wt_BMI_Main::Wt_BMI_Main()
+    : ui(std::make_unique<Ui::Wt_BMI_Main>()), weightDate(Globals::gCurrentDate), newDate(Globals::gCurrentDate)
 {
     ui->setupUi(Content());
     SetTitle("");
