@@ -8,7 +8,9 @@
 // "about to wait" comes only once nothing is left to do.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -71,6 +73,20 @@ int runBare(int argc, char** argv)
     return application.exec();
 }
 
+// The bare window with what any window that shows words pays for on top: a
+// menu bar and a line of text, so the font set-up, shaping and drawing of text.
+int runBareWithText(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QMainWindow window;
+    window.resize(589, 329);
+    window.menuBar()->addMenu(QStringLiteral("File"))->addAction(QStringLiteral("Quit"));
+    window.setCentralWidget(new QLabel(QStringLiteral("Mon, Jun 15, 2009")));
+    QTimer::singleShot(0, &window, [&window] { window.show(); });
+    quitWhenIdle([&window] { return &window; });
+    return application.exec();
+}
+
 // Starts this program with these arguments and waits for its end.
 void runChild(const std::vector<std::string>& args)
 {
@@ -97,6 +113,8 @@ int main(int argc, char** argv)
         return runProgram(argc, argv, argv[2], argv[3]);
     if (argc == 2 && std::strcmp(argv[1], "--bare") == 0)
         return runBare(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "--bare-with-text") == 0)
+        return runBareWithText(argc, argv);
 
     const int rounds = roundsArg(argc, argv);
     QCoreApplication parent(argc, argv);
@@ -113,7 +131,13 @@ int main(int argc, char** argv)
     const std::string self = QCoreApplication::applicationFilePath().toStdString();
     const std::vector<std::string> program{self, "--program", diary.dir.path().toStdString(), prefs.path().toStdString()};
     const std::vector<std::string> bare{self, "--bare"};
+    const std::vector<std::string> bareWithText{self, "--bare-with-text"};
     pairedRatio("start-up to an idle main window, a full year", [&] { runChild(program); },
                 "a bare Qt window started and quit the same way", [&] { runChild(bare); }, {}, rounds);
+    // What part of that any window with a menu and words pays, for comparison.
+    pairedRatio("a bare Qt window with a menu bar and a line of text", [&] { runChild(bareWithText); },
+                "a bare Qt window started and quit the same way", [&] { runChild(bare); }, {}, rounds);
+    pairedRatio("start-up to an idle main window, a full year", [&] { runChild(program); },
+                "a bare Qt window with a menu bar and a line of text", [&] { runChild(bareWithText); }, {}, rounds);
     return 0;
 }

@@ -3,6 +3,7 @@
 // record plus its servings). "wtLog<m>": 32 16-bit weights, day d at offset 2d.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "store/storefile.h"
@@ -99,6 +100,18 @@ bool parseFoodMonth(BinaryStream& in, ParsedMonth& month)
     return true;
 }
 
+// Whether a file read now with this stamp will show any later change in its
+// stamp. File times are kept in clock ticks: a change made within the tick of
+// the last one can leave the stamp as it was. A file that last changed a while
+// before the read cannot be changed again within that tick.
+bool settled(const FileStamp& stamp)
+{
+    using namespace std::chrono;
+    const int64_t now = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+    constexpr int64_t kTicks = 2'000'000'000;   // generous: some file systems keep whole seconds
+    return stamp.modifiedNs < now - kTicks && stamp.changedNs < now - kTicks;
+}
+
 bool parseWeightMonth(BinaryStream& in, std::vector<int32_t>& days)
 {
     days.resize(32);
@@ -133,7 +146,7 @@ bool saveMonth(const std::vector<FolderItemPtr>& files, int32_t month, const std
 
 template <class Parsed, class Parse, class Keep>
 bool readMonth(const std::vector<FolderItemPtr>& files, int32_t month, const std::string& refused, uint64_t maxSize,
-               bool& changed, Parse parse, Keep keep)
+               bool& changed, Parse parse, Keep keep, FileStamp* stamp = nullptr)
 {
     FolderItemPtr file = monthFile(files, month);
     if (!file) {
@@ -142,7 +155,7 @@ bool readMonth(const std::vector<FolderItemPtr>& files, int32_t month, const std
         return false;
     }
     bool missing = false;
-    auto in = StoreFile::openForReading(*file, maxSize, &missing);
+    auto in = StoreFile::openForReading(*file, maxSize, &missing, stamp);
     if (!in)
         return missing;
     Parsed fresh{};
@@ -242,6 +255,9 @@ bool userData::readFoodLogMonthFrom(const FolderItem& file, int32_t month)
 
 bool userData::saveWtLogMonth(int32_t month)
 {
+    // The file is about to change, whatever the save's outcome.
+    if (const FolderItemPtr file = monthFile(Globals::gUserMonthlyWtLog, month))
+        weightsRead_.erase(file->NativePath());
     return saveMonth(Globals::gUserMonthlyWtLog, month, weightYearRefused_, dataHasChanged, [&](StoreFile::Writer& w) {
         if (!WtLog[month] || WtLog[month]->theDay.size() != 32) {
             w.refuse("the month in memory is incomplete");
@@ -260,6 +276,29 @@ bool userData::readWtLogMonth(int32_t month)
             WtLog[month] = std::make_shared<WtLogMnth>();
         WtLog[month]->theDay = std::move(days);
     };
-    return readMonth<Weights>(Globals::gUserMonthlyWtLog, month, weightYearRefused_, StoreFile::maxFileSize(64, 0, 0),
-                              dataHasChanged, parseWeightMonth, keep);
+    constexpr uint64_t maxSize = StoreFile::maxFileSize(64, 0, 0);
+    const FolderItemPtr file = monthFile(Globals::gUserMonthlyWtLog, month);
+    if (!file)
+        return readMonth<Weights>(Globals::gUserMonthlyWtLog, month, weightYearRefused_, maxSize, dataHasChanged,
+                                  parseWeightMonth, keep);
+    // A file unchanged since it was last read here is not read again.
+    const QString path = file->NativePath();
+    const auto known = weightsRead_.find(path);
+    FileStamp stamp;
+    if (known != weightsRead_.end()) {
+        if (file->Stamp(stamp) && stamp == known->second.stamp) {
+            Weights days = known->second.days;
+            keep(days);
+            dataHasChanged = false;
+            return true;
+        }
+        weightsRead_.erase(known);
+    }
+    auto keepAndRemember = [&](Weights& days) {
+        if (settled(stamp))
+            weightsRead_[path] = {stamp, days};
+        keep(days);
+    };
+    return readMonth<Weights>(Globals::gUserMonthlyWtLog, month, weightYearRefused_, maxSize,
+                              dataHasChanged, parseWeightMonth, keepAndRemember, &stamp);
 }

@@ -141,12 +141,12 @@ std::string folderRefusal(const FolderItemPtr& parent, const std::string& name)
     return "The folder \"" + where + "\" " + why + ".";
 }
 
-std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, uint64_t maxSize, bool* missing)
+std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, uint64_t maxSize, bool* missing, FileStamp* stamp)
 {
     // Every read judges the file afresh.
     if (!refusedFiles().empty())
         refusedFiles().erase(file.NativePath());
-    auto in = file.OpenAsBinaryFile(false, maxSize);
+    auto in = file.OpenAsBinaryFile(false, maxSize, stamp);
     if (in)
         return in;
     const QFileInfo fi(file.NativePath());

@@ -47,7 +47,9 @@ std::string folderRefusal(const FolderItemPtr& parent, const std::string& name);
 // sets it (the open is tried first: most files are there).
 // A file larger than `maxSize` (the largest its format can be, plus room for
 // the trailing bytes readers ignore) is refused as damaged without being read.
-std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, uint64_t maxSize, bool* missing = nullptr);
+// `stamp`, when given, receives the state of the file that was read.
+std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, uint64_t maxSize, bool* missing = nullptr,
+                                             FileStamp* stamp = nullptr);
 // The largest file of each format as the writers make it.
 constexpr uint64_t maxFileSize(uint64_t fixedBytes, uint64_t records, uint64_t recordBytes)
 {

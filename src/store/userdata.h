@@ -12,6 +12,7 @@
 // an unknown list key or an index outside the list, did nothing.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 #include "common/records.h"
@@ -123,6 +124,14 @@ private:
     // The message of the year folder each log's month files were refused at
     // the last year switch; empty when none was.
     std::string foodYearRefused_, weightYearRefused_;
+    // Each weight month file as this store last read it, by path: the weight
+    // window and its charts read all twelve again and again, and a file whose
+    // stamp has not changed since holds the same weights.
+    struct WeightsRead {
+        FileStamp stamp;
+        std::vector<int32_t> days;
+    };
+    std::map<QString, WeightsRead> weightsRead_;
 
     void initAllButFoodLog();
     std::vector<foodItemPtr>* listFor(const std::string& whichDB, int32_t*& count);

@@ -3,7 +3,10 @@
 #include "store/weightedits.h"
 #include "store_fixture.h"
 
+#include <QFile>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -65,6 +68,59 @@ TEST_F(WeightTest, MissingShortAndNilFiles)
     EXPECT_FALSE(store->readWtLogMonth(6));
     EXPECT_EQ(rec->messages, (std::vector<std::string>{"no file object found", "no file found"}));
     EXPECT_TRUE(store->dataHasChanged);
+}
+
+// The store does not read again a weight file it has read and that has not
+// changed since; every way a file can change must still be seen.
+TEST_F(WeightTest, EveryChangeToAFileReadBeforeIsSeenByTheNextRead)
+{
+    auto month = [](int first) {
+        std::string bytes(64, '\0');
+        for (int d = 0; d < 32; ++d)
+            bytes[2 * d + 1] = static_cast<char>(first + d);
+        return bytes;
+    };
+    for (int m = 1; m <= 5; ++m)
+        writeBytes(Globals::gUserMonthlyWtLog[m], month(10 * m));
+    // Files changed in the last moments are always read whole; these must be
+    // older, as a diary's files are, for the stamps to be trusted.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    for (int pass = 0; pass < 2; ++pass)
+        for (int m = 1; m <= 5; ++m) {
+            weights(m)[1] = 0;   // memory always takes the file's weights again
+            ASSERT_TRUE(store->readWtLogMonth(m));
+            ASSERT_EQ(weights(m)[1], 10 * m + 1);
+        }
+
+    {   // the same file written over in place, at the same size
+        QFile same(path(Globals::gUserMonthlyWtLog[1]));
+        ASSERT_TRUE(same.open(QIODevice::ReadWrite));
+        const std::string bytes = month(100);
+        same.write(bytes.data(), 64);
+    }
+    const QString replaced = path(Globals::gUserMonthlyWtLog[2]);   // another file in its place
+    {
+        QFile other(replaced + ".new");
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        const std::string bytes = month(120);
+        other.write(bytes.data(), 64);
+    }
+    ASSERT_TRUE(QFile::remove(replaced));
+    ASSERT_TRUE(QFile::rename(replaced + ".new", replaced));
+    ASSERT_TRUE(QFile::remove(path(Globals::gUserMonthlyWtLog[3])));
+    writeBytes(Globals::gUserMonthlyWtLog[4], std::string(10, '\x01'));
+    weights(5)[1] = 150;   // saved by the store itself
+    ASSERT_TRUE(store->saveWtLogMonth(5));
+    weights(5)[1] = 0;
+
+    for (int m = 1; m <= 5; ++m)
+        store->readWtLogMonth(m);
+    EXPECT_EQ(weights(1)[1], 101);
+    EXPECT_EQ(weights(2)[1], 121);
+    EXPECT_EQ(weights(3)[1], 31);   // a file gone: the month stays as it was
+    EXPECT_EQ(weights(4)[1], 41);   // a damaged file is refused and named
+    expectOneMessageNaming(Globals::gUserMonthlyWtLog[4]);
+    EXPECT_EQ(weights(5)[1], 150);
 }
 
 TEST_F(WeightTest, FailedSaveKeepsTheOldFileAndTheFlag)

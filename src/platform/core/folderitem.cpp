@@ -42,7 +42,15 @@ QStringList sortedEntries(const QString& path)
 // link nor waits (O_NONBLOCK), and what was opened is judged before any read;
 // a file larger than maxSize is not read at all. A read-write open only adds
 // the check that the file could be written; it never makes a missing file.
-bool readWhole(const QString& path, bool writable, uint64_t maxSize, std::unique_ptr<char[]>* data, size_t* length)
+FileStamp stampOf(const struct stat& st)
+{
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+            int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec,
+            int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+bool readWhole(const QString& path, bool writable, uint64_t maxSize, std::unique_ptr<char[]>* data, size_t* length,
+               FileStamp* stamp = nullptr)
 {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(),
@@ -72,6 +80,8 @@ bool readWhole(const QString& path, bool writable, uint64_t maxSize, std::unique
     }
     *data = std::move(buffer);
     *length = got;
+    if (stamp)
+        *stamp = stampOf(st);
     return true;
 }
 
@@ -194,13 +204,22 @@ std::unique_ptr<BinaryStream> FolderItem::CreateBinaryFile(const std::string&) c
     return BinaryStream::forWriting(std::move(file));
 }
 
-std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable, uint64_t maxSize) const
+bool FolderItem::Stamp(FileStamp& stamp) const
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path_).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    stamp = stampOf(st);
+    return true;
+}
+
+std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable, uint64_t maxSize, FileStamp* stamp) const
 {
     // The whole file is read at once. Data files are never links: one found in
     // a file's place is not followed.
     std::unique_ptr<char[]> data;
     size_t length = 0;
-    if (!readWhole(path_, writable, maxSize, &data, &length))
+    if (!readWhole(path_, writable, maxSize, &data, &length, stamp))
         return nullptr;
     return BinaryStream::forReading(std::move(data), length);
 }

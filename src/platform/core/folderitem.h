@@ -10,6 +10,14 @@
 class FolderItem;
 using FolderItemPtr = std::shared_ptr<FolderItem>;
 
+// One state of a regular file: which file it is, its size and when it last
+// changed. A file written or replaced since has another stamp.
+struct FileStamp {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedNs = 0, changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
 class FolderItem {
 public:
     explicit FolderItem(QString absolutePath);
@@ -43,7 +51,11 @@ public:
     std::unique_ptr<BinaryStream> CreateBinaryFile(const std::string& fileType) const;
     // Also nullptr for anything but a regular file (never blocks on a FIFO) and
     // for a file larger than maxSize.
-    std::unique_ptr<BinaryStream> OpenAsBinaryFile(bool writable = false, uint64_t maxSize = UINT64_MAX) const;
+    // `stamp`, when given, receives the state of the file that was read.
+    std::unique_ptr<BinaryStream> OpenAsBinaryFile(bool writable = false, uint64_t maxSize = UINT64_MAX,
+                                                   FileStamp* stamp = nullptr) const;
+    // The file's state now; false for anything but a regular file (a link included).
+    bool Stamp(FileStamp& stamp) const;
 
     // Whether a name may become a direct child.
     static bool SafeChildName(const std::string& name);
