@@ -1,7 +1,8 @@
 #include "common/categories.h"
 
-#include <deque>
-#include <map>
+#include <algorithm>
+#include <numeric>
+#include <vector>
 #include "common/globals.h"
 
 namespace Globals {
@@ -77,18 +78,26 @@ std::optional<std::vector<int32_t>> OrderFromRows(const std::vector<std::string>
 {
     if (count < 0 || names.size() < static_cast<size_t>(count) || rows.size() != static_cast<size_t>(count))
         return std::nullopt;
-    // The ids of each name, lowest first; a row takes the next one left.
-    std::map<std::string, std::deque<int32_t>> free;
-    for (int32_t id = 0; id < count; ++id)
-        free[names[static_cast<size_t>(id)]].push_back(id);
+    // The ids sorted by name, the lowest first among equal names: a row takes
+    // the first id of its name that no earlier row took.
+    std::vector<int32_t> byName(static_cast<size_t>(count));
+    std::iota(byName.begin(), byName.end(), 0);
+    auto nameOf = [&names](int32_t id) -> const std::string& { return names[static_cast<size_t>(id)]; };
+    std::stable_sort(byName.begin(), byName.end(), [&](int32_t a, int32_t b) { return nameOf(a) < nameOf(b); });
+    std::vector<size_t> taken(byName.size());   // by the first place of each name
     std::vector<int32_t> order;
     order.reserve(rows.size());
     for (const std::string& row : rows) {
-        auto ids = free.find(row);
-        if (ids == free.end() || ids->second.empty())
+        const auto first = std::lower_bound(byName.begin(), byName.end(), row,
+                                            [&](int32_t id, const std::string& r) { return nameOf(id) < r; });
+        const size_t at = static_cast<size_t>(first - byName.begin());
+        if (at == byName.size())
             return std::nullopt;
-        order.push_back(ids->second.front());
-        ids->second.pop_front();
+        const size_t next = at + taken[at];
+        if (next >= byName.size() || nameOf(byName[next]) != row)
+            return std::nullopt;
+        order.push_back(byName[next]);
+        ++taken[at];
     }
     return order;
 }

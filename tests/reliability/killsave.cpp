@@ -2,7 +2,8 @@
 // time switching between two contents, and is killed with SIGKILL at a random
 // moment. After every kill each file must be wholly the one content or the
 // other, and its reader must accept it. At the end one good save of each file
-// must clear the temporary files the kills left behind.
+// must clear the temporary files the kills left behind: this process saves
+// nothing before it, so that save is its first, as the next start's is.
 //
 // Usage: kavora_killsave [trials] [seed]   (exit status 0 when every trial held)
 #include <QDir>
@@ -86,6 +87,18 @@ bool saveRound(std::vector<DataFile>& files, const std::shared_ptr<userData>& st
     return true;
 }
 
+// Runs `step` in a child process and gives whether it succeeded there.
+bool inChild(const std::function<bool()>& step)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0)
+        ::_exit(step() ? 0 : 1);
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 std::string bytesOf(const FolderItemPtr& f)
 {
     QFile file(f->NativePath());
@@ -121,21 +134,37 @@ int main(int argc, char** argv)
     Seam::Recorder& rec = Seam::Record();
     std::vector<DataFile> files = dataFiles();
     const std::shared_ptr<userData> stores[2] = {makeStore(0), makeStore(1)};
-    // Each file's two contents, as the writers make them.
+    // Each file's two contents, as the writers make them; then how long a round
+    // of saves takes. Both in children: see above.
     for (int round : {1, 0}) {
-        if (!saveRound(files, stores[round], round)) {
+        const bool saved = inChild([&] {
+            if (saveRound(files, stores[round], round))
+                return true;
             std::fprintf(stderr, "cannot save: %s\n", rec.messages.empty() ? "" : rec.messages[0].c_str());
+            return false;
+        });
+        if (!saved)
             return 2;
-        }
         for (DataFile& f : files)
             f.content[round] = bytesOf(f.file());
     }
+    int timing[2];
+    long roundMicros = 0;
+    if (::pipe(timing) != 0 || !inChild([&] {
+            const auto start = std::chrono::steady_clock::now();
+            const bool saved = saveRound(files, stores[0], 0);
+            const long us = static_cast<long>(
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+            return saved && ::write(timing[1], &us, sizeof us) == static_cast<ssize_t>(sizeof us);
+        }) || ::read(timing[0], &roundMicros, sizeof roundMicros) != static_cast<ssize_t>(sizeof roundMicros)) {
+        std::fprintf(stderr, "cannot time a round of saves\n");
+        return 2;
+    }
+    ::close(timing[0]);
+    ::close(timing[1]);
 
     // Kills fall anywhere in the first few rounds of saves.
-    const auto start = std::chrono::steady_clock::now();
-    saveRound(files, stores[0], 0);
-    const auto round = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-    const long window = std::max<long>(20000, 5 * round.count());
+    const long window = std::max<long>(20000, 5 * roundMicros);
     std::mt19937 random(seed);
     int failures = 0, leftBehind = 0;
     long completed = 0;   // saves the children finished before they were killed

@@ -176,7 +176,7 @@ TEST_P(HostileFileTest, FifoAndHugeFileAreRefusedWithoutBlocking)
     EXPECT_TRUE(rec->messages.empty());
 }
 
-// A kill during a save leaves Qt's temporary file ("<name>.XXXXXX", six
+// A kill during a save leaves its temporary file ("<name>.XXXXXX", six
 // letters); the next good save of that file removes it and nothing else.
 TEST_P(HostileFileTest, GoodSaveRemovesOnlyItsOwnLeftovers)
 {

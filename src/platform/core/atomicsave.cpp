@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,10 +39,21 @@ QByteArray temporaryName(const QByteArray& target)
     return name;
 }
 
+// Files whose folder was cleared of their leftovers in this run. A save of this
+// run leaves none (the lock keeps other copies out), unless it could not remove
+// its temporary file; so each file's folder is searched once, not at every save.
+std::set<QByteArray>& clearedTargets()
+{
+    static std::set<QByteArray> targets;
+    return targets;
+}
+
 // A kill during a save leaves its temporary file behind; the next good save of
 // the same file clears them. Only regular files are removed, never a link.
 void removeLeftovers(const QByteArray& target)
 {
+    if (!clearedTargets().insert(target).second)
+        return;
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
     const QByteArray name = target.mid(slash + 1);
@@ -62,11 +74,10 @@ void removeLeftovers(const QByteArray& target)
 // owner's bits also take what the current user may do with the old file.
 mode_t keptMode(const QByteArray& target, mode_t old)
 {
-    mode_t mode = old & 0777;
+    // Writable it is: open() refuses a file that is not.
+    mode_t mode = (old & 0777) | S_IWUSR;
     if (::access(target.constData(), R_OK) == 0)
         mode |= S_IRUSR;
-    if (::access(target.constData(), W_OK) == 0)
-        mode |= S_IWUSR;
     if (::access(target.constData(), X_OK) == 0)
         mode |= S_IXUSR;
     return mode;
@@ -151,7 +162,7 @@ void AtomicSave::cancel()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
-    if (!done_)
-        ::unlink(temp_.constData());
+    if (!done_ && ::unlink(temp_.constData()) != 0 && errno != ENOENT)
+        clearedTargets().erase(target_);   // a leftover of this run: the next good save clears it
     done_ = true;
 }
