@@ -212,10 +212,10 @@ private:
     size_t used_ = 0;
     // One bit per range of mixes for the texts added: most texts looked up and
     // not there (a logged food of its own) are told apart here without a probe.
-    static constexpr int kFilterShift = 64 - 14;
-    static constexpr size_t kFilterBits = size_t(1) << (64 - kFilterShift);
+    static constexpr int kFilterBitsLog2 = 14;
+    static constexpr size_t kFilterBits = size_t(1) << kFilterBitsLog2;
     uint64_t filter_[kFilterBits / 64] = {};
-    static size_t filterBit(uint64_t mix) { return static_cast<size_t>(mix >> kFilterShift); }
+    static size_t filterBit(uint64_t mix) { return static_cast<size_t>(mix >> (64 - kFilterBitsLog2)); }
     // The last texts handed out: records repeat their neighbours' short texts.
     // They point into the slots, so growing forgets them.
     static constexpr size_t kRecent = 4;

@@ -280,8 +280,8 @@ bool takeRecord(BinaryStream& in, RecordBytes& r)
 
 // A text of at most 7 bytes read from a log record as one word: its length
 // byte and its bytes, the rest zero; 0 for a longer text. The word is read
-// where the text lies: at least 10 bytes of the record follow a unit or a part
-// of a serving, so it stays within the record.
+// where the text lies, from its length byte on: in a log record at least 10
+// bytes follow a unit or a part of a serving, so it stays within the record.
 uint64_t shortKey(std::string_view text)
 {
     if (text.size() > 7)
