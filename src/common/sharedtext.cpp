@@ -43,8 +43,6 @@ std::ostream& operator<<(std::ostream& out, const SharedText& text)
 
 const SharedText* TextPool::lookUp(std::string_view text, size_t hash)
 {
-    if (!mayHold(hash))
-        return nullptr;
     for (const Slot* r : recent_)
         if (r && r->hash == hash && r->text.view() == text)
             return &r->text;
@@ -63,15 +61,16 @@ SharedText TextPool::get(std::string_view text)
 {
     if (text.empty())
         return {};
-    const size_t hash = hashOf(text);
-    if (const SharedText* found = lookUp(text, hash))
+    const uint64_t mix = mixOf(text);
+    const size_t hash = hashOf(mix);
+    if (const SharedText* found = mayHold(mix) ? lookUp(text, hash) : nullptr)
         return *found;
     const size_t mask = slots_.size() - 1;
     size_t i = hash & mask;
     while (!slots_[i].text.empty())
         i = (i + 1) & mask;
     slots_[i] = {hash, SharedText(text)};
-    const size_t bit = filterBit(hash);
+    const size_t bit = filterBit(mix);
     filter_[bit / 64] |= uint64_t(1) << (bit % 64);
     SharedText shared = slots_[i].text;
     recent_[nextRecent_++ % kRecent] = &slots_[i];
@@ -113,23 +112,26 @@ size_t blockedSize(std::string_view text)
 constexpr size_t kMaxBlock = size_t(1) << 24;
 }
 
-void TextBatch::add(SharedText& target, std::string_view text)
+void TextBatch::addApart(SharedText& target, std::string_view text)
 {
-    if (text.size() > 0xFF)
-        target = SharedText(text);
-    else if (text.empty())
+    if (text.empty())
         target.clear();
     else
-        pending_.push_back({&target, text});
+        target = SharedText(text);
+}
+
+void TextBatch::grow(size_t n)
+{
+    pending_.resize(std::max({size_t(64), pending_.size() * 2, added_ + n}));
 }
 
 void TextBatch::make()
 {
     using Block = SharedText::Block;
     size_t first = 0;
-    while (first < pending_.size()) {
+    while (first < added_) {
         size_t bytes = sizeof(Block), last = first;
-        while (last < pending_.size() && bytes + blockedSize(pending_[last].text) <= kMaxBlock)
+        while (last < added_ && bytes + blockedSize(pending_[last].text) <= kMaxBlock)
             bytes += blockedSize(pending_[last++].text);
         char* const memory = static_cast<char*>(::operator new(bytes));
         new (memory) Block{last - first};
@@ -141,12 +143,13 @@ void TextBatch::make()
             std::memcpy(at, &word, sizeof word);
             std::memcpy(at + sizeof word, text.data(), text.size());
             at[sizeof word + text.size()] = '\0';
-            SharedText made;
-            made.rep_ = reinterpret_cast<uintptr_t>(at) | SharedText::kInBlock;
-            *pending_[i].target = std::move(made);
+            SharedText& target = *pending_[i].target;
+            if (!target.empty())
+                target.release();
+            target.rep_ = reinterpret_cast<uintptr_t>(at) | SharedText::kInBlock;
             offset += blockedSize(text);
         }
         first = last;
     }
-    pending_.clear();
+    added_ = 0;
 }

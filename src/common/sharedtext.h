@@ -159,15 +159,18 @@ public:
     {
         if (text.empty())
             return nullptr;
-        const size_t hash = hashOf(text);
-        return mayHold(hash) ? lookUp(text, hash) : nullptr;
+        const uint64_t mix = mixOf(text);
+        return mayHold(mix) ? lookUp(text, hashOf(mix)) : nullptr;
     }
 
 private:
+    // Looks in the slots only: the filter said the text may be there.
     const SharedText* lookUp(std::string_view text, size_t hash);
-    // A quick hash of a text from its length and at most four 8-byte words
-    // (start, middle, end): texts that agree there only share a probe sequence.
-    static size_t hashOf(std::string_view text)
+    // A text's length and at most four 8-byte words (start, middle, end), each
+    // spread over the high bits by a multiplication: texts that agree there
+    // only share a probe sequence. Its high bits alone serve the filter, so
+    // that a text not there costs no more than this.
+    static uint64_t mixOf(std::string_view text)
     {
         const char* p = text.data();
         const size_t n = text.size();
@@ -183,15 +186,19 @@ private:
             for (size_t i = 0; i < n; ++i)
                 a = a << 8 | static_cast<unsigned char>(p[i]);
         }
-        uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (c * 0x165667B19E3779F9ull) ^
-                     (d * 0xD6E8FEB86659FD93ull) ^ n;
-        h ^= h >> 31;
+        return (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (c * 0x165667B19E3779F9ull) ^
+               (d * 0xD6E8FEB86659FD93ull) ^ n;
+    }
+    // The mix with its high bits spread over the low ones, for the slots.
+    static size_t hashOf(uint64_t mix)
+    {
+        uint64_t h = mix ^ (mix >> 31);
         h *= 0x9E3779B97F4A7C15ull;
         return static_cast<size_t>(h ^ (h >> 29));
     }
-    bool mayHold(size_t hash) const
+    bool mayHold(uint64_t mix) const
     {
-        const size_t bit = filterBit(hash);
+        const size_t bit = filterBit(mix);
         return filter_[bit / 64] >> (bit % 64) & 1;
     }
     struct Slot {
@@ -203,11 +210,12 @@ private:
     // rarely has to reach the text itself.
     std::vector<Slot> slots_ = std::vector<Slot>(1024);
     size_t used_ = 0;
-    // One bit per hash range for the texts added: most texts looked up and not
-    // there (a logged food of its own) are told apart here without a probe.
-    static constexpr size_t kFilterBits = 1 << 14;
+    // One bit per range of mixes for the texts added: most texts looked up and
+    // not there (a logged food of its own) are told apart here without a probe.
+    static constexpr int kFilterBitsLog2 = 14;
+    static constexpr size_t kFilterBits = size_t(1) << kFilterBitsLog2;
     uint64_t filter_[kFilterBits / 64] = {};
-    static size_t filterBit(size_t hash) { return (hash >> 32) % kFilterBits; }
+    static size_t filterBit(uint64_t mix) { return static_cast<size_t>(mix >> (64 - kFilterBitsLog2)); }
     // The last texts handed out: records repeat their neighbours' short texts.
     // They point into the slots, so growing forgets them.
     static constexpr size_t kRecent = 4;
@@ -219,18 +227,35 @@ class TextBatch {
 public:
     // `target` becomes `text` at the next make(). The bytes must stay as they
     // are until then, and so must the target. A text over 255 bytes becomes a
-    // text of its own.
-    void add(SharedText& target, std::string_view text);
+    // text of its own. Inline and small: a reader adds most texts it reads.
+    void add(SharedText& target, std::string_view text)
+    {
+        if (text.empty() || text.size() > 0xFF)
+            return addApart(target, text);
+        if (added_ == pending_.size())
+            grow(1);
+        pending_[added_++] = {&target, text};
+    }
+    // Room for n more texts, so that adding them (none over 255 bytes) cannot fail.
+    void reserve(size_t n)
+    {
+        if (pending_.size() - added_ < n)
+            grow(n);
+    }
     // Makes the texts added since the last make() or clear(), in as few blocks
     // as their size allows, and gives each to its target.
     void make();
     // Forgets the texts added since the last make(): their targets stay as they were.
-    void clear() { pending_.clear(); }
+    void clear() { added_ = 0; }
 
 private:
     struct Pending {
         SharedText* target;
         std::string_view text;
     };
+    void addApart(SharedText& target, std::string_view text);
+    void grow(size_t n);
+    // The room stays from one make() to the next; the first added_ entries are taken.
     std::vector<Pending> pending_;
+    size_t added_ = 0;
 };

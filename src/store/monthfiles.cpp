@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <new>
+#include <type_traits>
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "store/storefile.h"
@@ -49,6 +51,49 @@ struct ParsedDay {
 };
 using ParsedMonth = std::array<ParsedDay, 32>;
 
+// A day's items in one allocation instead of one each: every item is still its
+// own foodItem, owning a share of the block, which is freed with the last of
+// them. Each is made once, in its place, as it is read, rather than made blank
+// and then read into; the places left when the day stops short (a damaged
+// file) get a blank item, so that the block always goes with all of them made.
+class DayItems {
+public:
+    explicit DayItems(size_t n) : n_(n)
+    {
+        if (n > 0)
+            slots_ = std::make_shared_for_overwrite<Slot[]>(n);
+    }
+    ~DayItems()
+    {
+        static_assert(std::is_nothrow_default_constructible_v<foodItem>);
+        for (; made_ < n_; ++made_)
+            new (&slots_[made_].item) foodItem;
+    }
+    DayItems(const DayItems&) = delete;
+    DayItems& operator=(const DayItems&) = delete;
+
+    // Where the next item is to be made.
+    void* place() { return &slots_[made_].item; }
+    // The item just made there.
+    foodItemPtr keep(foodItem* made)
+    {
+        ++made_;
+        return foodItemPtr(slots_, made);
+    }
+
+private:
+    struct Slot {
+        union {
+            foodItem item;   // not made with the slot
+        };
+        Slot() {}
+        ~Slot() { item.~foodItem(); }
+    };
+    std::shared_ptr<Slot[]> slots_;
+    size_t n_;
+    size_t made_ = 0;
+};
+
 // The day's own texts (those the lists do not hold) are added to `texts`.
 bool readDay(BinaryStream& in, ParsedDay& day, TextBatch& texts)
 {
@@ -61,28 +106,22 @@ bool readDay(BinaryStream& in, ParsedDay& day, TextBatch& texts)
     }
     if (in.Error() || !StoreFile::countFits(in, records, kLogRecordMin))
         return false;
-    // One allocation for all the day's items instead of one each: every entry is
-    // still its own foodItem, owning a share of the block, which is freed with
-    // the last of them.
-    std::shared_ptr<foodItem[]> block;
-    if (records > 0)
-        block = std::make_shared_for_overwrite<foodItem[]>(static_cast<size_t>(records));
-    size_t next = 0;
+    // Room for all the day's texts first: once an item is made, adding its texts
+    // cannot fail, so an item is either made and kept or not made at all.
+    texts.reserve(3 * static_cast<size_t>(records));
+    DayItems items(static_cast<size_t>(records));
     for (size_t m = 0; m < day.meals.size(); ++m) {
         std::vector<foodItemPtr>& meal = day.meals[m];
         meal.reserve(static_cast<size_t>(day.counts[m]) + 1);
         meal.push_back(StoreFile::placeholder());
         for (int32_t i = 1; i <= day.counts[m]; ++i) {
-            foodItem& item = block[next++];   // made blank; every field is read below
-            if (!StoreFile::readFoodRecord(in, item, &texts))
+            foodItem* item = StoreFile::readLogItem(in, items.place(), texts);
+            if (!item)
                 return false;
-            item.servings = in.ReadDouble();
-            if (!(item.servings > 0))   // zero, negative or NaN
-                item.servings = 1.0;
-            meal.push_back(foodItemPtr(block, &item));
+            meal.push_back(items.keep(item));
         }
     }
-    return !in.Error();
+    return true;
 }
 
 // The month's own texts are made in one block once every day was read.

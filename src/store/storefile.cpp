@@ -1,6 +1,9 @@
 #include "store/storefile.h"
 #include <QFileInfo>
+#include <bit>
 #include <cstring>
+#include <new>
+#include <span>
 #include <set>
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
@@ -226,37 +229,94 @@ size_t foodRecordSize(const foodItem& item)
 
 // The texts being shared, and the last unit and part of a serving a log record
 // took from them: those mostly repeat from one record to the next, and are
-// then found without a look-up (names rarely do).
+// then found without a look-up (names rarely do). A short one is also kept as
+// a word (see shortKey), so that a repeat costs one comparison.
 struct SharingTexts::Pool {
     TextPool texts;
     SharedText last[2];
+    uint64_t lastKey[2] = {};
 };
 
 namespace {
 SharingTexts::Pool* activePool = nullptr;
 
-// `field`: 0 the unit, 1 the part of a serving, 2 the name.
-void readText(BinaryStream& in, SharedText& text, TextBatch* logTexts, int field)
+// A food record found among the bytes left to read, before anything is made
+// of it: one bounds check per text instead of one per field.
+struct RecordBytes {
+    const unsigned char* fixed;   // seven doubles, then the category
+    std::string_view texts[3];    // the unit, the name, the part of a serving
+    const unsigned char* tail;    // the whole servings, then the caller's `extra` bytes
+};
+
+// Takes the next record and `extra` bytes after it; false when the data runs
+// out first, which then marks the stream as any read past its end does.
+template <size_t extra>
+bool takeRecord(BinaryStream& in, RecordBytes& r)
 {
-    const std::string_view bytes = in.ReadPStringView();
-    if (!logTexts) {
-        text = activePool ? activePool->texts.get(bytes) : SharedText(bytes);
-        return;
+    constexpr size_t kFixed = 7 * 8 + 2;
+    const std::span<const unsigned char> rest = in.Unread();
+    const unsigned char* const p = rest.data();
+    const size_t size = rest.size();
+    auto runOut = [&] {
+        in.ReadRaw(size + 1);
+        return false;
+    };
+    if (size < kFixed + 3 + 2 + extra)
+        return runOut();
+    size_t at = kFixed;
+    for (int k = 0; k < 3; ++k) {
+        const size_t n = p[at];
+        // The later length bytes, the whole servings and the extra bytes follow it.
+        if (n + 3 - k + 2 + extra > size - at)
+            return runOut();
+        r.texts[k] = {reinterpret_cast<const char*>(p + at + 1), n};
+        at += 1 + n;
     }
-    if (!activePool) {
-        logTexts->add(text, bytes);
-        return;
+    r.fixed = p;
+    r.tail = p + at;
+    in.ReadRaw(at + 2 + extra);
+    return true;
+}
+
+// A text of at most 7 bytes read from a log record as one word: its length
+// byte and its bytes, the rest zero; 0 for a longer text. The word is read
+// where the text lies, from its length byte on: in a log record at least 10
+// bytes follow a unit or a part of a serving, so it stays within the record.
+uint64_t shortKey(std::string_view text)
+{
+    if (text.size() > 7)
+        return 0;
+    uint64_t word;
+    std::memcpy(&word, text.data() - 1, sizeof word);
+    const unsigned kept = 8 * static_cast<unsigned>(text.size() + 1);
+    if (kept == 64)
+        return word;
+    if constexpr (std::endian::native == std::endian::little)
+        return word & ((uint64_t(1) << kept) - 1);
+    else
+        return word & ~(~uint64_t(0) >> kept);
+}
+
+// The log's unit or part of a serving (k 0 or 1) from the lists, which is
+// then the last one taken; nullptr when the lists do not hold it.
+const SharedText* listedRepeat(SharingTexts::Pool& pool, std::string_view bytes, int k, uint64_t key)
+{
+    const SharedText* listed = pool.texts.find(bytes);
+    if (listed) {
+        pool.last[k] = *listed;
+        pool.lastKey[k] = key;
     }
-    SharedText* last = field < 2 ? &activePool->last[field] : nullptr;
-    if (last && !last->empty() && last->view() == bytes) {
-        text = *last;
-    } else if (const SharedText* listed = activePool->texts.find(bytes)) {
-        text = *listed;
-        if (last)
-            *last = *listed;
-    } else {
-        logTexts->add(text, bytes);
-    }
+    return listed;
+}
+
+// The log's unit or part of a serving (k 0 or 1) when it can be shared: the
+// last one taken, or the lists' own. Otherwise nullptr: the text is the log's own.
+inline const SharedText* sharedRepeat(SharingTexts::Pool& pool, std::string_view bytes, int k)
+{
+    const uint64_t key = shortKey(bytes);
+    if (key != 0 && key == pool.lastKey[k])
+        return &pool.last[k];
+    return listedRepeat(pool, bytes, k, key);
 }
 }
 
@@ -274,25 +334,63 @@ SharingTexts::~SharingTexts()
         activePool = nullptr;
 }
 
-bool readFoodRecord(BinaryStream& in, foodItem& item, TextBatch* logTexts)
+bool readFoodRecord(BinaryStream& in, foodItem& item)
 {
-    // Seven doubles and the category: taken at once, as every record has them.
-    const unsigned char* fixed = in.ReadRaw(7 * 8 + 2);
-    if (!fixed)
+    RecordBytes r;
+    if (!takeRecord<0>(in, r))
         return false;
-    item.carbGrams = BinaryStream::DoubleAt(fixed);
-    item.fatGrams = BinaryStream::DoubleAt(fixed + 8);
-    item.fiberGrams = BinaryStream::DoubleAt(fixed + 16);
-    item.kiloCalories = BinaryStream::DoubleAt(fixed + 24);
-    item.protienGrams = BinaryStream::DoubleAt(fixed + 32);
-    item.sugarGrams = BinaryStream::DoubleAt(fixed + 40);
-    item.servSizPart = BinaryStream::DoubleAt(fixed + 48);
-    item.foodTypIndex = BinaryStream::ShortAt(fixed + 56);
-    readText(in, item.measureTyp, logTexts, 0);
-    readText(in, item.name, logTexts, 2);
-    readText(in, item.servSizPartTxt, logTexts, 1);
-    item.servSizWhole = in.ReadShort();
-    return !in.Error();
+    item.carbGrams = BinaryStream::DoubleAt(r.fixed);
+    item.fatGrams = BinaryStream::DoubleAt(r.fixed + 8);
+    item.fiberGrams = BinaryStream::DoubleAt(r.fixed + 16);
+    item.kiloCalories = BinaryStream::DoubleAt(r.fixed + 24);
+    item.protienGrams = BinaryStream::DoubleAt(r.fixed + 32);
+    item.sugarGrams = BinaryStream::DoubleAt(r.fixed + 40);
+    item.servSizPart = BinaryStream::DoubleAt(r.fixed + 48);
+    item.foodTypIndex = BinaryStream::ShortAt(r.fixed + 56);
+    SharedText* const fields[] = {&item.measureTyp, &item.name, &item.servSizPartTxt};
+    for (int k = 0; k < 3; ++k)
+        *fields[k] = activePool ? activePool->texts.get(r.texts[k]) : SharedText(r.texts[k]);
+    item.servSizWhole = BinaryStream::ShortAt(r.tail);
+    return true;
+}
+
+foodItem* readLogItem(BinaryStream& in, void* place, TextBatch& ownTexts)
+{
+    RecordBytes r;
+    if (!takeRecord<8>(in, r))
+        return nullptr;
+    const SharedText *unit = nullptr, *name = nullptr, *part = nullptr;
+    if (activePool) {
+        unit = sharedRepeat(*activePool, r.texts[0], 0);
+        name = activePool->texts.find(r.texts[1]);
+        part = sharedRepeat(*activePool, r.texts[2], 1);
+    }
+    double servings = BinaryStream::DoubleAt(r.tail + 2);
+    if (!(servings > 0))   // zero, negative or NaN
+        servings = 1.0;
+    // Made once, with every field as read, rather than blank first.
+    auto* item = new (place) foodItem{
+        .kiloCalories = BinaryStream::DoubleAt(r.fixed + 24),
+        .fatGrams = BinaryStream::DoubleAt(r.fixed + 8),
+        .fiberGrams = BinaryStream::DoubleAt(r.fixed + 16),
+        .protienGrams = BinaryStream::DoubleAt(r.fixed + 32),
+        .sugarGrams = BinaryStream::DoubleAt(r.fixed + 40),
+        .carbGrams = BinaryStream::DoubleAt(r.fixed),
+        .servSizPart = BinaryStream::DoubleAt(r.fixed + 48),
+        .servings = servings,
+        .measureTyp = unit ? *unit : SharedText(),
+        .name = name ? *name : SharedText(),
+        .servSizPartTxt = part ? *part : SharedText(),
+        .servSizWhole = BinaryStream::ShortAt(r.tail),
+        .foodTypIndex = BinaryStream::ShortAt(r.fixed + 56),
+    };
+    if (!unit)
+        ownTexts.add(item->measureTyp, r.texts[0]);
+    if (!name)
+        ownTexts.add(item->name, r.texts[1]);
+    if (!part)
+        ownTexts.add(item->servSizPartTxt, r.texts[2]);
+    return item;
 }
 
 }

@@ -89,9 +89,12 @@ constexpr size_t kFoodRecordMax = kFoodRecordMin + 3 * 255;
 constexpr int64_t kMaxCount = 32767;    // a count is 16 bits
 void writeFoodRecord(Writer& w, const foodItem& item);
 size_t foodRecordSize(const foodItem& item);
-// False when the data ran out. Without `logTexts` the texts are read as for a
-// list (see SharingTexts); with it as for a log, and the texts the lists do
-// not hold are made in that batch (they are empty until its make()).
-bool readFoodRecord(BinaryStream& in, foodItem& item, TextBatch* logTexts = nullptr);
+// A record of a list (see SharingTexts for its texts); false when the data ran out.
+bool readFoodRecord(BinaryStream& in, foodItem& item);
+// A log item, the record and its servings (1 where the file holds none greater
+// than 0), made at `place` (room for a foodItem); nullptr, with nothing made,
+// when the data ran out. Its texts that the lists do not hold are made in
+// `ownTexts` (they are empty until its make()), which must have room for three.
+foodItem* readLogItem(BinaryStream& in, void* place, TextBatch& ownTexts);
 
 }

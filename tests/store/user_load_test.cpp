@@ -1,6 +1,9 @@
 // Loading a user into a fresh store: nothing of the user loaded before stays,
 // every month of the food log is whole, and logged texts outlive the store.
 #include <QCoreApplication>
+#include <map>
+#include <utility>
+#include <vector>
 #include "common/categories.h"
 #include "store/storefile.h"
 #include "store/userswitch.h"
@@ -71,6 +74,55 @@ TEST_F(UserLoadTest, LoggedCopiesShareTheListsTextsAfterALoad)
     EXPECT_EQ(day.morning[1]->name.data(), listed.name.data());
     EXPECT_EQ(day.morning[1]->measureTyp.data(), listed.measureTyp.data());
     EXPECT_EQ(day.snack[1]->name, "Not on a list, a long name");
+}
+
+// Logged units and parts of a serving mostly repeat the one before and are
+// shared with the lists. One that differs from the one before only a little
+// (its length, its last byte; long or empty) still reads back as logged, and
+// shares the lists' text exactly where a list holds it.
+TEST_F(UserLoadTest, LoggedUnitsAndPartsReadBackAsLoggedWhateverCameBefore)
+{
+    using UnitAndPart = std::pair<std::string, std::string>;
+    const std::vector<UnitAndPart> listed = {
+        {"cup", "1/2"}, {"cups", "1/3"}, {"serving", "0"}, {"tablespoon, heaped", "3/4"}};
+    const std::vector<UnitAndPart> logged = {
+        {"cup", "1/2"},      {"cup", "1/2"},       {"cups", "1/2"},     {"cuP", "1/3"},
+        {"", ""},            {"cup", "1/3"},       {"serving", "0"},    {"servings", "0"},
+        {"serving", "0"},    {"tablespoon, heaped", "3/4"},             {"tablespoon, heaped", "3/4"},
+        {"tablespoon, level", "1/2"},              {"cup", "1/2"},      {"cup", "1/"},
+    };
+    ASSERT_TRUE(UserSwitch::loadUser("Ann"));
+    userData& ann = *Globals::gCurrentData;
+    for (const auto& [unit, part] : listed)
+        ann.addFoodItem(TestSupport::Food("Listed by " + unit).measure(unit).size(1, 0.5, part), "base");
+    ASSERT_TRUE(ann.saveDB("base"));
+    for (const auto& [unit, part] : logged)
+        ann.addFoodLogItem(TestSupport::Food("Logged by " + unit).measure(unit).size(1, 0.5, part), "midday", 9, 4);
+    ASSERT_TRUE(ann.saveFoodLogMonth(4));
+
+    ASSERT_TRUE(UserSwitch::loadUser("Ann"));
+    const userData& again = *Globals::gCurrentData;
+    std::map<std::string, const char*> listedBytes;   // where the lists hold each text
+    for (int32_t i = 1; i <= again.baseCount; ++i) {
+        const foodItem& food = *again.userBase[static_cast<size_t>(i)];
+        listedBytes[food.measureTyp] = food.measureTyp.data();
+        listedBytes[food.servSizPartTxt] = food.servSizPartTxt.data();
+    }
+    auto listedAt = [&](const std::string& text) -> const char* {
+        const auto found = listedBytes.find(text);
+        return found == listedBytes.end() ? nullptr : found->second;
+    };
+    const foodLogDay& day = *again.foodLog[4]->theDay[9];
+    ASSERT_EQ(day.middayCount, static_cast<int32_t>(logged.size()));
+    for (size_t i = 0; i < logged.size(); ++i) {
+        const auto& [unit, part] = logged[i];
+        SCOPED_TRACE(std::to_string(i) + ": \"" + unit + "\", \"" + part + "\"");
+        const foodItem& item = *day.midday[i + 1];
+        EXPECT_EQ(item.measureTyp, unit);
+        EXPECT_EQ(item.servSizPartTxt, part);
+        EXPECT_EQ(item.measureTyp.data() == listedAt(unit), listedAt(unit) != nullptr);
+        EXPECT_EQ(item.servSizPartTxt.data() == listedAt(part), listedAt(part) != nullptr);
+    }
 }
 
 // A link in the place of a user's folder or year folder is never followed: the

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ public:
     const unsigned char* ReadRaw(size_t n) { return take(n); }
     static int16_t ShortAt(const unsigned char* b) { return static_cast<int16_t>(static_cast<uint16_t>(b[0] << 8 | b[1])); }
     static double DoubleAt(const unsigned char* b);
+    // The bytes not read yet, where they lie (none for a write stream), for a
+    // reader that finds where a record of its own ends before taking it with
+    // ReadRaw.
+    std::span<const unsigned char> Unread() const;
     bool EOF_() const { return pos_ >= Length(); }   // no bytes left to read
     bool Error() const { return error_; }            // a read ran past the end, or a write failed
     size_t Position() const { return pos_; }
@@ -84,6 +89,13 @@ inline const unsigned char* BinaryStream::take(size_t n)
     const auto* p = reinterpret_cast<const unsigned char*>(in_.get()) + pos_;
     pos_ += n;
     return p;
+}
+
+inline std::span<const unsigned char> BinaryStream::Unread() const
+{
+    if (out_ || !in_)
+        return {};
+    return {reinterpret_cast<const unsigned char*>(in_.get()) + pos_, inLength_ - pos_};
 }
 
 inline int16_t BinaryStream::ReadShort()
