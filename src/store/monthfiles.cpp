@@ -315,16 +315,11 @@ bool userData::readWtLogMonth(int32_t month)
             WtLog[month] = std::make_shared<WtLogMnth>();
         WtLog[month]->theDay = std::move(days);
     };
-    constexpr uint64_t maxSize = StoreFile::maxFileSize(64, 0, 0);
     const FolderItemPtr file = monthFile(Globals::gUserMonthlyWtLog, month);
-    if (!file)
-        return readMonth<Weights>(Globals::gUserMonthlyWtLog, month, weightYearRefused_, maxSize, dataHasChanged,
-                                  parseWeightMonth, keep);
-    // A file unchanged since it was last read here is not read again.
-    const QString path = file->NativePath();
-    const auto known = weightsRead_.find(path);
+    const QString path = file ? file->NativePath() : QString();
     FileStamp stamp;
-    if (known != weightsRead_.end()) {
+    // A file unchanged since it was last read here is not read again.
+    if (const auto known = weightsRead_.find(path); file && known != weightsRead_.end()) {
         if (file->Stamp(stamp) && stamp == known->second.stamp) {
             Weights days = known->second.days;
             keep(days);
@@ -338,6 +333,6 @@ bool userData::readWtLogMonth(int32_t month)
             weightsRead_[path] = {stamp, days};
         keep(days);
     };
-    return readMonth<Weights>(Globals::gUserMonthlyWtLog, month, weightYearRefused_, maxSize,
+    return readMonth<Weights>(Globals::gUserMonthlyWtLog, month, weightYearRefused_, StoreFile::maxFileSize(64, 0, 0),
                               dataHasChanged, parseWeightMonth, keepAndRemember, &stamp);
 }

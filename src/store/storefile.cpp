@@ -334,23 +334,35 @@ SharingTexts::~SharingTexts()
         activePool = nullptr;
 }
 
+namespace {
+// A record as the file holds it, with these texts and servings.
+foodItem recordOf(const RecordBytes& r, SharedText unit, SharedText name, SharedText part, double servings)
+{
+    return foodItem{
+        .kiloCalories = BinaryStream::DoubleAt(r.fixed + 24),
+        .fatGrams = BinaryStream::DoubleAt(r.fixed + 8),
+        .fiberGrams = BinaryStream::DoubleAt(r.fixed + 16),
+        .protienGrams = BinaryStream::DoubleAt(r.fixed + 32),
+        .sugarGrams = BinaryStream::DoubleAt(r.fixed + 40),
+        .carbGrams = BinaryStream::DoubleAt(r.fixed),
+        .servSizPart = BinaryStream::DoubleAt(r.fixed + 48),
+        .servings = servings,
+        .measureTyp = std::move(unit),
+        .name = std::move(name),
+        .servSizPartTxt = std::move(part),
+        .servSizWhole = BinaryStream::ShortAt(r.tail),
+        .foodTypIndex = BinaryStream::ShortAt(r.fixed + 56),
+    };
+}
+}
+
 bool readFoodRecord(BinaryStream& in, foodItem& item)
 {
     RecordBytes r;
     if (!takeRecord<0>(in, r))
         return false;
-    item.carbGrams = BinaryStream::DoubleAt(r.fixed);
-    item.fatGrams = BinaryStream::DoubleAt(r.fixed + 8);
-    item.fiberGrams = BinaryStream::DoubleAt(r.fixed + 16);
-    item.kiloCalories = BinaryStream::DoubleAt(r.fixed + 24);
-    item.protienGrams = BinaryStream::DoubleAt(r.fixed + 32);
-    item.sugarGrams = BinaryStream::DoubleAt(r.fixed + 40);
-    item.servSizPart = BinaryStream::DoubleAt(r.fixed + 48);
-    item.foodTypIndex = BinaryStream::ShortAt(r.fixed + 56);
-    SharedText* const fields[] = {&item.measureTyp, &item.name, &item.servSizPartTxt};
-    for (int k = 0; k < 3; ++k)
-        *fields[k] = activePool ? activePool->texts.get(r.texts[k]) : SharedText(r.texts[k]);
-    item.servSizWhole = BinaryStream::ShortAt(r.tail);
+    auto text = [&r](int k) { return activePool ? activePool->texts.get(r.texts[k]) : SharedText(r.texts[k]); };
+    item = recordOf(r, text(0), text(1), text(2), item.servings);
     return true;
 }
 
@@ -369,21 +381,8 @@ foodItem* readLogItem(BinaryStream& in, void* place, TextBatch& ownTexts)
     if (!(servings > 0))   // zero, negative or NaN
         servings = 1.0;
     // Made once, with every field as read, rather than blank first.
-    auto* item = new (place) foodItem{
-        .kiloCalories = BinaryStream::DoubleAt(r.fixed + 24),
-        .fatGrams = BinaryStream::DoubleAt(r.fixed + 8),
-        .fiberGrams = BinaryStream::DoubleAt(r.fixed + 16),
-        .protienGrams = BinaryStream::DoubleAt(r.fixed + 32),
-        .sugarGrams = BinaryStream::DoubleAt(r.fixed + 40),
-        .carbGrams = BinaryStream::DoubleAt(r.fixed),
-        .servSizPart = BinaryStream::DoubleAt(r.fixed + 48),
-        .servings = servings,
-        .measureTyp = unit ? *unit : SharedText(),
-        .name = name ? *name : SharedText(),
-        .servSizPartTxt = part ? *part : SharedText(),
-        .servSizWhole = BinaryStream::ShortAt(r.tail),
-        .foodTypIndex = BinaryStream::ShortAt(r.fixed + 56),
-    };
+    auto* item = new (place) foodItem(recordOf(r, unit ? *unit : SharedText(), name ? *name : SharedText(),
+                                               part ? *part : SharedText(), servings));
     if (!unit)
         ownTexts.add(item->measureTyp, r.texts[0]);
     if (!name)
