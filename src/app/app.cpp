@@ -1,5 +1,8 @@
 #include "app/app.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/folderitem.h"
@@ -13,8 +16,11 @@ namespace {
 class App* gApp = nullptr;
 const char* const kNewUser = "New User";
 const char* const kDataFolderName = "kavora Data";
-// Hidden, so that no scan of the data folder ever takes it for a user's folder.
-const char* const kDataLockName = ".kavora.lock";
+// The lock file earlier builds kept in the data folder; the folder itself is
+// locked now, and the file is removed where it is found.
+const char* const kFormerDataLockName = ".kavora.lock";
+const char* const kAlreadyRunning = "Kavora is already running for this data folder.\r"
+                                    "Only one copy can use a diary at a time; this one will quit.";
 std::function<Window*()>& mainWindowMaker()
 {
     static std::function<Window*()> maker;
@@ -66,14 +72,19 @@ bool App::lockDataFolder()
         return true;
     if (!data->Exists())
         data->CreateAsFolder();   // the lock lives in it
-    dataLock_ = std::make_unique<FolderLock>(*data, kDataLockName);
-    // Where no lock can be made, nothing can be saved either; the steps that
-    // follow report the folder as before.
+    dataLock_ = std::make_unique<FolderLock>(*data, kFormerDataLockName);
+    // Where the system offers no lock (no such folder, a filesystem without
+    // locks), the program starts as it would without one; the steps that
+    // follow report a folder they cannot use.
     if (dataLock_->outcome() != FolderLock::Outcome::HeldElsewhere)
         return true;
     dataLock_.reset();
-    MsgBox("Kavora is already running for this data folder." + Chr(13) +
-           "Only one copy can use a diary at a time; this one will quit.");
+    // Started from a terminal, the refusal is seen there too, at once.
+    std::string line = kAlreadyRunning;
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    std::fprintf(stderr, "kavora: %s\n", line.c_str());
+    std::fflush(stderr);
+    MsgBox(kAlreadyRunning);
     quit_(0);
     return false;
 }

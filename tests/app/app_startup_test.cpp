@@ -2,14 +2,17 @@
 // ends, and start-up files that must not make folders.
 #include "app_fixture.h"
 
+#include <csignal>
 #include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLockFile>
-#include <QProcess>
 #include <QScreen>
 #include "app/usermanager.h"
+#include "platform/core/folderlock.h"
+#include "save_blockers.h"
 #include "platform/gui/labeltext.h"
 #include "windows/main/main.h"
 #include "ui_main.h"
@@ -223,8 +226,8 @@ std::map<std::string, std::pair<std::string, ino_t>> snapshot(const QString& dir
 
 // A second copy of the program over the same data folder would save over the
 // first one's diary: it says so once and quits, before it reads or writes a
-// thing, and leaves memory as the first copy has it. Quitting gives the folder
-// free again.
+// thing, and leaves memory as the first copy has it. The lock puts nothing in
+// the data folder. Quitting gives the folder free again.
 TEST_F(AppStartup, ASecondCopyRefusesToStartAndTouchesNothing)
 {
     // As the program names itself: not the name of its executable.
@@ -235,12 +238,8 @@ TEST_F(AppStartup, ASecondCopyRefusesToStartAndTouchesNothing)
     class App* first = &App();
     first->Event_Open();
     ASSERT_TRUE(first->myMainW);
-    const QString lock = dataDir + "/.kavora.lock";
-    EXPECT_TRUE(QFileInfo(lock).isFile());
-    // The program's own scans and clean-ups of the data folder pass over it.
-    EXPECT_TRUE(UserManager::recoverableUsers().empty());
+    EXPECT_EQ(QDir(dataDir).entryList(QDir::Files | QDir::Hidden), QStringList{"userList"});
     ASSERT_TRUE(first->saveUserList());
-    EXPECT_TRUE(QFileInfo(lock).isFile());
     rec->messages.clear();
     const auto disk = snapshot(root.path());
     const auto store = Globals::gCurrentData;
@@ -249,8 +248,13 @@ TEST_F(AppStartup, ASecondCopyRefusesToStartAndTouchesNothing)
     auto* second = new class App;   // App() now answers for it
     std::vector<int> secondQuits;
     second->setQuitHandler([&secondQuits](int status) { secondQuits.push_back(status); });
+    ::testing::internal::CaptureStderr();
     second->Event_Open();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(rec->messages, std::vector<std::string>{kAlreadyRunning});
+    // Started from a terminal, the refusal is not only on the screen.
+    EXPECT_EQ(printed, "kavora: Kavora is already running for this data folder. "
+                       "Only one copy can use a diary at a time; this one will quit.\n");
     EXPECT_EQ(secondQuits, std::vector<int>{0});
     EXPECT_FALSE(second->myMainW);
     EXPECT_EQ(snapshot(root.path()), disk);
@@ -259,11 +263,9 @@ TEST_F(AppStartup, ASecondCopyRefusesToStartAndTouchesNothing)
     EXPECT_EQ(Globals::gUserCount, 1);
     EXPECT_EQ(Globals::gStartUser, "New User");
     delete second;
-    EXPECT_TRUE(QFileInfo(lock).isFile());
 
     // The first copy quits: the lock goes with it, and the next copy starts.
     delete first;
-    EXPECT_FALSE(exists(lock));
     rec->messages.clear();
     App().Event_Open();
     EXPECT_TRUE(App().myMainW);
@@ -271,38 +273,76 @@ TEST_F(AppStartup, ASecondCopyRefusesToStartAndTouchesNothing)
     QCoreApplication::setApplicationName(ownName);
 }
 
-// A copy that crashed or was killed leaves its lock behind; the next start
-// takes it over.
-TEST_F(AppStartup, ALockLeftByACopyThatIsGoneDoesNotBlockAStart)
+// A data folder in which no file can be made (read-only; as root, immutable)
+// whose users' folders can still be written: the program works there, and a
+// second copy is kept out all the same.
+TEST_F(AppStartup, ASecondCopyIsRefusedOverADataFolderThatCannotBeWritten)
 {
     makeDataFolder();
     makeDefaults();
-    const QString lock = dataDir + "/.kavora.lock";
-    // A lock as a running copy writes it, then given the number of a process
-    // that has ended.
-    QByteArray content;
-    {
-        QLockFile probe(root.path() + "/probe.lock");
-        ASSERT_TRUE(probe.tryLock(0));
-        QFile f(root.path() + "/probe.lock");
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        content = f.readAll();
+    App().Event_Open();   // the first start makes the files the data folder holds
+    ASSERT_TRUE(App().myMainW);
+    delete &App();
+    const SaveBlock block = ::geteuid() == 0 ? SaveBlock::ImmutableFolder : SaveBlock::ReadOnlyFolder;
+    SaveBlocker blocker(block, userListFile(), nullptr, 0);
+    const std::string why = blocker.apply();
+    if (!why.empty())
+        GTEST_SKIP() << saveBlockName(block) << ": " << why;
+    ASSERT_FALSE(QFile(dataDir + "/probe").open(QIODevice::WriteOnly));
+    rec->messages.clear();
+
+    class App* first = &App();
+    first->setQuitHandler([this](int status) { quits.push_back(status); });
+    first->Event_Open();
+    EXPECT_TRUE(first->myMainW);
+    EXPECT_TRUE(rec->messages.empty());
+    auto* second = new class App;
+    std::vector<int> secondQuits;
+    second->setQuitHandler([&secondQuits](int status) { secondQuits.push_back(status); });
+    ::testing::internal::CaptureStderr();
+    second->Event_Open();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rec->messages, std::vector<std::string>{kAlreadyRunning});
+    EXPECT_EQ(secondQuits, std::vector<int>{0});
+    EXPECT_FALSE(second->myMainW);
+    EXPECT_TRUE(quits.empty());
+    delete second;
+    delete first;
+}
+
+// A copy that crashed or was killed while it held the data folder never keeps
+// the next one out; nor does the lock file an earlier build left, which goes.
+TEST_F(AppStartup, ACopyThatIsGoneDoesNotBlockAStart)
+{
+    makeDataFolder();
+    makeDefaults();
+    int held[2];
+    ASSERT_EQ(::pipe(held), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        FolderLock lock{FolderItem(dataDir)};
+        const char outcome = lock.outcome() == FolderLock::Outcome::Taken ? 'y' : 'n';
+        if (::write(held[1], &outcome, 1) == 1)
+            ::pause();
+        ::_exit(1);
     }
-    QProcess gone;
-    gone.start(QStringLiteral("true"), {});
-    ASSERT_TRUE(gone.waitForStarted());
-    const qint64 pid = gone.processId();
-    ASSERT_TRUE(gone.waitForFinished());
-    QList<QByteArray> lines = content.split('\n');
-    ASSERT_EQ(lines.at(0), QByteArray::number(QCoreApplication::applicationPid()));
-    lines[0] = QByteArray::number(pid);
-    writeBytes(lock, lines.join('\n').toStdString());
+    char outcome = 0;
+    ASSERT_EQ(::read(held[0], &outcome, 1), 1);
+    ASSERT_EQ(outcome, 'y');
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(held[0]);
+    ::close(held[1]);
+    // As a running copy of the earlier build wrote it: this very process.
+    const QString oldLock = dataDir + "/.kavora.lock";
+    writeBytes(oldLock, std::to_string(QCoreApplication::applicationPid()) + "\nKavora\nhost\n");
 
     App().Event_Open();
     EXPECT_TRUE(App().myMainW);
     EXPECT_TRUE(rec->messages.empty());
     EXPECT_TRUE(quits.empty());
-    EXPECT_TRUE(bytes(lock).rfind(std::to_string(QCoreApplication::applicationPid()) + "\n", 0) == 0) << bytes(lock);
+    EXPECT_FALSE(exists(oldLock));
     EXPECT_TRUE(QFileInfo(dataDir + "/New User's Data/2010").isDir());
 }
 
@@ -312,4 +352,19 @@ TEST_F(AppStartup, NoDataFolderIsReportedAndEndsTheProgram)
     EXPECT_THROW(App().Event_Open(), NilObjectException);
     ASSERT_FALSE(rec->messages.empty());
     EXPECT_EQ(rec->messages[0], "Error in reading program data folder");
+}
+
+// A first run whose preferences cannot be written says so once, with the
+// message a failed save of the preferences always gives, and starts all the same.
+TEST_F(AppStartup, AFirstRunThatCannotWriteThePreferencesSaysSoOnce)
+{
+    makeDataFolder();
+    makeDefaults();
+    QDir(prefsDir).removeRecursively();
+    writeBytes(prefsDir, "a file where the preferences folder belongs");
+    App().Event_Open();
+    EXPECT_TRUE(App().myMainW);
+    EXPECT_EQ(rec->messages, std::vector<std::string>{"The file \"" + prefsPath() +
+                                                      "\" could not be saved: it could not be created.\r"
+                                                      "The file on disk was left as it was."});
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <set>
 #include <signal.h>
 #include <string>
 #include <sys/wait.h>
@@ -107,16 +108,20 @@ std::string bytesOf(const FolderItemPtr& f)
     return file.readAll().toStdString();
 }
 
-// Temporary files of the data files (Qt writes into an unnamed file where the
-// filesystem allows, so a kill often leaves none).
+// Files beside the data files that are neither a data file nor a folder: the
+// temporary files that kills left behind.
 int leftovers(const std::vector<DataFile>& files)
 {
-    int n = 0;
+    std::set<QString> folders, names;
     for (const DataFile& f : files) {
-        const QString name = f.file()->NativePath();
-        const QDir dir = QFileInfo(name).dir();
-        n += static_cast<int>(dir.entryList({QFileInfo(name).fileName() + ".*"}, QDir::Files | QDir::Hidden).size());
+        const QFileInfo file(f.file()->NativePath());
+        folders.insert(file.absolutePath());
+        names.insert(file.absoluteFilePath());
     }
+    int n = 0;
+    for (const QString& folder : folders)
+        for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            n += names.count(entry.absoluteFilePath()) ? 0 : 1;
     return n;
 }
 

@@ -176,28 +176,39 @@ TEST_P(HostileFileTest, FifoAndHugeFileAreRefusedWithoutBlocking)
     EXPECT_TRUE(rec->messages.empty());
 }
 
-// A kill during a save leaves its temporary file ("<name>.XXXXXX", six
-// letters); the next good save of that file removes it and nothing else.
+// A kill during a save leaves its temporary file (".<name>.XXXXXX.kavora-save",
+// six letters); the next good save of that file removes it and nothing else:
+// not a near miss, not a link or a folder of that name, and no file of the
+// person's own, whatever its name.
 TEST_P(HostileFileTest, GoodSaveRemovesOnlyItsOwnLeftovers)
 {
     const Saver& saver = GetParam();
     const auto file = saver.file();
     const QString p = path(file);
+    const QString dir = QFileInfo(p).absolutePath() + "/";
+    const QString name = QFileInfo(p).fileName();
     QTemporaryDir outside;
     const QString target = outside.path() + "/keep";
     writeBytes(FolderItem::FromPath(target), "outside");
-    const QStringList kept = {p + ".damaged", p + ".Abc12", p + ".AbC123", p + "X.QwErTy", p + ".tooLongName"};
-    for (const QString& name : kept + QStringList{p + ".IsuNdZ", p + ".abcdef"})
-        writeBytes(FolderItem::FromPath(name), "left");
-    ASSERT_TRUE(QFile::link(target, p + ".LnKaBc"));
+    const QStringList ours = {"." + name + ".IsuNdZ.kavora-save", "." + name + ".abcdef.kavora-save"};
+    const QStringList kept = {
+        name + ".damaged", name + ".IsuNdZ", name + ".abcdef", name + ".backup",   // the person's, or an old form
+        "." + name + ".Abc12.kavora-save", "." + name + ".Abc1d3.kavora-save", "." + name + ".AbcdeF.kavora-sav",
+        "." + name + ".AbcdeF.kavora-save~", "." + name + "X.QwErTy.kavora-save", name + ".QwErTy.kavora-save",
+        ".X" + name + ".QwErTy.kavora-save"};
+    for (const QString& n : kept + ours)
+        writeBytes(FolderItem::FromPath(dir + n), "left " + n.toStdString());
+    ASSERT_TRUE(QFile::link(target, dir + "." + name + ".LnKaBc.kavora-save"));
+    ASSERT_TRUE(QDir().mkdir(dir + "." + name + ".FoLdEr.kavora-save"));
 
     saver.fill(*store, 0);
     ASSERT_TRUE(saver.save(*store));
-    EXPECT_FALSE(QFileInfo::exists(p + ".IsuNdZ"));
-    EXPECT_FALSE(QFileInfo::exists(p + ".abcdef"));
-    for (const QString& name : kept)
-        EXPECT_TRUE(QFileInfo::exists(name)) << name.toStdString();
-    EXPECT_TRUE(QFileInfo(p + ".LnKaBc").isSymLink());
+    for (const QString& n : ours)
+        EXPECT_FALSE(QFileInfo::exists(dir + n)) << n.toStdString();
+    for (const QString& n : kept)
+        EXPECT_EQ(readBytes(FolderItem::FromPath(dir + n)), "left " + n.toStdString()) << n.toStdString();
+    EXPECT_TRUE(QFileInfo(dir + "." + name + ".LnKaBc.kavora-save").isSymLink());
+    EXPECT_TRUE(QFileInfo(dir + "." + name + ".FoLdEr.kavora-save").isDir());
     EXPECT_EQ(readBytes(FolderItem::FromPath(target)), "outside");
 }
 

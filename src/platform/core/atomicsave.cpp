@@ -12,31 +12,51 @@
 
 namespace {
 constexpr int kLetters = 6;
+// Temporary files are hidden and carry the program's mark, so that no folder
+// listing shows them and no file a person names (a "baseList.backup") is ever
+// taken for one: ".<name>.XXXXXX.kavora-save".
+constexpr char kMark[] = ".kavora-save";
+constexpr size_t kMarkLength = sizeof kMark - 1;
 
 bool isLetter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// A temporary file of `name`: "<name>.XXXXXX", six ASCII letters.
+// A temporary file of the target named `name`: exactly
+// ".<name>.XXXXXX.kavora-save", six ASCII letters.
 bool isTemporaryOf(const char* entry, const QByteArray& name)
 {
     const auto n = static_cast<size_t>(name.size());
-    if (std::strlen(entry) != n + 1 + kLetters || std::memcmp(entry, name.constData(), n) != 0 || entry[n] != '.')
+    const size_t letters = 1 + n + 1;
+    if (std::strlen(entry) != letters + kLetters + kMarkLength || entry[0] != '.' ||
+        std::memcmp(entry + 1, name.constData(), n) != 0 || entry[1 + n] != '.' ||
+        std::memcmp(entry + letters + kLetters, kMark, kMarkLength) != 0)
         return false;
-    for (size_t i = n + 1; i < n + 1 + kLetters; ++i)
+    for (size_t i = letters; i < letters + kLetters; ++i)
         if (!isLetter(entry[i]))
             return false;
     return true;
 }
 
+QByteArray folderOf(const QByteArray& target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+}
+
+QByteArray nameOf(const QByteArray& target)
+{
+    return target.mid(target.lastIndexOf('/') + 1);
+}
+
 QByteArray temporaryName(const QByteArray& target)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    QByteArray name = target + '.';
+    QByteArray name = folderOf(target) + "/." + nameOf(target) + '.';
     for (int i = 0; i < kLetters; ++i)
         name += letters[QRandomGenerator::global()->bounded(52)];
-    return name;
+    return name + kMark;
 }
 
 // Files whose folder was cleared of their leftovers in this run. A save of this
@@ -54,10 +74,8 @@ void removeLeftovers(const QByteArray& target)
 {
     if (!clearedTargets().insert(target).second)
         return;
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-    const QByteArray name = target.mid(slash + 1);
-    DIR* dir = ::opendir(folder.constData());
+    const QByteArray name = nameOf(target);
+    DIR* dir = ::opendir(folderOf(target).constData());
     if (!dir)
         return;
     const int fd = ::dirfd(dir);

@@ -1,10 +1,10 @@
 #pragma once
 // The one way a file is replaced: the complete new content goes to a temporary
-// file beside it ("<name>.XXXXXX", six letters), every write checked, is synced
-// with one fsync, and only then is renamed over the old file. Any failure
-// removes the temporary file and leaves the old one as it was. The folder is
-// not synced: after a crash the rename may not have happened, and the old file
-// is then still there, whole.
+// file beside it (".<name>.XXXXXX.kavora-save": hidden, six letters, marked as
+// the program's own), every write checked, is synced with one fsync, and only
+// then is renamed over the old file. Any failure removes the temporary file and
+// leaves the old one as it was. The folder is not synced: after a crash the
+// rename may not have happened, and the old file is then still there, whole.
 #include <QString>
 #include <QByteArray>
 #include <cstddef>

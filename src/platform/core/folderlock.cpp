@@ -1,20 +1,39 @@
 #include "folderlock.h"
 
-#include <QLockFile>
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-FolderLock::FolderLock(const FolderItem& folder, const std::string& name)
+FolderLock::FolderLock(const FolderItem& folder, const std::string& formerLockFile)
 {
-    const FolderItemPtr file = folder.Directory() ? folder.Child(name) : nullptr;
-    if (!file)
+    // Read-only is enough for the lock; the descriptor is not handed to
+    // programs this one starts, which would otherwise keep the lock.
+    const QByteArray path = QFile::encodeName(folder.NativePath());
+    fd_ = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0)
         return;
-    lock_ = std::make_unique<QLockFile>(file->NativePath());
-    // The copy holding the lock may run for days: only a holder that is gone
-    // makes the lock stale, never its age.
-    lock_->setStaleLockTime(0);
-    if (lock_->tryLock(0))
+    int taken;
+    while ((taken = ::flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (taken == 0) {
         outcome_ = Outcome::Taken;
-    else if (lock_->error() == QLockFile::LockFailedError)
+        struct stat st {};
+        if (!formerLockFile.empty() && formerLockFile.find('/') == std::string::npos &&
+            ::fstatat(fd_, formerLockFile.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(fd_, formerLockFile.c_str(), 0);
+        return;
+    }
+    if (errno == EWOULDBLOCK)
         outcome_ = Outcome::HeldElsewhere;
+    ::close(fd_);
+    fd_ = -1;
 }
 
-FolderLock::~FolderLock() = default;   // QLockFile removes the file it holds
+FolderLock::~FolderLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
