@@ -355,16 +355,26 @@ TEST_F(AppStartup, NoDataFolderIsReportedAndEndsTheProgram)
 }
 
 // A first run whose preferences cannot be written says so once, with the
-// message a failed save of the preferences always gives, and starts all the same.
+// message a failed save of the preferences always gives, and starts all the
+// same: with no user yet, and with users but no start-up user.
 TEST_F(AppStartup, AFirstRunThatCannotWriteThePreferencesSaysSoOnce)
 {
-    makeDataFolder();
-    makeDefaults();
-    QDir(prefsDir).removeRecursively();
-    writeBytes(prefsDir, "a file where the preferences folder belongs");
-    App().Event_Open();
-    EXPECT_TRUE(App().myMainW);
-    EXPECT_EQ(rec->messages, std::vector<std::string>{"The file \"" + prefsPath() +
-                                                      "\" could not be saved: it could not be created.\r"
-                                                      "The file on disk was left as it was."});
+    for (const std::vector<std::string>& users : {std::vector<std::string>{}, std::vector<std::string>{"Ann"}}) {
+        SCOPED_TRACE(users.size());
+        TearDown();   // a fresh start over fresh folders each time
+        QDir(root.path()).removeRecursively();
+        SetUp();
+        makeDataFolder();
+        makeDefaults();
+        if (!users.empty())
+            writeBytes(userListFile(), userList(users));
+        QDir(prefsDir).removeRecursively();
+        writeBytes(prefsDir, "a file where the preferences folder belongs");
+        App().Event_Open();
+        EXPECT_TRUE(App().myMainW);
+        EXPECT_EQ(App().loadedUser(), users.empty() ? "New User" : users[0]);
+        EXPECT_EQ(rec->messages, std::vector<std::string>{"The file \"" + prefsPath() +
+                                                          "\" could not be saved: it could not be created.\r"
+                                                          "The file on disk was left as it was."});
+    }
 }
