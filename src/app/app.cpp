@@ -71,7 +71,7 @@ bool App::lockDataFolder()
     if (!data)
         return true;
     if (!data->Exists())
-        data->CreateAsFolder();   // the lock lives in it
+        data->CreateAsFolder();   // the lock is taken on the folder itself
     dataLock_ = std::make_unique<FolderLock>(*data, kFormerDataLockName);
     // Where the system offers no lock (no such folder, a filesystem without
     // locks), the program starts as it would without one; the steps that
