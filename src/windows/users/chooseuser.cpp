@@ -291,8 +291,9 @@ void chooseUser::pbSave_Action()
         listUsers();
         endSecondStep(kEditPrompt);
     } else if (findDeletedUsers) {
-        if (!UserManager::recoverUser(tempUser))
-            return;
+        // Done or refused, the question ends over the users recoverable now:
+        // a refusal may mean the listed folder is gone.
+        UserManager::recoverUser(tempUser);
         listDeletedUsers();
         endSecondStep(recoverableFiles ? kRecoverPrompt : kNothingToRecover);
     }

@@ -351,6 +351,47 @@ TEST_F(ChooseUserTest, StepsBackAndModeChangesDropThePendingName)
     EXPECT_TRUE(rec->messages.empty());
 }
 
+// A refused recover goes back to the first step over the users recoverable now.
+TEST_F(ChooseUserTest, ARefusedRecoverRefillsTheList)
+{
+    ASSERT_TRUE(QDir().mkpath(folder("Cy")));
+    ASSERT_TRUE(QDir().mkpath(folder("Zed")));
+    open();
+    mode(f->findDeletedDataRB);
+    ASSERT_EQ(rows(), (std::vector<std::string>{"Cy", "Zed"}));
+
+    // The folder went away after the list was filled.
+    accept();
+    ASSERT_TRUE(QDir().rmdir(folder("Cy")));
+    save();
+    EXPECT_EQ(rec->messages.size(), 1u);
+    EXPECT_EQ(rows(), std::vector<std::string>{"Zed"});
+    EXPECT_EQ(selection(), "Zed");
+    EXPECT_EQ(prompt(), "Choose a Name From the\rRecoverable Users List Box");
+    EXPECT_FALSE(promptIsRed());
+    EXPECT_EQ(shown(), "--S-");
+    EXPECT_TRUE(w->tempUser.empty());
+
+    // The user list cannot be written: the user stays recoverable.
+    ASSERT_TRUE(QFile::remove(userListFile()));
+    ASSERT_TRUE(QDir().mkdir(userListFile()));
+    accept();
+    save();
+    ASSERT_TRUE(QDir().rmdir(userListFile()));
+    EXPECT_EQ(rec->messages.size(), 2u);
+    EXPECT_EQ(rows(), std::vector<std::string>{"Zed"});
+    EXPECT_EQ(prompt(), "Choose a Name From the\rRecoverable Users List Box");
+    EXPECT_EQ(shown(), "--S-");
+    EXPECT_EQ(Globals::gUserCount, 2);
+
+    // The last one gone too: nothing left to recover.
+    accept();
+    ASSERT_TRUE(QDir().rmdir(folder("Zed")));
+    save();
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(prompt(), "So Sorry\rThere are no Recoverable Users");
+}
+
 // Each step's two buttons answer from the keyboard: Return presses the one
 // that has the focus and nothing while neither has it; Escape says "No"/"Cancel".
 TEST_F(ChooseUserTest, StepsAnswerFromTheKeyboard)
