@@ -107,6 +107,15 @@ QString brokenToFit(const QLabel& label, const QString& text)
     QString broken = BreakToWidth(text, label.font(), box.width());
     return broken.count(QLatin1Char('\n')) < lines ? broken : QString();
 }
+
+// A tooltip that shows `text` as plain text: Qt shows one that looks like
+// markup as rich text.
+QString PlainToolTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
 }
 
 void ShowFittedName(QLabel* label, const std::string& before, const std::string& name, const std::string& after)
@@ -130,7 +139,10 @@ void ShowFittedName(QLabel* label, const std::string& before, const std::string&
     int fits = 0, tooWide = fm.horizontalAdvance(shownName);
     while (tooWide - fits > 1) {
         const int mid = fits + (tooWide - fits) / 2;
-        (shortened(mid).isNull() ? tooWide : fits) = mid;
+        if (shortened(mid).isNull())
+            tooWide = mid;
+        else
+            fits = mid;
     }
     shown = shortened(fits);
     // Nothing of the name fits: the rest of the text is shown, broken to the width.
@@ -138,12 +150,4 @@ void ShowFittedName(QLabel* label, const std::string& before, const std::string&
         shown = BreakToWidth(head + tail, label->font(), label->contentsRect().width());
     label->setToolTip(PlainToolTip(shownName));
     label->setText(shown);
-}
-
-QString PlainToolTip(const QString& text)
-{
-    // Qt shows a tooltip that looks like markup as rich text.
-    if (!Qt::mightBeRichText(text))
-        return text;
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }

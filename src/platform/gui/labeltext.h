@@ -35,5 +35,3 @@ void ShowWholeText(QLabel* label, const std::string& bytes, int maxWidth);
 // name is the label's tooltip; otherwise the label has no tooltip.
 void ShowFittedName(QLabel* label, const std::string& before, const std::string& name,
                     const std::string& after = {});
-// A tooltip that shows `text` as plain text, whatever it holds.
-QString PlainToolTip(const QString& text);
