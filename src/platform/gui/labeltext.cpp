@@ -3,18 +3,41 @@
 #include <algorithm>
 #include <iterator>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStringList>
+#include <QTextDocument>
 #include <QTextLayout>
 #include "platform/core/text.h"
 
+namespace {
+// The stored text of a label whose shown text may be broken or shortened.
+const char* const kStoredText = "kvStoredText";
+
+void forgetStoredText(QLabel* label)
+{
+    if (!label->property(kStoredText).isValid())
+        return;
+    label->setProperty(kStoredText, QVariant());
+    label->setToolTip(QString());
+}
+}
+
 void SetLabelText(QLabel* label, const std::string& bytes)
 {
+    forgetStoredText(label);
     label->setTextFormat(Qt::PlainText);
     label->setText(ToDisplay(bytes));
 }
 
-std::string LabelText(const QLabel* label) { return FromTyped(label->text()); }
+std::string LabelText(const QLabel* label)
+{
+    const QVariant stored = label->property(kStoredText);
+    if (!stored.isValid())
+        return FromTyped(label->text());
+    const QByteArray bytes = stored.toByteArray();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
 
 void SetLabelColor(QLabel* label, const QColor& color)
 {
@@ -71,4 +94,60 @@ void ShowWholeText(QLabel* label, const std::string& bytes, int maxWidth)
     const QSize hint = label->sizeHint();
     label->resize(std::max(label->width(), hint.width()),
                   shown.contains(QLatin1Char('\n')) ? std::max(label->height(), hint.height()) : label->height());
+}
+
+namespace {
+// `text` broken to the label's width; null when it takes more lines than the
+// label's height holds.
+QString brokenToFit(const QLabel& label, const QString& text)
+{
+    const QRect box = label.contentsRect();
+    const QFontMetrics fm(label.font());
+    const int lines = std::max(1, 1 + (box.height() - fm.height()) / fm.lineSpacing());
+    QString broken = BreakToWidth(text, label.font(), box.width());
+    return broken.count(QLatin1Char('\n')) < lines ? broken : QString();
+}
+
+// A tooltip that shows `text` as plain text: Qt shows one that looks like
+// markup as rich text.
+QString PlainToolTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+}
+
+void ShowFittedName(QLabel* label, const std::string& before, const std::string& name, const std::string& after)
+{
+    const std::string whole = before + name + after;
+    label->setWordWrap(false);
+    label->setTextFormat(Qt::PlainText);
+    label->setProperty(kStoredText, QByteArray(whole.data(), static_cast<qsizetype>(whole.size())));
+    const QString head = ToDisplay(before), shownName = ToDisplay(name), tail = ToDisplay(after);
+    QString shown = brokenToFit(*label, head + shownName + tail);
+    if (!shown.isNull()) {
+        label->setToolTip(QString());
+        label->setText(shown);
+        return;
+    }
+    // The widest shortened name with which the text fits.
+    const QFontMetrics fm(label->font());
+    const auto shortened = [&](int width) {
+        return brokenToFit(*label, head + fm.elidedText(shownName, Qt::ElideMiddle, width) + tail);
+    };
+    int fits = 0, tooWide = fm.horizontalAdvance(shownName);
+    while (tooWide - fits > 1) {
+        const int mid = fits + (tooWide - fits) / 2;
+        if (shortened(mid).isNull())
+            tooWide = mid;
+        else
+            fits = mid;
+    }
+    shown = shortened(fits);
+    // Nothing of the name fits: the rest of the text is shown, broken to the width.
+    if (shown.isNull())
+        shown = BreakToWidth(head + tail, label->font(), label->contentsRect().width());
+    label->setToolTip(PlainToolTip(shownName));
+    label->setText(shown);
 }

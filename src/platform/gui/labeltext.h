@@ -9,6 +9,8 @@ class QString;
 class QLabel;
 
 void SetLabelText(QLabel* label, const std::string& bytes);
+// The stored text the label shows: what ShowFittedName was given, whole, or
+// else the label's text.
 std::string LabelText(const QLabel* label);
 // The label's text colour in every state. Only a new colour touches the
 // palette: setting one repolishes the label.
@@ -25,3 +27,11 @@ QString BreakToWidth(const QString& text, const QFont& font, int maxWidth);
 // its text, never below the size it has (a single line keeps its height);
 // its left and top stay.
 void ShowWholeText(QLabel* label, const std::string& bytes, int maxWidth);
+
+// Shows before + name + after in a label of fixed size: lines broken where the
+// text breaks them and at the label's width, no more than its height holds.
+// When the whole text needs more, the name alone is shortened in the middle
+// with an ellipsis, just enough (never cut through a letter), and the whole
+// name is the label's tooltip; otherwise the label has no tooltip.
+void ShowFittedName(QLabel* label, const std::string& before, const std::string& name,
+                    const std::string& after = {});

@@ -142,10 +142,22 @@ void chooseUser::enterMode(Mode mode)
     showControl(ui->pbAcceptSel, !addUser);
 }
 
-void chooseUser::setPrompt(const std::string& text, bool question)
+void chooseUser::setPrompt(const std::string& text)
 {
-    SetLabelColor(ui->EF_message, question ? QColor(155, 0, 0) : QColor(0, 0, 0));
-    SetLabelText(ui->EF_message, text);
+    SetLabelColor(ui->EF_message, QColor(0, 0, 0));
+    ShowFittedName(ui->EF_message, text, {});
+}
+
+void chooseUser::setNamingPrompt(const std::string& before, const std::string& name, const std::string& after)
+{
+    SetLabelColor(ui->EF_message, QColor(155, 0, 0));
+    ShowFittedName(ui->EF_message, before, name, after);
+}
+
+// The label keeps the whole name for "Accept Selection", however it is shown.
+void chooseUser::showSelection(const std::string& name)
+{
+    ShowFittedName(ui->ST_Selection, {}, name);
 }
 
 void chooseUser::fillList(const std::vector<std::string>& names)
@@ -168,7 +180,7 @@ void chooseUser::fillList(const std::vector<std::string>& names)
         list->SetCellCheck(0, kCheckColumn, true);
         list->SetSelected(0, true);
     }
-    SetLabelText(ui->ST_Selection, names.empty() ? std::string() : names.front());
+    showSelection(names.empty() ? std::string() : names.front());
 }
 
 void chooseUser::listUsers()
@@ -189,8 +201,7 @@ void chooseUser::followCheck()
 {
     const selOne* list = ui->userListbox;
     const int row = list->mySelection;
-    SetLabelText(ui->ST_Selection,
-                 row > -1 && row < list->ListCount() ? list->Cell(row, kNameColumn) : std::string(kNoSelection));
+    showSelection(row > -1 && row < list->ListCount() ? list->Cell(row, kNameColumn) : std::string(kNoSelection));
 }
 
 void chooseUser::userListbox_MouseEnter()
@@ -214,7 +225,7 @@ void chooseUser::pbAcceptSel_Action()
         }
         tempUser = s;
         if (UserManager::makeCurrent(s))
-            setPrompt("User:   " + s, true);
+            setNamingPrompt("User:   ", s, {});
     } else if (editUser) {
         originalName = s;
         ui->EF_UserName->setText(ToDisplay(s));
@@ -233,20 +244,20 @@ void chooseUser::pbAcceptSel_Action()
             return;
         }
         tempUser = s;
-        ask(twoLines("Do you wish to Delete", s + " ?"));
+        ask(twoLines("Do you wish to Delete", {}), s, " ?");
     } else if (findDeletedUsers) {
         if (namesNoUser(s)) {
             setPrompt(recoverableFiles ? kRecoverPrompt : kNothingToRecover);
             return;
         }
         tempUser = s;
-        ask(twoLines(twoLines("Do you wish to add", s), "to the User list ? "));
+        ask(twoLines("Do you wish to add", {}), s, twoLines({}, "to the User list ? "));
     }
 }
 
-void chooseUser::ask(const std::string& question)
+void chooseUser::ask(const std::string& before, const std::string& name, const std::string& after)
 {
-    setPrompt(question, true);
+    setNamingPrompt(before, name, after);
     ui->pbNo->setText("No");
     ui->pbSave->setText("Yes");
     showControl(ui->pbNo, true);
@@ -280,8 +291,9 @@ void chooseUser::pbSave_Action()
         listUsers();
         endSecondStep(kEditPrompt);
     } else if (findDeletedUsers) {
-        if (!UserManager::recoverUser(tempUser))
-            return;
+        // Done or refused, the question ends over the users recoverable now:
+        // a refusal may mean the listed folder is gone.
+        UserManager::recoverUser(tempUser);
         listDeletedUsers();
         endSecondStep(recoverableFiles ? kRecoverPrompt : kNothingToRecover);
     }

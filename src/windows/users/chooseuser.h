@@ -60,10 +60,14 @@ protected:
 private:
     enum class Mode { Choose, Add, Rename, Delete, Recover };
     void enterMode(Mode mode);
-    void setPrompt(const std::string& text, bool question = false);
+    // The prompt: an instruction in black, or in dark red a text that names a
+    // user (shortened in the middle where the whole prompt would not fit).
+    void setPrompt(const std::string& text);
+    void setNamingPrompt(const std::string& before, const std::string& name, const std::string& after);
+    void showSelection(const std::string& name);
     void fillList(const std::vector<std::string>& names);
     void followCheck();
-    void ask(const std::string& question);
+    void ask(const std::string& before, const std::string& name, const std::string& after);
     // Back to the first step of rename or recover mode: the name field and both
     // answers hidden, "Accept Selection" shown.
     void endSecondStep(const std::string& prompt);

@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextDocument>
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
 #include "windows/users/chooseuser.h"
@@ -17,6 +19,62 @@
 namespace {
 const char* const kChoosePrompt = "Select a Name\rFrom the User List Box";
 const char* const kDeletePrompt = "Choose a Name\rFrom the User List Box";
+
+// A name of `length` characters (bytes for ASCII) made of `words`.
+std::string nameOf(const std::string& words, size_t length)
+{
+    std::string name;
+    while (name.size() < length)
+        name += words;
+    return CapBytes(name, length);
+}
+
+QString withoutBlanks(QString s)
+{
+    s.remove(QRegularExpression(QStringLiteral("\\s")));
+    return s;
+}
+
+// The label shows before + name + after: every line within its width, no more
+// lines than its height holds, the name shortened in the middle only when the
+// whole text would need more room, and then the whole name as its tooltip.
+void expectFitted(const QLabel* label, const std::string& before, const std::string& name, const std::string& after)
+{
+    SCOPED_TRACE(label->objectName().toStdString());
+    const QFontMetrics fm(label->font());
+    const QRect box = label->contentsRect();
+    const QString shown = label->text();
+    const QStringList lines = shown.split('\n');
+    for (QString line : lines) {
+        while (line.endsWith(' '))
+            line.chop(1);
+        EXPECT_LE(fm.horizontalAdvance(line), box.width()) << line.toStdString();
+    }
+    const int maxLines = std::max(1, 1 + (box.height() - fm.height()) / fm.lineSpacing());
+    EXPECT_LE(lines.size(), maxLines) << shown.toStdString();
+    EXPECT_EQ(LabelText(label), before + name + after);   // what the window acts on
+
+    const QString head = ToDisplay(before), whole = ToDisplay(name), tail = ToDisplay(after);
+    const bool needed = BreakToWidth(head + whole + tail, label->font(), box.width()).count('\n') >= maxLines;
+    const QString ellipsis(QChar(0x2026));
+    EXPECT_EQ(shown.count(ellipsis), needed ? 1 : 0) << shown.toStdString();
+    if (!needed) {
+        EXPECT_EQ(withoutBlanks(shown), withoutBlanks(head + whole + tail));
+        EXPECT_EQ(label->toolTip(), "");
+        return;
+    }
+    // The rest of the text whole, the name's start and end kept.
+    const QString flat = withoutBlanks(shown);
+    ASSERT_TRUE(flat.startsWith(withoutBlanks(head)) && flat.endsWith(withoutBlanks(tail))) << shown.toStdString();
+    const QStringList parts = flat.mid(withoutBlanks(head).size(), flat.size() - withoutBlanks(head + tail).size())
+                                  .split(ellipsis);
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_TRUE(withoutBlanks(whole).startsWith(parts[0]) && withoutBlanks(whole).endsWith(parts[1]));
+    EXPECT_FALSE(parts[0].isEmpty() || parts[1].isEmpty()) << shown.toStdString();
+    QTextDocument tip;
+    tip.setHtml(label->toolTip());
+    EXPECT_EQ(Qt::mightBeRichText(label->toolTip()) ? tip.toPlainText() : label->toolTip(), whole);
+}
 }
 
 class ChooseUserTest : public UsersWindowTest {
@@ -293,6 +351,47 @@ TEST_F(ChooseUserTest, StepsBackAndModeChangesDropThePendingName)
     EXPECT_TRUE(rec->messages.empty());
 }
 
+// A refused recover goes back to the first step over the users recoverable now.
+TEST_F(ChooseUserTest, ARefusedRecoverRefillsTheList)
+{
+    ASSERT_TRUE(QDir().mkpath(folder("Cy")));
+    ASSERT_TRUE(QDir().mkpath(folder("Zed")));
+    open();
+    mode(f->findDeletedDataRB);
+    ASSERT_EQ(rows(), (std::vector<std::string>{"Cy", "Zed"}));
+
+    // The folder went away after the list was filled.
+    accept();
+    ASSERT_TRUE(QDir().rmdir(folder("Cy")));
+    save();
+    EXPECT_EQ(rec->messages.size(), 1u);
+    EXPECT_EQ(rows(), std::vector<std::string>{"Zed"});
+    EXPECT_EQ(selection(), "Zed");
+    EXPECT_EQ(prompt(), "Choose a Name From the\rRecoverable Users List Box");
+    EXPECT_FALSE(promptIsRed());
+    EXPECT_EQ(shown(), "--S-");
+    EXPECT_TRUE(w->tempUser.empty());
+
+    // The user list cannot be written: the user stays recoverable.
+    ASSERT_TRUE(QFile::remove(userListFile()));
+    ASSERT_TRUE(QDir().mkdir(userListFile()));
+    accept();
+    save();
+    ASSERT_TRUE(QDir().rmdir(userListFile()));
+    EXPECT_EQ(rec->messages.size(), 2u);
+    EXPECT_EQ(rows(), std::vector<std::string>{"Zed"});
+    EXPECT_EQ(prompt(), "Choose a Name From the\rRecoverable Users List Box");
+    EXPECT_EQ(shown(), "--S-");
+    EXPECT_EQ(Globals::gUserCount, 2);
+
+    // The last one gone too: nothing left to recover.
+    accept();
+    ASSERT_TRUE(QDir().rmdir(folder("Zed")));
+    save();
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(prompt(), "So Sorry\rThere are no Recoverable Users");
+}
+
 // Each step's two buttons answer from the keyboard: Return presses the one
 // that has the focus and nothing while neither has it; Escape says "No"/"Cancel".
 TEST_F(ChooseUserTest, StepsAnswerFromTheKeyboard)
@@ -332,6 +431,81 @@ TEST_F(ChooseUserTest, StepsAnswerFromTheKeyboard)
     typeName("Bobby");
     returnOn(f->pbSave);
     EXPECT_EQ(bytes(userListFile()), listBytes({"Ann", "Bobby"}));
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+// A name too long for its place is shortened in the middle wherever the window
+// shows it; the list, the file and what the window acts on keep it whole.
+TEST_F(ChooseUserTest, LongNamesFitEveryLabelThatShowsThem)
+{
+    const std::string words = "Bartholomew Maximilian Featherstonehaugh-Worthington the Third ";
+    const std::string accented = "\xC3\x89milie Zo\xC3\xAB B\xC3\xA9n\xC3\xA9" "dicte H\xC3\xA9l\xC3\xA8ne ";
+    const std::string names[] = {
+        "Bo",
+        nameOf(words, 40),
+        nameOf(words, 80),
+        nameOf(words, 248),
+        nameOf(accented, 247),                  // two-byte letters, near the limit
+        std::string(248, 'W'),                  // no place to break a line
+        "<b>" + nameOf(words, 60),              // looks like markup
+    };
+    ASSERT_EQ(names[3].size(), 248u);
+    ASSERT_GE(names[4].size(), 246u);
+    open();
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        // Added through the field: the list, memory and the file keep it whole.
+        mode(f->addNewUserRB);
+        f->EF_UserName->setText(ToDisplay(name));
+        save();
+        ASSERT_EQ(rec->messages, std::vector<std::string>{});
+        EXPECT_EQ(rows(), (std::vector<std::string>{"Ann", "Bob", name}));
+        EXPECT_EQ(Globals::gUserName.back(), name);
+        EXPECT_EQ(bytes(userListFile()), listBytes({"Ann", "Bob", name}));
+
+        mode(f->chooseRB);
+        checkRow(2);
+        expectFitted(f->ST_Selection, "", name, "");
+        accept();
+        EXPECT_EQ(Globals::gWhichUser, name);
+        EXPECT_EQ(App().loadedUser(), name);
+        expectFitted(f->EF_message, "User:   ", name, "");
+
+        // Back to Ann, so that the name can be deleted and recovered.
+        checkRow(0);
+        expectFitted(f->ST_Selection, "", "Ann", "");
+        accept();
+        mode(f->deleteUserRB);
+        checkRow(2);
+        accept();
+        expectFitted(f->EF_message, "Do you wish to Delete\r", name, " ?");
+        save();
+        EXPECT_EQ(bytes(userListFile()), listBytes({"Ann", "Bob"}));
+        EXPECT_EQ(f->EF_message->toolTip(), "");
+
+        mode(f->findDeletedDataRB);
+        ASSERT_EQ(rows(), std::vector<std::string>{name});
+        expectFitted(f->ST_Selection, "", name, "");
+        accept();
+        expectFitted(f->EF_message, "Do you wish to add\r", name, "\rto the User list ? ");
+        save();
+        EXPECT_EQ(bytes(userListFile()), listBytes({"Ann", "Bob", name}));
+
+        // Rename takes the whole name into the field.
+        mode(f->editUserRB);
+        checkRow(2);
+        accept();
+        EXPECT_EQ(FromTyped(f->EF_UserName->text()), name);
+        f->pbNo->click();
+        // Off the list and its folder gone, for the next name.
+        Globals::gUserName.pop_back();
+        Globals::gUserCount = 2;
+        ASSERT_TRUE(App().saveUserList());
+        ASSERT_TRUE(QDir(folder(name)).removeRecursively());
+    }
+    // A selection that fits drops the tooltip of a shortened one.
+    mode(f->chooseRB);
+    EXPECT_EQ(f->ST_Selection->toolTip(), "");
     EXPECT_TRUE(rec->messages.empty());
 }
 
