@@ -3,7 +3,9 @@
 #include "app_fixture.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
+#include "platform/gui/labeltext.h"
 #include "windows/categories/editcategoriesw.h"
 #include "windows/foodlists/foodlist.h"
 #include "windows/foodlog/foodlog.h"
@@ -180,4 +182,47 @@ TEST_F(AppSwitch, ReenteredSwitchStillEndsWithTheRequestedUser)
     EXPECT_EQ(Globals::gUserMonthlyLog[1]->NativePath(), dataDir + "/Dee's Data/2010/foodLog1");
     EXPECT_EQ(windowAs<Main>(App().myMainW)->ui->userNameST->text(), "Dee");
     EXPECT_FALSE(windowOpenFlags::gEditCategoriesOpen);
+}
+
+// Every window that shows the current user's name shows a name too long for
+// its place shortened in the middle, never cut through its letters, and whole
+// in its tooltip; the switch itself keeps the whole name.
+TEST_F(AppSwitch, ALongUserNameFitsEveryWindowThatShowsIt)
+{
+    makeDataFolder();
+    makeDefaults();
+    auto* main = Window::Make<Main>();
+    App().myMainW = main;
+    std::string name;
+    while (name.size() < 248)
+        name += "Bartholomew Maximilian Featherstonehaugh-Worthington the Third ";
+    name.resize(248);
+    switchTo(name);
+    main->DailyLog_button_Action();
+    main->add_edit_foodList_button_Action();
+    main->foodLists_files_button_Action();
+    main->edit_cats_button_Action();
+    int checked = 0;
+    for (const QPointer<Window>& w : {App().myMainW, App().foodLogW, App().foodListW, App().listFileW,
+                                      App().manageCatsW}) {
+        ASSERT_TRUE(w);
+        for (const char* control : {"userNameST", "currentUserName"}) {
+            const auto* label = w->findChild<QLabel*>(control);
+            if (!label)
+                continue;
+            SCOPED_TRACE(w->objectName().toStdString() + " " + control);
+            ++checked;
+            const QFontMetrics fm(label->font());
+            const QStringList lines = label->text().split('\n');
+            EXPECT_LE(lines.size() * fm.lineSpacing(), std::max(label->height(), fm.height()));
+            for (const QString& line : lines)
+                EXPECT_LE(fm.horizontalAdvance(line), label->width()) << line.toStdString();
+            EXPECT_TRUE(label->text().contains(QChar(0x2026)));
+            EXPECT_EQ(label->toolTip(), QString::fromStdString(name));
+            EXPECT_EQ(LabelText(label), name);
+        }
+    }
+    EXPECT_EQ(checked, 5);
+    EXPECT_EQ(App().loadedUser(), name);
+    EXPECT_TRUE(rec->messages.empty());
 }

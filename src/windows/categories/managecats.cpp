@@ -51,7 +51,7 @@ void manageCats::showCurrentUser()
 {
     saveTheUser = gWhichUser;
     importUser = gWhichUser;
-    SetLabelText(ui->currentUserName, gWhichUser);
+    ShowFittedName(ui->currentUserName, {}, gWhichUser);
     fillPreview();
     firstRun = true;   // choosing the row in code previews nothing
     ui->UserNamesPopUp->DeleteAllRows();

@@ -79,7 +79,7 @@ void foodList::init(Window* caller)
     Ui::foodList& u = *ui;
     callingW = caller;
     windowOpenFlags::gFoodListWOpen = true;
-    SetLabelText(u.userNameST, Globals::gWhichUser);
+    ShowFittedName(u.userNameST, {}, Globals::gWhichUser);
     // The columns first, so that the fill below makes each row whole at once
     // instead of every row being touched again afterwards.
     SourceLists::SetUpColumns(*u.baseListSelOne, kHeading);
@@ -102,7 +102,7 @@ foodList::Side foodList::side(const std::string& which)
 void foodList::populateLists()
 {
     Ui::foodList& u = *ui;
-    SetLabelText(u.userNameST, Globals::gWhichUser);
+    ShowFittedName(u.userNameST, {}, Globals::gWhichUser);
     for (const char* which : {"base", "favorites"}) {
         Side s = side(which);
         SourceLists::Fill(*s.list, *u.typToShow, SourceLists::StoreList(which), s.indexRef, s.typCnt);

@@ -60,7 +60,7 @@ void manageFoodListW::init(Window* opener)
     Ui::manageFoodListW& u = *ui;
     callingW = opener;
     windowOpenFlags::gListFileWOpen = true;
-    SetLabelText(u.userNameST, gWhichUser);
+    ShowFittedName(u.userNameST, {}, gWhichUser);
     // The columns first: choosing the first category fills the lists.
     SourceLists::SetUpColumns(*u.baseListSelOne, "to Sort, Click Here");
     SourceLists::SetUpColumns(*u.favListSelOne, "to Sort, Click Here");
@@ -88,7 +88,7 @@ void manageFoodListW::populateLists()
 {
     Ui::manageFoodListW& u = *ui;
     saveTheUser = Globals::gWhichUser;
-    SetLabelText(u.userNameST, saveTheUser);
+    ShowFittedName(u.userNameST, {}, saveTheUser);
     SourceLists::Fill(*u.baseListSelOne, *u.typToShow, SourceLists::StoreList("base"), basIndexRef, basTypCnt);
     SourceLists::Fill(*u.favListSelOne, *u.typToShow, SourceLists::StoreList("favorites"), favIndexRef, favTypCnt);
 }

@@ -80,7 +80,7 @@ void foodLog::init(Window* caller)
     SetLabelText(ui->dateST, Globals::gCurrentDate.LongDate());
     goingToSmallW = false;
     callingW = caller;
-    SetLabelText(ui->userNameST, Globals::gWhichUser);
+    ShowFittedName(ui->userNameST, {}, Globals::gWhichUser);
     windowOpenFlags::gFoodLogWOpen = true;
 
     setUpDayLists();

@@ -90,7 +90,7 @@ Main::~Main()
 
 void Main::showUserName(const std::string& name)
 {
-    SetLabelText(ui->userNameST, name);
+    ShowFittedName(ui->userNameST, {}, name);
 }
 
 void Main::Event_Open()
@@ -123,7 +123,7 @@ QPoint Main::firstPosition(const QRect& available, const QSize& frame)
 void Main::init()
 {
     using namespace Globals;
-    SetLabelText(ui->userNameST, gWhichUser);
+    ShowFittedName(ui->userNameST, {}, gWhichUser);
     if (!gWisdom)
         SetLabelText(ui->motivateTxt, "");
     else if (gPersonalWisdom)
