@@ -30,8 +30,7 @@ if [ -f "$log" ]; then
     inskip && /^\[/ { inskip = 0 }
     inskip { reason = reason (reason == "" ? "" : " ") $0 }
     /^\[  SKIPPED \] .* \([0-9]+ ms\)$/ {
-      name = $4
-      skipped[++n] = "  " program " " name ": " (reason == "" ? "(no reason given)" : reason)
+      skipped[++n] = "  " $4 " (" program "): " (reason == "" ? "no reason given" : reason)
     }
     END {
       if (n == 0) exit
