@@ -20,13 +20,17 @@ done
 need_locale=0
 locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || need_locale=1
 [ ${#missing[@]} -gt 0 ] || [ $need_locale -eq 1 ] || exit 0
+what="the Debian packages ${missing[*]}"
+[ ${#missing[@]} -gt 0 ] || what=""
+[ $need_locale -eq 0 ] || what="${what:+$what and }the locale de_DE.UTF-8"
 # Installing needs root: as root directly, otherwise through sudo.
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null 2>&1; then
-    echo "deps.sh: installing the missing Debian packages needs root and there is no sudo: run ./scripts/deps.sh once as root (or install sudo as root with 'apt-get install sudo' and add yourself to the sudo group), then run this again." >&2
+    echo "deps.sh: missing: $what. Installing them needs root and there is no sudo: run ./scripts/deps.sh once as root (or install sudo as root with 'apt-get install sudo' and add yourself to the sudo group), then run this again." >&2
     exit 1
   fi
+  echo "deps.sh: installing with sudo: $what" >&2
   sudo="sudo"
 fi
 if [ ${#missing[@]} -gt 0 ]; then

@@ -15,8 +15,30 @@ cmake --build "$here/build/check" -j"$jobs"
 cmake -S "$here" -B "$here/build/test" -DCMAKE_BUILD_TYPE=Debug -DKAVORA_SANITIZE=ON -DKAVORA_BENCH=OFF \
       -DKAVORA_WERROR=ON >/dev/null
 cmake --build "$here/build/test" -j"$jobs"
+log="$here/build/test/Testing/Temporary/LastTest.log"
+rm -f "$log"
+status=0
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$here/build/test" --output-on-failure -j"$jobs"
+  ctest --test-dir "$here/build/test" --output-on-failure -j"$jobs" || status=$?
+# ctest shows no output of a test program that passed, so a skipped test would
+# go unseen: list each one with the reason it gave (its log has every output).
+if [ -f "$log" ]; then
+  awk '
+    /^[0-9]+\/[0-9]+ Test: / { program = $3 }
+    /^\[ RUN      \] / { reason = ""; inskip = 0 }
+    / Skipped$/ { inskip = 1; next }
+    inskip && /^\[/ { inskip = 0 }
+    inskip { reason = reason (reason == "" ? "" : " ") $0 }
+    /^\[  SKIPPED \] .* \([0-9]+ ms\)$/ {
+      skipped[++n] = "  " $4 " (" program "): " (reason == "" ? "no reason given" : reason)
+    }
+    END {
+      if (n == 0) exit
+      print "Skipped tests (" n "), with the reason each gave:"
+      for (i = 1; i <= n; i++) print skipped[i]
+    }' "$log"
+fi
+[ "$status" -eq 0 ] || exit "$status"
 # The store's file readers fuzzed for a few seconds each (they build without
 # widgets). The corpus replay above covers every reader; scripts/fuzz.sh fuzzes
 # all of them for longer.

@@ -8,6 +8,8 @@
 // user of "nobody" for the duration of the save, and the disk cases use a small
 // tmpfs mounted over the test's folder. Without root, a file-size limit gives
 // the same failed write; an immutable folder needs root and is skipped.
+#include "needs_root.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -133,8 +135,10 @@ public:
             }
             break;
         case SaveBlock::ImmutableFolder: {
-            if (!root)
+            if (!root) {
+                markNeedsRoot();
                 return "only root can make a folder immutable";
+            }
             if (!setImmutable(true))
                 return "this filesystem has no immutable folders";
             immutable_ = true;

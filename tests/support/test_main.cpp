@@ -1,5 +1,7 @@
 // Every test program runs inside a QApplication (offscreen in CI), so widget
 // tests and plain tests share one entry point.
+#include "needs_root.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -10,9 +12,11 @@ namespace {
 class SkipsFail : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo& info) override
     {
-        if (info.result()->Skipped())
-            ADD_FAILURE() << "skipped, and KAVORA_NO_SKIPS=1 turns skips into failures; "
-                             "install what the test needs (scripts/deps.sh)";
+        if (!info.result()->Skipped())
+            return;
+        const char* remedy = markedNeedsRoot(*info.result()) ? "this test needs root: run the tests as root"
+                                                             : "install what the test needs (scripts/deps.sh)";
+        ADD_FAILURE() << "skipped, and KAVORA_NO_SKIPS=1 turns skips into failures; " << remedy;
     }
 };
 
@@ -24,12 +28,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariable("KAVORA_NO_SKIPS") == QLatin1String("1")) {
-        // Before the printer, so the test is reported as failed, not skipped.
-        auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
-        auto* printer = listeners.Release(listeners.default_result_printer());
-        listeners.Append(new SkipsFail);
-        if (printer)
-            listeners.Append(printer);
+        // Listeners hear a test's end in reverse order: appended after the
+        // printer, this one fails the test before the printer reports it.
+        ::testing::UnitTest::GetInstance()->listeners().Append(new SkipsFail);
     }
     return RUN_ALL_TESTS();
 }
