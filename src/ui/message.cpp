@@ -37,8 +37,8 @@ void fitToTexts(Window& w, const Texts& texts, QPushButton* ok, QPushButton* can
     w.SetHeight(w.Height() + down);
 }
 
-// Neither button is the default: Return presses a button only once the user
-// has put the focus on it.
+// No button has the focus at first: Return presses the default button where
+// there is one, and otherwise nothing until the user puts the focus on a button.
 void startWithNoButtonFocused(Window& w) { w.Content()->setFocus(); }
 }
 

@@ -1,17 +1,19 @@
 #pragma once
 // The two modal confirmation windows. Make one with Window::Make, change its
-// buttons if wanted (caption, width), then call init once: it shows the window
-// modally and returns false only when "OK" was pressed, true for "Cancel" or
-// the close box. The window is closed afterwards.
+// buttons if wanted (caption, width, which one is the default), then call init
+// once: it shows the window modally and returns false only when "OK" was
+// pressed, true for "Cancel" or the close box. The window is closed afterwards.
 //
 // message: one text of several lines (carriage returns start new lines).
 // messageW2: two lines, each with a value beneath it (e.g. an old and a new name).
 //
 // Every text is shown whole: the window grows to fit it, its lines broken only
 // where the text breaks them (and, for a line wider than the screen, where
-// they must). Keys: neither button is the default and neither has the focus
-// when the window opens; Return presses the button that has the focus, Escape
-// presses "Cancel".
+// they must). Keys: no button has the focus when the window opens; Escape
+// presses "Cancel". In messageW2 "OK" is the default button: Return presses
+// it wherever the focus is. In message neither button is the default, so
+// Return presses the button that has the focus; a caller that makes one the
+// default (QPushButton::setDefault) has Return press that one instead.
 #include <memory>
 #include <string>
 #include "platform/gui/window.h"

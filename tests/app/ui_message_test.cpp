@@ -73,7 +73,7 @@ TEST(MessageWindow, ReturnPressesTheFocusedButtonAndEscapeCancels)
         {"Tab to Cancel, Return", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, true},
         {"Tab to OK, Escape", {Qt::Key_Tab, Qt::Key_Escape}, true},
     };
-    // Each kind of confirmation: as designed, as the weight entry window changes it, the two-value one.
+    // As designed, and as the weight entry window changes it.
     const std::pair<const char*, std::function<bool()>> windows[] = {
         {"message", [] { return std::unique_ptr<message>(Window::Make<message>())->init("Delete?"); }},
         {"message with other captions",
@@ -84,7 +84,6 @@ TEST(MessageWindow, ReturnPressesTheFocusedButtonAndEscapeCancels)
              w->ui->OKPB->setText("Save");
              return w->init("Save the weight?");
          }},
-        {"messageW2", [] { return std::unique_ptr<messageW2>(Window::Make<messageW2>())->init("a", "b", "c", "d"); }},
     };
     for (const auto& [name, show] : windows) {
         for (const KeyCase& c : keyCases) {
@@ -101,6 +100,51 @@ TEST(MessageWindow, ReturnPressesTheFocusedButtonAndEscapeCancels)
             });
             EXPECT_EQ(show(), c.cancelled);
         }
+    }
+}
+
+// Where a window has a default button, Return and keypad Enter press it
+// wherever the focus is: "OK" in the two-value window as designed, "Cancel"
+// where a caller made it the default. Escape still cancels, and Space presses
+// the focused button.
+TEST(MessageWindow, ReturnPressesTheDefaultButton)
+{
+    struct DefaultCase {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        bool okIsDefault;   // the case for the window whose default is "OK", else "Cancel"
+        bool cancelled;
+    };
+    const DefaultCase cases[] = {
+        {"Return", {Qt::Key_Return}, true, false},
+        {"keypad Enter", {Qt::Key_Enter}, true, false},
+        {"Tab to Cancel, Return", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, true, false},
+        {"Escape", {Qt::Key_Escape}, true, true},
+        {"Tab to Cancel, Space", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space}, true, true},
+        {"Return", {Qt::Key_Return}, false, true},
+        {"keypad Enter", {Qt::Key_Enter}, false, true},
+        {"Tab to OK, Return", {Qt::Key_Tab, Qt::Key_Return}, false, true},
+        {"Tab to OK, Escape", {Qt::Key_Tab, Qt::Key_Escape}, false, true},
+        {"Tab to OK, Space", {Qt::Key_Tab, Qt::Key_Space}, false, false},
+    };
+    const auto twoValue = [] { return std::unique_ptr<messageW2>(Window::Make<messageW2>())->init("a", "b", "c", "d"); };
+    const auto cancelDefault = [] {
+        std::unique_ptr<message> w(Window::Make<message>());
+        w->ui->OKPB->setDefault(false);
+        w->ui->cancelPB->setDefault(true);
+        return w->init("Delete the month?");
+    };
+    for (const DefaultCase& c : cases) {
+        SCOPED_TRACE(std::string(c.okIsDefault ? "messageW2: " : "message, Cancel the default: ") + c.name);
+        ModalScript script(failTest());
+        script.Answer([&c](Window& w) {
+            TestSupport::bringToFront(&w);
+            EXPECT_FALSE(qobject_cast<QPushButton*>(QApplication::focusWidget()));
+            for (Qt::Key k : c.keys)
+                TestSupport::typeKey(&w, k);
+            EXPECT_FALSE(w.IsOpen());
+        });
+        EXPECT_EQ(c.okIsDefault ? twoValue() : cancelDefault(), c.cancelled);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
+#include "keyboard.h"
 #include "modal_script.h"
 #include "platform/gui/window.h"
 
@@ -226,6 +227,25 @@ TEST(Window, ReturnAndEscapePressOnlyTheMarkedButtons)
     QTest::keyClick(w->otherButton, Qt::Key_Return);
     EXPECT_EQ(w->okPresses, 2);
     EXPECT_EQ(w->otherPresses, 0);
+}
+
+// A button that answers Return while focused does so only in a window without
+// a default button; where there is one, Return presses it whatever has the focus.
+TEST(Window, ReturnPressesTheDefaultButtonBeforeTheFocusedOne)
+{
+    std::unique_ptr<Probe> w(Window::Make<Probe>());
+    Window::SetReturnWhenFocused(w->otherButton);
+    TestSupport::bringToFront(w.get());
+    w->otherButton->setFocus();
+    QTest::keyClick(w->otherButton, Qt::Key_Return);
+    QTest::keyClick(w->otherButton, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(w->okPresses, 2);
+    EXPECT_EQ(w->otherPresses, 0);
+
+    w->okButton->setDefault(false);
+    QTest::keyClick(w->otherButton, Qt::Key_Return);
+    EXPECT_EQ(w->okPresses, 2);
+    EXPECT_EQ(w->otherPresses, 1);
 }
 
 TEST(Window, ActivationDisablesManualMenuItemsBeforeTheWindowEnablesItsOwn)

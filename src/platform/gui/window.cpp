@@ -408,12 +408,13 @@ void Window::keyPressEvent(QKeyEvent* event)
     }
     QPushButton* button = nullptr;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // A window with a default button answers Return with it wherever the
+        // focus is; only a window without one lets Return press the focused button.
+        button = markedButton(this, false);
         auto* focused = qobject_cast<QPushButton*>(focusWidget());
-        if (focused && focused->property("returnWhenFocused").toBool() && focused->isVisible() &&
+        if (!button && focused && focused->property("returnWhenFocused").toBool() && focused->isVisible() &&
             focused->isEnabled() && focused->hasFocus())
             button = focused;
-        else
-            button = markedButton(this, false);
     }
     else if (key == Qt::Key_Escape)
         button = markedButton(this, true);

@@ -31,11 +31,13 @@
 // of which only the last place must be on the area, runs under a HoldMoves.
 //
 // Keys: Return/Enter press the visible, enabled push button marked default
-// (QPushButton::setDefault), Escape the one marked cancel (SetCancelButton or
-// the dynamic property "cancel" in the .ui). A button marked with
-// SetReturnWhenFocused (or the dynamic property "returnWhenFocused") is pressed
-// by Return/Enter while it has the focus, before the default button; no other
-// button is ever pressed by a key. Event_KeyDown sees every key first.
+// (QPushButton::setDefault), wherever the focus is; Escape the one marked
+// cancel (SetCancelButton or the dynamic property "cancel" in the .ui). In a
+// window without a default button, a button marked with SetReturnWhenFocused
+// (or the dynamic property "returnWhenFocused") is pressed by Return/Enter
+// while it has the focus; no other button is ever pressed by a key (Space
+// still presses the focused button, as Qt does). Event_KeyDown sees every key
+// first.
 //
 // Fields: every one-line field of the design keeps its text on one line (see
 // onelinefield.h).

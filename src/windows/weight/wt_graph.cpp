@@ -68,6 +68,9 @@ void Wt_Graph::ClearWeightDataButton_Action()
     const int32_t month = myWeightDate.Month();
     chart.setInteger2Month(month);
     std::unique_ptr<message> question(Window::Make<message>());
+    // Return must never delete a month: it presses "Cancel".
+    question->OKPB()->setDefault(false);
+    question->cancelPB()->setDefault(true);
     if (question->init(WeightChart::clearQuestion(chart.monthString, myWeightDate.Year())))
         return;
     // A month that could not be saved keeps its weights, in memory and on the chart.

@@ -4,6 +4,7 @@
 #include "categories_fixture.h"
 #include "label_checks.h"
 #include "listbox_checks.h"
+#include "keyboard.h"
 #include "message_checks.h"
 
 namespace {
@@ -85,6 +86,42 @@ TEST_F(CategoryWindowsTest, RenameKeepsTheIdAndRefusesANameInUse)
     // Closing the window refreshes the manager's preview.
     r->ui->PBClose->click();
     EXPECT_EQ(rows(m->ui->CategoriesPopUp).back(), "My Recipes");
+}
+
+// The confirmation's OK is its default button: Return renames, also with the
+// focus on Cancel; Escape cancels.
+TEST_F(CategoryWindowsTest, RenameConfirmationAnswersFromTheKeyboard)
+{
+    manageCats* m = openManager();
+    m->ui->renameCatsB->click();
+    editCategoriesW* r = renameWindow();
+    const struct {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        const char* renamedTo;   // nullptr: kept
+    } cases[] = {
+        {"Escape", {Qt::Key_Escape}, nullptr},
+        {"Return", {Qt::Key_Return}, "Cakes"},
+        {"Tab to Cancel, Return", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, "Pies"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = Globals::gCategory[22];
+        r->ui->PopupMenu1->SetListIndex(0);
+        r->ui->EFNewName->setText(c.renamedTo ? c.renamedTo : "Tarts");
+        script.Answer([&c](Window& w) {
+            TestSupport::bringToFront(&w);
+            for (Qt::Key k : c.keys)
+                TestSupport::typeKey(&w, k);
+            EXPECT_FALSE(w.IsOpen());
+        });
+        r->ui->PBaccept->click();
+        const std::string now = c.renamedTo ? c.renamedTo : before;
+        EXPECT_EQ(Globals::gCategory[22], now);
+        std::vector<std::string> onDisk;
+        ASSERT_TRUE(categoryFileReads(readBytes(userFile("Ann", "categoryNames")), &onDisk));
+        EXPECT_EQ(onDisk.front(), now);
+    }
 }
 
 // Renaming, resetting and importing, with the longest category and user names.

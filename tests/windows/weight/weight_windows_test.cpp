@@ -290,17 +290,24 @@ TEST_F(WeightWindowTest, ClearingAMonthAsksThenEmptiesFileChartAndThreeMonths)
                                  "the MONTH of March,  2010 from your Data File.\r\rDo you wish to continue ?\r\r"
                                  "NOTE: To delete individual days; change to that data and enter a zero.";
 
-    // Return with no button focused presses nothing; Escape presses Cancel: nothing changes.
-    script.Answer([](Window& m) {
-        TestSupport::bringToFront(&m);
-        TestSupport::typeKey(&m, Qt::Key_Return);
-        ASSERT_TRUE(m.IsOpen());
-        TestSupport::typeKey(&m, Qt::Key_Escape);
-    });
-    one->ui->ClearWeightDataButton->click();
-    EXPECT_EQ(script.Shown().at(0).texts.at(0), question);
-    EXPECT_EQ(store->WtLog[3]->theDay[4], 150);
-    EXPECT_EQ(one->ui->Canvas1->weightData[0][4], 150);
+    // Return presses Cancel, also with the focus on OK; so does Escape: nothing changes.
+    const QByteArray march = monthFile(2010, 3);
+    const std::pair<const char*, std::vector<Qt::Key>> declines[] = {
+        {"Return", {Qt::Key_Return}}, {"Escape", {Qt::Key_Escape}}, {"Tab to OK, Return", {Qt::Key_Tab, Qt::Key_Return}}};
+    for (const auto& decline : declines) {
+        SCOPED_TRACE(decline.first);
+        script.Answer([&decline](Window& m) {
+            TestSupport::bringToFront(&m);
+            for (Qt::Key k : decline.second)
+                TestSupport::typeKey(&m, k);
+            EXPECT_FALSE(m.IsOpen());
+        });
+        one->ui->ClearWeightDataButton->click();
+        EXPECT_EQ(script.Shown().back().texts.at(0), question);
+        EXPECT_EQ(monthFile(2010, 3), march);
+        EXPECT_EQ(store->WtLog[3]->theDay[4], 150);
+        EXPECT_EQ(one->ui->Canvas1->weightData[0][4], 150);
+    }
 
     // A save that fails keeps the weights and the chart.
     const QString file = tmp.yearPath(2010) + "/wtLog3";
