@@ -12,8 +12,10 @@
 #include <QTest>
 #include <QWindow>
 #include "app/menu.h"
+#include "label_checks.h"
 #include "modal_script.h"
 #include "platform/gui/disclosuretriangle.h"
+#include "windows/foodlists/addfoods.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"
 #include "windows/foodlog/foodnamew.h"
@@ -195,4 +197,21 @@ TEST_F(WindowPlacement, AboutGrownByMoreStaysOnTheScreen)
     });
     Menu().trigger("AppleAbout");
     EXPECT_EQ(script.Pending(), 0u);
+}
+
+// Every check box and radio button caption, in each window that has them.
+TEST_F(WindowPlacement, EveryChoiceCaptionShowsWhole)
+{
+    makeDataFolder();
+    makeDefaults();
+    _ApplicationAddMenuHandlers();
+    App().Event_Open();
+    click(App().myMainW, "add_edit_users_button");
+    TestSupport::expectChoiceCaptionsWhole(App().chooseUserW->Content(), "user manager");
+    App().chooseUserW->Close();
+    QApplication::processEvents();
+    Menu().trigger("preferences");
+    TestSupport::expectChoiceCaptionsWhole(App().prefW->Content(), "preferences");
+    std::unique_ptr<addFoods> add(Window::Make<addFoods>());
+    TestSupport::expectChoiceCaptionsWhole(add->Content(), "add dialog");
 }
