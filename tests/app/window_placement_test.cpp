@@ -12,11 +12,16 @@
 #include <QTest>
 #include <QWindow>
 #include "app/menu.h"
+#include "label_checks.h"
 #include "modal_script.h"
+#include "platform/gui/disclosuretriangle.h"
+#include "windows/foodlists/addfoods.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"
 #include "windows/foodlog/foodnamew.h"
 #include "windows/main/main.h"
+#include "windows/users/aboutw.h"
+#include "ui_aboutw.h"
 #include "ui_foodlog.h"
 #include "window_refs.h"
 
@@ -163,4 +168,50 @@ TEST_F(WindowPlacement, EveryWindowOpensOnTheScreen)
     std::unique_ptr<editFoodNameW> name(Window::Make<editFoodNameW>());
     name->init("Snack");
     EXPECT_EQ(script.Pending(), 0u);
+}
+
+// "More" grows the About window while it is up: it stays wholly on the screen,
+// moving up where it must, also when it stood at the screen's bottom; where the
+// screen is too low for it, its title bar stays at the top.
+TEST_F(WindowPlacement, AboutGrownByMoreStaysOnTheScreen)
+{
+    _ApplicationAddMenuHandlers();
+    ModalScript script([](const std::string& m) { ADD_FAILURE() << m; });
+    script.Answer([](Window& w) {
+        auto& about = dynamic_cast<aboutW&>(w);
+        const auto turnTriangle = [&](int height, const char* name) {
+            QTest::mouseClick(about.ui->DisclosureTriangle1, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_EQ(about.Height(), height);
+            expectOnScreen(&about, name);
+        };
+        expectOnScreen(&about, "collapsed");
+        turnTriangle(aboutW::kExpandedHeight, "expanded where it opened");
+        turnTriangle(aboutW::kCollapsedHeight, "collapsed again");
+        // Moved down to the screen's bottom edge, as the user may drag it.
+        about.SetTop(about.screen()->availableGeometry().bottom());
+        QApplication::processEvents();
+        turnTriangle(aboutW::kExpandedHeight, "expanded at the bottom");
+        turnTriangle(aboutW::kCollapsedHeight, "collapsed at the bottom");
+        about.Close();
+    });
+    Menu().trigger("AppleAbout");
+    EXPECT_EQ(script.Pending(), 0u);
+}
+
+// Every check box and radio button caption, in each window that has them.
+TEST_F(WindowPlacement, EveryChoiceCaptionShowsWhole)
+{
+    makeDataFolder();
+    makeDefaults();
+    _ApplicationAddMenuHandlers();
+    App().Event_Open();
+    click(App().myMainW, "add_edit_users_button");
+    TestSupport::expectChoiceCaptionsWhole(App().chooseUserW->Content(), "user manager");
+    App().chooseUserW->Close();
+    QApplication::processEvents();
+    Menu().trigger("preferences");
+    TestSupport::expectChoiceCaptionsWhole(App().prefW->Content(), "preferences");
+    std::unique_ptr<addFoods> add(Window::Make<addFoods>());
+    TestSupport::expectChoiceCaptionsWhole(add->Content(), "add dialog");
 }

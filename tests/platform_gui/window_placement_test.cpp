@@ -150,3 +150,42 @@ TEST(WindowPlacement, ShownAgainWhereItWas)
     EXPECT_EQ(w->Left(), a.left() + 90);
     EXPECT_EQ(w->Top(), a.top() + 70);
 }
+
+// A shown window that the program makes larger stays wholly on the area: it
+// keeps its place where the new frame fits there, else moves in just far
+// enough (to the area's start where it is larger than the area).
+TEST(WindowPlacement, AWindowGrownByTheProgramStaysOnTheArea)
+{
+    const QRect a = area();
+    const QMargins m = frameMargins();
+    const QSize start(200, 150);
+    const struct {
+        const char* name;
+        QPoint frameAt;         // where the frame stands before
+        QSize grownTo;          // the new content size
+        QPoint frameAfter;      // where the frame must then be
+    } cases[] = {
+        {"room enough: stays", a.topLeft() + QPoint(20, 30), QSize(260, 200), a.topLeft() + QPoint(20, 30)},
+        {"taller near the bottom: moves up", QPoint(a.left() + 20, a.bottom() + 1 - start.grownBy(m).height()),
+         QSize(200, 250), QPoint(a.left() + 20, a.bottom() + 1 - QSize(200, 250).grownBy(m).height())},
+        {"wider near the right: moves left", QPoint(a.right() + 1 - start.grownBy(m).width(), a.top() + 30),
+         QSize(300, 150), QPoint(a.right() + 1 - QSize(300, 150).grownBy(m).width(), a.top() + 30)},
+        {"taller than the area: title bar at its top", a.topLeft() + QPoint(20, 30), QSize(200, a.height() + 50),
+         QPoint(a.left() + 20, a.top())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Sized> w(Window::Make<Sized>(start));
+        w->SetLeft(c.frameAt.x() + m.left());
+        w->SetTop(c.frameAt.y() + m.top());
+        w->Show();
+        ASSERT_EQ(text(frameOf(*w)), text(QRect(c.frameAt, start.grownBy(m))));
+        w->SetWidth(c.grownTo.width());
+        w->SetHeight(c.grownTo.height());
+        QApplication::processEvents();
+        EXPECT_EQ(QSize(w->Width(), w->Height()), c.grownTo);
+        expectOnArea(frameOf(*w), a);
+        EXPECT_EQ(frameOf(*w).left(), c.frameAfter.x());
+        EXPECT_EQ(frameOf(*w).top(), c.frameAfter.y());
+    }
+}

@@ -3,13 +3,18 @@
 // label of a window shows its whole text, and no control covers it (lines and
 // other labels aside). expectEveryLabelShowsWholeText: every label, of one line
 // or several, wrapped or not, shows every line whole, within its height and
-// inside the window, and no control covers it.
+// inside the window, and no control covers it. expectChoiceCaptionsWhole: every
+// check box and radio button caption shows whole beside its indicator.
 #include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
+#include <QRadioButton>
 #include <QStringList>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 #include <algorithm>
 #include <string>
@@ -85,6 +90,36 @@ inline void expectEveryLabelShowsWholeText(const QWidget* content, const std::st
                                                 label->geometry());
         EXPECT_TRUE(label->parentWidget()->rect().contains(shown)) << t.toStdString();
         expectNothingCovers(label, shown);
+    }
+}
+
+// The caption of every check box and radio button fits the room the style
+// leaves it beside the indicator: on one line, or, in a control that wraps its
+// caption, broken at words onto lines that fit the control's height.
+inline void expectChoiceCaptionsWhole(const QWidget* content, const std::string& name)
+{
+    for (QAbstractButton* b : content->findChildren<QAbstractButton*>()) {
+        const bool radio = qobject_cast<QRadioButton*>(b) != nullptr;
+        if ((!radio && !qobject_cast<QCheckBox*>(b)) || b->text().isEmpty())
+            continue;
+        SCOPED_TRACE(name + " " + b->objectName().toStdString());
+        QStyleOptionButton option;
+        option.initFrom(b);
+        option.text = b->text();
+        const QRect room =
+            b->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, b);
+        const QFontMetrics fm(b->font());
+        const int oneLine = fm.horizontalAdvance(b->text());
+        if (oneLine <= room.width()) {
+            EXPECT_LE(fm.height(), room.height());
+            continue;
+        }
+        EXPECT_TRUE(b->inherits("WrappingCheckBox"))
+            << "\"" << b->text().toStdString() << "\" needs " << oneLine << " px beside its indicator and has "
+            << room.width();
+        const QRect wrapped = fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, b->text());
+        EXPECT_LE(wrapped.width(), room.width());
+        EXPECT_LE(wrapped.height(), room.height()) << b->text().toStdString();
     }
 }
 

@@ -496,8 +496,19 @@ Window::HoldMoves::~HoldMoves()
     }
 }
 
-void Window::SetWidth(int v) { applyContentSize(QSize(v, Height())); }
-void Window::SetHeight(int v) { applyContentSize(QSize(Width(), v)); }
+void Window::SetWidth(int v) { resizeContent(QSize(v, Height())); }
+void Window::SetHeight(int v) { resizeContent(QSize(Width(), v)); }
+
+void Window::resizeContent(QSize size)
+{
+    applyContentSize(size);
+    if (!isVisible())
+        return;   // placed when shown
+    // The new frame now, not when the layout's request comes round: a frame
+    // grown past the area's edge moves back onto it as an opening one does.
+    layout()->activate();
+    moveShown({});
+}
 
 void Window::Refresh()
 {

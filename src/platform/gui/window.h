@@ -26,8 +26,9 @@
 // kept where the frame fits there and moved in just far enough where not (to
 // the area's left and top edges when the frame is larger); a side never set is
 // centred, and a window shown before opens where it was. A shown window moved
-// by SetLeft or SetTop stays on the area the same way. Show returns once the window system has placed the window, so the
-// position read right after it is the one on screen. A move made in steps,
+// by SetLeft or SetTop, or resized by SetWidth or SetHeight, stays on the area
+// the same way. Show returns once the window system has placed the window, so
+// the position read right after it is the one on screen. A move made in steps,
 // of which only the last place must be on the area, runs under a HoldMoves.
 //
 // Keys: Return/Enter press the visible, enabled push button marked default
@@ -192,6 +193,8 @@ private:
     // A modal run through the seam that did not close its window: closed without events.
     void forceClosed();
     void applyContentSize(QSize size);
+    // A new content size; a shown window's frame kept on the area.
+    void resizeContent(QSize size);
     // Shows a hidden window at its place (Placement above) and waits for it.
     void showPlaced();
     // The inside's left and top wanted; a side not set is to be centred.

@@ -113,7 +113,9 @@ TEST_F(PreferencesTest, MakeCurrentSwitchesAtOnceOrStopsWithNothingWritten)
     const std::string before = bytes(prefsFile());
     open();
     clickRow(1);
-    f->defaultTOCurrent->setChecked(true);
+    // Ticked by a click on the second line of its caption.
+    QTest::mouseClick(f->defaultTOCurrent, Qt::LeftButton, {}, QPoint(40, f->defaultTOCurrent->height() - 8));
+    ASSERT_TRUE(f->defaultTOCurrent->isChecked());
 
     // A food log window holds unsaved changes: its refusal stops the save.
     auto* log = Window::MakeInto<foodLog>(App().foodLogW);
