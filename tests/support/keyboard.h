@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <vector>
 
 namespace TestSupport {
 
@@ -20,6 +21,14 @@ inline void typeKey(QWidget* window, Qt::Key key)
     if (!to || to->window() != window)
         to = window;
     QTest::keyClick(to, key);
+}
+
+// The window in front, then each key in turn.
+inline void typeKeys(QWidget* window, const std::vector<Qt::Key>& keys)
+{
+    bringToFront(window);
+    for (Qt::Key key : keys)
+        typeKey(window, key);
 }
 
 }

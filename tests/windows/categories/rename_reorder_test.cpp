@@ -110,9 +110,7 @@ TEST_F(CategoryWindowsTest, RenameConfirmationAnswersFromTheKeyboard)
         r->ui->PopupMenu1->SetListIndex(0);
         r->ui->EFNewName->setText(c.renamedTo ? c.renamedTo : "Tarts");
         script.Answer([&c](Window& w) {
-            TestSupport::bringToFront(&w);
-            for (Qt::Key k : c.keys)
-                TestSupport::typeKey(&w, k);
+            TestSupport::typeKeys(&w, c.keys);
             EXPECT_FALSE(w.IsOpen());
         });
         r->ui->PBaccept->click();

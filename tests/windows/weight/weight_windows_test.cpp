@@ -297,9 +297,7 @@ TEST_F(WeightWindowTest, ClearingAMonthAsksThenEmptiesFileChartAndThreeMonths)
     for (const auto& decline : declines) {
         SCOPED_TRACE(decline.first);
         script.Answer([&decline](Window& m) {
-            TestSupport::bringToFront(&m);
-            for (Qt::Key k : decline.second)
-                TestSupport::typeKey(&m, k);
+            TestSupport::typeKeys(&m, decline.second);
             EXPECT_FALSE(m.IsOpen());
         });
         one->ui->ClearWeightDataButton->click();
