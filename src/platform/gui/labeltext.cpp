@@ -110,7 +110,7 @@ QString brokenToFit(const QLabel& label, const QString& text)
 
 // A tooltip that shows `text` as plain text: Qt shows one that looks like
 // markup as rich text.
-QString PlainToolTip(const QString& text)
+QString plainToolTip(const QString& text)
 {
     if (!Qt::mightBeRichText(text))
         return text;
@@ -148,6 +148,6 @@ void ShowFittedName(QLabel* label, const std::string& before, const std::string&
     // Nothing of the name fits: the rest of the text is shown, broken to the width.
     if (shown.isNull())
         shown = BreakToWidth(head + tail, label->font(), label->contentsRect().width());
-    label->setToolTip(PlainToolTip(shownName));
+    label->setToolTip(plainToolTip(shownName));
     label->setText(shown);
 }

@@ -69,7 +69,6 @@ void Wt_Graph::ClearWeightDataButton_Action()
     chart.setInteger2Month(month);
     std::unique_ptr<message> question(Window::Make<message>());
     // Return must never delete a month: it presses "Cancel".
-    question->OKPB()->setDefault(false);
     question->cancelPB()->setDefault(true);
     if (question->init(WeightChart::clearQuestion(chart.monthString, myWeightDate.Year())))
         return;
