@@ -60,30 +60,47 @@ class App& App()
     return *gApp;
 }
 
-// Each copy of the program holds the whole diary in memory and saves whole
-// files from it, so a second copy would silently undo the first one's saves.
-bool App::lockDataFolder()
+// One line on standard error, so that a start from a terminal shows at once
+// why the program quits.
+void sayOnStandardError(std::string line)
+{
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    std::fprintf(stderr, "kavora: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+// The data folder, made when missing, followed once when the person put a link
+// in its place, then locked: each copy of the program holds the whole diary in
+// memory and saves whole files from it, so a second copy would silently undo
+// the first one's saves. A folder that cannot be used, or that a running copy
+// holds, ends the program with one message and nothing written.
+bool App::openDataFolder()
 {
     if (dataLock_ && dataLock_->outcome() == FolderLock::Outcome::Taken)
         return true;
     const FolderItemPtr appFolder = SpecialFolder::ApplicationFolder();
     const FolderItemPtr data = appFolder ? appFolder->Child(kDataFolderName) : nullptr;
-    if (!data)
-        return true;
-    if (!data->Exists())
-        data->CreateAsFolder();   // the lock is taken on the folder itself
-    dataLock_ = std::make_unique<FolderLock>(*data, kFormerDataLockName);
-    // Where the system offers no lock (no such folder, a filesystem without
-    // locks), the program starts as it would without one; the steps that
-    // follow report a folder they cannot use.
+    std::string problem = "the program's own folder is unknown";
+    dataFolder_ = data ? data->UsableFolder(problem) : nullptr;
+    if (!dataFolder_) {
+        const std::string message = "Error in reading program data folder\r\"" +
+                                    (data ? data->NativePath().toStdString() : std::string()) + "\": " + problem + ".";
+        sayOnStandardError(message);
+        MsgBox(message);
+        quit_(1);
+        return false;
+    }
+    dataLock_ = std::make_unique<FolderLock>(*dataFolder_, kFormerDataLockName);
+    if (dataLock_->outcome() == FolderLock::Outcome::NotPossible) {
+        // Nothing to lock with on this filesystem: the program works as it
+        // would without a lock, and the person is told what that means.
+        sayOnStandardError("the data folder \"" + dataFolder_->NativePath().toStdString() +
+                           "\" cannot be locked here; make sure that no other copy of Kavora uses it at the same time.");
+    }
     if (dataLock_->outcome() != FolderLock::Outcome::HeldElsewhere)
         return true;
     dataLock_.reset();
-    // Started from a terminal, the refusal is seen there too, at once.
-    std::string line = kAlreadyRunning;
-    std::replace(line.begin(), line.end(), '\r', ' ');
-    std::fprintf(stderr, "kavora: %s\n", line.c_str());
-    std::fflush(stderr);
+    sayOnStandardError(kAlreadyRunning);
     MsgBox(kAlreadyRunning);
     quit_(0);
     return false;
@@ -92,7 +109,7 @@ bool App::lockDataFolder()
 void App::Event_Open()
 {
     using namespace Globals;
-    if (!lockDataFolder())
+    if (!openDataFolder())
         return;
     gCurrentDate = Date();
     gColWidths1.clear();
@@ -108,16 +125,10 @@ void App::Event_Open()
     if (!gStartUser.empty())
         gWhichUser = gStartUser;
 
-    gDataFolder = gAppFolder ? gAppFolder->Child(kDataFolderName) : nullptr;
-    if (gDataFolder && !gDataFolder->Exists())
-        gDataFolder->CreateAsFolder();
-    if (gDataFolder && gDataFolder->Directory()) {
-        gProgramDataFolder = gDataFolder->Child("programData");
-        if (!gProgramDataFolder->Exists())
-            gProgramDataFolder->CreateAsFolder();
-    } else {
-        MsgBox("Error in reading program data folder");
-    }
+    gDataFolder = dataFolder_;
+    gProgramDataFolder = gDataFolder->Child("programData");
+    if (!gProgramDataFolder->Exists())
+        gProgramDataFolder->CreateAsFolder();
 
     readUserList();
 

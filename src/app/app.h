@@ -11,6 +11,7 @@
 
 #include "platform/gui/window.h"
 
+class FolderItem;
 class FolderLock;
 
 // What the application object asks of the main window, which implements it.
@@ -67,9 +68,10 @@ public:
 
     // Start-up: date, preferences, data folder, user list, first-run user,
     // main window, switch to the current user. First of all the data folder is
-    // locked for this copy of the program, until the application object goes;
-    // when another running copy holds it, a message, then quitting, with no
-    // file read or written and nothing in memory changed.
+    // found (a link in its place followed once) and locked for this copy of the
+    // program, until the application object goes; when it cannot be used, or
+    // another running copy holds it, a message, then quitting, with no file
+    // read or written and nothing in memory changed.
     virtual void Event_Open();
     // An error that nothing else caught: its message, then the program ends
     // with a non-zero status (the platform's catch does the same).
@@ -110,7 +112,7 @@ public:
     const std::string& scratchWisdom() const { return tempWisdom; }
 
 private:
-    bool lockDataFolder();
+    bool openDataFolder();
     bool closeFoodLogs();
     void closePreviousUsersWindows();
     MainWindowHooks* mainHooks() const;
@@ -119,6 +121,7 @@ private:
     std::string loadedUser_;
     bool prefsRefused_ = false;      // the preferences file exists but was not read
     bool userListRefused_ = false;   // the user list file exists but was not read
+    std::shared_ptr<FolderItem> dataFolder_;   // where the diary is, a link in its place followed
     std::unique_ptr<FolderLock> dataLock_;
 };
 

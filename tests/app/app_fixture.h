@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <map>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -105,6 +106,46 @@ protected:
             paths.insert(QDir(dir).relativeFilePath(it.next()).toStdString());
         return paths;
     }
+
+    // Every path below `dir` with its content (folders empty), and each file's inode.
+    static std::map<std::string, std::pair<std::string, ino_t>> snapshot(const QString& dir)
+    {
+        std::map<std::string, std::pair<std::string, ino_t>> all;
+        QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const bool file = QFileInfo(path).isFile();
+            all[QDir(dir).relativeFilePath(path).toStdString()] = {file ? TestSupport::fileBytes(path) : std::string(),
+                                                                    TestSupport::fileInode(path)};
+        }
+        return all;
+    }
+
+    // A second application object started while the current one runs, over
+    // `appFolder` when given: whether it made its main window, and the statuses
+    // it quit with. What it prints on standard error is not kept.
+    struct SecondCopy {
+        bool ran = false;
+        std::vector<int> quits;
+    };
+    SecondCopy startSecondCopy(const QString& appFolder = {})
+    {
+        if (!appFolder.isEmpty())
+            SpecialFolder::SetApplicationFolder(appFolder);
+        SecondCopy result;
+        auto* second = new class App;   // App() now answers for it
+        second->setQuitHandler([&result](int status) { result.quits.push_back(status); });
+        ::testing::internal::CaptureStderr();
+        second->Event_Open();
+        ::testing::internal::GetCapturedStderr();
+        result.ran = static_cast<bool>(second->myMainW);
+        delete second;
+        return result;
+    }
+
+    static constexpr char kAlreadyRunning[] = "Kavora is already running for this data folder.\r"
+                                              "Only one copy can use a diary at a time; this one will quit.";
 
     static std::string pstr(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
 

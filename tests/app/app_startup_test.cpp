@@ -204,26 +204,6 @@ TEST_F(AppStartup, MainWindowEndsWhollyOnTheScreen)
     EXPECT_TRUE(w->menuWidget());
 }
 
-namespace {
-const std::string kAlreadyRunning = "Kavora is already running for this data folder.\r"
-                                    "Only one copy can use a diary at a time; this one will quit.";
-
-// Every path below `dir` with its content (folders empty), and each file's inode.
-std::map<std::string, std::pair<std::string, ino_t>> snapshot(const QString& dir)
-{
-    std::map<std::string, std::pair<std::string, ino_t>> all;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const bool file = QFileInfo(path).isFile();
-        all[QDir(dir).relativeFilePath(path).toStdString()] = {file ? TestSupport::fileBytes(path) : std::string(),
-                                                                TestSupport::fileInode(path)};
-    }
-    return all;
-}
-}
-
 // A second copy of the program over the same data folder would save over the
 // first one's diary: it says so once and quits, before it reads or writes a
 // thing, and leaves memory as the first copy has it. The lock puts nothing in
@@ -296,17 +276,11 @@ TEST_F(AppStartup, ASecondCopyIsRefusedOverADataFolderThatCannotBeWritten)
     first->Event_Open();
     EXPECT_TRUE(first->myMainW);
     EXPECT_TRUE(rec->messages.empty());
-    auto* second = new class App;
-    std::vector<int> secondQuits;
-    second->setQuitHandler([&secondQuits](int status) { secondQuits.push_back(status); });
-    ::testing::internal::CaptureStderr();
-    second->Event_Open();
-    ::testing::internal::GetCapturedStderr();
+    const SecondCopy second = startSecondCopy();
     EXPECT_EQ(rec->messages, std::vector<std::string>{kAlreadyRunning});
-    EXPECT_EQ(secondQuits, std::vector<int>{0});
-    EXPECT_FALSE(second->myMainW);
+    EXPECT_EQ(second.quits, std::vector<int>{0});
+    EXPECT_FALSE(second.ran);
     EXPECT_TRUE(quits.empty());
-    delete second;
     delete first;
 }
 
@@ -344,14 +318,6 @@ TEST_F(AppStartup, ACopyThatIsGoneDoesNotBlockAStart)
     EXPECT_TRUE(quits.empty());
     EXPECT_FALSE(exists(oldLock));
     EXPECT_TRUE(QFileInfo(dataDir + "/New User's Data/2010").isDir());
-}
-
-TEST_F(AppStartup, NoDataFolderIsReportedAndEndsTheProgram)
-{
-    writeBytes(dataDir, "a file where the data folder belongs");
-    EXPECT_THROW(App().Event_Open(), NilObjectException);
-    ASSERT_FALSE(rec->messages.empty());
-    EXPECT_EQ(rec->messages[0], "Error in reading program data folder");
 }
 
 // A first run whose preferences cannot be written says so once, with the

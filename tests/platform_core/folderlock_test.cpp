@@ -19,6 +19,15 @@
 
 namespace {
 
+// Where a copy of the program takes the lock: on the folder that the path
+// leads to, a link in its place followed.
+FolderItem followed(const QString& path)
+{
+    std::string problem;
+    const FolderItemPtr folder = FolderItem(path).UsableFolder(problem);
+    return folder ? *folder : FolderItem(path);
+}
+
 // A process that takes the lock when told to go, reports what it got, and holds
 // it until it is told to end (or is killed).
 class Contender {
@@ -35,7 +44,7 @@ public:
             char go;
             if (::read(goPipe, &go, 1) != 1)
                 ::_exit(2);
-            FolderLock lock{FolderItem(folder)};
+            FolderLock lock{followed(folder)};
             const char outcome = static_cast<char>('0' + static_cast<int>(lock.outcome()));
             if (::write(result[1], &outcome, 1) != 1)
                 ::_exit(3);
@@ -79,9 +88,9 @@ private:
     int result_ = -1, end_ = -1;
 };
 
-// Rounds of two processes let go at the same instant; the number of rounds in
-// which each got the lock.
-std::pair<int, int> race(const QString& folder, int rounds)
+// Rounds of two processes let go at the same instant, each with its own path
+// to the folder; the number of rounds in which one and both got the lock.
+std::pair<int, int> race(const QString& folder, const QString& other, int rounds)
 {
     int bothHeld = 0, oneHeld = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -89,7 +98,7 @@ std::pair<int, int> race(const QString& folder, int rounds)
         if (::pipe(go) != 0)
             break;
         {
-            Contender a(folder, go[0]), b(folder, go[0]);
+            Contender a(folder, go[0]), b(other, go[0]);
             if (::write(go[1], "gg", 2) != 2)
                 break;
             const FolderLock::Outcome first = a.outcome(), second = b.outcome();
@@ -108,7 +117,7 @@ std::pair<int, int> race(const QString& folder, int rounds)
 // Rounds of two threads let go at the same instant, each taking the lock as a
 // copy of the program does (the kernel's lock belongs to the open folder, not
 // the process); the same counts as race().
-std::pair<int, int> threadRace(const QString& folder, int rounds)
+std::pair<int, int> threadRace(const QString& folder, const QString& other, int rounds)
 {
     int bothHeld = 0, oneHeld = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -118,7 +127,7 @@ std::pair<int, int> threadRace(const QString& folder, int rounds)
             ready.fetch_add(1);
             while (ready.load() < 2) {
             }
-            locks[i].emplace(FolderItem(folder));
+            locks[i].emplace(followed(i == 0 ? folder : other));
         };
         std::thread a(take, 0), b(take, 1);
         a.join();
@@ -139,14 +148,17 @@ protected:
     QString data = tmp.path() + "/kavora Data";
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(data)); }
 
+    void TearDown() override { FolderLock::SetFolderLocker(nullptr); }
+
     // Two processes, a few times (each round forks twice), then two takers in
-    // one process many times: exactly one holds the lock each time.
-    void expectOneHolderEachTime()
+    // one process many times: exactly one holds the lock each time. Each may
+    // reach the folder by its own path.
+    void expectOneHolderEachTime(const QString& path, const QString& other)
     {
-        const auto [oneHeld, bothHeld] = race(data, 12);
+        const auto [oneHeld, bothHeld] = race(path, other, 12);
         EXPECT_EQ(bothHeld, 0);
         EXPECT_EQ(oneHeld, 12);
-        const auto [oneHeldHere, bothHeldHere] = threadRace(data, 500);
+        const auto [oneHeldHere, bothHeldHere] = threadRace(path, other, 500);
         EXPECT_EQ(bothHeldHere, 0);
         EXPECT_EQ(oneHeldHere, 500);
     }
@@ -156,7 +168,7 @@ protected:
 
 TEST_F(FolderLockTest, TwoCopiesStartedTogetherNeverBothHoldIt)
 {
-    expectOneHolderEachTime();
+    expectOneHolderEachTime(data, data);
     EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 0)
         << "the lock leaves nothing in the folder";
 }
@@ -171,7 +183,7 @@ TEST_F(FolderLockTest, AFolderThatCannotBeWrittenIsLockedAllTheSame)
     if (!why.empty())
         GTEST_SKIP() << saveBlockName(block) << ": " << why;
     ASSERT_FALSE(QFile(data + "/probe").open(QIODevice::WriteOnly));
-    expectOneHolderEachTime();
+    expectOneHolderEachTime(data, data);
 }
 
 TEST_F(FolderLockTest, AHolderThatWasKilledNeverBlocksTheNext)
@@ -226,4 +238,73 @@ TEST_F(FolderLockTest, TheFormerLockFileIsRemovedOnceTheLockIsTaken)
     FolderLock lock(FolderItem(data), ".kavora.lock");
     EXPECT_TRUE(QFileInfo(data + "/.kavora.lock").isSymLink());
     EXPECT_TRUE(QFileInfo::exists(outside.path() + "/keep"));
+}
+
+// A diary moved to another disk, a link left in its place: copies reach it
+// through the link or straight, from one installation or from two whose links
+// lead to it, and exactly one holds it each time.
+TEST_F(FolderLockTest, CopiesThatReachTheFolderThroughLinksShareOneLock)
+{
+    QTemporaryDir otherInstall;
+    const QString link = tmp.path() + "/linked Data", otherLink = otherInstall.path() + "/kavora Data";
+    ASSERT_TRUE(QFile::link(data, link));
+    ASSERT_TRUE(QFile::link(data, otherLink));
+    {
+        SCOPED_TRACE("both through one link");
+        expectOneHolderEachTime(link, link);
+    }
+    {
+        SCOPED_TRACE("one through the link, one straight");
+        expectOneHolderEachTime(link, data);
+    }
+    {
+        SCOPED_TRACE("two installations");
+        expectOneHolderEachTime(link, otherLink);
+    }
+}
+
+namespace {
+// The folder's lock as an NFS mount answers it.
+int refusedAs(int errorNumber)
+{
+    errno = errorNumber;
+    return -1;
+}
+int refusedBadDescriptor(int, int) { return refusedAs(EBADF); }
+int refusedNoLocks(int, int) { return refusedAs(ENOLCK); }
+}
+
+// Where the folder itself cannot be locked, a file in it is: two copies
+// started together still never both run, and the file stays for the next.
+TEST_F(FolderLockTest, WhereTheFolderCannotBeLockedAFileInItIs)
+{
+    for (const FolderLock::FolderLocker refused : {refusedBadDescriptor, refusedNoLocks}) {
+        FolderLock::SetFolderLocker(refused);
+        expectOneHolderEachTime(data, data);
+        EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{FolderLock::kLockFileName});
+        // Not the lock file the former way of locking left, which goes.
+        FolderLock lock(FolderItem(data), ".kavora.lock");
+        EXPECT_EQ(lock.outcome(), FolderLock::Outcome::Taken);
+        EXPECT_TRUE(QFileInfo::exists(data + "/" + FolderLock::kLockFileName));
+    }
+    // A link in the lock file's place is neither followed nor locked.
+    ASSERT_TRUE(QFile::remove(data + "/" + FolderLock::kLockFileName));
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::link(outside.path() + "/elsewhere", data + "/" + FolderLock::kLockFileName));
+    EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), FolderLock::Outcome::NotPossible);
+    EXPECT_FALSE(QFileInfo::exists(outside.path() + "/elsewhere"));
+}
+
+// Neither the folder nor a file in it can be locked (the folder cannot be
+// written): no lock at all, and the program is told so.
+TEST_F(FolderLockTest, NoLockWhereNeitherTheFolderNorAFileCanBe)
+{
+    FolderLock::SetFolderLocker(refusedNoLocks);
+    const SaveBlock block = ::geteuid() == 0 ? SaveBlock::ImmutableFolder : SaveBlock::ReadOnlyFolder;
+    SaveBlocker blocker(block, data + "/userList", nullptr, 0);
+    const std::string why = blocker.apply();
+    if (!why.empty())
+        GTEST_SKIP() << saveBlockName(block) << ": " << why;
+    EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), FolderLock::Outcome::NotPossible);
 }

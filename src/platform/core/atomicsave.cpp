@@ -7,6 +7,7 @@
 #include <set>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,12 +61,45 @@ QByteArray temporaryName(const QByteArray& target)
 }
 
 // Files whose folder was cleared of their leftovers in this run. A save of this
-// run leaves none (the lock keeps other copies out), unless it could not remove
-// its temporary file; so each file's folder is searched once, not at every save.
+// run leaves none, unless it could not remove its temporary file; so each
+// file's folder is searched once, not at every save.
 std::set<QByteArray>& clearedTargets()
 {
     static std::set<QByteArray> targets;
     return targets;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether `name` in the folder is still the file open as `fd`.
+bool stillNamed(int folder, const char* name, int fd)
+{
+    struct stat named {}, open {};
+    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+           sameFile(named, open);
+}
+
+// A save holds the kernel's lock on its temporary file from creation to rename;
+// the lock goes with the process, so a file that can be locked is a leftover,
+// one that cannot is another running copy's save in progress (the preferences
+// are shared by every installed copy). Opened for writing where it may be, as
+// NFS locks nothing else.
+void removeIfLeftover(int folder, const char* name)
+{
+    int fd = ::openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    int locked;
+    while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    // Where nothing can be locked, nothing tells a leftover from a save in
+    // progress: it stays (hidden; no listing shows it).
+    if (locked == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && stillNamed(folder, name, fd))
+        ::unlinkat(folder, name, 0);
+    ::close(fd);
 }
 
 // A kill during a save leaves its temporary file behind; the next good save of
@@ -83,9 +117,30 @@ void removeLeftovers(const QByteArray& target)
         struct stat st {};
         if (isTemporaryOf(entry->d_name, name) && ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(st.st_mode))
-            ::unlinkat(fd, entry->d_name, 0);
+            removeIfLeftover(fd, entry->d_name);
     }
     ::closedir(dir);
+}
+
+// A new temporary file, locked for the whole save. A clean-up in another
+// process may have taken it for a leftover before the lock was taken: then its
+// name is gone (or going) and another is made.
+enum class Made { Ready, Taken, Failed };
+Made makeTemporary(const QByteArray& temp, mode_t mode, int& fd)
+{
+    fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return errno == EEXIST ? Made::Taken : Made::Failed;
+    int locked;
+    while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    // No lock on this filesystem: the save goes on without one.
+    const bool lost = locked != 0 ? errno == EWOULDBLOCK : !stillNamed(AT_FDCWD, temp.constData(), fd);
+    if (!lost)
+        return Made::Ready;
+    ::close(fd);
+    fd = -1;
+    return Made::Taken;
 }
 
 // The old file's permissions for the new one, as Qt's QSaveFile gave them: the
@@ -125,15 +180,15 @@ std::unique_ptr<AtomicSave> AtomicSave::open(const QString& path)
         return nullptr;
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray temp = temporaryName(target);
+        int fd = -1;
         // Private until it has the old file's permissions.
-        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              exists ? 0600 : 0666);
-        if (fd >= 0) {
+        const Made made = makeTemporary(temp, exists ? 0600 : 0666, fd);
+        if (made == Made::Ready) {
             if (exists)
                 ::fchmod(fd, keptMode(target, st.st_mode));   // as QSaveFile: not a reason to fail
             return std::unique_ptr<AtomicSave>(new AtomicSave(target, std::move(temp), fd));
         }
-        if (errno != EEXIST)
+        if (made == Made::Failed)
             return nullptr;
     }
     return nullptr;
@@ -162,14 +217,15 @@ bool AtomicSave::commit()
     if (done_)
         return false;
     // The sync is where a delayed write fails; the data is on disk before the
-    // new name points at it.
-    const bool synced = ::fsync(fd_) == 0;
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
-    if (!synced || !closed || ::rename(temp_.constData(), target_.constData()) != 0) {
+    // new name points at it. The file is closed only after the rename, so that
+    // its lock keeps other copies' clean-up off it until then; a close cannot
+    // lose what the sync wrote.
+    if (::fsync(fd_) != 0 || ::rename(temp_.constData(), target_.constData()) != 0) {
         cancel();
         return false;
     }
+    ::close(fd_);
+    fd_ = -1;
     done_ = true;
     removeLeftovers(target_);
     return true;

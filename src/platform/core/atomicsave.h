@@ -5,6 +5,8 @@
 // then is renamed over the old file. Any failure removes the temporary file and
 // leaves the old one as it was. The folder is not synced: after a crash the
 // rename may not have happened, and the old file is then still there, whole.
+// The temporary file is locked (flock) from creation to rename, so that the
+// clean-up of another running copy never takes it for a leftover.
 #include <QString>
 #include <QByteArray>
 #include <cstddef>
@@ -25,7 +27,7 @@ public:
     bool write(const char* data, size_t length);
     // Syncs, closes and renames; false, with the save cancelled, on any failure.
     // After a success, temporary files of this name left by an interrupted save
-    // are removed.
+    // are removed (none that a running save holds locked).
     bool commit();
     void cancel();
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -147,6 +148,43 @@ bool FolderItem::CreateAsFolder() const
 {
     QDir().mkdir(path_);
     return Directory();
+}
+
+FolderItemPtr FolderItem::UsableFolder(std::string& problem) const
+{
+    const QByteArray path = QFile::encodeName(path_);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) {
+        if (errno != ENOENT || ::mkdir(path.constData(), 0777) != 0) {
+            problem = std::string("it could not be made (") + std::strerror(errno) + ")";
+            return nullptr;
+        }
+        ::lstat(path.constData(), &st);
+    }
+    FolderItemPtr folder = std::make_shared<FolderItem>(path_);
+    if (S_ISLNK(st.st_mode)) {
+        char* real = ::realpath(path.constData(), nullptr);
+        if (!real) {
+            problem = "it is a link that leads nowhere";
+            return nullptr;
+        }
+        folder = std::make_shared<FolderItem>(QFile::decodeName(real));
+        std::free(real);
+        if (::stat(QFile::encodeName(folder->path_).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            problem = "it is a link to something that is not a folder";
+            return nullptr;
+        }
+    } else if (!S_ISDIR(st.st_mode)) {
+        problem = "it is not a folder";
+        return nullptr;
+    }
+    // Writing may be refused here (users' folders inside may still be written),
+    // reading may not.
+    if (::access(QFile::encodeName(folder->path_).constData(), R_OK | X_OK) != 0) {
+        problem = std::string("it cannot be opened (") + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    return folder;
 }
 
 bool FolderItem::Rename(const std::string& newName)

@@ -37,6 +37,12 @@ public:
     FolderItemPtr Item(int index) const;   // 1-based
 
     bool CreateAsFolder() const;
+    // The folder this entry stands for, made when missing: the entry itself when
+    // it is a folder, or, when it is a link, the folder it leads to (followed
+    // once, by its full real path, so that nothing below it is a link again).
+    // nullptr, with what is wrong in `problem`, for anything that is no
+    // usable folder.
+    FolderItemPtr UsableFolder(std::string& problem) const;
     // Renames within the parent folder; refuses unsafe names and existing targets.
     bool Rename(const std::string& newName);
     // Refuses a target that is a link, and a file over kMaxCopyBytes.

@@ -1,0 +1,103 @@
+// Two running copies save one file (the preferences are shared by every
+// installed copy): the first good save of one must not take the other's save in
+// progress for a leftover of a killed save, while real leftovers still go.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/core/atomicsave.h"
+
+namespace {
+
+QStringList temporaryFiles(const QString& dir)
+{
+    return QDir(dir).entryList({"*.kavora-save"}, QDir::Files | QDir::Hidden);
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+// The file as an earlier run left it: no save of it in this run yet.
+void leaveFile(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+}
+
+bool save(const QString& path, const std::string& content)
+{
+    const auto out = AtomicSave::open(path);
+    return out && out->write(content.data(), content.size()) && out->commit();
+}
+
+// The exit status of a process that saves `path` once, as the first save of
+// that file in its run: 0 when the save succeeded.
+int saveInAnotherProcess(const QString& path, const std::string& content)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(save(path, content) ? 0 : 1);
+    int status = -1;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+}
+
+TEST(AtomicSaveTest, ACleanUpInAnotherProcessLeavesASaveInProgressAlone)
+{
+    QTemporaryDir tmp;
+    const QString target = tmp.path() + "/kavora2010_Prefs";
+    leaveFile(target);
+
+    // This process is between its write and its rename ...
+    const auto mine = AtomicSave::open(target);
+    ASSERT_TRUE(mine);
+    ASSERT_TRUE(mine->write("mine", 4));
+    ASSERT_EQ(temporaryFiles(tmp.path()).size(), 1);
+
+    // ... when another copy saves the same file for the first time in its run
+    // and clears the leftovers of that file.
+    EXPECT_EQ(saveInAnotherProcess(target, "theirs"), 0);
+    EXPECT_EQ(contentOf(target), "theirs");
+    EXPECT_EQ(temporaryFiles(tmp.path()).size(), 1) << "the save in progress is still there";
+
+    EXPECT_TRUE(mine->commit());
+    EXPECT_EQ(contentOf(target), "mine");
+    EXPECT_TRUE(temporaryFiles(tmp.path()).isEmpty());
+}
+
+// A save that was killed holds no lock any more: its temporary file goes with
+// the next first save of the file in a run, here in another process.
+TEST(AtomicSaveTest, TheLeftoverOfAKilledSaveStillGoes)
+{
+    QTemporaryDir tmp;
+    const QString target = tmp.path() + "/userList";
+    leaveFile(target);
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        const auto out = AtomicSave::open(target);
+        if (out && out->write("half", 4))
+            ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(temporaryFiles(tmp.path()).size(), 1);
+
+    EXPECT_EQ(saveInAnotherProcess(target, "new"), 0);
+    EXPECT_EQ(contentOf(target), "new");
+    EXPECT_TRUE(temporaryFiles(tmp.path()).isEmpty());
+}
