@@ -400,6 +400,8 @@ TEST_F(ChooseUserTest, StepsAnswerFromTheKeyboard)
     open();
     TestSupport::bringToFront(w);
     const auto returnOn = [this](QWidget* focus) {
+        TestSupport::expectCaptionWhole(f->pbSave);
+        TestSupport::expectCaptionWhole(f->pbNo);
         focus->setFocus(Qt::TabFocusReason);
         TestSupport::typeKey(w, Qt::Key_Return);
     };
