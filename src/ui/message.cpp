@@ -12,16 +12,20 @@
 namespace {
 using Texts = std::vector<std::pair<QLabel*, std::string>>;
 
-// Grows a message window around its texts (labels top to bottom): each label
-// shows its text whole, keeping its margin to the right edge; whatever lies
-// below a label that grew moves down by as much. "OK" stays at the right edge.
-// A text that fits leaves the window as designed.
+// Grows a message window around its texts (labels top to bottom) and its
+// buttons' captions: each label shows its text whole, keeping its margin to
+// the right edge; whatever lies below a label that grew moves down by as much.
+// Each button grows to its caption; "Cancel" keeps its place, "OK" the right
+// edge, and the window widens rather than let them come closer than "Cancel"
+// is to the left edge. Texts and captions that fit leave the window as designed.
 void fitToTexts(Window& w, const Texts& texts, QPushButton* ok, QPushButton* cancel)
 {
     const int designedWidth = w.Width();
     const int okMargin = designedWidth - ok->geometry().right() - 1;
     const int widest = w.LargestContentSize().width();
-    int width = designedWidth;
+    FitButtonToCaption(cancel);
+    FitButtonToCaption(ok);
+    int width = std::max(designedWidth, cancel->geometry().right() + 1 + cancel->x() + ok->width() + okMargin);
     int down = 0;
     for (const auto& [label, text] : texts) {
         const QRect designed = label->geometry();

@@ -9,11 +9,13 @@
 //
 // Every text is shown whole: the window grows to fit it, its lines broken only
 // where the text breaks them (and, for a line wider than the screen, where
-// they must). Keys: no button has the focus when the window opens; Escape
-// presses "Cancel". In messageW2 "OK" is the default button: Return presses
-// it wherever the focus is. In message neither button is the default, so
-// Return presses the button that has the focus; a caller that makes one the
-// default (QPushButton::setDefault) has Return press that one instead.
+// they must). So is every caption, however the caller set it: a button grows
+// to its caption, never below the width it had at init. Keys: no button has
+// the focus when the window opens; Escape presses "Cancel". In messageW2 "OK"
+// is the default button: Return presses it wherever the focus is. In message
+// neither button is the default, so Return presses the button that has the
+// focus; a caller that makes one the default (QPushButton::setDefault) has
+// Return press that one instead.
 #include <memory>
 #include <string>
 #include "platform/gui/window.h"

@@ -213,6 +213,45 @@ TEST(MessageWindow, EveryTextShowsWholeWithItsOwnLineBreaks)
     }
 }
 
+// A caption a caller gives a button before init shows whole: the button
+// grows to it, never below the width it was given, "Cancel" keeps its place
+// and "OK" the right edge, and the window widens rather than let them meet.
+TEST(MessageWindow, CaptionsSetBeforeInitShowWhole)
+{
+    struct CaptionCase {
+        const char* cancel;
+        const char* ok;
+        int cancelWidth;   // given by the caller; 0 keeps the design's
+    };
+    const CaptionCase cases[] = {
+        {"Do Not Save", "Save", 93},   // as the weight entry window asks
+        {"No", "Yes", 0},
+        {"Leave Everything As It Was Before", "Save Every Change Made Today", 0},
+    };
+    for (const CaptionCase& c : cases) {
+        SCOPED_TRACE(c.cancel);
+        const int cancelDesign = c.cancelWidth ? c.cancelWidth : 69;
+        ModalScript script(failTest());
+        script.Answer([&](Window& w) {
+            expectReadable(w, "message");
+            const Ui::message& u = *static_cast<message&>(w).ui;
+            EXPECT_EQ(u.cancelPB->text(), c.cancel);
+            EXPECT_EQ(u.OKPB->text(), c.ok);
+            EXPECT_GE(u.cancelPB->width(), cancelDesign);
+            EXPECT_GE(u.OKPB->width(), 69);
+            EXPECT_EQ(u.cancelPB->x(), 20);
+            EXPECT_EQ(w.Width() - u.OKPB->geometry().right() - 1, 20);
+            press(w, "cancelPB");
+        });
+        std::unique_ptr<message> w(Window::Make<message>());
+        if (c.cancelWidth)
+            w->ui->cancelPB->setFixedWidth(c.cancelWidth);
+        w->ui->cancelPB->setText(c.cancel);
+        w->ui->OKPB->setText(c.ok);
+        EXPECT_TRUE(w->init("Save the weight?"));
+    }
+}
+
 TEST(TwoValueMessageWindow, EveryTextShowsWholeOnItsOwnLine)
 {
     const std::string longName(255, 'W');

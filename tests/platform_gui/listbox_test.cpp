@@ -239,3 +239,21 @@ TEST_F(ListboxTest, RowsAddedTogetherJoinInOneInsertAndReadBackTheirBytes)
     }
     EXPECT_EQ(list->ListCount(), 8);
 }
+
+// A cell too narrow for its text shows it cut short with "…" and the whole
+// text, as plain text, as its tooltip; a cell that shows its text whole has
+// none, also once its column has grown to hold it.
+TEST_F(ListboxTest, ACutCellShowsItsWholeTextAsItsTooltip)
+{
+    const std::string longText = "Wholewheat Walnut Waffles with Maple Syrup and Whipped Cream";
+    const std::string rows[] = {"pear", "Apple pie with cream", longText, "<b>" + longText,
+                                "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e " + longText};
+    list->DeleteAllRows();
+    for (const std::string& text : rows)
+        list->AddRow(std::vector<std::string>{"1", "", text});
+    list->SetColumnWidths("0%,10%,30%");
+    EXPECT_EQ(TestSupport::expectRowsReadWhole(*list, 2), 4);
+    list->SetColumnWidths("0%,10%,90%");
+    EXPECT_EQ(TestSupport::expectRowsReadWhole(*list, 2), 3);
+    EXPECT_EQ(TestSupport::shownCellText(*list, 1, 2), "Apple pie with cream");
+}

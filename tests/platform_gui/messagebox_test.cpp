@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <memory>
@@ -34,6 +35,8 @@ TEST(MessageBox, ShowsEveryTextWholeWithItsOwnLineBreaks)
         box->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
         TestSupport::expectEveryLabelShowsWholeText(box.get(), "MsgBox");
+        for (const QPushButton* b : box->findChildren<QPushButton*>())
+            TestSupport::expectCaptionWhole(b);
         EXPECT_TRUE(box->screen()->availableGeometry().contains(box->frameGeometry()));
         const QString shown = box->findChild<QLabel*>("text")->text();
         if (c.linesAsGiven) {

@@ -5,12 +5,14 @@
 // or several, wrapped or not, shows every line whole, within its height and
 // inside the window, and no control covers it. expectChoiceCaptionsWhole: every
 // check box and radio button caption shows whole beside its indicator.
+// expectCaptionWhole: a push button's caption shows whole inside its frame.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
 #include <QStyle>
@@ -121,6 +123,23 @@ inline void expectChoiceCaptionsWhole(const QWidget* content, const std::string&
         EXPECT_LE(wrapped.width(), room.width());
         EXPECT_LE(wrapped.height(), room.height()) << b->text().toStdString();
     }
+}
+
+// The caption, in the button's font and with the margin the style keeps
+// beside it, fits the room the style leaves inside the button's frame.
+inline void expectCaptionWhole(const QPushButton* b)
+{
+    SCOPED_TRACE(b->objectName().toStdString() + " \"" + b->text().toStdString() + "\"");
+    QStyleOptionButton option;
+    option.initFrom(b);
+    option.text = b->text();
+    if (b->autoDefault())
+        option.features |= QStyleOptionButton::AutoDefaultButton;
+    const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+    const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, b);
+    const int text = QFontMetrics(b->font()).size(Qt::TextShowMnemonic, b->text()).width();
+    EXPECT_LE(text + margin, room.width()) << "the caption needs " << text << " px and its margin " << margin
+                                           << ", the button leaves " << room.width() << " of its " << b->width();
 }
 
 }

@@ -1,11 +1,17 @@
 #pragma once
 // Reading a list box as a user sees it, and doing to it what the program never
 // does itself: dragging a row by mouse, writing over one cell.
+#include <gtest/gtest.h>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDropEvent>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QTextDocument>
+#include <QToolTip>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +87,55 @@ inline bool dragRow(Listbox& list, int from, int to)
     if (move.isAccepted())
         QApplication::sendEvent(list.viewport(), &drop);
     return list.topLevelItem(to) == item;
+}
+
+// The text a cell of a plain column shows, as the style lays it out in the
+// column's width: whole, or cut short with "…".
+inline QString shownCellText(const Listbox& list, int row, int column)
+{
+    const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    const QString text = list.topLevelItem(row)->text(column);
+    return QFontMetrics(list.font()).elidedText(text, list.textElideMode(), list.columnWidth(column) - 2 * margin);
+}
+
+// What resting the mouse on a cell shows: the tooltip's text, read as plain
+// text, or nothing when the list shows no tooltip there.
+inline QString cellToolTip(Listbox& list, int row, int column)
+{
+    QTreeWidgetItem* item = list.topLevelItem(row);
+    list.scrollToItem(item);
+    const QPoint at(list.columnViewportPosition(column) + list.columnWidth(column) / 2,
+                    list.visualItemRect(item).center().y());
+    QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list.viewport(), &help);
+    if (!help.isAccepted() || !QToolTip::isVisible())
+        return {};
+    const QString tip = QToolTip::text();
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument shown;
+    shown.setHtml(tip);
+    return shown.toPlainText();
+}
+
+// Each row of a plain column shows its text whole and has no tooltip there, or
+// shows it cut short with "…" and whole as its tooltip. Returns the rows cut.
+inline int expectRowsReadWhole(Listbox& list, int column)
+{
+    int cut = 0;
+    for (int r = 0; r < list.ListCount(); ++r) {
+        const QString whole = list.topLevelItem(r)->text(column);
+        const QString shown = shownCellText(list, r, column);
+        SCOPED_TRACE("row " + std::to_string(r) + ": " + whole.toStdString());
+        if (shown == whole) {
+            EXPECT_EQ(cellToolTip(list, r, column).toStdString(), "");
+            continue;
+        }
+        ++cut;
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_EQ(cellToolTip(list, r, column).toStdString(), whole.toStdString());
+    }
+    return cut;
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Message windows read whole: every label shows its whole text, the buttons
-// lie inside the window and the whole window on its screen.
+// Message windows read whole: every label shows its whole text, every button
+// its whole caption, the buttons lie inside the window apart from one another,
+// and the whole window lies on its screen.
 #include <gtest/gtest.h>
 #include <QPushButton>
 #include <QScreen>
@@ -15,9 +16,17 @@ inline void expectShownWhole(const QWidget* window, const QWidget* content, cons
 {
     expectEveryLabelShowsWholeText(content, name);
     EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry())) << name;
-    for (const QPushButton* b : content->findChildren<QPushButton*>()) {
-        if (!b->isHidden()) {
-            EXPECT_TRUE(content->rect().contains(b->geometry())) << name << " " << b->objectName().toStdString();
+    const QList<QPushButton*> buttons = content->findChildren<QPushButton*>();
+    for (const QPushButton* b : buttons) {
+        if (b->isHidden())
+            continue;
+        SCOPED_TRACE(name + " " + b->objectName().toStdString());
+        EXPECT_TRUE(content->rect().contains(b->geometry()));
+        expectCaptionWhole(b);
+        for (const QPushButton* other : buttons) {
+            if (other != b && !other->isHidden()) {
+                EXPECT_FALSE(b->geometry().intersects(other->geometry())) << other->objectName().toStdString();
+            }
         }
     }
 }

@@ -5,7 +5,10 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPushButton>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextDocument>
 #include <QTextLayout>
 #include "platform/core/text.h"
@@ -13,6 +16,8 @@
 namespace {
 // The stored text of a label whose shown text may be broken or shortened.
 const char* const kStoredText = "kvStoredText";
+// A button's width before its first caption given while the program runs.
+const char* const kDesignedWidth = "kvDesignedWidth";
 
 void forgetStoredText(QLabel* label)
 {
@@ -107,15 +112,13 @@ QString brokenToFit(const QLabel& label, const QString& text)
     QString broken = BreakToWidth(text, label.font(), box.width());
     return broken.count(QLatin1Char('\n')) < lines ? broken : QString();
 }
+}
 
-// A tooltip that shows `text` as plain text: Qt shows one that looks like
-// markup as rich text.
-QString plainToolTip(const QString& text)
+QString PlainToolTip(const QString& text)
 {
     if (!Qt::mightBeRichText(text))
         return text;
     return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
 }
 
 void ShowFittedName(QLabel* label, const std::string& before, const std::string& name, const std::string& after)
@@ -148,6 +151,50 @@ void ShowFittedName(QLabel* label, const std::string& before, const std::string&
     // Nothing of the name fits: the rest of the text is shown, broken to the width.
     if (shown.isNull())
         shown = BreakToWidth(head + tail, label->font(), label->contentsRect().width());
-    label->setToolTip(plainToolTip(shownName));
+    label->setToolTip(PlainToolTip(shownName));
     label->setText(shown);
+}
+
+namespace {
+// The width that shows the button's caption whole: its text, the style's
+// margin beside it and the frame around it, as the style sizes a push button.
+int captionWidth(const QPushButton& button)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    const QStyle* style = button.style();
+    int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &button);
+    if (button.autoDefault()) {
+        option.features |= QStyleOptionButton::AutoDefaultButton;
+        frame += style->pixelMetric(QStyle::PM_ButtonDefaultIndicator, &option, &button);
+    }
+    const int text = QFontMetrics(button.font()).size(Qt::TextShowMnemonic, button.text()).width();
+    return text + style->pixelMetric(QStyle::PM_ButtonMargin, &option, &button) + 2 * frame;
+}
+}
+
+void SetButtonCaption(QPushButton* button, const std::string& caption)
+{
+    button->setText(ToDisplay(caption));
+    FitButtonToCaption(button);
+}
+
+void FitButtonToCaption(QPushButton* button)
+{
+    QVariant designed = button->property(kDesignedWidth);
+    if (!designed.isValid()) {
+        designed = button->width();
+        button->setProperty(kDesignedWidth, designed);
+    }
+    const int width = std::max(designed.toInt(), captionWidth(*button));
+    if (width == button->width())
+        return;
+    // A width the caller fixed is the design, not a limit on the caption.
+    button->setMinimumWidth(std::min(button->minimumWidth(), width));
+    button->setMaximumWidth(std::max(button->maximumWidth(), width));
+    const QRect now = button->geometry();
+    const QWidget* window = button->parentWidget();
+    const bool keepRight = window && now.center().x() > window->width() / 2;
+    button->setGeometry(keepRight ? now.right() + 1 - width : now.left(), now.top(), width, now.height());
 }

@@ -1,12 +1,14 @@
 #pragma once
 // Stored texts in labels: always plain text, shown through ToDisplay (so
-// carriage returns become new lines), read back as stored bytes.
+// carriage returns become new lines), read back as stored bytes. Also the
+// captions buttons get while the program runs, and tooltips of plain text.
 #include <string>
 
 class QColor;
 class QFont;
 class QString;
 class QLabel;
+class QPushButton;
 
 void SetLabelText(QLabel* label, const std::string& bytes);
 // The stored text the label shows: what ShowFittedName was given, whole, or
@@ -35,3 +37,16 @@ void ShowWholeText(QLabel* label, const std::string& bytes, int maxWidth);
 // name is the label's tooltip; otherwise the label has no tooltip.
 void ShowFittedName(QLabel* label, const std::string& before, const std::string& name,
                     const std::string& after = {});
+
+// A tooltip that shows `text` as plain text: Qt shows one that looks like
+// markup as rich text.
+QString PlainToolTip(const QString& text);
+
+// Gives a button a caption while the program runs and shows it whole: the
+// button grows to the caption's text in its font with the style's margins,
+// never narrower than the width it had when a caption was first given here
+// (its design). A button in the right half of its window keeps its right
+// edge, any other its left edge; top and height stay.
+void SetButtonCaption(QPushButton* button, const std::string& caption);
+// The same for the caption the button has now, however it was set.
+void FitButtonToCaption(QPushButton* button);

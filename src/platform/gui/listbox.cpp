@@ -1,15 +1,21 @@
 #include "listbox.h"
 
 #include <algorithm>
+#include <QApplication>
 #include <QCursor>
 #include <QDrag>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include "keys.h"
+#include "labeltext.h"
 #include "platform/core/text.h"
 
 namespace {
@@ -25,6 +31,43 @@ public:
     {
         const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
         return QString::compare(text(column), other.text(column), Qt::CaseInsensitive) < 0;
+    }
+};
+
+// Cells are drawn as usual. A cell that shows its text cut short has the whole
+// text as its tooltip; one shown whole has none.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid() || index.data(Qt::ToolTipRole).isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        if (!isCut(cell))
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QToolTip::showText(event->globalPos(), PlainToolTip(cell.text), view->viewport(), option.rect);
+        event->accept();
+        return true;
+    }
+
+private:
+    // Whether the style shows less than the whole text: it keeps one line of
+    // the cell's text room, less a margin on either side.
+    static bool isCut(const QStyleOptionViewItem& cell)
+    {
+        if (cell.text.isEmpty())
+            return false;
+        if (cell.text.contains(QLatin1Char('\n')))
+            return true;
+        const QWidget* widget = cell.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        return QFontMetricsF(cell.font).horizontalAdvance(cell.text) > room.width() - 2 * margin;
     }
 };
 }
@@ -47,6 +90,7 @@ Listbox::Listbox(QWidget* parent) : QTreeWidget(parent)
     header()->setSectionResizeMode(QHeaderView::Fixed);
     header()->setMinimumSectionSize(0);
     header()->setSectionsClickable(true);
+    setItemDelegate(new CellDelegate(this));
     connect(header(), &QHeaderView::sectionClicked, this, &Listbox::headerClicked);
     connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { Event_Change(); });
 }

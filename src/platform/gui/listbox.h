@@ -10,6 +10,8 @@
 // of 0 hides the column.
 // ColumnType TypeCheckbox: the cells of that column show a check box that only
 // CellCheck changes; Qt never toggles it, a click is reported to the owner.
+// A cell too narrow for its text shows it cut short with an ellipsis and has
+// the whole text as its tooltip; a cell that shows its text whole has none.
 //
 // Handlers (leave empty for none); subclasses override the Event_ methods:
 //   HeaderPressed(column) -> true keeps the order; false (or no handler) sorts

@@ -69,7 +69,7 @@ foodItemPtr editServingW::init(int32_t index, const std::string& meal)
     newRatio = currentRatio = servingsMath::usableServings(tempItem->servings);
     firstRun = false;
     if (!Globals::gAddFlag)
-        ui->DonNotAddPB->setText("Cancel Changes");
+        SetButtonCaption(ui->DonNotAddPB, "Cancel Changes");
 
     ShowModal();
     return returnItem;

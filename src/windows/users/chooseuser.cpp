@@ -136,7 +136,7 @@ void chooseUser::enterMode(Mode mode)
     showControl(ui->pbNo, false);
     showControl(ui->pbSave, false);
     if (addUser) {
-        ui->pbSave->setText("Save");
+        SetButtonCaption(ui->pbSave, "Save");
         ui->pbSave->setVisible(true);   // enabled once a name is typed
     }
     showControl(ui->pbAcceptSel, !addUser);
@@ -233,9 +233,9 @@ void chooseUser::pbAcceptSel_Action()
         setPrompt(twoLines("Please Enter the Amended", "User Name"));
         showControl(ui->EF_UserName, true);
         ui->EF_UserName->setFocus();
-        ui->pbNo->setText("Cancel");
+        SetButtonCaption(ui->pbNo, "Cancel");
         showControl(ui->pbNo, true);
-        ui->pbSave->setText("Save");
+        SetButtonCaption(ui->pbSave, "Save");
         showControl(ui->pbSave, true);
         showControl(ui->pbAcceptSel, false);
     } else if (deleteUser) {
@@ -258,8 +258,8 @@ void chooseUser::pbAcceptSel_Action()
 void chooseUser::ask(const std::string& before, const std::string& name, const std::string& after)
 {
     setNamingPrompt(before, name, after);
-    ui->pbNo->setText("No");
-    ui->pbSave->setText("Yes");
+    SetButtonCaption(ui->pbNo, "No");
+    SetButtonCaption(ui->pbSave, "Yes");
     showControl(ui->pbNo, true);
     showControl(ui->pbSave, true);
 }

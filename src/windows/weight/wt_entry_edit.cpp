@@ -145,9 +145,10 @@ void Wt_Entry_Edit::cancel_change_button_Action()
         return;
     }
     message* question = Window::MakeInto<message>(messageW);
-    question->cancelPB()->setFixedWidth(93);
-    question->cancelPB()->setText("Do Not Save");
-    question->OKPB()->setText("Save");
+    QPushButton* dontSave = question->cancelPB();
+    dontSave->resize(93, dontSave->height());
+    SetButtonCaption(dontSave, "Do Not Save");
+    SetButtonCaption(question->OKPB(), "Save");
     const std::string cr = Chr(13);
     const bool dropIt = question->init(cr + cr + cr + " Do you wish to save your entry ?");
     // A save that failed keeps the window open with its entry pending.

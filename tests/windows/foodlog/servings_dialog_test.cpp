@@ -14,6 +14,7 @@
 #include "common/categories.h"
 #include "common/globals.h"
 #include "food_builder.h"
+#include "label_checks.h"
 #include "ui/selone.h"
 #include "platform/core/dialogs.h"
 #include "listbox_checks.h"
@@ -372,6 +373,7 @@ TEST_P(EditAnswers, StoreAndSelectionAfterwards)
     data->dataHasChanged = c.changedBefore;
     script.Answer([&](Window& w) {
         EXPECT_EQ(servings(w).ui->DonNotAddPB->text(), "Cancel Changes");
+        TestSupport::expectCaptionWhole(servings(w).ui->DonNotAddPB);
         c.answer(w);
     });
     window->changeServing();

@@ -3,6 +3,8 @@
 #include "users_fixture.h"
 #include "keyboard.h"
 #include "label_checks.h"
+#include "listbox_checks.h"
+#include "message_checks.h"
 #include "app/menu.h"
 
 #include <QLineEdit>
@@ -400,6 +402,8 @@ TEST_F(ChooseUserTest, StepsAnswerFromTheKeyboard)
     open();
     TestSupport::bringToFront(w);
     const auto returnOn = [this](QWidget* focus) {
+        TestSupport::expectCaptionWhole(f->pbSave);
+        TestSupport::expectCaptionWhole(f->pbNo);
         focus->setFocus(Qt::TabFocusReason);
         TestSupport::typeKey(w, Qt::Key_Return);
     };
@@ -507,6 +511,25 @@ TEST_F(ChooseUserTest, LongNamesFitEveryLabelThatShowsThem)
     mode(f->chooseRB);
     EXPECT_EQ(f->ST_Selection->toolTip(), "");
     EXPECT_TRUE(rec->messages.empty());
+}
+
+// A name too long for its row shows cut short with "…" and whole as the row's
+// tooltip, in the user list and in the list of recoverable users alike.
+TEST_F(ChooseUserTest, LongNamesReadWholeInBothLists)
+{
+    const std::string names[] = {TestSupport::longestName(80), TestSupport::longestName(248)};
+    setUsers({"Ann", "Bob", names[0], names[1]});
+    open();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Ann", "Bob", names[0], names[1]}));
+    EXPECT_EQ(TestSupport::expectRowsReadWhole(*f->userListbox, 2), 2);
+
+    setUsers({"Ann", "Bob"});
+    for (const std::string& name : names)
+        ASSERT_TRUE(QDir().mkpath(folder(name)));
+    ASSERT_TRUE(QDir().mkpath(folder("Cy")));
+    mode(f->findDeletedDataRB);
+    ASSERT_EQ(rows().size(), 3u);
+    EXPECT_EQ(TestSupport::expectRowsReadWhole(*f->userListbox, 2), 2);
 }
 
 TEST_F(ChooseUserTest, LabelsShowTheirWholeText)

@@ -5,6 +5,7 @@
 #include "label_checks.h"
 #include "save_blockers.h"
 #include "listbox_checks.h"
+#include "message_checks.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -237,6 +238,18 @@ TEST_F(PreferencesTest, AFailedSaveKeepsTheWindowAndTheSettingsOnDisk)
         EXPECT_FALSE(w->IsOpen());
         EXPECT_EQ(bytes(prefsFile()), pstr("Bob") + pstr("Walk") + kF + kT + kT);
     }
+}
+
+// The user list is the only place the window shows the names: one too long
+// for its row shows cut short with "…" and whole as the row's tooltip.
+TEST_F(PreferencesTest, LongNamesReadWholeInTheUserList)
+{
+    const std::string long80 = TestSupport::longestName(80), long248 = TestSupport::longestName(248);
+    setUsers({"Ann", long80, "Bob", long248});
+    open();
+    ASSERT_EQ(f->selOne1->ListCount(), 4);
+    EXPECT_EQ(f->selOne1->Cell(3, 2), long248);
+    EXPECT_EQ(TestSupport::expectRowsReadWhole(*f->selOne1, 2), 2);
 }
 
 TEST_F(PreferencesTest, LabelsShowTheirWholeText)

@@ -439,6 +439,29 @@ TEST_F(WeightWindowTest, QuestionsShowWholeInTheLongestMonth)
     EXPECT_FALSE(w->IsOpen());
 }
 
+// Close with an unsaved entry asks "Do you wish to save your entry ?" with
+// "Do Not Save" and "Save", each whole on its button.
+TEST_F(WeightWindowTest, TheCloseQuestionShowsItsCaptionsWhole)
+{
+    openWeightWindow();
+    Wt_Entry_Edit* w = entry();
+    accept(w, "155");
+    script.Answer([](Window& q) {
+        const auto* no = q.findChild<QPushButton*>("cancelPB");
+        const auto* yes = q.findChild<QPushButton*>("OKPB");
+        EXPECT_EQ(no->text(), "Do Not Save");
+        EXPECT_EQ(yes->text(), "Save");
+        TestSupport::expectCaptionWhole(no);
+        TestSupport::expectCaptionWhole(yes);
+        EXPECT_GE(no->width(), 93);   // never below its design
+        TestSupport::readWholeThenPress("cancelPB")(q);
+    });
+    w->ui->cancel_change_button->click();
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_NE(script.Shown()[0].texts.at(0).find("Do you wish to save your entry ?"), std::string::npos);
+    EXPECT_FALSE(w->IsOpen());
+}
+
 // Fixed windows: no minimize or zoom box; a close box where designed.
 TEST_F(WeightWindowTest, WindowsHaveOnlyTheBoxesDesigned)
 {
