@@ -107,15 +107,13 @@ QString brokenToFit(const QLabel& label, const QString& text)
     QString broken = BreakToWidth(text, label.font(), box.width());
     return broken.count(QLatin1Char('\n')) < lines ? broken : QString();
 }
+}
 
-// A tooltip that shows `text` as plain text: Qt shows one that looks like
-// markup as rich text.
-QString plainToolTip(const QString& text)
+QString PlainToolTip(const QString& text)
 {
     if (!Qt::mightBeRichText(text))
         return text;
     return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
 }
 
 void ShowFittedName(QLabel* label, const std::string& before, const std::string& name, const std::string& after)
@@ -148,6 +146,6 @@ void ShowFittedName(QLabel* label, const std::string& before, const std::string&
     // Nothing of the name fits: the rest of the text is shown, broken to the width.
     if (shown.isNull())
         shown = BreakToWidth(head + tail, label->font(), label->contentsRect().width());
-    label->setToolTip(plainToolTip(shownName));
+    label->setToolTip(PlainToolTip(shownName));
     label->setText(shown);
 }
