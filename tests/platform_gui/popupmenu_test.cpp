@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include "message_checks.h"
 #include "platform/gui/popupmenu.h"
+#include "popup_checks.h"
 
 TEST(PopupMenu, FillingIsSilentCodeAlwaysRaisesChangeUserOnlyOnANewRow)
 {
@@ -36,4 +38,48 @@ TEST(PopupMenu, FillingIsSilentCodeAlwaysRaisesChangeUserOnlyOnANewRow)
     EXPECT_EQ(menu.List(0), "caf\x8e");
     menu.SetListIndex(-1);
     EXPECT_EQ(changes, 4);
+}
+
+// Rows too wide for the menu: the closed menu shows the chosen one shortened
+// in its middle, whole as its tooltip; the open list gives each its whole
+// text as tooltip; the program reads back every row whole.
+TEST(PopupMenu, ARowTooWideShowsShortenedInTheMiddleAndWholeAsTooltip)
+{
+    const std::string rows[] = {
+        "Ann",
+        TestSupport::longestName(80),
+        TestSupport::longestName(248),
+        TestSupport::kLongCategory,
+        "Cre\xCC\x81me bru\xCC\x82le\xCC\x81\xCC\xA3 and other desserts with accents on their letters",
+        "caf\x8e au lait, made the old way with milk heated almost to the boil",   // Mac Roman
+    };
+    ASSERT_EQ(rows[3].size(), 60u);
+    QWidget window;
+    window.resize(500, 100);
+    PopupMenu menu(&window);
+    menu.setObjectName("menu");
+    menu.setGeometry(25, 20, 177, 20);   // as the user pop-ups are designed
+    window.show();
+    for (const std::string& row : rows)
+        menu.AddRow(row);
+    EXPECT_TRUE(menu.toolTip().isEmpty());   // nothing chosen yet
+    TestSupport::expectEveryRowReadable(&menu);
+    for (int r = 0; r < menu.ListCount(); ++r) {
+        menu.SetListIndex(r);
+        EXPECT_EQ(menu.Text(), rows[r]);
+        EXPECT_EQ(menu.List(r), rows[r]);
+    }
+    // The tooltip follows a choice the user makes, and a change of size.
+    menu.SetListIndex(0);
+    menu.setFocus();
+    QTest::keyClick(&menu, Qt::Key_Down);
+    EXPECT_EQ(menu.ListIndex(), 1);
+    EXPECT_EQ(menu.toolTip().toStdString(), rows[1]);
+    menu.resize(1000, 20);
+    TestSupport::expectChosenRowReadable(&menu);
+    EXPECT_TRUE(menu.toolTip().isEmpty());
+    menu.resize(60, 20);
+    TestSupport::expectEveryRowReadable(&menu);
+    menu.DeleteAllRows();
+    EXPECT_TRUE(menu.toolTip().isEmpty());
 }

@@ -17,6 +17,9 @@ std::string LabelText(const QLabel* label);
 // The label's text colour in every state. Only a new colour touches the
 // palette: setting one repolishes the label.
 void SetLabelColor(QLabel* label, const QColor& color);
+// A tooltip that shows `text` as plain text: Qt shows one that looks like
+// markup as rich text.
+QString PlainToolTip(const QString& text);
 // Makes a one-line label at least as wide as its text; the height and left edge stay.
 void WidenToText(QLabel* label);
 

@@ -1,7 +1,11 @@
 #include "popupmenu.h"
 
+#include <QEvent>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include "platform/core/text.h"
+#include "platform/gui/labeltext.h"
 
 namespace {
 constexpr int kBytesRole = Qt::UserRole + 1;
@@ -11,7 +15,10 @@ PopupMenu::PopupMenu(QWidget* parent) : QComboBox(parent)
 {
     setEditable(false);
     // A user's choice moves the current row, then reports it as activated.
-    connect(this, &QComboBox::currentIndexChanged, this, [this] { moved_ = true; });
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        moved_ = true;
+        followChosenRow();
+    });
     connect(this, &QComboBox::activated, this, [this] {
         if (!moved_)
             return;
@@ -26,6 +33,7 @@ void PopupMenu::AddRow(const std::string& text)
     const int before = currentIndex();
     addItem(ToDisplay(text));
     setItemData(count() - 1, QByteArray::fromStdString(text), kBytesRole);
+    fitRow(count() - 1);
     // QComboBox chooses the first row of an empty menu by itself; we do not.
     if (before != currentIndex())
         setCurrentIndex(before);
@@ -37,6 +45,7 @@ void PopupMenu::DeleteAllRows()
     const QSignalBlocker block(this);
     clear();
     moved_ = false;
+    followChosenRow();
 }
 
 std::string PopupMenu::List(int row) const
@@ -56,6 +65,7 @@ void PopupMenu::SetListIndex(int row)
         setCurrentIndex(row);
     }
     moved_ = false;
+    followChosenRow();
     Event_Change();
 }
 
@@ -63,4 +73,52 @@ void PopupMenu::Event_Change()
 {
     if (Change)
         Change();
+}
+
+QString PopupMenu::fitted(const QString& text) const
+{
+    QStyleOptionComboBox option;
+    QComboBox::initStyleOption(&option);
+    // The style draws the chosen row one pixel inside each side of its field.
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    return fontMetrics().elidedText(text, Qt::ElideMiddle, field.width() - 2);
+}
+
+void PopupMenu::initStyleOption(QStyleOptionComboBox* option) const
+{
+    QComboBox::initStyleOption(option);
+    option->currentText = fitted(option->currentText);
+}
+
+void PopupMenu::fitRow(int row)
+{
+    const QString text = itemText(row);
+    const QVariant tip = fitted(text) == text ? QVariant() : QVariant(PlainToolTip(text));
+    if (itemData(row, Qt::ToolTipRole) != tip)
+        setItemData(row, tip, Qt::ToolTipRole);
+}
+
+void PopupMenu::fitRows()
+{
+    for (int row = 0; row < count(); ++row)
+        fitRow(row);
+    followChosenRow();
+}
+
+void PopupMenu::followChosenRow()
+{
+    setToolTip(itemData(currentIndex(), Qt::ToolTipRole).toString());
+}
+
+void PopupMenu::resizeEvent(QResizeEvent* event)
+{
+    QComboBox::resizeEvent(event);
+    fitRows();
+}
+
+void PopupMenu::changeEvent(QEvent* event)
+{
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitRows();
 }

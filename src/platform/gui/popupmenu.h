@@ -5,6 +5,11 @@
 // Change: filling or emptying raises nothing; setting ListIndex by code raises
 // Change every time, even to the row already chosen; a user's choice raises it
 // when the row differs.
+// A row too wide for the closed menu shows there shortened in its middle with
+// an ellipsis (never cut through a letter) and is the menu's tooltip while
+// chosen; in the open list such a row has its whole text as its tooltip. What
+// the program reads back (List, Text) is always the whole row. The menu's
+// tooltip is its own: it follows the chosen row.
 #include <functional>
 #include <string>
 #include <QComboBox>
@@ -27,7 +32,16 @@ public:
 
 protected:
     virtual void Event_Change();
+    void initStyleOption(QStyleOptionComboBox* option) const override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // A row's text as the closed menu has room for it.
+    QString fitted(const QString& text) const;
+    void fitRow(int row);
+    void fitRows();
+    void followChosenRow();
+
     bool moved_ = false;
 };

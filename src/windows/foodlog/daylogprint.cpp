@@ -1,6 +1,8 @@
 #include "windows/foodlog/daylogprint.h"
 #include <algorithm>
+#include <vector>
 #include <QString>
+#include <QTextBoundaryFinder>
 #include "common/daytotals.h"
 #include "common/globals.h"
 #include "common/helpers.h"
@@ -33,17 +35,29 @@ std::string dayLogServingsText(const foodItem& item)
     return t + item.measureTyp;
 }
 
-std::string fitToWidth(const Graphics& g, const std::string& text, double maxWidth)
+std::string fitToWidth(const Graphics& g, const std::string& text, double maxWidth, Shorten where)
 {
     if (g.StringWidth(text) <= maxWidth)
         return text;
-    // Shorten the text as shown, so a cut never splits a character.
+    // Shorten the text as shown, cutting only between letters, so an accent or
+    // a surrogate pair stays with its letter.
     const QString shown = ToDisplay(text);
+    std::vector<qsizetype> cuts;
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, shown);
+    for (qsizetype at = 0; at >= 0; at = letters.toNextBoundary())
+        cuts.push_back(at);
+    const qsizetype count = static_cast<qsizetype>(cuts.size()) - 1;
     const QString ellipsis(QChar(0x2026));
-    for (qsizetype n = shown.size() - 1; n > 0; --n) {
-        if (shown.at(n).isLowSurrogate())
-            continue;
-        const std::string cut = FromTyped(shown.left(n).trimmed() + ellipsis);
+    for (qsizetype keep = count - 1; keep > 0; --keep) {
+        const qsizetype fromEnd = where == Shorten::InMiddle ? keep / 2 : 0;
+        QString head = shown.left(cuts[static_cast<size_t>(keep - fromEnd)]);
+        QString tail = shown.mid(cuts[static_cast<size_t>(count - fromEnd)]);
+        // Blanks beside the ellipsis show nothing.
+        while (head.endsWith(QLatin1Char(' ')))
+            head.chop(1);
+        while (tail.startsWith(QLatin1Char(' ')))
+            tail.remove(0, 1);
+        const std::string cut = FromTyped(head + ellipsis + tail);
         if (g.StringWidth(cut) <= maxWidth)
             return cut;
     }
@@ -93,7 +107,7 @@ private:
     Graphics& g_;
     const DayLogPage& page_;
     const DayLogContent& c_;
-    double x1_ = 0, x2_ = 0, y1_ = 0, y_ = 0, bottom_ = 0;
+    double x1_ = 0, x2_ = 0, y1_ = 0, y_ = 0, right_ = 0, bottom_ = 0;
     int32_t x3_ = 0;
 };
 
@@ -106,14 +120,16 @@ void Layout::draw()
     x2_ = page_.pageWidth / 3.0 + 95 - 30;
     x3_ = DoubleToInt32(x2_) + 125;
     y1_ = page_.verticalResolution / 2.0 + page_.pageTop + g_.TextHeight();
-    // Half an inch above the paper's lower edge, as at the top, and never below
-    // the surface.
+    // Half an inch inside the paper's right and lower edges, as at the left and
+    // the top, and never beyond the surface.
+    right_ = std::min<double>(page_.pageLeft + page_.pageWidth - page_.horizontalResolution / 2.0, g_.Width());
     bottom_ = std::min<double>(page_.pageTop + page_.pageHeight - page_.verticalResolution / 2.0, g_.Height());
     y_ = y1_;
 
     text(c_.dateText, x1_, y_);
-    const double w = g_.StringWidth(c_.dateText);
-    text("for " + c_.userName, DoubleToInt32(x1_ + w) + 10, y_);
+    const int32_t xUser = DoubleToInt32(x1_ + g_.StringWidth(c_.dateText)) + 10;
+    const std::string lead = "for ";
+    text(lead + fitToWidth(g_, c_.userName, right_ - xUser - g_.StringWidth(lead), Shorten::InMiddle), xUser, y_);
     advance();
     advance();
     g_.SetBold(true);

@@ -2,7 +2,8 @@
 // The printout of one day of the food log: the date and user, the four meals
 // with servings and calories, the meal and day totals, and the nutrient block
 // as the daily food log window shows it. A day too long for one page goes on
-// over further pages; a name too wide for its column ends in an ellipsis.
+// over further pages; a food too wide for its column ends in an ellipsis, a
+// user name too wide for the line is shortened in its middle.
 #include <map>
 #include <string>
 #include "common/records.h"
@@ -43,6 +44,8 @@ bool printDayLog(const DayLogContent& content);
 // An entry's servings column: "2 & 1/2]  1 & 1/2 cup".
 std::string dayLogServingsText(const foodItem& item);
 
-// text, or as much of it as fits maxWidth followed by an ellipsis, measured in
-// g's present font.
-std::string fitToWidth(const Graphics& g, const std::string& text, double maxWidth);
+// text, or as much of it as fits maxWidth with an ellipsis where it was cut
+// (at its end, or in its middle keeping both ends), measured in g's present
+// font. The cut never splits a letter.
+enum class Shorten { AtEnd, InMiddle };
+std::string fitToWidth(const Graphics& g, const std::string& text, double maxWidth, Shorten where = Shorten::AtEnd);

@@ -2,6 +2,8 @@
 // categories, the reset and the import, and the user it leaves current.
 #include "categories_fixture.h"
 #include "listbox_checks.h"
+#include "message_checks.h"
+#include "popup_checks.h"
 
 namespace {
 using Names = std::vector<std::string>;
@@ -247,6 +249,29 @@ TEST_F(CategoryWindowsTest, ChildWindowsOneAtATime)
     EXPECT_FALSE(renameWindow()->IsOpen());
     EXPECT_FALSE(windowOpenFlags::gManageCatsWOpen || windowOpenFlags::gEditCategoriesOpen ||
                  windowOpenFlags::gRearrangeCatsOpen);
+    EXPECT_EQ(app->loadedUser(), "Ann");
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+// Users with names of 80 and 248 bytes and a category of 60 characters: every
+// pop-up of the category windows shows each row whole or shortened in its
+// middle, whole as its tooltip, and the user chosen is the whole name.
+TEST_F(CategoryWindowsTest, PopUpsShowLongNamesReadably)
+{
+    const std::string longest = TestSupport::longestName(248);
+    Globals::gUserName = {"", "Ann", "Bob", TestSupport::longestName(80), longest};
+    Globals::gUserCount = 4;
+    Globals::gCategory[0] = TestSupport::kLongCategory;
+    ASSERT_TRUE(Globals::gCurrentData->saveCategories());
+    manageCats* m = openManager();
+    TestSupport::expectEveryRowReadable(m->ui->CategoriesPopUp);
+    TestSupport::expectEveryRowReadable(m->ui->UserNamesPopUp);
+    m->ui->UserNamesPopUp->SetListIndex(3);
+    EXPECT_EQ(m->ui->UserNamesPopUp->Text(), longest);
+    EXPECT_EQ(m->importUser, longest);
+    TestSupport::expectChosenRowReadable(m->ui->UserNamesPopUp);
+    m->ui->renameCatsB->click();
+    TestSupport::expectEveryRowReadable(renameWindow()->ui->PopupMenu1);
     EXPECT_EQ(app->loadedUser(), "Ann");
     EXPECT_TRUE(rec->messages.empty());
 }

@@ -2,6 +2,7 @@
 // dialog scripted, and the list files checked after each change.
 #include "foodlists_fixture.h"
 #include "label_checks.h"
+#include "popup_checks.h"
 #include "message_checks.h"
 #include "check_lists.h"
 #include "listbox_checks.h"
@@ -406,6 +407,14 @@ TEST_F(BrowserTest, TheItemViewShowsOneCopyAtATime)
     press("finishedPB");
     EXPECT_FALSE(windowOpenFlags::gDisplayFoodWOpen);
     EXPECT_FALSE(w->myDisplay->IsOpen());
+}
+
+// A category of 60 characters in the browser's category pop-up.
+TEST_F(BrowserTest, PopUpShowsALongCategoryReadably)
+{
+    Globals::gCategory[static_cast<size_t>(Globals::gCatOrder[0])] = TestSupport::kLongCategory;
+    TestSupport::expectEveryPopUpReadable(open()->Content());
+    EXPECT_EQ(typToShow->List(0), TestSupport::kLongCategory);
 }
 
 TEST_F(BrowserTest, LabelsShowTheirWholeText)

@@ -2,6 +2,7 @@
 // reaches the item and the list files, and how the dialogs close.
 #include "foodlists_fixture.h"
 #include "label_checks.h"
+#include "popup_checks.h"
 
 #include <QClipboard>
 #include <QEnterEvent>
@@ -373,6 +374,14 @@ TEST_F(FoodItemDialogsTest, AnEntryThatIsNotThereIsNeitherShownNorStored)
     }
     EXPECT_EQ(baseBytes(), base);
     EXPECT_EQ(store().baseCount, 7);
+}
+
+// A category of 60 characters in the category pop-up of both dialogs.
+TEST_F(FoodItemDialogsTest, PopUpsShowALongCategoryReadably)
+{
+    Globals::gCategory[static_cast<size_t>(Globals::gCatOrder[0])] = TestSupport::kLongCategory;
+    TestSupport::expectEveryPopUpReadable(openAdd()->Content());
+    TestSupport::expectEveryPopUpReadable(openEdit("base", 1)->Content());
 }
 
 TEST_F(FoodItemDialogsTest, LabelsShowTheirWholeText)

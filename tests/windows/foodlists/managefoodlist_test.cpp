@@ -8,6 +8,7 @@
 #include "save_blockers.h"
 #include "listbox_checks.h"
 #include "message_checks.h"
+#include "popup_checks.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -394,6 +395,25 @@ TEST_F(ManagerTest, ActsOnlyOnTheUserItShows)
     ctl<QPushButton>(w, "clearFavsB")->click();
     EXPECT_EQ(bytes(file("Ann", "favorites")), std::string("\0\0", 2));
     EXPECT_EQ(bytes(file("Bob", "favorites")), bob);
+}
+
+// Users with names of 80 and 248 bytes and a category of 60 characters: both
+// pop-ups show each row whole or shortened in its middle, whole as its
+// tooltip, and the user chosen is the whole name.
+TEST_F(ManagerTest, PopUpsShowLongNamesReadably)
+{
+    const std::string longest = TestSupport::longestName(248);
+    Globals::gUserName = {"", "Ann", "Bob", TestSupport::longestName(80), longest};
+    Globals::gUserCount = 4;
+    Globals::gCategory[kFirst] = TestSupport::kLongCategory;
+    ASSERT_TRUE(store().saveCategories());
+    manageFoodListW* w = open();
+    for (const char* menu : {"typToShow", "UserNamesPopUp"})
+        TestSupport::expectEveryRowReadable(ctl<PopupMenu>(w, menu));
+    ctl<PopupMenu>(w, "UserNamesPopUp")->SetListIndex(3);
+    EXPECT_EQ(ctl<PopupMenu>(w, "UserNamesPopUp")->Text(), longest);
+    EXPECT_EQ(w->importUser, longest);
+    EXPECT_EQ(ctl<PopupMenu>(w, "typToShow")->List(0), TestSupport::kLongCategory);
 }
 
 TEST_F(ManagerTest, LabelsShowTheirWholeText)

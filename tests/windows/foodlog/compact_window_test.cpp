@@ -3,6 +3,7 @@
 // following the front window, and the frames of both food log windows.
 #include "foodlog_fixture.h"
 #include "label_checks.h"
+#include "popup_checks.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -330,6 +331,16 @@ TEST_F(CompactTest, LabelsShowTheirWholeText)
     for (auto [name, w] : windows)
         TestSupport::expectLabelsShowWholeText(w->Content(), name);
     delete windows[2].second;
+}
+
+// A category of 60 characters in the category pop-up of both food log windows.
+TEST_F(CompactTest, PopUpsShowALongCategoryReadably)
+{
+    Globals::gCategory[static_cast<size_t>(Globals::gCatOrder[0])] = TestSupport::kLongCategory;
+    foodLog* w = open();
+    TestSupport::expectEveryPopUpReadable(w->Content());
+    EXPECT_EQ(w->ui->typToShow->Text(), TestSupport::kLongCategory);
+    TestSupport::expectEveryPopUpReadable(fewerDetails(w)->Content());
 }
 
 TEST_F(CompactTest, ShowsTheSourceListsAndEditsTheDayLikeTheDailyLog)

@@ -5,13 +5,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
 #include <QTemporaryDir>
 #include <algorithm>
 #include "common/globals.h"
 #include "food_builder.h"
+#include "message_checks.h"
 #include "platform/core/text.h"
 #include "platform/gui/graphics.h"
+#include "platform/gui/printing.h"
 #include "recording_graphics.h"
 #include "modal_script.h"
 #include "windows/foodlog/daylogprint.h"
@@ -310,6 +314,40 @@ TEST(DayLogPrint, WideNamesEndInAnEllipsis)
     }
 }
 
+// A cut falls between letters: accents written after their letter and
+// characters of two UTF-16 units stay whole, at the end and in the middle.
+TEST(DayLogPrint, ShortenedTextsKeepWholeLetters)
+{
+    RecordingGraphics g;
+    g.SetTextSize(10);
+    const QString ellipsis(QChar(0x2026));
+    const std::string texts[] = {
+        "Cre\xCC\x81me bru\xCC\x82le\xCC\x81\xCC\xA3 " + std::string(40, 'x') + " a\xCC\x81\xCC\xA3\xCC\x8A",
+        "Pie \xF0\x9F\xA5\xA7\xF0\x9F\xA5\xA7\xF0\x9F\xA5\xA7\xF0\x9F\xA5\xA7\xF0\x9F\xA5\xA7 with cream "
+        "\xF0\x9F\x8D\xA6\xF0\x9F\x8D\xA6\xF0\x9F\x8D\xA6\xF0\x9F\x8D\xA6 and more",
+    };
+    for (const std::string& text : texts) {
+        const QString whole = ToDisplay(text);
+        for (Shorten where : {Shorten::AtEnd, Shorten::InMiddle}) {
+            for (double width = 40; width < g.StringWidth(text); width += 3) {
+                SCOPED_TRACE(whole.toStdString() + " in " + std::to_string(width));
+                const QString shown = ToDisplay(fitToWidth(g, text, width, where));
+                EXPECT_LE(g.StringWidth(FromTyped(shown)), width);
+                ASSERT_EQ(shown.count(ellipsis), 1) << shown.toStdString();
+                const QString head = shown.section(ellipsis, 0, 0), tail = shown.section(ellipsis, 1);
+                EXPECT_TRUE(whole.startsWith(head));
+                EXPECT_TRUE(whole.endsWith(tail));
+                EXPECT_EQ(tail.isEmpty(), where == Shorten::AtEnd) << shown.toStdString();
+                QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, whole);
+                letters.setPosition(head.size());
+                EXPECT_TRUE(letters.isAtBoundary()) << shown.toStdString();
+                letters.setPosition(whole.size() - tail.size());
+                EXPECT_TRUE(letters.isAtBoundary()) << shown.toStdString();
+            }
+        }
+    }
+}
+
 class PrintDialogs : public ::testing::Test {
 protected:
     void SetUp() override
@@ -386,4 +424,83 @@ TEST_F(PrintDialogs, RealPageAsPicture)
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_TRUE(QFileInfo(png + ".png").size() > 0);
+}
+
+namespace {
+// A word of a PDF page as poppler reads it back, in points from the paper's top left.
+struct PdfWord {
+    double xMin, yMin, xMax, yMax;
+    QString text;
+};
+std::vector<PdfWord> pdfWords(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStandardPaths::findExecutable("pdftotext"), {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    std::vector<PdfWord> out;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        // Ligatures ("ffl") read back as the letters they join.
+        QString text;
+        for (const QChar c : m.captured(5))
+            text += c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06 ? QString(c).normalized(QString::NormalizationForm_KC)
+                                                                    : QString(c);
+        out.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                       m.captured(4).toDouble(), text});
+    }
+    return out;
+}
+}
+
+// The line at the top of the page, "<date>   for <name>", read back from the
+// PDF: it stays within the printable width; a name too long for it is cut in
+// the middle, between letters, with an ellipsis.
+TEST_F(PrintDialogs, HeaderStaysWithinThePrintableWidth)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QString ellipsis(QChar(0x2026));
+    for (const std::string& name : {std::string("Ann"), TestSupport::longestName(80), TestSupport::longestName(248)}) {
+        SCOPED_TRACE(name.size());
+        Globals::gPageSettings.clear();
+        script.PrintTo(pdf("header.pdf"));
+        script.AnswerPageSetup(true).AnswerPrint(true);
+        DayLogContent c = content(nullptr, 0);
+        c.userName = name;
+        ASSERT_TRUE(printDayLog(c));
+        PrinterSetup setup;
+        setup.SetSetupString(Globals::gPageSettings);
+        const QRectF printable = setup.PageLayout().paintRect(QPageLayout::Point);
+
+        const std::vector<PdfWord> words = pdfWords(pdf("header.pdf"));
+        ASSERT_FALSE(words.empty());
+        ASSERT_EQ(words.front().text, "Monday,");
+        QStringList line;
+        for (const PdfWord& w : words) {
+            if (std::abs(w.yMax - words.front().yMax) > 0.5)
+                continue;
+            EXPECT_GE(w.xMin, printable.left()) << w.text.toStdString();
+            EXPECT_LE(w.xMax, printable.right()) << w.text.toStdString();
+            line << w.text;
+        }
+        // The name as printed, blanks beside the ellipsis aside.
+        const QString header = line.join(' ').replace(" " + ellipsis, ellipsis).replace(ellipsis + " ", ellipsis);
+        const QString lead = "Monday, March 15, 2010 for ";
+        ASSERT_TRUE(header.startsWith(lead)) << header.toStdString();
+        const QString shown = header.mid(lead.size());
+        const QString whole = QString::fromStdString(name).simplified();
+        if (shown == whole)
+            continue;
+        ASSERT_NE(name, "Ann") << "a short name prints whole";
+        ASSERT_EQ(shown.count(ellipsis), 1) << shown.toStdString();
+        const QString head = shown.section(ellipsis, 0, 0), tail = shown.section(ellipsis, 1);
+        EXPECT_FALSE(head.isEmpty());
+        EXPECT_FALSE(tail.isEmpty());
+        EXPECT_TRUE(whole.startsWith(head)) << shown.toStdString();
+        EXPECT_TRUE(whole.endsWith(tail)) << shown.toStdString();
+        EXPECT_LT(head.size() + tail.size(), whole.size());
+    }
 }
