@@ -8,7 +8,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run.sh: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set); without a desktop, run ./scripts/deps.sh once and then: xvfb-run -a -s '-screen 0 1280x1024x24' ./scripts/run.sh" >&2
   exit 1
 fi
-"$here/scripts/deps.sh"
+# Only what the build and the program need: the tests' packages are test.sh's.
+"$here/scripts/deps.sh" --run
 cmake -S "$here" -B "$here/build/release" -DCMAKE_BUILD_TYPE=Release -DKAVORA_TESTS=OFF -DKAVORA_BENCH=OFF \
       -DCMAKE_INSTALL_PREFIX="$appdir" >/dev/null
 cmake --build "$here/build/release" -j"$(nproc)"

@@ -1,10 +1,15 @@
+#include <optional>
 #include <QCoreApplication>
 #include "app/app.h"
+#include "startup/display.h"
 #include "startup/startup.h"
 
 int main(int argc, char** argv)
 {
+    RequireDisplay();
+    std::optional<PlatformFailureReport> report(std::in_place);
     KavoraApplication application(argc, argv);
+    report.reset();
     // What the window system shows on untitled windows.
     QCoreApplication::setApplicationName(QStringLiteral("Kavora"));
     InstallGuiSeams();

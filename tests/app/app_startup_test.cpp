@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QScreen>
 #include "app/usermanager.h"
+#include "child_guard.h"
 #include "platform/core/folderlock.h"
 #include "save_blockers.h"
 #include "platform/gui/labeltext.h"
@@ -301,11 +302,11 @@ TEST_F(AppStartup, ACopyThatIsGoneDoesNotBlockAStart)
             ::pause();
         ::_exit(1);
     }
+    TestSupport::ChildGuard holding(holder);
     char outcome = 0;
     ASSERT_EQ(::read(held[0], &outcome, 1), 1);
     ASSERT_EQ(outcome, 'y');
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
+    holding.kill();
     ::close(held[0]);
     ::close(held[1]);
     // As a running copy of the earlier build wrote it: this very process.

@@ -1,6 +1,7 @@
 // The user switch: folders and defaults of a new user, names that must never
 // become folders, the food log guard, and a switch re-entered from a Close event.
 #include "app_fixture.h"
+#include "label_checks.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -218,6 +219,7 @@ TEST_F(AppSwitch, ALongUserNameFitsEveryWindowThatShowsIt)
             for (const QString& line : lines)
                 EXPECT_LE(fm.horizontalAdvance(line), label->width()) << line.toStdString();
             EXPECT_TRUE(label->text().contains(QChar(0x2026)));
+            TestSupport::expectNameShortenedToFit(label, "", QString::fromStdString(name), "");
             EXPECT_EQ(label->toolTip(), QString::fromStdString(name));
             EXPECT_EQ(LabelText(label), name);
         }

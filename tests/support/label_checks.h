@@ -6,17 +6,22 @@
 // inside the window, and no control covers it. expectChoiceCaptionsWhole: every
 // check box and radio button caption shows whole beside its indicator.
 // expectCaptionWhole: a push button's caption shows whole inside its frame.
+// expectNameShortenedToFit: a name too long for its label is shortened in the
+// middle, and no more than it must be.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextBoundaryFinder>
 #include <QWidget>
 #include <algorithm>
 #include <string>
@@ -140,6 +145,87 @@ inline void expectCaptionWhole(const QPushButton* b)
     const int text = QFontMetrics(b->font()).size(Qt::TextShowMnemonic, b->text()).width();
     EXPECT_LE(text + margin, room.width()) << "the caption needs " << text << " px and its margin " << margin
                                            << ", the button leaves " << room.width() << " of its " << b->width();
+}
+
+// A name too long for its label, as a person sees it shown: every line of the
+// label's text fits the width of its contents in the label's font; the text is
+// head, the name's start, one "…", the name's end and tail (blanks and line
+// breaks aside), its start and end each not empty; and the name is shortened
+// no more than it must be: the next letter of the name on either side of the
+// "…" (with the blanks before it) would make that line too wide.
+inline void expectNameShortenedToFit(const QLabel* label, const QString& head, const QString& name,
+                                     const QString& tail)
+{
+    // Unrounded, as the label lays its text out: a letter may need less than a pixel.
+    const QFontMetricsF fm(label->font());
+    const qreal room = label->contentsRect().width();
+    const auto width = [&fm](QString line) {
+        while (line.endsWith(' '))
+            line.chop(1);
+        return fm.horizontalAdvance(line);
+    };
+    const QString shown = label->text();
+    const QStringList lines = shown.split('\n');
+    for (const QString& line : lines)
+        EXPECT_LE(width(line), room) << line.toStdString();
+
+    const QChar ellipsis(0x2026);
+    const auto isBlank = [](QChar c) { return c.isSpace(); };
+    const auto flat = [&](QString s) {
+        s.remove(QRegularExpression(QStringLiteral("\\s")));
+        return s;
+    };
+    ASSERT_EQ(shown.count(ellipsis), 1) << shown.toStdString();
+    const QString all = flat(shown);
+    ASSERT_TRUE(all.startsWith(flat(head)) && all.endsWith(flat(tail))) << shown.toStdString();
+    const QStringList parts = all.mid(flat(head).size(), all.size() - flat(head + tail).size()).split(ellipsis);
+    ASSERT_EQ(parts.size(), 2) << shown.toStdString();
+    const QString start = parts[0], end = parts[1];
+    ASSERT_FALSE(start.isEmpty() || end.isEmpty()) << shown.toStdString();
+    ASSERT_TRUE(flat(name).startsWith(start) && flat(name).endsWith(end)) << shown.toStdString();
+
+    // The letter of the name after its shown start and the one before its
+    // shown end, each with the blanks between it and the shown part.
+    const auto afterLetters = [&](qsizetype letters) {
+        qsizetype at = 0;
+        for (qsizetype seen = 0; seen < letters; ++at)
+            seen += isBlank(name[at]) ? 0 : 1;
+        return at;
+    };
+    const qsizetype startEnds = afterLetters(start.size());
+    qsizetype endBegins = afterLetters(flat(name).size() - end.size());
+    while (endBegins < name.size() && isBlank(name[endBegins]))
+        ++endBegins;
+    qsizetype nextLetter = startEnds;
+    while (nextLetter < endBegins && isBlank(name[nextLetter]))
+        ++nextLetter;
+    ASSERT_LT(nextLetter, endBegins) << "the \u2026 leaves out no letter: " << shown.toStdString();
+    qsizetype lastLetter = endBegins - 1;
+    while (isBlank(name[lastLetter]))
+        --lastLetter;
+    // A letter is what shows as one: a base with its accents.
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, name);
+    letters.setPosition(nextLetter);
+    const QString before = name.mid(startEnds, letters.toNextBoundary() - startEnds);
+    letters.setPosition(lastLetter + 1);
+    lastLetter = letters.toPreviousBoundary();
+    const QString after = name.mid(lastLetter, endBegins - lastLetter);
+
+    // The line that holds the "…", with that letter beside it (the blanks it
+    // already shows there counted).
+    const QString line =
+        *std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(ellipsis); });
+    const qsizetype at = line.indexOf(ellipsis);
+    qsizetype blanksBefore = 0, blanksAfter = 0;
+    while (at - blanksBefore > 0 && isBlank(line[at - blanksBefore - 1]))
+        ++blanksBefore;
+    while (at + 1 + blanksAfter < line.size() && isBlank(line[at + 1 + blanksAfter]))
+        ++blanksAfter;
+    const QString moreStart = line.left(at) + before.mid(std::min(blanksBefore, before.size() - 1)) + line.mid(at);
+    const QString moreEnd =
+        line.left(at + 1) + after.left(std::max<qsizetype>(1, after.size() - blanksAfter)) + line.mid(at + 1);
+    EXPECT_GT(width(moreStart), room) << "room for one more letter: " << moreStart.toStdString();
+    EXPECT_GT(width(moreEnd), room) << "room for one more letter: " << moreEnd.toStdString();
 }
 
 }

@@ -5,10 +5,12 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QList>
 #include <QPushButton>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextLayout>
 #include "platform/core/text.h"
@@ -134,20 +136,32 @@ void ShowFittedName(QLabel* label, const std::string& before, const std::string&
         label->setText(shown);
         return;
     }
-    // The widest shortened name with which the text fits.
-    const QFontMetrics fm(label->font());
-    const auto shortened = [&](int width) {
-        return brokenToFit(*label, head + fm.elidedText(shownName, Qt::ElideMiddle, width) + tail);
+    // As many of the name's first and last letters as fit around an ellipsis:
+    // both ends grown together, then each alone, so that no side has room for
+    // one more (Qt's elision grows both together and can leave that room).
+    QList<qsizetype> cuts;   // where letters begin, and the end
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, shownName);
+    for (qsizetype at = 0; at >= 0; at = letters.toNextBoundary())
+        cuts << at;
+    const qsizetype count = cuts.size() - 1;
+    const auto shortened = [&](qsizetype front, qsizetype back) {
+        return brokenToFit(*label, head + shownName.left(cuts[front]) + QChar(0x2026) +
+                                       shownName.mid(cuts[count - back]) + tail);
     };
-    int fits = 0, tooWide = fm.horizontalAdvance(shownName);
-    while (tooWide - fits > 1) {
-        const int mid = fits + (tooWide - fits) / 2;
-        if (shortened(mid).isNull())
-            tooWide = mid;
+    qsizetype fits = 0, tooMany = count;   // letters kept, at least one left out
+    while (tooMany - fits > 1) {
+        const qsizetype mid = fits + (tooMany - fits) / 2;
+        if (shortened((mid + 1) / 2, mid / 2).isNull())
+            tooMany = mid;
         else
             fits = mid;
     }
-    shown = shortened(fits);
+    qsizetype front = (fits + 1) / 2, back = fits / 2;
+    while (front + back + 1 < count && !shortened(front + 1, back).isNull())
+        ++front;
+    while (front + back + 1 < count && !shortened(front, back + 1).isNull())
+        ++back;
+    shown = shortened(front, back);
     // Nothing of the name fits: the rest of the text is shown, broken to the width.
     if (shown.isNull())
         shown = BreakToWidth(head + tail, label->font(), label->contentsRect().width());

@@ -41,10 +41,6 @@ void ShowWholeText(QLabel* label, const std::string& bytes, int maxWidth);
 void ShowFittedName(QLabel* label, const std::string& before, const std::string& name,
                     const std::string& after = {});
 
-// A tooltip that shows `text` as plain text: Qt shows one that looks like
-// markup as rich text.
-QString PlainToolTip(const QString& text);
-
 // Gives a button a caption while the program runs and shows it whole: the
 // button grows to the caption's text in its font with the style's margins,
 // never narrower than the width it had when a caption was first given here

@@ -65,14 +65,9 @@ void expectFitted(const QLabel* label, const std::string& before, const std::str
         EXPECT_EQ(label->toolTip(), "");
         return;
     }
-    // The rest of the text whole, the name's start and end kept.
-    const QString flat = withoutBlanks(shown);
-    ASSERT_TRUE(flat.startsWith(withoutBlanks(head)) && flat.endsWith(withoutBlanks(tail))) << shown.toStdString();
-    const QStringList parts = flat.mid(withoutBlanks(head).size(), flat.size() - withoutBlanks(head + tail).size())
-                                  .split(ellipsis);
-    ASSERT_EQ(parts.size(), 2);
-    EXPECT_TRUE(withoutBlanks(whole).startsWith(parts[0]) && withoutBlanks(whole).endsWith(parts[1]));
-    EXPECT_FALSE(parts[0].isEmpty() || parts[1].isEmpty()) << shown.toStdString();
+    // The rest of the text whole, the name's start and end kept, and no more
+    // of the name left out than must be.
+    TestSupport::expectNameShortenedToFit(label, head, whole, tail);
     QTextDocument tip;
     tip.setHtml(label->toolTip());
     EXPECT_EQ(Qt::mightBeRichText(label->toolTip()) ? tip.toPlainText() : label->toolTip(), whole);
