@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/core/folderlock.h"
+#include "child_guard.h"
 #include "save_blockers.h"
 
 namespace {
@@ -53,17 +54,18 @@ public:
             }
             ::_exit(0);
         }
+        child_.emplace(pid_);
         ::close(result[1]);
         ::close(end[0]);
         result_ = result[0];
         end_ = end[1];
     }
+    // Killed rather than waited for: a child never told to go would wait for ever.
     ~Contender()
     {
         ::close(end_);
         ::close(result_);
-        if (pid_ > 0)
-            ::waitpid(pid_, nullptr, 0);
+        child_.reset();
     }
     Contender(const Contender&) = delete;
     Contender& operator=(const Contender&) = delete;
@@ -78,13 +80,13 @@ public:
     }
     void kill()
     {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
+        child_.reset();
         pid_ = -1;
     }
 
 private:
     pid_t pid_ = -1;
+    std::optional<TestSupport::ChildGuard> child_;
     int result_ = -1, end_ = -1;
 };
 
