@@ -27,6 +27,15 @@ std::function<Window*()>& mainWindowMaker()
     return maker;
 }
 
+// One line on standard error, so that a start from a terminal shows at once
+// why the program quits.
+void sayOnStandardError(std::string line)
+{
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    std::fprintf(stderr, "kavora: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
 void setRandomSayingSettings()
 {
     Globals::gWisdom = true;
@@ -58,15 +67,6 @@ class App& App()
     if (!gApp)
         new class App;   // registers itself and lives until the program ends
     return *gApp;
-}
-
-// One line on standard error, so that a start from a terminal shows at once
-// why the program quits.
-void sayOnStandardError(std::string line)
-{
-    std::replace(line.begin(), line.end(), '\r', ' ');
-    std::fprintf(stderr, "kavora: %s\n", line.c_str());
-    std::fflush(stderr);
 }
 
 // The data folder, made when missing, followed once when the person put a link

@@ -69,6 +69,15 @@ std::set<QByteArray>& clearedTargets()
     return targets;
 }
 
+// The kernel's lock on the file, taken at once or not at all.
+int lockNow(int fd)
+{
+    int locked;
+    while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    return locked;
+}
+
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Whether `name` in the folder is still the file open as `fd`.
@@ -92,9 +101,7 @@ void removeIfLeftover(int folder, const char* name)
     if (fd < 0)
         return;
     struct stat st {};
-    int locked;
-    while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
+    const int locked = lockNow(fd);
     // Where nothing can be locked, nothing tells a leftover from a save in
     // progress: it stays (hidden; no listing shows it).
     if (locked == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && stillNamed(folder, name, fd))
@@ -131,9 +138,7 @@ Made makeTemporary(const QByteArray& temp, mode_t mode, int& fd)
     fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return errno == EEXIST ? Made::Taken : Made::Failed;
-    int locked;
-    while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
+    const int locked = lockNow(fd);
     // No lock on this filesystem: the save goes on without one.
     const bool lost = locked != 0 ? errno == EWOULDBLOCK : !stillNamed(AT_FDCWD, temp.constData(), fd);
     if (!lost)

@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 #include <charconv>
 #include <cfloat>
@@ -278,4 +280,13 @@ std::string CapBytes(const std::string& bytes, size_t maxBytes)
         while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
             --cut;
     return bytes.substr(0, cut);
+}
+
+std::vector<qsizetype> LetterCuts(const QString& text)
+{
+    std::vector<qsizetype> cuts;
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = 0; at >= 0; at = letters.toNextBoundary())
+        cuts.push_back(at);
+    return cuts;
 }

@@ -3,6 +3,7 @@
 // QString appears only at the display boundary.
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <QString>
 
 // Plain decimal.
@@ -28,6 +29,9 @@ QString ToDisplay(const std::string& bytes);
 QString DecodeBytes(const std::string& bytes);
 // Typed text -> stored bytes: UTF-8, line feeds become carriage returns.
 std::string FromTyped(const QString& text);
+// Where each letter (a base with its accents, a surrogate pair) of a shown
+// text begins, and its end: the only places a shortened text may be cut.
+std::vector<qsizetype> LetterCuts(const QString& text);
 // Cut to at most maxBytes on a UTF-8 character boundary.
 std::string CapBytes(const std::string& bytes, size_t maxBytes = 255);
 // The largest stored text.

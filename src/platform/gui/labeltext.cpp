@@ -5,12 +5,10 @@
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QList>
 #include <QPushButton>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextLayout>
 #include "platform/core/text.h"
@@ -139,14 +137,11 @@ void ShowFittedName(QLabel* label, const std::string& before, const std::string&
     // As many of the name's first and last letters as fit around an ellipsis:
     // both ends grown together, then each alone, so that no side has room for
     // one more (Qt's elision grows both together and can leave that room).
-    QList<qsizetype> cuts;   // where letters begin, and the end
-    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, shownName);
-    for (qsizetype at = 0; at >= 0; at = letters.toNextBoundary())
-        cuts << at;
-    const qsizetype count = cuts.size() - 1;
+    const std::vector<qsizetype> cuts = LetterCuts(shownName);
+    const qsizetype count = static_cast<qsizetype>(cuts.size()) - 1;
     const auto shortened = [&](qsizetype front, qsizetype back) {
-        return brokenToFit(*label, head + shownName.left(cuts[front]) + QChar(0x2026) +
-                                       shownName.mid(cuts[count - back]) + tail);
+        return brokenToFit(*label, head + shownName.left(cuts[static_cast<size_t>(front)]) + QChar(0x2026) +
+                                       shownName.mid(cuts[static_cast<size_t>(count - back)]) + tail);
     };
     qsizetype fits = 0, tooMany = count;   // letters kept, at least one left out
     while (tooMany - fits > 1) {

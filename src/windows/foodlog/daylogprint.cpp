@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <vector>
 #include <QString>
-#include <QTextBoundaryFinder>
 #include "common/daytotals.h"
 #include "common/globals.h"
 #include "common/helpers.h"
@@ -42,10 +41,7 @@ std::string fitToWidth(const Graphics& g, const std::string& text, double maxWid
     // Shorten the text as shown, cutting only between letters, so an accent or
     // a surrogate pair stays with its letter.
     const QString shown = ToDisplay(text);
-    std::vector<qsizetype> cuts;
-    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, shown);
-    for (qsizetype at = 0; at >= 0; at = letters.toNextBoundary())
-        cuts.push_back(at);
+    const std::vector<qsizetype> cuts = LetterCuts(shown);
     const qsizetype count = static_cast<qsizetype>(cuts.size()) - 1;
     const QString ellipsis(QChar(0x2026));
     for (qsizetype keep = count - 1; keep > 0; --keep) {
