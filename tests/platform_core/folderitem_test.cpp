@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <atomic>
+#include <string>
+#include <thread>
 
 #include "platform/core/folderitem.h"
 
@@ -157,3 +160,25 @@ TEST(SpecialFolder, DefaultsAndOverrides)
     EXPECT_EQ(SpecialFolder::ApplicationFolder()->NativePath(), QCoreApplication::applicationDirPath());
 }
 
+
+// Two copies started at the same instant on a first run both make the data
+// folder: the one that comes second finds it made, not a failure.
+TEST_F(Folder, AFolderMadeByAnotherAtTheSameInstantIsUsable)
+{
+    for (int round = 0; round < 200; ++round) {
+        const QString path = tmp.path() + "/data" + QString::number(round);
+        std::atomic<int> ready{0};
+        std::string problems[2];
+        bool usable[2] = {};
+        auto take = [&](int i) {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+            usable[i] = FolderItem(path).UsableFolder(problems[i]) != nullptr;
+        };
+        std::thread a(take, 0), b(take, 1);
+        a.join();
+        b.join();
+        ASSERT_TRUE(usable[0] && usable[1]) << round << ": " << problems[0] << problems[1];
+    }
+}

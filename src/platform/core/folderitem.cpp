@@ -154,12 +154,12 @@ FolderItemPtr FolderItem::UsableFolder(std::string& problem) const
 {
     const QByteArray path = QFile::encodeName(path_);
     struct stat st {};
-    if (::lstat(path.constData(), &st) != 0) {
-        if (errno != ENOENT || ::mkdir(path.constData(), 0777) != 0) {
-            problem = std::string("it could not be made (") + std::strerror(errno) + ")";
-            return nullptr;
-        }
-        ::lstat(path.constData(), &st);
+    // Another copy started at the same instant may make it first.
+    if (::lstat(path.constData(), &st) != 0 &&
+        (errno != ENOENT || (::mkdir(path.constData(), 0777) != 0 && errno != EEXIST) ||
+         ::lstat(path.constData(), &st) != 0)) {
+        problem = std::string("it could not be made (") + std::strerror(errno) + ")";
+        return nullptr;
     }
     FolderItemPtr folder = std::make_shared<FolderItem>(path_);
     if (S_ISLNK(st.st_mode)) {
