@@ -36,6 +36,12 @@ void sayOnStandardError(std::string line)
     std::fflush(stderr);
 }
 
+std::string dataFolderError(const FolderItemPtr& data, const std::string& problem)
+{
+    return "Error in reading program data folder\r\"" + (data ? data->NativePath().toStdString() : std::string()) +
+           "\": " + problem + ".";
+}
+
 void setRandomSayingSettings()
 {
     Globals::gWisdom = true;
@@ -44,7 +50,7 @@ void setRandomSayingSettings()
 }
 }
 
-App::App() : quit_([](int status) { Quit(status); })
+App::App() : quit_([](int status) { Quit(status); }), previous_(gApp)
 {
     gApp = this;
 }
@@ -59,7 +65,7 @@ App::~App()
     for (const QPointer<Window>& w : windows)
         delete w.data();
     if (gApp == this)
-        gApp = nullptr;
+        gApp = previous_;
 }
 
 class App& App()
@@ -83,11 +89,7 @@ bool App::openDataFolder()
     std::string problem = "the program's own folder is unknown";
     dataFolder_ = data ? data->UsableFolder(problem) : nullptr;
     if (!dataFolder_) {
-        const std::string message = "Error in reading program data folder\r\"" +
-                                    (data ? data->NativePath().toStdString() : std::string()) + "\": " + problem + ".";
-        sayOnStandardError(message);
-        MsgBox(message);
-        quit_(1);
+        cannotStart(dataFolderError(data, problem), 1);
         return false;
     }
     dataLock_ = std::make_unique<FolderLock>(*dataFolder_, kFormerDataLockName);
@@ -100,10 +102,37 @@ bool App::openDataFolder()
     if (dataLock_->outcome() != FolderLock::Outcome::HeldElsewhere)
         return true;
     dataLock_.reset();
-    sayOnStandardError(kAlreadyRunning);
-    MsgBox(kAlreadyRunning);
-    quit_(0);
+    cannotStart(kAlreadyRunning, 0);
     return false;
+}
+
+// A start that makes the user list or its user's folder in the data folder
+// needs to write there; one that finds them made only reads it (its user's
+// own folder may still be written). Checked before anything is written.
+bool App::dataFolderTakesTheStart()
+{
+    using namespace Globals;
+    std::string user = gWhichUser;
+    if (user == kNewUser && gUserCount > 0)
+        user = gUserName[1];
+    const bool makesUserList = user == kNewUser && gUserCount == 0 && !userListRefused_;
+    const FolderItemPtr userFolder =
+        UserSwitch::isValidUserName(user) ? dataFolder_->Child(user + UserSwitch::kUserFolderSuffix) : nullptr;
+    const bool makesUserFolder = userFolder && !userFolder->Exists();
+    std::string problem;
+    if ((!makesUserList && !makesUserFolder) || dataFolder_->CanMakeFilesIn(problem))
+        return true;
+    cannotStart(dataFolderError(SpecialFolder::ApplicationFolder()->Child(kDataFolderName), problem), 1);
+    return false;
+}
+
+// Why the program cannot go on, said once: in a message, and on standard error
+// for a start from a terminal.
+void App::cannotStart(const std::string& message, int status)
+{
+    sayOnStandardError(message);
+    MsgBox(message);
+    quit_(status);
 }
 
 void App::Event_Open()
@@ -131,6 +160,8 @@ void App::Event_Open()
         gProgramDataFolder->CreateAsFolder();
 
     readUserList();
+    if (!dataFolderTakesTheStart())
+        return;
 
     // First run, or no start-up user: the first user on the list, else "New User".
     // A file that could not be read stays on disk as it was.
@@ -168,8 +199,12 @@ void App::Event_Open()
     mainWidth = myMainW->Width();
 
     // Without a user's store no window can work.
-    if (!setCurrentUser())
-        throw NilObjectException();
+    const std::string starting = gWhichUser;
+    std::string refusal;
+    if (!setCurrentUser(&refusal)) {
+        myMainW->hide();   // a window without a user: nothing in it would work
+        cannotStart(refusal + "\rKavora cannot open the diary of \"" + starting + "\" and will quit.", 1);
+    }
 }
 
 bool App::Event_UnhandledException(const std::exception_ptr& error)
@@ -231,7 +266,7 @@ void App::showUserName()
         main->showUserName(Globals::gWhichUser);
 }
 
-bool App::setCurrentUser()
+bool App::setCurrentUser(std::string* refusal)
 {
     using namespace Globals;
     const std::string wanted = gWhichUser;
@@ -240,7 +275,10 @@ bool App::setCurrentUser()
         return false;
     };
     if (!UserSwitch::isValidUserName(wanted)) {
-        UserSwitch::reportInvalidName(wanted);
+        if (refusal)
+            *refusal = UserSwitch::invalidNameMessage(wanted);
+        else
+            UserSwitch::reportInvalidName(wanted);
         return refuse();
     }
     // Unsaved food-log changes are never dropped: the food log windows close
@@ -249,7 +287,7 @@ bool App::setCurrentUser()
         return refuse();
     if (MainWindowHooks* main = mainHooks())
         main->closeWeightWindows();
-    if (!UserSwitch::loadUser(wanted))
+    if (!UserSwitch::loadUser(wanted, refusal))
         return refuse();
     loadedUser_ = wanted;
     showUserName();
@@ -262,7 +300,7 @@ bool App::setCurrentUser()
         if (loadedUser_ == wanted)
             break;
         gWhichUser = wanted;
-        if (!UserSwitch::loadUser(wanted))
+        if (!UserSwitch::loadUser(wanted, refusal))
             return refuse();
         loadedUser_ = wanted;
         showUserName();

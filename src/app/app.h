@@ -100,8 +100,9 @@ public:
     // through their close guard, loads the user's store, shows the name in the
     // main window and closes the windows of the previous user. Returns false,
     // with gWhichUser back on the loaded user, when the name is not a valid user
-    // name or a food log window refused to close.
-    bool setCurrentUser();
+    // name or a food log window refused to close. Given `refusal`, why the
+    // user's store could not be loaded is put there instead of in a message.
+    bool setCurrentUser(std::string* refusal = nullptr);
 
     // The user whose store is loaded in Globals::gCurrentData ("" before the first switch).
     const std::string& loadedUser() const { return loadedUser_; }
@@ -113,6 +114,8 @@ public:
 
 private:
     bool openDataFolder();
+    bool dataFolderTakesTheStart();
+    void cannotStart(const std::string& message, int status);
     bool closeFoodLogs();
     void closePreviousUsersWindows();
     MainWindowHooks* mainHooks() const;
@@ -123,7 +126,10 @@ private:
     bool userListRefused_ = false;   // the user list file exists but was not read
     std::shared_ptr<FolderItem> dataFolder_;   // where the diary is, a link in its place followed
     std::unique_ptr<FolderLock> dataLock_;
+    class App* previous_ = nullptr;   // current before this one was made
 };
 
 // The application object registered at start-up (made on first use when none was).
+// One made while another is current (a test's second copy) is current until it
+// goes; then the one before it is again.
 class App& App();

@@ -35,24 +35,38 @@ bool isValidUserName(const std::string& name)
     return folder.size() <= 255;
 }
 
-void reportInvalidName(const std::string& name)
+std::string invalidNameMessage(const std::string& name)
 {
     std::string shown = CapBytes(name, 60);
     for (char& c : shown)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = '?';
-    MsgBox("\"" + shown + "\" cannot be used as a user name." + Chr(13) +
+    return "\"" + shown + "\" cannot be used as a user name." + Chr(13) +
            "A user name must not be empty, start with a period, hold a slash or control "
-           "characters, or be longer than 248 bytes.");
+           "characters, or be longer than 248 bytes.";
+}
+
+void reportInvalidName(const std::string& name)
+{
+    MsgBox(invalidNameMessage(name));
 }
 
 namespace {
-// The folder `name` in `parent`, made when missing; nullptr after a message.
-FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name)
+// Says why the user was not changed: in a message, or to the caller.
+void refuse(const std::string& why, std::string* refusal, const std::string& notChanged)
+{
+    if (refusal)
+        *refusal = why;
+    else
+        MsgBox(notChanged.empty() ? why : why + Chr(13) + notChanged);
+}
+
+// The folder `name` in `parent`, made when missing; nullptr after a refusal.
+FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std::string* refusal)
 {
     if (FolderItemPtr folder = StoreFile::folderIn(parent, name))
         return folder;
-    MsgBox(StoreFile::folderRefusal(parent, name) + Chr(13) + "The user was not changed.");
+    refuse(StoreFile::folderRefusal(parent, name), refusal, "The user was not changed.");
     return nullptr;
 }
 
@@ -75,21 +89,21 @@ void retire(std::shared_ptr<userData> previous)
 }
 }
 
-bool loadUser(const std::string& name)
+bool loadUser(const std::string& name, std::string* refusal)
 {
     using namespace Globals;
     if (!isValidUserName(name)) {
-        reportInvalidName(name);
+        refuse(invalidNameMessage(name), refusal, {});
         return false;
     }
     if (!gDataFolder || !gDataFolder->Directory()) {
-        MsgBox("No data folder: the user was not changed.");
+        refuse("No data folder: the user was not changed.", refusal, {});
         return false;
     }
-    const FolderItemPtr userFolder = folderIn(gDataFolder, name + kUserFolderSuffix);
+    const FolderItemPtr userFolder = folderIn(gDataFolder, name + kUserFolderSuffix, refusal);
     if (!userFolder)
         return false;
-    const FolderItemPtr yearFolder = folderIn(userFolder, Str(static_cast<int32_t>(gCurrentDate.Year())));
+    const FolderItemPtr yearFolder = folderIn(userFolder, Str(static_cast<int32_t>(gCurrentDate.Year())), refusal);
     if (!yearFolder)
         return false;
 

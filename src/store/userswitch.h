@@ -18,7 +18,8 @@ constexpr const char* kUserFolderSuffix = "'s Data";
 // one name (Mac Roman and UTF-8) give the same folder, and so one diary.
 std::string userFolderName(const std::string& name);
 
-// Shows the message for a name that fails the rule.
+// The message for a name that fails the rule, and showing it.
+std::string invalidNameMessage(const std::string& name);
 void reportInvalidName(const std::string& name);
 
 // Points the user's folder and file variables of Globals at `name`'s folder in
@@ -29,6 +30,8 @@ void reportInvalidName(const std::string& name);
 // categories, which stay (unsaved) when the category file cannot be read.
 // False, after a message naming the folder, when a folder
 // cannot be made or the name is refused; Globals are then left as they were.
-bool loadUser(const std::string& name);
+// Given `refusal`, the message is not shown but put there, without the line
+// that says the user was not changed, for a caller that says what follows.
+bool loadUser(const std::string& name, std::string* refusal = nullptr);
 
 }

@@ -124,7 +124,8 @@ protected:
 
     // A second application object started while the current one runs, over
     // `appFolder` when given: whether it made its main window, and the statuses
-    // it quit with. What it prints on standard error is not kept.
+    // it quit with. What it prints on standard error is not kept. Once it has
+    // gone, the first is the application object again.
     struct SecondCopy {
         bool ran = false;
         std::vector<int> quits;
@@ -134,6 +135,7 @@ protected:
         if (!appFolder.isEmpty())
             SpecialFolder::SetApplicationFolder(appFolder);
         SecondCopy result;
+        const class App* first = &App();
         auto* second = new class App;   // App() now answers for it
         second->setQuitHandler([&result](int status) { result.quits.push_back(status); });
         ::testing::internal::CaptureStderr();
@@ -141,6 +143,7 @@ protected:
         ::testing::internal::GetCapturedStderr();
         result.ran = static_cast<bool>(second->myMainW);
         delete second;
+        EXPECT_EQ(&App(), first);
         return result;
     }
 

@@ -207,8 +207,8 @@ TEST_F(AppStartup, MainWindowEndsWhollyOnTheScreen)
 
 // A second copy of the program over the same data folder would save over the
 // first one's diary: it says so once and quits, before it reads or writes a
-// thing, and leaves memory as the first copy has it. The lock puts nothing in
-// the data folder. Quitting gives the folder free again.
+// thing, and leaves memory as the first copy has it. The lock puts only its
+// file in the data folder. Quitting gives the folder free again.
 TEST_F(AppStartup, ASecondCopyRefusesToStartAndTouchesNothing)
 {
     // As the program names itself: not the name of its executable.
@@ -219,7 +219,7 @@ TEST_F(AppStartup, ASecondCopyRefusesToStartAndTouchesNothing)
     class App* first = &App();
     first->Event_Open();
     ASSERT_TRUE(first->myMainW);
-    EXPECT_EQ(QDir(dataDir).entryList(QDir::Files | QDir::Hidden), QStringList{"userList"});
+    EXPECT_EQ(QDir(dataDir).entryList(QDir::Files | QDir::Hidden), (QStringList{".kavora-running", "userList"}));
     ASSERT_TRUE(first->saveUserList());
     rec->messages.clear();
     const auto disk = snapshot(root.path());

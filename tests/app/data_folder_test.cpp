@@ -1,11 +1,16 @@
 // Where the diary is: a data folder the person moved elsewhere and replaced
 // with a link is followed once and used (and locked) as the folder it leads
-// to; one that cannot be used ends the start with one message and nothing
-// written; and where the folder itself cannot be locked, a file in it is.
+// to; one that cannot be used (or written) ends the start with one message and
+// nothing written; a folder that another machine may use as well (a network
+// folder) is locked through a file in it; and a start that cannot open its
+// user says so once and ends.
 #include "app_fixture.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include "platform/core/folderlock.h"
 #include "save_blockers.h"
@@ -29,6 +34,33 @@ protected:
         Globals::resetToFirstValues();
     }
 
+    // The start ends with one message that names the data folder and says
+    // what is wrong with it, the same line on standard error, status 1 and no
+    // main window.
+    void expectRefused(const std::string& problem)
+    {
+        ::testing::internal::CaptureStderr();
+        App().Event_Open();
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        const std::string message = "Error in reading program data folder\r\"" + dataDir.toStdString() + "\": " +
+                                    problem + ".";
+        EXPECT_EQ(rec->messages, std::vector<std::string>{message});
+        EXPECT_EQ(printed, "kavora: Error in reading program data folder \"" + dataDir.toStdString() + "\": " +
+                               problem + ".\n");
+        EXPECT_EQ(quits, std::vector<int>{1});
+        EXPECT_FALSE(App().myMainW);
+    }
+
+    // A fresh start over fresh folders, for each case of a table.
+    void startAfresh()
+    {
+        TearDown();
+        QDir(appDir).removeRecursively();
+        QDir(prefsDir).removeRecursively();
+        SetUp();
+        quits.clear();
+    }
+
     bool secondCopyRuns(const QString& appFolder)
     {
         const SecondCopy second = startSecondCopy(appFolder);
@@ -47,6 +79,9 @@ int refusedAsOnNfs(int, int)
     errno = ENOLCK;
     return -1;
 }
+// What a copy on a network folder is told of a lock on the folder: taken,
+// though only this machine sees it.
+int takenOnThisMachineAlone(int, int) { return 0; }
 
 }
 
@@ -108,28 +143,62 @@ TEST_F(DataFolder, AFolderThatCannotBeUsedIsOneMessageAndNothingWritten)
          "it is a link to something that is not a folder"},
         {"a file in its place", [](const QString&, const QString& data) { writeBytes(data, "a file where the data folder belongs"); },
          "it is not a folder"},
+        {"a link that loops",
+         [](const QString& elsewhere, const QString& data) {
+             QFile::link(data, elsewhere + "/loop");
+             QFile::link(elsewhere + "/loop", data);
+         },
+         "it is a link that leads round in a loop"},
+        {"a link to a folder whose path is not text",
+         [](const QString& elsewhere, const QString& data) {
+             const QByteArray notText = QFile::encodeName(elsewhere) + "/Tagebuch \xE4\xFC";
+             ::mkdir(notText.constData(), 0777);
+             ::symlink(notText.constData(), QFile::encodeName(data).constData());
+         },
+         "it is a link to a folder whose path cannot be read as text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();   // a fresh start over fresh folders each time
-        QDir(appDir).removeRecursively();
-        QDir(prefsDir).removeRecursively();
-        SetUp();
-        quits.clear();
+        startAfresh();
         c.make(otherDisk.path(), dataDir);
         const auto before = snapshot(root.path()), beforeThere = snapshot(otherDisk.path());
-        ::testing::internal::CaptureStderr();
-        App().Event_Open();
-        const std::string printed = ::testing::internal::GetCapturedStderr();
-        const std::string message = "Error in reading program data folder\r\"" + dataDir.toStdString() + "\": " +
-                                    c.problem + ".";
-        EXPECT_EQ(rec->messages, std::vector<std::string>{message});
-        EXPECT_EQ(printed, "kavora: Error in reading program data folder \"" + dataDir.toStdString() + "\": " +
-                               c.problem + ".\n");
-        EXPECT_EQ(quits, std::vector<int>{1});
-        EXPECT_FALSE(App().myMainW);
+        expectRefused(c.problem);
         EXPECT_EQ(snapshot(root.path()), before);
         EXPECT_EQ(snapshot(otherDisk.path()), beforeThere) << "nothing made where the link leads";
+    }
+}
+
+// Installed by root (the data folder and its shipped lists made then) and
+// started by someone who may not write there; or, as root, an immutable
+// folder: the first start could make neither the user list nor a user's
+// folder, so it is one message, and nothing written.
+TEST_F(DataFolder, AFolderThatCannotBeWrittenIsOneMessageAndNothingWritten)
+{
+    struct Case {
+        SaveBlock block;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {SaveBlock::ReadOnlyFolder, "it cannot be written (Permission denied)"},
+        {SaveBlock::ImmutableFolder, "it cannot be written (Operation not permitted)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(saveBlockName(c.block));
+        if (c.block == SaveBlock::ImmutableFolder && ::geteuid() != 0)
+            continue;   // only root can make one
+        startAfresh();
+        makeDataFolder();
+        makeDefaults();
+        Globals::resetToFirstValues();
+        // Taken first: as root, the read-only case reads as "nobody".
+        const auto before = snapshot(root.path());
+        SaveBlocker blocker(c.block, userListFile(), nullptr, 0);
+        const std::string why = blocker.apply();
+        if (!why.empty())
+            GTEST_SKIP() << saveBlockName(c.block) << ": " << why;
+        expectRefused(c.problem);
+        blocker.lift();
+        EXPECT_EQ(snapshot(root.path()), before);
     }
 }
 
@@ -156,40 +225,38 @@ TEST_F(DataFolder, AFolderThatCannotBeMadeIsOneMessageAndNothingWritten)
     EXPECT_EQ(snapshot(root.path()), before);
 }
 
-// On a filesystem that locks only files open for writing (NFS), the lock is a
-// file in the data folder: a second copy is still refused, and the first start
-// over such a folder says nothing about locks.
-TEST_F(DataFolder, WhereTheFolderCannotBeLockedASecondCopyIsStillRefused)
+// A diary on a network folder (NFS, SMB) or a FUSE mount: the folder's lock is
+// refused there, or taken on this machine alone and so no use against a copy on
+// another. The file in the folder is locked on the server: a second copy is
+// still refused, and the first start says nothing about locks.
+TEST_F(DataFolder, OnANetworkFolderASecondCopyIsStillRefused)
 {
-    FolderLock::SetFolderLocker(refusedAsOnNfs);
-    makeDataFolder();
-    makeDefaults();
-    ::testing::internal::CaptureStderr();
-    App().Event_Open();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    ASSERT_TRUE(App().myMainW);
-    EXPECT_FALSE(secondCopyRuns(appDir));
-    EXPECT_EQ(rec->messages, std::vector<std::string>{kAlreadyRunning});
+    for (const FolderLock::FolderLocker locker : {refusedAsOnNfs, takenOnThisMachineAlone}) {
+        SCOPED_TRACE(locker == refusedAsOnNfs ? "refused" : "taken on this machine alone");
+        startAfresh();
+        FolderLock::SetFolderLocker(locker);
+        makeDataFolder();
+        makeDefaults();
+        Globals::resetToFirstValues();
+        ::testing::internal::CaptureStderr();
+        App().Event_Open();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        ASSERT_TRUE(App().myMainW);
+        EXPECT_FALSE(secondCopyRuns(appDir));
+        EXPECT_EQ(rec->messages, std::vector<std::string>{kAlreadyRunning});
+        EXPECT_TRUE(App().myMainW) << "the first copy is current again and still runs";
+    }
 }
 
-// Where no lock at all can be had, the program starts as it would without one
-// and says so once, on standard error.
+// Where no lock at all can be had (the folder's lock refused, and something
+// that is no file in the lock file's place), the program starts as it would
+// without one and says so once, on standard error.
 TEST_F(DataFolder, WhereNoLockCanBeHadTheProgramStartsAndSaysSo)
 {
     FolderLock::SetFolderLocker(refusedAsOnNfs);
     makeDataFolder();
     makeDefaults();
-    App().Event_Open();   // the first start makes the files the data folder holds
-    ASSERT_TRUE(App().myMainW);
-    delete &App();
-    ASSERT_TRUE(QFile::remove(dataDir + "/" + FolderLock::kLockFileName));
-    const SaveBlock block = ::geteuid() == 0 ? SaveBlock::ImmutableFolder : SaveBlock::ReadOnlyFolder;
-    SaveBlocker blocker(block, userListFile(), nullptr, 0);
-    const std::string why = blocker.apply();
-    if (!why.empty())
-        GTEST_SKIP() << saveBlockName(block) << ": " << why;
-    rec->messages.clear();
-    App().setQuitHandler([this](int status) { quits.push_back(status); });
+    ASSERT_TRUE(QDir().mkdir(dataDir + "/" + FolderLock::kLockFileName));
     ::testing::internal::CaptureStderr();
     App().Event_Open();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
@@ -198,4 +265,27 @@ TEST_F(DataFolder, WhereNoLockCanBeHadTheProgramStartsAndSaysSo)
     EXPECT_TRUE(App().myMainW);
     EXPECT_TRUE(rec->messages.empty());
     EXPECT_TRUE(quits.empty());
+}
+
+// A start whose user cannot be opened (something that is no folder where the
+// user's folder belongs) says what it could not do once, and ends.
+TEST_F(DataFolder, AStartThatCannotOpenItsUserSaysSoOnceAndEnds)
+{
+    makeDataFolder();
+    makeDefaults();
+    writeBytes(dataDir + "/New User's Data", "not a folder");
+    Globals::resetToFirstValues();
+    ::testing::internal::CaptureStderr();
+    App().Event_Open();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    const std::string message = "The folder \"" + dataDir.toStdString() +
+                                "/New User's Data\" cannot be used: something that is not a folder has its name.\r"
+                                "Kavora cannot open the diary of \"New User\" and will quit.";
+    EXPECT_EQ(rec->messages, std::vector<std::string>{message});
+    std::string line = message;
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    EXPECT_EQ(printed, "kavora: " + line + "\n");
+    EXPECT_EQ(quits, std::vector<int>{1});
+    ASSERT_TRUE(App().myMainW);
+    EXPECT_FALSE(App().myMainW->isVisible());
 }

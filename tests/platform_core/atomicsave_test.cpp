@@ -6,7 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,4 +104,70 @@ TEST(AtomicSaveTest, TheLeftoverOfAKilledSaveStillGoes)
     EXPECT_EQ(saveInAnotherProcess(target, "new"), 0);
     EXPECT_EQ(contentOf(target), "new");
     EXPECT_TRUE(temporaryFiles(tmp.path()).isEmpty());
+}
+
+namespace {
+int closeWithWriteError(int fd)
+{
+    ::close(fd);
+    errno = EIO;
+    return -1;
+}
+int noLocksHere(int, int)
+{
+    errno = ENOLCK;
+    return -1;
+}
+
+class AtomicSaveCalls : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    void TearDown() override { AtomicSave::SetSystemCalls({}); }
+};
+}
+
+// A mount that writes only at close (NFS, SMB, a cloud drive through FUSE)
+// reports the failed write there: the save fails, the old file stays, and no
+// temporary file is left.
+TEST_F(AtomicSaveCalls, AWriteErrorReportedAtCloseFailsTheSave)
+{
+    const QString target = tmp.path() + "/userList";
+    leaveFile(target);
+    AtomicSave::SetSystemCalls({nullptr, closeWithWriteError});
+    EXPECT_FALSE(save(target, "new"));
+    EXPECT_EQ(contentOf(target), "old");
+    EXPECT_TRUE(temporaryFiles(tmp.path()).isEmpty());
+    AtomicSave::SetSystemCalls({});
+    EXPECT_TRUE(save(target, "new"));
+    EXPECT_EQ(contentOf(target), "new");
+}
+
+// Where nothing can be locked, nothing but its age tells a leftover from
+// another copy's save in progress: only one untouched for more than a day goes.
+TEST_F(AtomicSaveCalls, WhereNothingCanBeLockedOnlyOldLeftoversGo)
+{
+    const QString target = tmp.path() + "/baseList";
+    leaveFile(target);
+    struct Leftover {
+        const char* name;
+        time_t age;
+        bool goes;
+    };
+    const Leftover leftovers[] = {
+        {".baseList.AbCdEf.kavora-save", 0, false},
+        {".baseList.GhIjKl.kavora-save", 23 * 3600, false},
+        {".baseList.MnOpQr.kavora-save", 25 * 3600, true},
+        {".baseList.StUvWx.kavora-save", 40 * 24 * 3600, true},
+    };
+    for (const Leftover& l : leftovers) {
+        const QString path = tmp.path() + "/" + l.name;
+        leaveFile(path);
+        const timespec when[2] = {{::time(nullptr) - l.age, 0}, {::time(nullptr) - l.age, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), when, 0), 0);
+    }
+    AtomicSave::SetSystemCalls({noLocksHere, nullptr});
+    ASSERT_TRUE(save(target, "new"));
+    EXPECT_EQ(contentOf(target), "new");
+    for (const Leftover& l : leftovers)
+        EXPECT_EQ(QFile::exists(tmp.path() + "/" + l.name), !l.goes) << l.name;
 }

@@ -7,10 +7,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "platform/core/folderitem.h"
+#include "save_blockers.h"
+#include <sys/stat.h>
 
 namespace {
 class Folder : public ::testing::Test {
@@ -181,4 +184,45 @@ TEST_F(Folder, AFolderMadeByAnotherAtTheSameInstantIsUsable)
         b.join();
         ASSERT_TRUE(usable[0] && usable[1]) << round << ": " << problems[0] << problems[1];
     }
+}
+
+// What stops a person who is not root from using a folder is said as it is:
+// a link that leads through a folder they cannot enter, and a folder they
+// cannot write in. (As root, the test reads and writes as "nobody".)
+TEST_F(Folder, AFolderThatCannotBeUsedSaysWhy)
+{
+    ASSERT_TRUE(QDir().mkpath(tmp.path() + "/closed/diary"));
+    ASSERT_TRUE(QDir().mkpath(tmp.path() + "/read only"));
+    ASSERT_TRUE(QFile::link(tmp.path() + "/closed/diary", tmp.path() + "/link"));
+    const QByteArray closed = QFile::encodeName(tmp.path() + "/closed");
+    // Opened again when the test ends, however it ends (after the blocker goes).
+    const std::unique_ptr<const char, void (*)(const char*)> reopen(closed.constData(),
+                                                                    [](const char* p) { ::chmod(p, 0700); });
+    ASSERT_EQ(::chmod(closed.constData(), 0), 0);
+    {
+        SaveBlocker blocker(SaveBlock::ReadOnlyFolder, tmp.path() + "/read only/file", nullptr, 0);
+        const std::string why = blocker.apply();
+        if (!why.empty())
+            GTEST_SKIP() << why;
+        std::string problem;
+        EXPECT_FALSE(FolderItem(tmp.path() + "/link").UsableFolder(problem));
+        EXPECT_EQ(problem, "it is a link to a place that cannot be entered (Permission denied)");
+        const FolderItemPtr readOnly = FolderItem(tmp.path() + "/read only").UsableFolder(problem);
+        ASSERT_TRUE(readOnly) << "reading is all it takes to use it";
+        // Also where files without a name cannot be made and a named one is tried (NFS).
+        for (const bool unnamedRefused : {false, true}) {
+            FolderItem::RefuseUnnamedFiles(unnamedRefused);
+            problem.clear();
+            EXPECT_FALSE(readOnly->CanMakeFilesIn(problem));
+            EXPECT_EQ(problem, "it cannot be written (Permission denied)");
+        }
+    }
+    for (const bool unnamedRefused : {false, true}) {
+        FolderItem::RefuseUnnamedFiles(unnamedRefused);
+        std::string problem;
+        EXPECT_TRUE(FolderItem(tmp.path() + "/read only").CanMakeFilesIn(problem)) << problem;
+        EXPECT_EQ(QDir(tmp.path() + "/read only").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{}) << "the trial of writing leaves nothing";
+    }
+    FolderItem::RefuseUnnamedFiles(false);
 }

@@ -1,7 +1,8 @@
 // The lock that keeps a second copy of the program off a data folder: two
-// processes started at the same instant never both hold it, a folder that
-// cannot be written is locked all the same, and a holder that was killed
-// leaves nothing behind that blocks the next.
+// processes started at the same instant never both hold it, also where the
+// folder's own lock is this machine's alone (a network folder used from two
+// machines) or cannot be had; a folder that cannot be written is locked all the
+// same; and a holder that was killed leaves nothing behind that blocks the next.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -29,44 +30,81 @@ FolderItem followed(const QString& path)
     return folder ? *folder : FolderItem(path);
 }
 
+// Both ends of a pipe, closed however the test ends.
+struct Pipe {
+    int read = -1, write = -1;
+    Pipe()
+    {
+        int ends[2];
+        if (::pipe(ends) == 0) {
+            read = ends[0];
+            write = ends[1];
+        }
+    }
+    ~Pipe()
+    {
+        closeRead();
+        closeWrite();
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    bool valid() const { return read >= 0; }
+    void closeRead()
+    {
+        if (read >= 0)
+            ::close(read);
+        read = -1;
+    }
+    void closeWrite()
+    {
+        if (write >= 0)
+            ::close(write);
+        write = -1;
+    }
+};
+
+// How one copy takes the lock: by its path to the folder (a link in its place
+// followed) and with what its filesystem answers for a lock on the folder
+// (nullptr: this machine's own flock).
+struct Taker {
+    QString path;
+    FolderLock::FolderLocker folderLocker = nullptr;
+};
+
 // A process that takes the lock when told to go, reports what it got, and holds
 // it until it is told to end (or is killed).
 class Contender {
 public:
-    Contender(const QString& folder, int goPipe)
+    Contender(const Taker& taker, Pipe& go)
     {
-        int result[2], end[2];
-        if (::pipe(result) != 0 || ::pipe(end) != 0)
+        if (!go.valid() || !result_.valid() || !end_.valid())
             return;
         pid_ = ::fork();
         if (pid_ == 0) {
-            ::close(result[0]);
-            ::close(end[1]);
-            char go;
-            if (::read(goPipe, &go, 1) != 1)
+            // Only the ends it uses stay open here, so that the test's closing
+            // of the others is seen.
+            go.closeWrite();
+            result_.closeRead();
+            end_.closeWrite();
+            char signal;
+            if (::read(go.read, &signal, 1) != 1)
                 ::_exit(2);
-            FolderLock lock{followed(folder)};
+            FolderLock::SetFolderLocker(taker.folderLocker);
+            FolderLock lock{followed(taker.path)};
             const char outcome = static_cast<char>('0' + static_cast<int>(lock.outcome()));
-            if (::write(result[1], &outcome, 1) != 1)
+            if (::write(result_.write, &outcome, 1) != 1)
                 ::_exit(3);
             char never;
-            while (::read(end[0], &never, 1) > 0) {
+            while (::read(end_.read, &never, 1) > 0) {
             }
             ::_exit(0);
         }
         child_.emplace(pid_);
-        ::close(result[1]);
-        ::close(end[0]);
-        result_ = result[0];
-        end_ = end[1];
+        result_.closeWrite();
+        end_.closeRead();
     }
     // Killed rather than waited for: a child never told to go would wait for ever.
-    ~Contender()
-    {
-        ::close(end_);
-        ::close(result_);
-        child_.reset();
-    }
+    ~Contender() { child_.reset(); }
     Contender(const Contender&) = delete;
     Contender& operator=(const Contender&) = delete;
 
@@ -74,7 +112,7 @@ public:
     FolderLock::Outcome outcome()
     {
         char c = 0;
-        if (pid_ <= 0 || ::read(result_, &c, 1) != 1 || c < '0' || c > '2')
+        if (pid_ <= 0 || ::read(result_.read, &c, 1) != 1 || c < '0' || c > '2')
             return FolderLock::Outcome::NotPossible;
         return static_cast<FolderLock::Outcome>(c - '0');
     }
@@ -85,43 +123,43 @@ public:
     }
 
 private:
+    Pipe result_, end_;
     pid_t pid_ = -1;
     std::optional<TestSupport::ChildGuard> child_;
-    int result_ = -1, end_ = -1;
 };
 
-// Rounds of two processes let go at the same instant, each with its own path
-// to the folder; the number of rounds in which one and both got the lock.
-std::pair<int, int> race(const QString& folder, const QString& other, int rounds)
-{
-    int bothHeld = 0, oneHeld = 0;
-    for (int round = 0; round < rounds; ++round) {
-        int go[2];
-        if (::pipe(go) != 0)
-            break;
-        {
-            Contender a(folder, go[0]), b(other, go[0]);
-            if (::write(go[1], "gg", 2) != 2)
-                break;
-            const FolderLock::Outcome first = a.outcome(), second = b.outcome();
-            const int taken = (first == FolderLock::Outcome::Taken) + (second == FolderLock::Outcome::Taken);
-            const int refused =
-                (first == FolderLock::Outcome::HeldElsewhere) + (second == FolderLock::Outcome::HeldElsewhere);
-            bothHeld += taken == 2;
-            oneHeld += taken == 1 && refused == 1;
-        }
-        ::close(go[0]);
-        ::close(go[1]);
+struct Tally {
+    int oneHeld = 0, bothHeld = 0;
+    void count(FolderLock::Outcome first, FolderLock::Outcome second)
+    {
+        const int taken = (first == FolderLock::Outcome::Taken) + (second == FolderLock::Outcome::Taken);
+        const int refused =
+            (first == FolderLock::Outcome::HeldElsewhere) + (second == FolderLock::Outcome::HeldElsewhere);
+        bothHeld += taken == 2;
+        oneHeld += taken == 1 && refused == 1;
     }
-    return {oneHeld, bothHeld};
+};
+
+// Rounds of two processes let go at the same instant.
+Tally race(const Taker& a, const Taker& b, int rounds)
+{
+    Tally tally;
+    for (int round = 0; round < rounds; ++round) {
+        Pipe go;
+        Contender first(a, go), second(b, go);
+        if (::write(go.write, "gg", 2) != 2)
+            break;
+        tally.count(first.outcome(), second.outcome());
+    }
+    return tally;
 }
 
 // Rounds of two threads let go at the same instant, each taking the lock as a
-// copy of the program does (the kernel's lock belongs to the open folder, not
-// the process); the same counts as race().
-std::pair<int, int> threadRace(const QString& folder, const QString& other, int rounds)
+// copy of the program does (the kernel's lock belongs to the open folder or
+// file, not the process).
+Tally threadRace(const QString& folder, const QString& other, int rounds)
 {
-    int bothHeld = 0, oneHeld = 0;
+    Tally tally;
     for (int round = 0; round < rounds; ++round) {
         std::atomic<int> ready{0};
         std::optional<FolderLock> locks[2];
@@ -134,15 +172,22 @@ std::pair<int, int> threadRace(const QString& folder, const QString& other, int 
         std::thread a(take, 0), b(take, 1);
         a.join();
         b.join();
-        const int taken = (locks[0]->outcome() == FolderLock::Outcome::Taken) +
-                          (locks[1]->outcome() == FolderLock::Outcome::Taken);
-        const int refused = (locks[0]->outcome() == FolderLock::Outcome::HeldElsewhere) +
-                            (locks[1]->outcome() == FolderLock::Outcome::HeldElsewhere);
-        bothHeld += taken == 2;
-        oneHeld += taken == 1 && refused == 1;
+        tally.count(locks[0]->outcome(), locks[1]->outcome());
     }
-    return {oneHeld, bothHeld};
+    return tally;
 }
+
+// The answers a filesystem gives for a lock on a folder. A network or FUSE
+// mount takes it on this machine alone: a copy on another machine is told it
+// has it, however many others do.
+int takenHereAlone(int, int) { return 0; }
+int refusedAs(int errorNumber)
+{
+    errno = errorNumber;
+    return -1;
+}
+int refusedBadDescriptor(int, int) { return refusedAs(EBADF); }
+int refusedNoLocks(int, int) { return refusedAs(ENOLCK); }
 
 class FolderLockTest : public ::testing::Test {
 protected:
@@ -153,16 +198,20 @@ protected:
     void TearDown() override { FolderLock::SetFolderLocker(nullptr); }
 
     // Two processes, a few times (each round forks twice), then two takers in
-    // one process many times: exactly one holds the lock each time. Each may
-    // reach the folder by its own path.
-    void expectOneHolderEachTime(const QString& path, const QString& other)
+    // one process many times: exactly one holds the lock each time.
+    void expectOneHolderEachTime(const QString& path)
     {
-        const auto [oneHeld, bothHeld] = race(path, other, 12);
-        EXPECT_EQ(bothHeld, 0);
-        EXPECT_EQ(oneHeld, 12);
-        const auto [oneHeldHere, bothHeldHere] = threadRace(path, other, 500);
-        EXPECT_EQ(bothHeldHere, 0);
-        EXPECT_EQ(oneHeldHere, 500);
+        const Tally processes = race({path}, {path}, 12);
+        EXPECT_EQ(processes.bothHeld, 0);
+        EXPECT_EQ(processes.oneHeld, 12);
+        const Tally threads = threadRace(path, path, 500);
+        EXPECT_EQ(threads.bothHeld, 0);
+        EXPECT_EQ(threads.oneHeld, 500);
+    }
+
+    QStringList entries() const
+    {
+        return QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 };
 
@@ -170,13 +219,12 @@ protected:
 
 TEST_F(FolderLockTest, TwoCopiesStartedTogetherNeverBothHoldIt)
 {
-    expectOneHolderEachTime(data, data);
-    EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 0)
-        << "the lock leaves nothing in the folder";
+    expectOneHolderEachTime(data);
+    EXPECT_EQ(entries(), QStringList{FolderLock::kLockFileName}) << "the lock leaves only its file in the folder";
 }
 
 // A data folder that no file can be made in (read-only; as root, immutable),
-// while the users' folders in it can still be written.
+// while the users' folders in it can still be written: its own lock is the lock.
 TEST_F(FolderLockTest, AFolderThatCannotBeWrittenIsLockedAllTheSame)
 {
     const SaveBlock block = ::geteuid() == 0 ? SaveBlock::ImmutableFolder : SaveBlock::ReadOnlyFolder;
@@ -185,15 +233,15 @@ TEST_F(FolderLockTest, AFolderThatCannotBeWrittenIsLockedAllTheSame)
     if (!why.empty())
         GTEST_SKIP() << saveBlockName(block) << ": " << why;
     ASSERT_FALSE(QFile(data + "/probe").open(QIODevice::WriteOnly));
-    expectOneHolderEachTime(data, data);
+    expectOneHolderEachTime(data);
+    EXPECT_TRUE(entries().isEmpty());
 }
 
 TEST_F(FolderLockTest, AHolderThatWasKilledNeverBlocksTheNext)
 {
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    Contender holder(data, go[0]);
-    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    Pipe go;
+    Contender holder({data}, go);
+    ASSERT_EQ(::write(go.write, "g", 1), 1);
     ASSERT_EQ(holder.outcome(), FolderLock::Outcome::Taken);
     EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), FolderLock::Outcome::HeldElsewhere);
     holder.kill();
@@ -204,8 +252,6 @@ TEST_F(FolderLockTest, AHolderThatWasKilledNeverBlocksTheNext)
         EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), FolderLock::Outcome::HeldElsewhere);
     }
     EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), FolderLock::Outcome::Taken) << "released when it goes";
-    ::close(go[0]);
-    ::close(go[1]);
 }
 
 TEST_F(FolderLockTest, NoFolderGivesNoLock)
@@ -240,57 +286,76 @@ TEST_F(FolderLockTest, TheFormerLockFileIsRemovedOnceTheLockIsTaken)
     FolderLock lock(FolderItem(data), ".kavora.lock");
     EXPECT_TRUE(QFileInfo(data + "/.kavora.lock").isSymLink());
     EXPECT_TRUE(QFileInfo::exists(outside.path() + "/keep"));
+    // Nor is the lock file itself taken for a former one.
+    FolderLock again(FolderItem(data), FolderLock::kLockFileName);
+    EXPECT_TRUE(QFileInfo::exists(data + "/" + FolderLock::kLockFileName));
 }
 
 // A diary moved to another disk, a link left in its place: copies reach it
 // through the link or straight, from one installation or from two whose links
-// lead to it, and exactly one holds it each time.
+// lead to it, and one lock is shared. The link is followed before the lock is
+// taken, so one round of each pairing shows it.
 TEST_F(FolderLockTest, CopiesThatReachTheFolderThroughLinksShareOneLock)
 {
     QTemporaryDir otherInstall;
     const QString link = tmp.path() + "/linked Data", otherLink = otherInstall.path() + "/kavora Data";
     ASSERT_TRUE(QFile::link(data, link));
     ASSERT_TRUE(QFile::link(data, otherLink));
-    {
-        SCOPED_TRACE("both through one link");
-        expectOneHolderEachTime(link, link);
-    }
-    {
-        SCOPED_TRACE("one through the link, one straight");
-        expectOneHolderEachTime(link, data);
-    }
-    {
-        SCOPED_TRACE("two installations");
-        expectOneHolderEachTime(link, otherLink);
+    const std::pair<QString, QString> pairings[] = {{link, link}, {link, data}, {link, otherLink}};
+    for (const auto& [path, other] : pairings) {
+        SCOPED_TRACE((path + " and " + other).toStdString());
+        const Tally processes = race({path}, {other}, 1);
+        EXPECT_EQ(processes.oneHeld, 1);
+        FolderLock first{followed(path)};
+        ASSERT_EQ(first.outcome(), FolderLock::Outcome::Taken);
+        EXPECT_EQ(FolderLock{followed(other)}.outcome(), FolderLock::Outcome::HeldElsewhere);
     }
 }
 
-namespace {
-// The folder's lock as an NFS mount answers it.
-int refusedAs(int errorNumber)
+// A diary on a network folder (NFS, SMB) or a FUSE mount: the folder's lock is
+// this machine's alone, or cannot be had at all, and may differ between the
+// copies (the server itself locks the folder for real). The file in it is
+// locked on the server, so of two copies started together exactly one runs,
+// whatever each was told of the folder.
+TEST_F(FolderLockTest, CopiesOnAFolderThatCannotBeLockedForOtherMachinesNeverBothRun)
 {
-    errno = errorNumber;
-    return -1;
-}
-int refusedBadDescriptor(int, int) { return refusedAs(EBADF); }
-int refusedNoLocks(int, int) { return refusedAs(ENOLCK); }
+    struct Case {
+        const char* name;
+        FolderLock::FolderLocker first, second;
+    };
+    const Case cases[] = {
+        {"both told the folder is theirs", takenHereAlone, takenHereAlone},
+        {"one told it is theirs, one really locking it", takenHereAlone, nullptr},
+        {"one refused a folder lock (NFS), one really locking it", refusedNoLocks, nullptr},
+        {"one refused a folder lock (bad descriptor), one told it is theirs", refusedBadDescriptor, takenHereAlone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool swapped : {false, true}) {
+            const Taker a{data, swapped ? c.second : c.first}, b{data, swapped ? c.first : c.second};
+            const Tally processes = race(a, b, 10);
+            EXPECT_EQ(processes.bothHeld, 0);
+            EXPECT_EQ(processes.oneHeld, 10);
+        }
+    }
+    // Copies in one process that are all told the folder is theirs.
+    FolderLock::SetFolderLocker(takenHereAlone);
+    expectOneHolderEachTime(data);
+    EXPECT_EQ(entries(), QStringList{FolderLock::kLockFileName}) << "the file stays for the next copy";
 }
 
-// Where the folder itself cannot be locked, a file in it is: two copies
-// started together still never both run, and the file stays for the next.
-TEST_F(FolderLockTest, WhereTheFolderCannotBeLockedAFileInItIs)
+// Where the folder cannot be locked at all, the file alone is the lock; a link
+// in the file's place is neither followed nor locked.
+TEST_F(FolderLockTest, WhereTheFolderCannotBeLockedTheFileInItIs)
 {
     for (const FolderLock::FolderLocker refused : {refusedBadDescriptor, refusedNoLocks}) {
         FolderLock::SetFolderLocker(refused);
-        expectOneHolderEachTime(data, data);
-        EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList{FolderLock::kLockFileName});
+        expectOneHolderEachTime(data);
         // Not the lock file the former way of locking left, which goes.
         FolderLock lock(FolderItem(data), ".kavora.lock");
         EXPECT_EQ(lock.outcome(), FolderLock::Outcome::Taken);
         EXPECT_TRUE(QFileInfo::exists(data + "/" + FolderLock::kLockFileName));
     }
-    // A link in the lock file's place is neither followed nor locked.
     ASSERT_TRUE(QFile::remove(data + "/" + FolderLock::kLockFileName));
     QTemporaryDir outside;
     ASSERT_TRUE(QFile::link(outside.path() + "/elsewhere", data + "/" + FolderLock::kLockFileName));

@@ -1,7 +1,8 @@
 #pragma once
 // The causes that make a save fail, made real for a test: a read-only folder,
 // an immutable folder, a missing folder, a folder in the file's place, a full
-// disk and a nearly full disk. Each is applied just before the save and lifted
+// disk, a nearly full disk and a write that fails only when the file is closed
+// (a mount that writes at close, as NFS, SMB and FUSE ones can). Each is applied just before the save and lifted
 // right after it, so the test can then check that the save works again.
 //
 // Root ignores permissions, so as root the read-only folder binds a filesystem
@@ -9,6 +10,7 @@
 // tmpfs mounted over the test's folder. Without root, a file-size limit gives
 // the same failed write; an immutable folder needs root and is skipped.
 #include "needs_root.h"
+#include "platform/core/atomicsave.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <cerrno>
 #include <csignal>
 #include <optional>
 #include <sys/stat.h>
@@ -28,7 +31,15 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-enum class SaveBlock { ReadOnlyFolder, ImmutableFolder, MissingFolder, FolderInPlace, FullDisk, NearlyFullDisk };
+enum class SaveBlock {
+    ReadOnlyFolder,
+    ImmutableFolder,
+    MissingFolder,
+    FolderInPlace,
+    FullDisk,
+    NearlyFullDisk,
+    FailedClose
+};
 
 inline const char* saveBlockName(SaveBlock b)
 {
@@ -39,13 +50,24 @@ inline const char* saveBlockName(SaveBlock b)
     case SaveBlock::FolderInPlace: return "FolderInPlace";
     case SaveBlock::FullDisk: return "FullDisk";
     case SaveBlock::NearlyFullDisk: return "NearlyFullDisk";
+    case SaveBlock::FailedClose: return "FailedClose";
     }
     return "?";
 }
 
 inline constexpr SaveBlock kAllSaveBlocks[] = {SaveBlock::ReadOnlyFolder, SaveBlock::ImmutableFolder,
                                                SaveBlock::MissingFolder,  SaveBlock::FolderInPlace,
-                                               SaveBlock::FullDisk,       SaveBlock::NearlyFullDisk};
+                                               SaveBlock::FullDisk,       SaveBlock::NearlyFullDisk,
+                                               SaveBlock::FailedClose};
+
+// A close that reports the write error of a mount that writes only then; the
+// descriptor goes all the same, as close(2) does on Linux.
+inline int closeWithWriteError(int fd)
+{
+    ::close(fd);
+    errno = EIO;
+    return -1;
+}
 
 inline bool isDiskBlock(SaveBlock b) { return b == SaveBlock::FullDisk || b == SaveBlock::NearlyFullDisk; }
 
@@ -175,6 +197,10 @@ public:
             }
             break;
         }
+        case SaveBlock::FailedClose:
+            AtomicSave::SetSystemCalls({nullptr, closeWithWriteError});
+            failedClose_ = true;
+            break;
         }
         return {};
     }
@@ -205,6 +231,10 @@ public:
         if (filled_) {
             disk_->empty();
             filled_ = false;
+        }
+        if (failedClose_) {
+            AtomicSave::SetSystemCalls({});
+            failedClose_ = false;
         }
         if (limited_) {
             ::setrlimit(RLIMIT_FSIZE, &oldLimit_);
@@ -248,7 +278,7 @@ private:
     qint64 newSize_;
     std::optional<QFileDevice::Permissions> permissions_;
     bool droppedRoot_ = false, immutable_ = false, moved_ = false, folderInPlace_ = false, filled_ = false,
-         limited_ = false;
+         failedClose_ = false, limited_ = false;
     rlimit oldLimit_{};
     void (*oldSignal_)(int) = SIG_DFL;
 };

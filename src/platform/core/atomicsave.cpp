@@ -4,10 +4,10 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,13 +69,33 @@ std::set<QByteArray>& clearedTargets()
     return targets;
 }
 
-// The kernel's lock on the file, taken at once or not at all.
-int lockNow(int fd)
+AtomicSave::SystemCalls& systemCalls()
 {
-    int locked;
-    while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
-    return locked;
+    static AtomicSave::SystemCalls calls;
+    return calls;
+}
+
+int lockNow(int fd) { return LockAtOnce(fd, systemCalls().lock); }
+
+// Closes a second descriptor of the file and tells whether that close
+// succeeded: a mount that writes at close (NFS, SMB and FUSE flush at every
+// close) reports a failed write only there. The file stays open, and locked,
+// through its own descriptor.
+bool closedWithoutError(int fd)
+{
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return false;
+    // Never retried: the descriptor is gone whatever close answers.
+    return (systemCalls().close ? systemCalls().close : ::close)(copy) == 0;
+}
+
+// No save runs for a day: a temporary file left that long is no save in progress.
+constexpr time_t kLeftoverAge = 24 * 60 * 60;
+
+bool untouchedForADay(const struct stat& st)
+{
+    return ::time(nullptr) - st.st_mtim.tv_sec > kLeftoverAge;
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -101,10 +121,12 @@ void removeIfLeftover(int folder, const char* name)
     if (fd < 0)
         return;
     struct stat st {};
-    const int locked = lockNow(fd);
-    // Where nothing can be locked, nothing tells a leftover from a save in
-    // progress: it stays (hidden; no listing shows it).
-    if (locked == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && stillNamed(folder, name, fd))
+    const bool locked = lockNow(fd) == 0;
+    // Where nothing can be locked, only its age tells a leftover from a save
+    // in progress.
+    const bool noLocks = !locked && errno != EWOULDBLOCK;
+    if ((locked || noLocks) && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (locked || untouchedForADay(st)) &&
+        stillNamed(folder, name, fd))
         ::unlinkat(folder, name, 0);
     ::close(fd);
 }
@@ -161,6 +183,8 @@ mode_t keptMode(const QByteArray& target, mode_t old)
     return mode;
 }
 }
+
+void AtomicSave::SetSystemCalls(const SystemCalls& calls) { systemCalls() = calls; }
 
 AtomicSave::AtomicSave(QByteArray target, QByteArray temp, int fd)
     : target_(std::move(target)), temp_(std::move(temp)), fd_(fd)
@@ -221,11 +245,11 @@ bool AtomicSave::commit()
 {
     if (done_)
         return false;
-    // The sync is where a delayed write fails; the data is on disk before the
-    // new name points at it. The file is closed only after the rename, so that
-    // its lock keeps other copies' clean-up off it until then; a close cannot
-    // lose what the sync wrote.
-    if (::fsync(fd_) != 0 || ::rename(temp_.constData(), target_.constData()) != 0) {
+    // The sync is where a delayed write fails, or the close on a mount that
+    // writes then; the data is on disk before the new name points at it. The
+    // file's own descriptor is closed only after the rename, so that its lock
+    // keeps other copies' clean-up off it until then.
+    if (::fsync(fd_) != 0 || !closedWithoutError(fd_) || ::rename(temp_.constData(), target_.constData()) != 0) {
         cancel();
         return false;
     }

@@ -6,11 +6,14 @@
 // leaves the old one as it was. The folder is not synced: after a crash the
 // rename may not have happened, and the old file is then still there, whole.
 // The temporary file is locked (flock) from creation to rename, so that the
-// clean-up of another running copy never takes it for a leftover.
+// clean-up of another running copy never takes it for a leftover. Some
+// network and FUSE mounts write only when a file is closed, so a close is
+// checked before the rename too.
 #include <QString>
 #include <QByteArray>
 #include <cstddef>
 #include <memory>
+#include "lockatonce.h"
 
 class AtomicSave {
 public:
@@ -27,9 +30,18 @@ public:
     bool write(const char* data, size_t length);
     // Syncs, closes and renames; false, with the save cancelled, on any failure.
     // After a success, temporary files of this name left by an interrupted save
-    // are removed (none that a running save holds locked).
+    // are removed: none that a running save holds locked, and where nothing can
+    // be locked, only those untouched for a day (no save takes that long).
     bool commit();
     void cancel();
+
+    // The calls whose answers differ between filesystems, for tests to give a
+    // filesystem's answers; nullptr is the system's own.
+    struct SystemCalls {
+        Locker lock = nullptr;
+        int (*close)(int fd) = nullptr;
+    };
+    static void SetSystemCalls(const SystemCalls& calls);
 
 private:
     AtomicSave(QByteArray target, QByteArray temp, int fd);

@@ -150,6 +150,59 @@ bool FolderItem::CreateAsFolder() const
     return Directory();
 }
 
+namespace {
+std::string because(const char* what, int error)
+{
+    return std::string(what) + " (" + std::strerror(error) + ")";
+}
+
+// Why a link cannot be followed to the end, from what realpath(3) answered.
+std::string whyNotFollowed(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return "it is a link that leads nowhere";
+    case ELOOP:
+        return "it is a link that leads round in a loop";
+    case EACCES:
+        return because("it is a link to a place that cannot be entered", error);
+    default:
+        return because("it is a link that cannot be followed", error);
+    }
+}
+
+// 0 when a file can be made in the folder, else why not. Tried for real: the
+// permission bits tell nothing of an immutable folder or a read-only mount,
+// and access(2) on NFS and FUSE mounts may answer other than the server would.
+// A file without a name (O_TMPFILE) leaves nothing even if the program is
+// killed; where the filesystem makes none (NFS), a hidden file is made and
+// removed.
+bool unnamedFilesRefused = false;
+
+int writeTrial(const QByteArray& folder)
+{
+    int fd = -1;
+    if (unnamedFilesRefused)
+        errno = EOPNOTSUPP;
+    else
+        fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return 0;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return errno;
+    QByteArray probe = folder + "/.kavora-write-check.XXXXXX";
+    fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return 0;
+}
+}
+
 FolderItemPtr FolderItem::UsableFolder(std::string& problem) const
 {
     const QByteArray path = QFile::encodeName(path_);
@@ -158,20 +211,26 @@ FolderItemPtr FolderItem::UsableFolder(std::string& problem) const
     if (::lstat(path.constData(), &st) != 0 &&
         (errno != ENOENT || (::mkdir(path.constData(), 0777) != 0 && errno != EEXIST) ||
          ::lstat(path.constData(), &st) != 0)) {
-        problem = std::string("it could not be made (") + std::strerror(errno) + ")";
+        problem = because("it could not be made", errno);
         return nullptr;
     }
-    FolderItemPtr folder = std::make_shared<FolderItem>(path_);
+    QByteArray real = path;
     if (S_ISLNK(st.st_mode)) {
-        char* real = ::realpath(path.constData(), nullptr);
-        if (!real) {
-            problem = "it is a link that leads nowhere";
+        char* followed = ::realpath(path.constData(), nullptr);
+        if (!followed) {
+            problem = whyNotFollowed(errno);
             return nullptr;
         }
-        folder = std::make_shared<FolderItem>(QFile::decodeName(real));
-        std::free(real);
-        if (::stat(QFile::encodeName(folder->path_).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        real = followed;
+        std::free(followed);
+        if (::stat(real.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             problem = "it is a link to something that is not a folder";
+            return nullptr;
+        }
+        // Every path below it is built from text: one that does not read back
+        // as the same bytes would lead somewhere else.
+        if (QFile::encodeName(QFile::decodeName(real)) != real) {
+            problem = "it is a link to a folder whose path cannot be read as text";
             return nullptr;
         }
     } else if (!S_ISDIR(st.st_mode)) {
@@ -180,11 +239,22 @@ FolderItemPtr FolderItem::UsableFolder(std::string& problem) const
     }
     // Writing may be refused here (users' folders inside may still be written),
     // reading may not.
-    if (::access(QFile::encodeName(folder->path_).constData(), R_OK | X_OK) != 0) {
-        problem = std::string("it cannot be opened (") + std::strerror(errno) + ")";
+    if (::access(real.constData(), R_OK | X_OK) != 0) {
+        problem = because("it cannot be opened", errno);
         return nullptr;
     }
-    return folder;
+    return std::make_shared<FolderItem>(QFile::decodeName(real));
+}
+
+void FolderItem::RefuseUnnamedFiles(bool refuse) { unnamedFilesRefused = refuse; }
+
+bool FolderItem::CanMakeFilesIn(std::string& problem) const
+{
+    if (const int error = writeTrial(QFile::encodeName(path_))) {
+        problem = because("it cannot be written", error);
+        return false;
+    }
+    return true;
 }
 
 bool FolderItem::Rename(const std::string& newName)

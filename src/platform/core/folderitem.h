@@ -41,8 +41,13 @@ public:
     // it is a folder, or, when it is a link, the folder it leads to (followed
     // once, by its full real path, so that nothing below it is a link again).
     // nullptr, with what is wrong in `problem`, for anything that is no
-    // usable folder.
+    // usable folder: one that cannot be read or entered.
     FolderItemPtr UsableFolder(std::string& problem) const;
+    // Whether a file can be made in this folder, tried for real (leaving
+    // nothing); false, with why not in `problem`, where it cannot.
+    bool CanMakeFilesIn(std::string& problem) const;
+    // Tests make the filesystem one that makes no file without a name, as NFS.
+    static void RefuseUnnamedFiles(bool refuse);
     // Renames within the parent folder; refuses unsafe names and existing targets.
     bool Rename(const std::string& newName);
     // Refuses a target that is a link, and a file over kMaxCopyBytes.

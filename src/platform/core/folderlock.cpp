@@ -3,23 +3,16 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 FolderLock::FolderLocker folderLocker = nullptr;
 
-int tryLock(int fd, FolderLock::FolderLocker locker)
-{
-    int taken;
-    while ((taken = (locker ? locker : ::flock)(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
-    return taken;
-}
-
-// The lock file, opened for writing (NFS takes an exclusive lock on nothing
-// else); -1 for a link or anything but a regular file in its place.
+// The lock file, opened for writing (NFS and SMB take an exclusive lock on
+// the server only then); -1 where it cannot be made or opened so (a folder
+// that cannot be written), and for a link or anything but a regular file in
+// its place.
 int openLockFile(int folder)
 {
     const int fd = ::openat(folder, FolderLock::kLockFileName,
@@ -31,6 +24,21 @@ int openLockFile(int folder)
     }
     return fd;
 }
+
+void closeIfOpen(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+void removeFormerLockFile(int folder, const std::string& name)
+{
+    struct stat st {};
+    if (!name.empty() && name.find('/') == std::string::npos && name != FolderLock::kLockFileName &&
+        ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        ::unlinkat(folder, name.c_str(), 0);
+}
 }
 
 void FolderLock::SetFolderLocker(FolderLocker locker) { folderLocker = locker; }
@@ -40,39 +48,31 @@ FolderLock::FolderLock(const FolderItem& folder, const std::string& formerLockFi
     // Read-only is enough for the folder's lock; no descriptor is handed to
     // programs this one starts, which would otherwise keep the lock.
     const QByteArray path = QFile::encodeName(folder.NativePath());
-    const int dir = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0)
+    folder_ = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder_ < 0)
         return;
-    fd_ = dir;
-    int taken = tryLock(dir, folderLocker);
-    if (taken != 0 && errno != EWOULDBLOCK) {
-        fd_ = openLockFile(dir);
-        taken = fd_ < 0 ? -1 : tryLock(fd_, nullptr);
-        if (fd_ < 0)
-            errno = ENOLCK;
+    const bool folderLocked = LockAtOnce(folder_, folderLocker) == 0;
+    bool heldElsewhere = !folderLocked && errno == EWOULDBLOCK;
+    bool fileLocked = false;
+    if (!heldElsewhere) {
+        file_ = openLockFile(folder_);
+        fileLocked = file_ >= 0 && LockAtOnce(file_) == 0;
+        heldElsewhere = file_ >= 0 && !fileLocked && errno == EWOULDBLOCK;
     }
-    const int why = errno;
-    if (taken == 0) {
+    if (!heldElsewhere && (folderLocked || fileLocked)) {
         outcome_ = Outcome::Taken;
-        struct stat st {};
-        if (!formerLockFile.empty() && formerLockFile.find('/') == std::string::npos &&
-            formerLockFile != kLockFileName &&
-            ::fstatat(dir, formerLockFile.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            ::unlinkat(dir, formerLockFile.c_str(), 0);
-        if (fd_ != dir)
-            ::close(dir);
+        removeFormerLockFile(folder_, formerLockFile);
+        if (!fileLocked)
+            closeIfOpen(file_);
         return;
     }
-    if (why == EWOULDBLOCK)
-        outcome_ = Outcome::HeldElsewhere;
-    if (fd_ >= 0 && fd_ != dir)
-        ::close(fd_);
-    ::close(dir);
-    fd_ = -1;
+    outcome_ = heldElsewhere ? Outcome::HeldElsewhere : Outcome::NotPossible;
+    closeIfOpen(file_);
+    closeIfOpen(folder_);
 }
 
 FolderLock::~FolderLock()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    closeIfOpen(file_);
+    closeIfOpen(folder_);
 }
