@@ -1,9 +1,12 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
 #include "common/globals.h"
 #include "ui/pagesetup.h"
 #include "ui/pictures.h"
@@ -53,8 +56,13 @@ TEST(PageSetUp, KeepsTheConfirmedSetupAndStartsFromIt)
     Globals::gPageSettings.clear();
 }
 
-// The pictures are kept for the whole run, so one test walks through it in order.
-TEST(Pictures, LoadOnceFromTheResourcesAndRetryWhileMissing)
+// The pictures are kept for the whole run of a program, so what a picture
+// function gives depends on every call before it in the process: a test that
+// ran earlier, or this one in an earlier round of --gtest_repeat, leaves them
+// kept. The walk therefore runs in a fresh copy of the test program, where no
+// picture has been asked for yet, and in order.
+namespace {
+void walkThroughThePictures()
 {
     QTemporaryDir resources;
     SpecialFolder::SetResources(resources.path());
@@ -85,5 +93,28 @@ TEST(Pictures, LoadOnceFromTheResourcesAndRetryWhileMissing)
         EXPECT_EQ(p->Image().height(), s.height);
         EXPECT_EQ(s.get(), p);
     }
-    SpecialFolder::SetResources(QString());
+}
+
+// Runs the walk and ends the process, 0 when it met no failure. The child of
+// a death test reports nothing itself; its standard error is what the test
+// shows, so each failure is written there.
+[[noreturn]] void walkAndExit()
+{
+    ::testing::TestPartResultArray failures;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter keep(&failures);
+        walkThroughThePictures();
+    }
+    for (int i = 0; i < failures.size(); ++i) {
+        const ::testing::TestPartResult& f = failures.GetTestPartResult(i);
+        std::fprintf(stderr, "%s:%d: %s\n", f.file_name() ? f.file_name() : "", f.line_number(), f.message());
+    }
+    std::exit(failures.size() == 0 ? 0 : 1);
+}
+}
+
+TEST(Pictures, LoadOnceFromTheResourcesAndRetryWhileMissing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");   // a fresh process, not a fork of this one
+    EXPECT_EXIT(walkAndExit(), ::testing::ExitedWithCode(0), "");
 }

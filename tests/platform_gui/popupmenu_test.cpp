@@ -63,7 +63,10 @@ TEST(PopupMenu, ARowTooWideShowsShortenedInTheMiddleAndWholeAsTooltip)
     for (const std::string& row : rows)
         menu.AddRow(row);
     EXPECT_TRUE(menu.toolTip().isEmpty());   // nothing chosen yet
-    TestSupport::expectEveryRowReadable(&menu);
+    // The 248-byte name is wider than the screen, so even the open list,
+    // which Qt widens to its rows, cuts it.
+    TestSupport::expectReached(TestSupport::expectEveryRowReadable(&menu),
+                               {rows[1], rows[2], rows[3], rows[4], rows[5]}, {rows[2]});
     for (int r = 0; r < menu.ListCount(); ++r) {
         menu.SetListIndex(r);
         EXPECT_EQ(menu.Text(), rows[r]);
@@ -79,7 +82,8 @@ TEST(PopupMenu, ARowTooWideShowsShortenedInTheMiddleAndWholeAsTooltip)
     TestSupport::expectChosenRowReadable(&menu);
     EXPECT_TRUE(menu.toolTip().isEmpty());
     menu.resize(60, 20);
-    TestSupport::expectEveryRowReadable(&menu);
+    TestSupport::expectReached(TestSupport::expectEveryRowReadable(&menu),
+                               {rows[1], rows[2], rows[3], rows[4], rows[5]}, {rows[2]});
     menu.DeleteAllRows();
     EXPECT_TRUE(menu.toolTip().isEmpty());
 }

@@ -7,6 +7,10 @@
 // its whole text as its tooltip. expectEveryRowReadable: both, for every row
 // chosen in turn as the user chooses it; the chosen row is put back.
 // expectEveryPopUpReadable: the same for every pop-up of a window.
+// Each tells which rows it found shortened or cut (Reached), and a test checks
+// its long rows are among them: Qt widens the open list to fit its rows (up to
+// the screen's width), so a row merely long is never cut there and the
+// open-list check would otherwise pass without testing anything.
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -14,6 +18,8 @@
 #include <QHelpEvent>
 #include <QProxyStyle>
 #include <QToolTip>
+#include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 #include "platform/core/text.h"
@@ -23,6 +29,29 @@ namespace TestSupport {
 
 // A category name of 60 characters.
 inline const std::string kLongCategory = "Soups, Stews and Chowders Made at Home from Fresh Vegetables";
+
+// The rows (as stored) that a check found shortened in the closed menu and
+// too wide for their line in the open list.
+struct Reached {
+    std::set<std::string> shortened, cutInOpenList;
+    Reached& operator+=(const Reached& other)
+    {
+        shortened.insert(other.shortened.begin(), other.shortened.end());
+        cutInOpenList.insert(other.cutInOpenList.begin(), other.cutInOpenList.end());
+        return *this;
+    }
+};
+
+// The check met each of `shortened` shortened when chosen, and each of `cut`
+// cut in the open list, so it tested their tooltips.
+inline void expectReached(const Reached& reached, std::initializer_list<std::string> shortened,
+                          std::initializer_list<std::string> cut)
+{
+    for (const std::string& row : shortened)
+        EXPECT_EQ(reached.shortened.count(row), 1u) << "never shown shortened: " << row;
+    for (const std::string& row : cut)
+        EXPECT_EQ(reached.cutInOpenList.count(row), 1u) << "never cut in the open list: " << row;
+}
 
 // The application's style, keeping every item text it draws and where.
 class DrawnTextStyle : public QProxyStyle {
@@ -58,7 +87,7 @@ inline void expectWholeOrShortenedInTheMiddle(const QString& shown, const QStrin
     EXPECT_LT(head.size() + tail.size(), whole.size()) << shown.toStdString();
 }
 
-inline void expectChosenRowReadable(PopupMenu* menu)
+inline void expectChosenRowReadable(PopupMenu* menu, Reached* reached = nullptr)
 {
     const QString whole = ToDisplay(menu->Text());
     SCOPED_TRACE(menu->objectName().toStdString() + " row " + std::to_string(menu->ListIndex()) + " \"" +
@@ -72,22 +101,27 @@ inline void expectChosenRowReadable(PopupMenu* menu)
     EXPECT_LE(menu->fontMetrics().horizontalAdvance(shown), area.width()) << shown.toStdString();
     EXPECT_TRUE(menu->rect().contains(area));
     expectWholeOrShortenedInTheMiddle(shown, whole);
-    if (shown != whole)
+    if (shown != whole) {
         EXPECT_EQ(menu->toolTip().toStdString(), whole.toStdString());
-    else
+        if (reached)
+            reached->shortened.insert(menu->Text());
+    } else {
         EXPECT_TRUE(menu->toolTip().isEmpty()) << menu->toolTip().toStdString();
+    }
 }
 
-// What hovering over a row of the open list shows as its tooltip.
+// What hovering over a row of the open list shows as its tooltip. A tooltip
+// hidden earlier stays up a moment, so only one this hover showed counts.
 inline QString rowToolTip(QAbstractItemView* list, const QModelIndex& row)
 {
+    list->scrollTo(row);
     const QPoint at = list->visualRect(row).center();
     QHelpEvent hover(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
     QApplication::sendEvent(list->viewport(), &hover);
-    return QToolTip::isVisible() ? QToolTip::text() : QString();
+    return hover.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
-inline void expectOpenListReadable(PopupMenu* menu)
+inline void expectOpenListReadable(PopupMenu* menu, Reached* reached = nullptr)
 {
     SCOPED_TRACE(menu->objectName().toStdString() + " open");
     menu->showPopup();
@@ -98,28 +132,33 @@ inline void expectOpenListReadable(PopupMenu* menu)
         EXPECT_EQ(index.data().toString(), whole);
         if (list->fontMetrics().horizontalAdvance(whole) > list->visualRect(index).width()) {
             EXPECT_EQ(rowToolTip(list, index).toStdString(), whole.toStdString()) << row;
+            if (reached)
+                reached->cutInOpenList.insert(menu->List(row));
         }
     }
     menu->hidePopup();
     QToolTip::hideText();
 }
 
-inline void expectEveryRowReadable(PopupMenu* menu)
+[[nodiscard]] inline Reached expectEveryRowReadable(PopupMenu* menu)
 {
+    Reached reached;
     const int chosen = menu->ListIndex();
     for (int row = 0; row < menu->ListCount(); ++row) {
         menu->SetListIndex(row);
-        expectChosenRowReadable(menu);
+        expectChosenRowReadable(menu, &reached);
     }
     menu->SetListIndex(chosen);
-    expectOpenListReadable(menu);
+    expectOpenListReadable(menu, &reached);
+    return reached;
 }
 
-
-inline void expectEveryPopUpReadable(const QWidget* content)
+[[nodiscard]] inline Reached expectEveryPopUpReadable(const QWidget* content)
 {
+    Reached reached;
     for (PopupMenu* menu : content->findChildren<PopupMenu*>())
-        expectEveryRowReadable(menu);
+        reached += expectEveryRowReadable(menu);
+    return reached;
 }
 
 }

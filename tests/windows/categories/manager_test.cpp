@@ -253,25 +253,32 @@ TEST_F(CategoryWindowsTest, ChildWindowsOneAtATime)
     EXPECT_TRUE(rec->messages.empty());
 }
 
-// Users with names of 80 and 248 bytes and a category of 60 characters: every
-// pop-up of the category windows shows each row whole or shortened in its
-// middle, whole as its tooltip, and the user chosen is the whole name.
+// Users with names of 80 and 248 bytes and categories of 60 characters and of
+// 255 bytes: every pop-up of the category windows shows each row whole or
+// shortened in its middle, whole as its tooltip, and the user chosen is the
+// whole name. The 248-byte name and the 255-byte category are wider than the
+// screen, so even the open list cuts them.
 TEST_F(CategoryWindowsTest, PopUpsShowLongNamesReadably)
 {
-    const std::string longest = TestSupport::longestName(248);
+    const std::string longest = TestSupport::longestName(248), longestCategory = TestSupport::longestName(255);
     Globals::gUserName = {"", "Ann", "Bob", TestSupport::longestName(80), longest};
     Globals::gUserCount = 4;
+    ASSERT_NE(Globals::gCatOrder[1], 0);
     Globals::gCategory[0] = TestSupport::kLongCategory;
+    Globals::gCategory[static_cast<size_t>(Globals::gCatOrder[1])] = longestCategory;
     ASSERT_TRUE(Globals::gCurrentData->saveCategories());
     manageCats* m = openManager();
-    TestSupport::expectEveryRowReadable(m->ui->CategoriesPopUp);
-    TestSupport::expectEveryRowReadable(m->ui->UserNamesPopUp);
+    TestSupport::expectReached(TestSupport::expectEveryRowReadable(m->ui->CategoriesPopUp),
+                               {TestSupport::kLongCategory, longestCategory}, {longestCategory});
+    TestSupport::expectReached(TestSupport::expectEveryRowReadable(m->ui->UserNamesPopUp),
+                               {TestSupport::longestName(80), longest}, {longest});
     m->ui->UserNamesPopUp->SetListIndex(3);
     EXPECT_EQ(m->ui->UserNamesPopUp->Text(), longest);
     EXPECT_EQ(m->importUser, longest);
     TestSupport::expectChosenRowReadable(m->ui->UserNamesPopUp);
     m->ui->renameCatsB->click();
-    TestSupport::expectEveryRowReadable(renameWindow()->ui->PopupMenu1);
+    TestSupport::expectReached(TestSupport::expectEveryRowReadable(renameWindow()->ui->PopupMenu1),
+                               {TestSupport::kLongCategory, longestCategory}, {longestCategory});
     EXPECT_EQ(app->loadedUser(), "Ann");
     EXPECT_TRUE(rec->messages.empty());
 }

@@ -409,11 +409,16 @@ TEST_F(BrowserTest, TheItemViewShowsOneCopyAtATime)
     EXPECT_FALSE(w->myDisplay->IsOpen());
 }
 
-// A category of 60 characters in the browser's category pop-up.
+// A category of 60 characters, too wide for the closed pop-up, and one of 255
+// bytes, wider than the screen and so cut even in the open list, in the
+// browser's category pop-up.
 TEST_F(BrowserTest, PopUpShowsALongCategoryReadably)
 {
+    const std::string longest = TestSupport::longestName(255);
     Globals::gCategory[static_cast<size_t>(Globals::gCatOrder[0])] = TestSupport::kLongCategory;
-    TestSupport::expectEveryPopUpReadable(open()->Content());
+    Globals::gCategory[static_cast<size_t>(Globals::gCatOrder[1])] = longest;
+    TestSupport::expectReached(TestSupport::expectEveryPopUpReadable(open()->Content()),
+                               {TestSupport::kLongCategory, longest}, {longest});
     EXPECT_EQ(typToShow->List(0), TestSupport::kLongCategory);
 }
 

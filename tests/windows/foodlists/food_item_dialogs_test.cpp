@@ -2,6 +2,7 @@
 // reaches the item and the list files, and how the dialogs close.
 #include "foodlists_fixture.h"
 #include "label_checks.h"
+#include "message_checks.h"
 #include "popup_checks.h"
 
 #include <QClipboard>
@@ -376,12 +377,18 @@ TEST_F(FoodItemDialogsTest, AnEntryThatIsNotThereIsNeitherShownNorStored)
     EXPECT_EQ(store().baseCount, 7);
 }
 
-// A category of 60 characters in the category pop-up of both dialogs.
+// A category of 60 characters, too wide for the closed pop-up, and one of 255
+// bytes, wider than the screen and so cut even in the open list, in the
+// category pop-up of both dialogs.
 TEST_F(FoodItemDialogsTest, PopUpsShowALongCategoryReadably)
 {
+    const std::string longest = TestSupport::longestName(255);
     Globals::gCategory[static_cast<size_t>(Globals::gCatOrder[0])] = TestSupport::kLongCategory;
-    TestSupport::expectEveryPopUpReadable(openAdd()->Content());
-    TestSupport::expectEveryPopUpReadable(openEdit("base", 1)->Content());
+    Globals::gCategory[static_cast<size_t>(Globals::gCatOrder[1])] = longest;
+    TestSupport::expectReached(TestSupport::expectEveryPopUpReadable(openAdd()->Content()),
+                               {TestSupport::kLongCategory, longest}, {longest});
+    TestSupport::expectReached(TestSupport::expectEveryPopUpReadable(openEdit("base", 1)->Content()),
+                               {TestSupport::kLongCategory, longest}, {longest});
 }
 
 TEST_F(FoodItemDialogsTest, LabelsShowTheirWholeText)

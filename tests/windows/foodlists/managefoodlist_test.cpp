@@ -397,19 +397,24 @@ TEST_F(ManagerTest, ActsOnlyOnTheUserItShows)
     EXPECT_EQ(bytes(file("Bob", "favorites")), bob);
 }
 
-// Users with names of 80 and 248 bytes and a category of 60 characters: both
-// pop-ups show each row whole or shortened in its middle, whole as its
-// tooltip, and the user chosen is the whole name.
+// Users with names of 80 and 248 bytes and categories of 60 characters and of
+// 255 bytes: both pop-ups show each row whole or shortened in its middle,
+// whole as its tooltip, and the user chosen is the whole name. The 248-byte
+// name and the 255-byte category are wider than the screen, so even the open
+// list cuts them.
 TEST_F(ManagerTest, PopUpsShowLongNamesReadably)
 {
-    const std::string longest = TestSupport::longestName(248);
+    const std::string longest = TestSupport::longestName(248), longestCategory = TestSupport::longestName(255);
     Globals::gUserName = {"", "Ann", "Bob", TestSupport::longestName(80), longest};
     Globals::gUserCount = 4;
     Globals::gCategory[kFirst] = TestSupport::kLongCategory;
+    Globals::gCategory[kSecond] = longestCategory;
     ASSERT_TRUE(store().saveCategories());
     manageFoodListW* w = open();
-    for (const char* menu : {"typToShow", "UserNamesPopUp"})
-        TestSupport::expectEveryRowReadable(ctl<PopupMenu>(w, menu));
+    TestSupport::expectReached(TestSupport::expectEveryRowReadable(ctl<PopupMenu>(w, "typToShow")),
+                               {TestSupport::kLongCategory, longestCategory}, {longestCategory});
+    TestSupport::expectReached(TestSupport::expectEveryRowReadable(ctl<PopupMenu>(w, "UserNamesPopUp")),
+                               {TestSupport::longestName(80), longest}, {longest});
     ctl<PopupMenu>(w, "UserNamesPopUp")->SetListIndex(3);
     EXPECT_EQ(ctl<PopupMenu>(w, "UserNamesPopUp")->Text(), longest);
     EXPECT_EQ(w->importUser, longest);

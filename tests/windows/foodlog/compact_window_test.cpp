@@ -3,6 +3,7 @@
 // following the front window, and the frames of both food log windows.
 #include "foodlog_fixture.h"
 #include "label_checks.h"
+#include "message_checks.h"
 #include "popup_checks.h"
 
 #include <QAction>
@@ -333,14 +334,20 @@ TEST_F(CompactTest, LabelsShowTheirWholeText)
     delete windows[2].second;
 }
 
-// A category of 60 characters in the category pop-up of both food log windows.
+// A category of 60 characters, too wide for the closed pop-up, and one of 255
+// bytes, wider than the screen and so cut even in the open list, in the
+// category pop-up of both food log windows.
 TEST_F(CompactTest, PopUpsShowALongCategoryReadably)
 {
+    const std::string longest = TestSupport::longestName(255);
     Globals::gCategory[static_cast<size_t>(Globals::gCatOrder[0])] = TestSupport::kLongCategory;
+    Globals::gCategory[static_cast<size_t>(Globals::gCatOrder[1])] = longest;
     foodLog* w = open();
-    TestSupport::expectEveryPopUpReadable(w->Content());
+    TestSupport::expectReached(TestSupport::expectEveryPopUpReadable(w->Content()),
+                               {TestSupport::kLongCategory, longest}, {longest});
     EXPECT_EQ(w->ui->typToShow->Text(), TestSupport::kLongCategory);
-    TestSupport::expectEveryPopUpReadable(fewerDetails(w)->Content());
+    TestSupport::expectReached(TestSupport::expectEveryPopUpReadable(fewerDetails(w)->Content()),
+                               {TestSupport::kLongCategory, longest}, {longest});
 }
 
 TEST_F(CompactTest, ShowsTheSourceListsAndEditsTheDayLikeTheDailyLog)
