@@ -18,6 +18,8 @@ namespace {
 const char* const kStoredText = "kvStoredText";
 // A button's width before its first caption given while the program runs.
 const char* const kDesignedWidth = "kvDesignedWidth";
+// The edge a button kept at its first fit; it keeps it however far it grows.
+const char* const kKeepsRightEdge = "kvKeepsRightEdge";
 
 void forgetStoredText(QLabel* label)
 {
@@ -195,6 +197,8 @@ void FitButtonToCaption(QPushButton* button)
     if (!designed.isValid()) {
         designed = button->width();
         button->setProperty(kDesignedWidth, designed);
+        const QWidget* window = button->parentWidget();
+        button->setProperty(kKeepsRightEdge, window && button->geometry().center().x() > window->width() / 2);
     }
     const int width = std::max(designed.toInt(), captionWidth(*button));
     if (width == button->width())
@@ -203,7 +207,6 @@ void FitButtonToCaption(QPushButton* button)
     button->setMinimumWidth(std::min(button->minimumWidth(), width));
     button->setMaximumWidth(std::max(button->maximumWidth(), width));
     const QRect now = button->geometry();
-    const QWidget* window = button->parentWidget();
-    const bool keepRight = window && now.center().x() > window->width() / 2;
+    const bool keepRight = button->property(kKeepsRightEdge).toBool();
     button->setGeometry(keepRight ? now.right() + 1 - width : now.left(), now.top(), width, now.height());
 }

@@ -44,8 +44,9 @@ void ShowFittedName(QLabel* label, const std::string& before, const std::string&
 // Gives a button a caption while the program runs and shows it whole: the
 // button grows to the caption's text in its font with the style's margins,
 // never narrower than the width it had when a caption was first given here
-// (its design). A button in the right half of its window keeps its right
-// edge, any other its left edge; top and height stay.
+// (its design). A button in the right half of its window at that first
+// caption keeps its right edge, any other its left edge, however far it grows
+// later; top and height stay.
 void SetButtonCaption(QPushButton* button, const std::string& caption);
 // The same for the caption the button has now, however it was set.
 void FitButtonToCaption(QPushButton* button);
