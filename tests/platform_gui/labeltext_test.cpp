@@ -1,4 +1,5 @@
-// Buttons that grow to the caption they are given.
+// Labels that show a name fitted to their width, and buttons that grow to
+// the caption they are given.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -6,6 +7,46 @@
 #include <QWidget>
 #include "label_checks.h"
 #include "platform/gui/labeltext.h"
+
+namespace {
+const std::string kLongName = "Snacks, nibbles and everything eaten between the main meals";
+}
+
+// A fitted name follows its label: shortened when the label narrows or its
+// font grows, whole again, with no tooltip, once it fits.
+TEST(FittedName, RefitsWhenTheLabelsWidthOrFontChanges)
+{
+    QWidget window;
+    window.resize(700, 100);
+    QLabel label(&window);
+    label.setGeometry(10, 10, 680, 20);
+    window.show();
+    ShowFittedName(&label, {}, kLongName);
+    const QString whole = QString::fromStdString(kLongName);
+    EXPECT_EQ(label.text(), whole);
+    EXPECT_EQ(label.toolTip(), "");
+
+    label.resize(150, 20);
+    EXPECT_NE(label.text(), whole);
+    TestSupport::expectShowsName(&label, kLongName);
+
+    label.resize(680, 20);
+    EXPECT_EQ(label.text(), whole);
+    EXPECT_EQ(label.toolTip(), "");
+
+    QFont big = label.font();
+    big.setPointSize(big.pointSize() * 3);
+    label.setFont(big);
+    EXPECT_NE(label.text(), whole);
+    TestSupport::expectShowsName(&label, kLongName);
+    EXPECT_EQ(LabelText(&label), kLongName);
+
+    // A text set plainly afterwards is left as it is.
+    SetLabelText(&label, "Breads");
+    label.resize(20, 20);
+    EXPECT_EQ(label.text(), "Breads");
+    EXPECT_EQ(label.toolTip(), "");
+}
 
 // A button given ever longer captions keeps the edge it kept at first (the
 // right one in the right half of its window, else the left one), even once it

@@ -36,8 +36,9 @@ void ShowWholeText(QLabel* label, const std::string& bytes, int maxWidth);
 // Shows before + name + after in a label of fixed size: lines broken where the
 // text breaks them and at the label's width, no more than its height holds.
 // When the whole text needs more, the name alone is shortened in the middle
-// with an ellipsis, just enough (never cut through a letter), and the whole
-// name is the label's tooltip; otherwise the label has no tooltip.
+// with an ellipsis, just enough (ShortenToFit), and the whole name is the
+// label's tooltip; otherwise the label has no tooltip. The label fits them
+// again whenever its size or font changes, until its text is set otherwise.
 void ShowFittedName(QLabel* label, const std::string& before, const std::string& name,
                     const std::string& after = {});
 
