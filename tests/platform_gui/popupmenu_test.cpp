@@ -4,6 +4,7 @@
 #include "message_checks.h"
 #include "platform/gui/popupmenu.h"
 #include "popup_checks.h"
+#include "shortened_checks.h"
 
 TEST(PopupMenu, FillingIsSilentCodeAlwaysRaisesChangeUserOnlyOnANewRow)
 {
@@ -38,6 +39,40 @@ TEST(PopupMenu, FillingIsSilentCodeAlwaysRaisesChangeUserOnlyOnANewRow)
     EXPECT_EQ(menu.List(0), "caf\x8e");
     menu.SetListIndex(-1);
     EXPECT_EQ(changes, 4);
+}
+
+// The closed menu keeps as many letters at each end of a row too wide for it
+// as fit, at every width, never cutting through a letter.
+TEST(PopupMenu, AShortenedRowKeepsAllThatFits)
+{
+    const std::string rows[] = {
+        TestSupport::kLongCategory,
+        "Cre\xCC\x81me bru\xCC\x82le\xCC\x81\xCC\xA3 and other desserts with accents on their letters",
+        "Pie \xF0\x9F\xA5\xA7\xF0\x9F\xA5\xA7\xF0\x9F\xA5\xA7 with cream \xF0\x9F\x8D\xA6\xF0\x9F\x8D\xA6 and more",
+        "Instant oatmeal, maple and brown sugar, packet",
+    };
+    QWidget window;
+    window.resize(500, 100);
+    PopupMenu menu(&window);
+    window.show();
+    for (const std::string& row : rows)
+        menu.AddRow(row);
+    const auto width = [&menu](const QString& s) { return qreal(menu.fontMetrics().horizontalAdvance(s)); };
+    int shortened = 0;
+    for (int w = 90; w <= 330; w += 9) {
+        menu.setGeometry(25, 20, w, 20);
+        for (int r = 0; r < menu.ListCount(); ++r) {
+            menu.SetListIndex(r);
+            const QString whole = ToDisplay(rows[r]);
+            const auto [area, shown] = TestSupport::drawnChosenRow(&menu);
+            if (shown == whole)
+                continue;
+            ++shortened;
+            TestSupport::expectShortenedNoMoreThanNeeded(shown, whole, width, area.width());
+            EXPECT_EQ(menu.toolTip().toStdString(), rows[r]);
+        }
+    }
+    EXPECT_GT(shortened, 30);
 }
 
 // Rows too wide for the menu: the closed menu shows the chosen one shortened

@@ -7,7 +7,9 @@
 // check box and radio button caption shows whole beside its indicator.
 // expectCaptionWhole: a push button's caption shows whole inside its frame.
 // expectNameShortenedToFit: a name too long for its label is shortened in the
-// middle, and no more than it must be.
+// middle, and no more than it must be. expectShowsName: a label that shows a
+// name shows it whole where it fits, else shortened so, the whole name then its
+// tooltip.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -25,6 +27,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <string>
+#include "platform/core/text.h"
 
 namespace TestSupport {
 
@@ -226,6 +229,33 @@ inline void expectNameShortenedToFit(const QLabel* label, const QString& head, c
         line.left(at + 1) + after.left(std::max<qsizetype>(1, after.size() - blanksAfter)) + line.mid(at + 1);
     EXPECT_GT(width(moreStart), room) << "room for one more letter: " << moreStart.toStdString();
     EXPECT_GT(width(moreEnd), room) << "room for one more letter: " << moreEnd.toStdString();
+}
+
+// A label showing a stored name, measured with the label's own font as it lays
+// the text out: every line within its width and, together, its height; the
+// name whole with no tooltip, or shortened in its middle no more than it must
+// be with the whole name as its tooltip.
+inline void expectShowsName(const QLabel* label, const std::string& name)
+{
+    const QString whole = ToDisplay(name);
+    SCOPED_TRACE(label->objectName().toStdString() + " showing \"" + name + "\"");
+    const QFontMetricsF fm(label->font());
+    const QRect room = label->contentsRect();
+    const QStringList lines = label->text().split('\n');
+    for (QString line : lines) {
+        while (line.endsWith(' '))
+            line.chop(1);
+        EXPECT_LE(fm.horizontalAdvance(line), room.width()) << line.toStdString();
+    }
+    EXPECT_LE((lines.size() - 1) * fm.lineSpacing() + fm.height(), std::max<qreal>(room.height(), fm.height()))
+        << label->text().toStdString();
+    if (!label->text().contains(QChar(0x2026))) {
+        EXPECT_EQ(label->text().split('\n').join(' ').simplified(), whole.simplified());
+        EXPECT_EQ(label->toolTip().toStdString(), "");
+        return;
+    }
+    expectNameShortenedToFit(label, QString(), whole, QString());
+    EXPECT_EQ(label->toolTip().toStdString(), whole.toStdString());
 }
 
 }

@@ -8,10 +8,14 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMimeData>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainterPath>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTextDocument>
 #include <QToolTip>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,13 +93,82 @@ inline bool dragRow(Listbox& list, int from, int to)
     return list.topLevelItem(to) == item;
 }
 
-// The text a cell of a plain column shows, as the style lays it out in the
-// column's width: whole, or cut short with "…".
-inline QString shownCellText(const Listbox& list, int row, int column)
+// A paint device that keeps the texts painted on it and where they start, in
+// the resolution of the widget painted.
+class DrawnTexts : public QPaintDevice {
+public:
+    struct Text {
+        QPointF at;
+        QString text;
+    };
+    explicit DrawnTexts(const QWidget& like) : like_(like), engine_(*this) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    std::vector<Text> texts;
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return like_.width();
+        case PdmHeight: return like_.height();
+        case PdmDpiX: case PdmPhysicalDpiX: return like_.logicalDpiX();
+        case PdmDpiY: case PdmPhysicalDpiY: return like_.logicalDpiY();
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        case PdmWidthMM: return like_.widthMM();
+        case PdmHeightMM: return like_.heightMM();
+        case PdmNumColors: return like_.colorCount();
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(DrawnTexts& to) : QPaintEngine(QPaintEngine::AllFeatures), to_(to) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & QPaintEngine::DirtyTransform)
+                transform_ = state.transform();
+        }
+        void drawTextItem(const QPointF& at, const QTextItem& item) override
+        {
+            to_.texts.push_back({transform_.map(at), item.text()});
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        Type type() const override { return QPaintEngine::User; }
+
+    private:
+        DrawnTexts& to_;
+        QTransform transform_;
+    };
+    const QWidget& like_;
+    mutable Engine engine_;
+};
+
+// The text a cell shows, as the list paints it: whole, or cut short with "…".
+inline QString shownCellText(Listbox& list, int row, int column)
 {
-    const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
-    const QString text = list.topLevelItem(row)->text(column);
-    return QFontMetrics(list.font()).elidedText(text, list.textElideMode(), list.columnWidth(column) - 2 * margin);
+    QTreeWidgetItem* item = list.topLevelItem(row);
+    list.scrollToItem(item);
+    const QRect cell(list.columnViewportPosition(column), list.visualItemRect(item).top(), list.columnWidth(column),
+                     list.visualItemRect(item).height());
+    DrawnTexts drawn(*list.viewport());
+    list.viewport()->render(&drawn);
+    std::vector<DrawnTexts::Text> inCell;
+    for (const DrawnTexts::Text& t : drawn.texts)
+        if (cell.contains(t.at.toPoint()))
+            inCell.push_back(t);
+    std::sort(inCell.begin(), inCell.end(), [](const auto& a, const auto& b) { return a.at.x() < b.at.x(); });
+    QString shown;
+    for (const DrawnTexts::Text& t : inCell)
+        shown += t.text;
+    return shown;
 }
 
 // What resting the mouse on a cell shows: the tooltip's text, read as plain

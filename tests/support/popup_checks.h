@@ -87,17 +87,30 @@ inline void expectWholeOrShortenedInTheMiddle(const QString& shown, const QStrin
     EXPECT_LT(head.size() + tail.size(), whole.size()) << shown.toStdString();
 }
 
+<<<<<<< HEAD
 inline void expectChosenRowReadable(PopupMenu* menu, Reached* reached = nullptr)
+=======
+// The chosen row as the closed menu draws it, and where; empty, with a test
+// failure, when it draws other than one text.
+inline DrawnTextStyle::Text drawnChosenRow(PopupMenu* menu)
 {
-    const QString whole = ToDisplay(menu->Text());
-    SCOPED_TRACE(menu->objectName().toStdString() + " row " + std::to_string(menu->ListIndex()) + " \"" +
-                 whole.toStdString() + "\"");
     DrawnTextStyle style;
     menu->setStyle(&style);
     menu->grab();
     menu->setStyle(QApplication::style());
-    ASSERT_EQ(style.drawn.size(), 1u);
-    const auto& [area, shown] = style.drawn.front();
+    EXPECT_EQ(style.drawn.size(), 1u);
+    return style.drawn.size() == 1 ? style.drawn.front() : DrawnTextStyle::Text{};
+}
+
+inline void expectChosenRowReadable(PopupMenu* menu)
+>>>>>>> h-labels
+{
+    const QString whole = ToDisplay(menu->Text());
+    SCOPED_TRACE(menu->objectName().toStdString() + " row " + std::to_string(menu->ListIndex()) + " \"" +
+                 whole.toStdString() + "\"");
+    const auto [area, shown] = drawnChosenRow(menu);
+    if (area.isNull())
+        return;
     EXPECT_LE(menu->fontMetrics().horizontalAdvance(shown), area.width()) << shown.toStdString();
     EXPECT_TRUE(menu->rect().contains(area));
     expectWholeOrShortenedInTheMiddle(shown, whole);

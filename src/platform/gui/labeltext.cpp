@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -12,19 +13,33 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include "platform/core/text.h"
+#include "platform/gui/shortentext.h"
 
 namespace {
 // The stored text of a label whose shown text may be broken or shortened.
 const char* const kStoredText = "kvStoredText";
+// What a fitted label shows: the texts before and after the name and the name,
+// kept to fit them again when the label's size or font changes.
+const char* const kFittedParts = "kvFittedParts";
 // A button's width before its first caption given while the program runs.
 const char* const kDesignedWidth = "kvDesignedWidth";
+// The edge a button kept at its first fit; it keeps it however far it grows.
+const char* const kKeepsRightEdge = "kvKeepsRightEdge";
 
 void forgetStoredText(QLabel* label)
 {
     if (!label->property(kStoredText).isValid())
         return;
     label->setProperty(kStoredText, QVariant());
+    label->setProperty(kFittedParts, QVariant());
     label->setToolTip(QString());
+}
+
+QByteArray bytesOf(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
+std::string textOf(const QVariant& bytes)
+{
+    const QByteArray b = bytes.toByteArray();
+    return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
 }
 
@@ -40,8 +55,7 @@ std::string LabelText(const QLabel* label)
     const QVariant stored = label->property(kStoredText);
     if (!stored.isValid())
         return FromTyped(label->text());
-    const QByteArray bytes = stored.toByteArray();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    return textOf(stored);
 }
 
 void SetLabelColor(QLabel* label, const QColor& color)
@@ -121,47 +135,51 @@ QString PlainToolTip(const QString& text)
     return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
+namespace {
+// Shows a fitted label's parts as its size and font allow now.
+void fitName(QLabel* label)
+{
+    const QVariantList parts = label->property(kFittedParts).toList();
+    if (parts.size() != 3)
+        return;
+    const QString head = ToDisplay(textOf(parts[0])), name = ToDisplay(textOf(parts[1])),
+                  tail = ToDisplay(textOf(parts[2]));
+    const QString fitted =
+        ShortenToFit(name, [&](const QString& n) { return !brokenToFit(*label, head + n + tail).isNull(); });
+    // Nothing of the name fits: the rest of the text is shown, broken to the width.
+    label->setText(fitted.isNull() ? BreakToWidth(head + tail, label->font(), label->contentsRect().width())
+                                   : brokenToFit(*label, head + fitted + tail));
+    label->setToolTip(fitted == name ? QString() : PlainToolTip(name));
+}
+
+// Fits a label's name again when its size or font changes; a label whose text
+// was set otherwise since has no parts and is left alone.
+class Refitter : public QObject {
+public:
+    static constexpr const char* kName = "kvRefitter";
+    explicit Refitter(QLabel* label) : QObject(label)
+    {
+        setObjectName(QLatin1String(kName));
+        label->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)
+            fitName(static_cast<QLabel*>(watched));
+        return false;
+    }
+};
+}
+
 void ShowFittedName(QLabel* label, const std::string& before, const std::string& name, const std::string& after)
 {
-    const std::string whole = before + name + after;
     label->setWordWrap(false);
     label->setTextFormat(Qt::PlainText);
-    label->setProperty(kStoredText, QByteArray(whole.data(), static_cast<qsizetype>(whole.size())));
-    const QString head = ToDisplay(before), shownName = ToDisplay(name), tail = ToDisplay(after);
-    QString shown = brokenToFit(*label, head + shownName + tail);
-    if (!shown.isNull()) {
-        label->setToolTip(QString());
-        label->setText(shown);
-        return;
-    }
-    // As many of the name's first and last letters as fit around an ellipsis:
-    // both ends grown together, then each alone, so that no side has room for
-    // one more (Qt's elision grows both together and can leave that room).
-    const std::vector<qsizetype> cuts = LetterCuts(shownName);
-    const qsizetype count = static_cast<qsizetype>(cuts.size()) - 1;
-    const auto shortened = [&](qsizetype front, qsizetype back) {
-        return brokenToFit(*label, head + shownName.left(cuts[static_cast<size_t>(front)]) + QChar(0x2026) +
-                                       shownName.mid(cuts[static_cast<size_t>(count - back)]) + tail);
-    };
-    qsizetype fits = 0, tooMany = count;   // letters kept, at least one left out
-    while (tooMany - fits > 1) {
-        const qsizetype mid = fits + (tooMany - fits) / 2;
-        if (shortened((mid + 1) / 2, mid / 2).isNull())
-            tooMany = mid;
-        else
-            fits = mid;
-    }
-    qsizetype front = (fits + 1) / 2, back = fits / 2;
-    while (front + back + 1 < count && !shortened(front + 1, back).isNull())
-        ++front;
-    while (front + back + 1 < count && !shortened(front, back + 1).isNull())
-        ++back;
-    shown = shortened(front, back);
-    // Nothing of the name fits: the rest of the text is shown, broken to the width.
-    if (shown.isNull())
-        shown = BreakToWidth(head + tail, label->font(), label->contentsRect().width());
-    label->setToolTip(PlainToolTip(shownName));
-    label->setText(shown);
+    label->setProperty(kStoredText, bytesOf(before + name + after));
+    label->setProperty(kFittedParts, QVariantList{bytesOf(before), bytesOf(name), bytesOf(after)});
+    if (!label->findChild<QObject*>(QLatin1String(Refitter::kName), Qt::FindDirectChildrenOnly))
+        new Refitter(label);
+    fitName(label);
 }
 
 namespace {
@@ -195,6 +213,8 @@ void FitButtonToCaption(QPushButton* button)
     if (!designed.isValid()) {
         designed = button->width();
         button->setProperty(kDesignedWidth, designed);
+        const QWidget* window = button->parentWidget();
+        button->setProperty(kKeepsRightEdge, window && button->geometry().center().x() > window->width() / 2);
     }
     const int width = std::max(designed.toInt(), captionWidth(*button));
     if (width == button->width())
@@ -203,7 +223,6 @@ void FitButtonToCaption(QPushButton* button)
     button->setMinimumWidth(std::min(button->minimumWidth(), width));
     button->setMaximumWidth(std::max(button->maximumWidth(), width));
     const QRect now = button->geometry();
-    const QWidget* window = button->parentWidget();
-    const bool keepRight = window && now.center().x() > window->width() / 2;
+    const bool keepRight = button->property(kKeepsRightEdge).toBool();
     button->setGeometry(keepRight ? now.right() + 1 - width : now.left(), now.top(), width, now.height());
 }

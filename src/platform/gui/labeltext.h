@@ -36,16 +36,18 @@ void ShowWholeText(QLabel* label, const std::string& bytes, int maxWidth);
 // Shows before + name + after in a label of fixed size: lines broken where the
 // text breaks them and at the label's width, no more than its height holds.
 // When the whole text needs more, the name alone is shortened in the middle
-// with an ellipsis, just enough (never cut through a letter), and the whole
-// name is the label's tooltip; otherwise the label has no tooltip.
+// with an ellipsis, just enough (ShortenToFit), and the whole name is the
+// label's tooltip; otherwise the label has no tooltip. The label fits them
+// again whenever its size or font changes, until its text is set otherwise.
 void ShowFittedName(QLabel* label, const std::string& before, const std::string& name,
                     const std::string& after = {});
 
 // Gives a button a caption while the program runs and shows it whole: the
 // button grows to the caption's text in its font with the style's margins,
 // never narrower than the width it had when a caption was first given here
-// (its design). A button in the right half of its window keeps its right
-// edge, any other its left edge; top and height stay.
+// (its design). A button in the right half of its window at that first
+// caption keeps its right edge, any other its left edge, however far it grows
+// later; top and height stay.
 void SetButtonCaption(QPushButton* button, const std::string& caption);
 // The same for the caption the button has now, however it was set.
 void FitButtonToCaption(QPushButton* button);

@@ -6,6 +6,7 @@
 #include <QStyleOptionComboBox>
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
+#include "platform/gui/shortentext.h"
 
 namespace {
 constexpr int kBytesRole = Qt::UserRole + 1;
@@ -81,7 +82,8 @@ QString PopupMenu::fitted(const QString& text) const
     QComboBox::initStyleOption(&option);
     // The style draws the chosen row one pixel inside each side of its field.
     const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    return fontMetrics().elidedText(text, Qt::ElideMiddle, field.width() - 2);
+    const QFontMetrics fm = fontMetrics();
+    return ShortenToFit(text, [&](const QString& s) { return fm.horizontalAdvance(s) <= field.width() - 2; });
 }
 
 void PopupMenu::initStyleOption(QStyleOptionComboBox* option) const

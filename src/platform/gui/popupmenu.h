@@ -6,10 +6,10 @@
 // Change every time, even to the row already chosen; a user's choice raises it
 // when the row differs.
 // A row too wide for the closed menu shows there shortened in its middle with
-// an ellipsis (never cut through a letter) and is the menu's tooltip while
-// chosen; in the open list such a row has its whole text as its tooltip. What
-// the program reads back (List, Text) is always the whole row. The menu's
-// tooltip is its own: it follows the chosen row.
+// an ellipsis (ShortenToFit, the rule of every shortened text) and is the
+// menu's tooltip while chosen; in the open list such a row has its whole text
+// as its tooltip. What the program reads back (List, Text) is always the whole
+// row. The menu's tooltip is its own: it follows the chosen row.
 #include <functional>
 #include <string>
 #include <QComboBox>

@@ -61,7 +61,7 @@ void editCategoriesW::PopupMenu1_Change()
 {
     const int32_t id = chosenId();
     if (id >= 0)
-        SetLabelText(ui->originalName, gCategory[static_cast<size_t>(id)]);
+        ShowFittedName(ui->originalName, {}, gCategory[static_cast<size_t>(id)]);
 }
 
 void editCategoriesW::PBaccept_Action()

@@ -167,7 +167,7 @@ template <class Form>
 void foodItemForm<Form>::commitName()
 {
     foodName = ui->foodNameEF->Text();
-    SetLabelText(ui->foodNameST, foodName);
+    ShowFittedName(ui->foodNameST, {}, foodName);
     foodNameEF_MouseExit();
 }
 

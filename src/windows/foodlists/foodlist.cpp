@@ -299,13 +299,13 @@ void foodList::displayFoodItem(int32_t index, const std::string& which)
         return;
     const foodItemPtr item = Globals::gCurrentData->copyItem(*entry);
     Ui::displayFoodItem& v = *view->ui;
-    SetLabelText(v.foodNameST, item->name);
+    ShowFittedName(v.foodNameST, {}, item->name);
     SetLabelText(v.caloriesST, oneDecimal(item->kiloCalories));
     SetLabelText(v.fatST, oneDecimal(item->fatGrams));
     SetLabelText(v.fiberST, oneDecimal(item->fiberGrams));
     SetLabelText(v.proteinST, oneDecimal(item->protienGrams));
     SetLabelText(v.sugarST, oneDecimal(item->sugarGrams));
     SetLabelText(v.carbsST, oneDecimal(item->carbGrams));
-    SetLabelText(v.foodTypST, SourceLists::CategoryName(item->foodTypIndex));
+    ShowFittedName(v.foodTypST, {}, SourceLists::CategoryName(item->foodTypIndex));
     SetLabelText(v.servSizeST, servingsMath::servingSizeText(*item));
 }

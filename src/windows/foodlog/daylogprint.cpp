@@ -1,6 +1,5 @@
 #include "windows/foodlog/daylogprint.h"
 #include <algorithm>
-#include <vector>
 #include <QString>
 #include "common/daytotals.h"
 #include "common/globals.h"
@@ -38,26 +37,9 @@ std::string fitToWidth(const Graphics& g, const std::string& text, double maxWid
 {
     if (g.StringWidth(text) <= maxWidth)
         return text;
-    // Shorten the text as shown, cutting only between letters, so an accent or
-    // a surrogate pair stays with its letter.
-    const QString shown = ToDisplay(text);
-    const std::vector<qsizetype> cuts = LetterCuts(shown);
-    const qsizetype count = static_cast<qsizetype>(cuts.size()) - 1;
-    const QString ellipsis(QChar(0x2026));
-    for (qsizetype keep = count - 1; keep > 0; --keep) {
-        const qsizetype fromEnd = where == Shorten::InMiddle ? keep / 2 : 0;
-        QString head = shown.left(cuts[static_cast<size_t>(keep - fromEnd)]);
-        QString tail = shown.mid(cuts[static_cast<size_t>(count - fromEnd)]);
-        // Blanks beside the ellipsis show nothing.
-        while (head.endsWith(QLatin1Char(' ')))
-            head.chop(1);
-        while (tail.startsWith(QLatin1Char(' ')))
-            tail.remove(0, 1);
-        const std::string cut = FromTyped(head + ellipsis + tail);
-        if (g.StringWidth(cut) <= maxWidth)
-            return cut;
-    }
-    return FromTyped(ellipsis);
+    const QString shown = ShortenToFit(
+        ToDisplay(text), [&](const QString& s) { return g.StringWidth(FromTyped(s)) <= maxWidth; }, where);
+    return FromTyped(shown.isNull() ? QString(QChar(0x2026)) : shown);
 }
 
 namespace {

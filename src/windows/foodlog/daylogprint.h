@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include "common/records.h"
+#include "platform/gui/shortentext.h"
 
 class Graphics;
 class PrinterSetup;
@@ -45,7 +46,6 @@ bool printDayLog(const DayLogContent& content);
 std::string dayLogServingsText(const foodItem& item);
 
 // text, or as much of it as fits maxWidth with an ellipsis where it was cut
-// (at its end, or in its middle keeping both ends), measured in g's present
-// font. The cut never splits a letter.
-enum class Shorten { AtEnd, InMiddle };
+// (at its end, or in its middle keeping both ends: ShortenToFit), measured in
+// g's present font; the ellipsis alone when nothing more fits.
 std::string fitToWidth(const Graphics& g, const std::string& text, double maxWidth, Shorten where = Shorten::AtEnd);

@@ -98,7 +98,7 @@ void editServingW::reCalculateItem()
 void editServingW::rePopulateTxtFields()
 {
     const foodItem& item = *tempItem;
-    SetLabelText(ui->foodNameST, item.name);
+    ShowFittedName(ui->foodNameST, {}, item.name);
     SetLabelText(ui->caloriesST, oneDecimal(item.kiloCalories));
     SetLabelText(ui->fatST, oneDecimal(item.fatGrams));
     SetLabelText(ui->fiberST, oneDecimal(item.fiberGrams));
@@ -107,7 +107,7 @@ void editServingW::rePopulateTxtFields()
     SetLabelText(ui->carbsST, oneDecimal(item.carbGrams));
     const auto& names = Globals::gCategory;
     const int32_t id = item.foodTypIndex;
-    SetLabelText(ui->foodTypST, id >= 0 && id < static_cast<int32_t>(names.size()) ? names[id] : std::string());
+    ShowFittedName(ui->foodTypST, {}, id >= 0 && id < static_cast<int32_t>(names.size()) ? names[id] : std::string());
     SetLabelText(ui->servSizeST, servingsMath::servingSizeText(item));
 }
 

@@ -27,7 +27,7 @@ editFoodNameW::~editFoodNameW() = default;
 
 std::string editFoodNameW::init(const std::string& name)
 {
-    SetLabelText(ui->originalName, name);
+    ShowFittedName(ui->originalName, {}, name);
     ShowModal();
     return newText;
 }

@@ -6,6 +6,7 @@
 #include "listbox_checks.h"
 #include "keyboard.h"
 #include "message_checks.h"
+#include "popup_checks.h"
 
 namespace {
 using Names = std::vector<std::string>;
@@ -145,6 +146,26 @@ TEST_F(CategoryWindowsTest, ConfirmationsShowWholeWithTheLongestNames)
     r->ui->PBaccept->click();
     ASSERT_EQ(script.Shown().size(), 3u);
     EXPECT_EQ(Globals::gCategory[kRecipes], TestSupport::longestName(255));
+}
+
+// A category of 60 characters as the original name: within its label,
+// shortened between letters, the whole name as the tooltip; a short one
+// chosen next shows whole with no tooltip.
+TEST_F(CategoryWindowsTest, TheOriginalNameFitsItsLabel)
+{
+    Globals::gCategory[0] = TestSupport::kLongCategory;
+    manageCats* m = openManager();
+    m->ui->renameCatsB->click();
+    editCategoriesW* r = renameWindow();
+    for (int row = 0; row < r->ui->PopupMenu1->ListCount(); ++row)
+        if (r->ui->PopupMenu1->List(row) == TestSupport::kLongCategory)
+            r->ui->PopupMenu1->SetListIndex(row);
+    ASSERT_EQ(r->ui->PopupMenu1->Text(), TestSupport::kLongCategory);
+    TestSupport::expectShowsName(r->ui->originalName, TestSupport::kLongCategory);
+    EXPECT_EQ(LabelText(r->ui->originalName), TestSupport::kLongCategory);
+
+    r->ui->PopupMenu1->SetListIndex(r->ui->PopupMenu1->ListCount() - 1);
+    TestSupport::expectShowsName(r->ui->originalName, r->ui->PopupMenu1->Text());
 }
 
 TEST_F(CategoryWindowsTest, RenameEdges)

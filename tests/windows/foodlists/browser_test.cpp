@@ -6,6 +6,7 @@
 #include "message_checks.h"
 #include "check_lists.h"
 #include "listbox_checks.h"
+#include "shipped_foods.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -407,6 +408,27 @@ TEST_F(BrowserTest, TheItemViewShowsOneCopyAtATime)
     press("finishedPB");
     EXPECT_FALSE(windowOpenFlags::gDisplayFoodWOpen);
     EXPECT_FALSE(w->myDisplay->IsOpen());
+}
+
+// The longest shipped food name and a category of 60 characters in the item
+// view: each line within its label, shortened between letters, the whole name
+// as the tooltip.
+TEST_F(BrowserTest, TheItemViewFitsLongNames)
+{
+    const std::string name = TestSupport::longestShippedFoodName();
+    store().userBase[2]->name = name;
+    store().userBase[2]->foodTypIndex = kSnacks;
+    Globals::gCategory[kSnacks] = TestSupport::kLongCategory;
+    open();
+    typToShow->SetListIndex(typToShow->ListIndex());
+    check(base, name);
+    press("displayBaseItemPB");
+    ASSERT_TRUE(w->myDisplay);
+    const auto label = [&](const char* n) { return w->myDisplay->findChild<QLabel*>(n); };
+    TestSupport::expectShowsName(label("foodNameST"), name);
+    TestSupport::expectShowsName(label("foodTypST"), TestSupport::kLongCategory);
+    EXPECT_EQ(LabelText(label("foodNameST")), name);
+    EXPECT_EQ(LabelText(label("foodTypST")), TestSupport::kLongCategory);
 }
 
 // A category of 60 characters, too wide for the closed pop-up, and one of 255

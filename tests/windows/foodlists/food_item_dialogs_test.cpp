@@ -4,6 +4,7 @@
 #include "label_checks.h"
 #include "message_checks.h"
 #include "popup_checks.h"
+#include "shipped_foods.h"
 
 #include <QClipboard>
 #include <QEnterEvent>
@@ -375,6 +376,20 @@ TEST_F(FoodItemDialogsTest, AnEntryThatIsNotThereIsNeitherShownNorStored)
     }
     EXPECT_EQ(baseBytes(), base);
     EXPECT_EQ(store().baseCount, 7);
+}
+
+// The name typed shows above the form within its label, the whole name as the
+// tooltip where it is shortened.
+TEST_F(FoodItemDialogsTest, TheNameShownFitsItsLabel)
+{
+    for (const std::string& name : {TestSupport::longestShippedFoodName(), TestSupport::longestName(255)}) {
+        auto d = openAdd();
+        const Form u(d.get());
+        paste(u.field("foodNameEF"), ToDisplay(name));
+        key(u.field("foodNameEF"), Qt::Key_Return);
+        EXPECT_EQ(LabelText(u.label("foodNameST")), name);
+        TestSupport::expectShowsName(u.label("foodNameST"), name);
+    }
 }
 
 // A category of 60 characters, too wide for the closed pop-up, and one of 255

@@ -17,6 +17,7 @@
 #include "platform/gui/graphics.h"
 #include "platform/gui/printing.h"
 #include "recording_graphics.h"
+#include "shortened_checks.h"
 #include "modal_script.h"
 #include "windows/foodlog/daylogprint.h"
 
@@ -346,6 +347,23 @@ TEST(DayLogPrint, ShortenedTextsKeepWholeLetters)
             }
         }
     }
+}
+
+// A text shortened in its middle keeps as many letters at each end as fit.
+TEST(DayLogPrint, ShortenedInTheMiddleKeepsAllThatFits)
+{
+    RecordingGraphics g;
+    g.SetTextSize(10);
+    const std::string texts[] = {
+        TestSupport::longestName(248),
+        "Cre\xCC\x81me bru\xCC\x82le\xCC\x81\xCC\xA3 " + std::string(40, 'x') + " a\xCC\x81\xCC\xA3\xCC\x8A",
+        "Instant oatmeal, maple and brown sugar, packet",
+    };
+    const auto width = [&g](const QString& s) { return g.StringWidth(FromTyped(s)); };
+    for (const std::string& text : texts)
+        for (double room = 40; room < g.StringWidth(text); room += 5)
+            TestSupport::expectShortenedNoMoreThanNeeded(ToDisplay(fitToWidth(g, text, room, Shorten::InMiddle)),
+                                                        ToDisplay(text), width, room);
 }
 
 class PrintDialogs : public ::testing::Test {

@@ -22,6 +22,8 @@
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
 #include "modal_script.h"
+#include "popup_checks.h"
+#include "shipped_foods.h"
 #include "platform/gui/popupmenu.h"
 #include "store/userdata.h"
 #include "windows/foodlog/editservingw.h"
@@ -436,6 +438,48 @@ TEST_F(EditServings, DialogShowsTheEntry)
     window->changeServing();
     EXPECT_DOUBLE_EQ(today().morning[1]->servings, 5.0);
     EXPECT_NEAR(today().morning[1]->kiloCalories, 501.12, 1e-9);
+}
+
+// The longest shipped food name and a category of 60 characters: each line
+// within its label, shortened between letters, the whole name as the tooltip.
+TEST_F(EditServings, LongNamesFitTheirLabels)
+{
+    const std::string name = TestSupport::longestShippedFoodName();
+    Globals::gCategory[kFruit] = TestSupport::kLongCategory;
+    today().morning[1] = food(name, kFruit, 100);
+    script.Answer([&](Window& w) {
+        editServingW& d = servings(w);
+        TestSupport::expectShowsName(d.ui->foodNameST, name);
+        TestSupport::expectShowsName(d.ui->foodTypST, TestSupport::kLongCategory);
+        EXPECT_EQ(LabelText(d.ui->foodNameST), name);
+        EXPECT_EQ(LabelText(d.ui->foodTypST), TestSupport::kLongCategory);
+        // A new servings count shows the labels again, still fitted.
+        d.ui->servWholePopUp->SetListIndex(3);
+        TestSupport::expectShowsName(d.ui->foodNameST, name);
+        TestSupport::expectShowsName(d.ui->foodTypST, TestSupport::kLongCategory);
+        d.ui->Save->click();
+    });
+    window->changeServing();
+}
+
+// The name dialog offers the food's name in a label of its own.
+TEST_F(FoodLogFixture, TheNameDialogFitsTheLongestShippedName)
+{
+    const std::string name = TestSupport::longestShippedFoodName();
+    data->addFoodItem(food(name, kMiscellaneous, 120), "base");
+    showCategory(kFruit);
+    showCategory(kMiscellaneous);
+    pick(window->ui->baseListSelOne, name);
+    script.Answer([&](Window& w) {
+        auto& d = dynamic_cast<editFoodNameW&>(w);
+        TestSupport::expectShowsName(d.ui->originalName, name);
+        EXPECT_EQ(LabelText(d.ui->originalName), name);
+        d.ui->PBCancelChange->click();
+    });
+    script.Answer(okUnchanged());
+    window->addABaseFood();
+    ASSERT_EQ(today().morningCount, 1);
+    EXPECT_EQ(today().morning[1]->name, name);
 }
 
 TEST_F(EditServings, EntryWithoutServingsRescalesAsOneServing)

@@ -1,0 +1,86 @@
+// Labels that show a name fitted to their width, and buttons that grow to
+// the caption they are given.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+#include "label_checks.h"
+#include "platform/gui/labeltext.h"
+
+namespace {
+const std::string kLongName = "Snacks, nibbles and everything eaten between the main meals";
+}
+
+// A fitted name follows its label: shortened when the label narrows or its
+// font grows, whole again, with no tooltip, once it fits.
+TEST(FittedName, RefitsWhenTheLabelsWidthOrFontChanges)
+{
+    QWidget window;
+    window.resize(700, 100);
+    QLabel label(&window);
+    label.setGeometry(10, 10, 680, 20);
+    window.show();
+    ShowFittedName(&label, {}, kLongName);
+    const QString whole = QString::fromStdString(kLongName);
+    EXPECT_EQ(label.text(), whole);
+    EXPECT_EQ(label.toolTip(), "");
+
+    label.resize(150, 20);
+    EXPECT_NE(label.text(), whole);
+    TestSupport::expectShowsName(&label, kLongName);
+
+    label.resize(680, 20);
+    EXPECT_EQ(label.text(), whole);
+    EXPECT_EQ(label.toolTip(), "");
+
+    QFont big = label.font();
+    big.setPointSize(big.pointSize() * 3);
+    label.setFont(big);
+    EXPECT_NE(label.text(), whole);
+    TestSupport::expectShowsName(&label, kLongName);
+    EXPECT_EQ(LabelText(&label), kLongName);
+
+    // A text set plainly afterwards is left as it is.
+    SetLabelText(&label, "Breads");
+    label.resize(20, 20);
+    EXPECT_EQ(label.text(), "Breads");
+    EXPECT_EQ(label.toolTip(), "");
+}
+
+// A button given ever longer captions keeps the edge it kept at first (the
+// right one in the right half of its window, else the left one), even once it
+// has grown across the middle.
+TEST(ButtonCaption, AGrowingButtonKeepsTheEdgeItKeptFirst)
+{
+    struct Case {
+        const char* where;
+        QRect design;
+        bool keepsRight;
+    };
+    const Case cases[] = {
+        {"right half", {330, 20, 80, 20}, true},
+        {"left half", {90, 20, 80, 20}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        QWidget window;
+        window.resize(500, 100);
+        QPushButton button(&window);
+        button.setGeometry(c.design);
+        std::string caption = "Save";
+        for (int i = 0; i < 40 && button.width() < 360; ++i) {
+            caption += " and more";
+            SetButtonCaption(&button, caption);
+            TestSupport::expectCaptionWhole(&button);
+            if (c.keepsRight)
+                EXPECT_EQ(button.geometry().right(), c.design.right()) << caption;
+            else
+                EXPECT_EQ(button.x(), c.design.x()) << caption;
+            EXPECT_EQ(button.y(), c.design.y());
+            EXPECT_EQ(button.height(), c.design.height());
+        }
+        // The button crossed the middle of its window.
+        EXPECT_EQ(button.geometry().center().x() < window.width() / 2, c.keepsRight);
+    }
+}
