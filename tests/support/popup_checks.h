@@ -87,9 +87,6 @@ inline void expectWholeOrShortenedInTheMiddle(const QString& shown, const QStrin
     EXPECT_LT(head.size() + tail.size(), whole.size()) << shown.toStdString();
 }
 
-<<<<<<< HEAD
-inline void expectChosenRowReadable(PopupMenu* menu, Reached* reached = nullptr)
-=======
 // The chosen row as the closed menu draws it, and where; empty, with a test
 // failure, when it draws other than one text.
 inline DrawnTextStyle::Text drawnChosenRow(PopupMenu* menu)
@@ -102,8 +99,7 @@ inline DrawnTextStyle::Text drawnChosenRow(PopupMenu* menu)
     return style.drawn.size() == 1 ? style.drawn.front() : DrawnTextStyle::Text{};
 }
 
-inline void expectChosenRowReadable(PopupMenu* menu)
->>>>>>> h-labels
+inline void expectChosenRowReadable(PopupMenu* menu, Reached* reached = nullptr)
 {
     const QString whole = ToDisplay(menu->Text());
     SCOPED_TRACE(menu->objectName().toStdString() + " row " + std::to_string(menu->ListIndex()) + " \"" +
