@@ -1,12 +1,10 @@
 #include "app/app.h"
 
-#include <algorithm>
-#include <cstdio>
-
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/folderitem.h"
 #include "platform/core/folderlock.h"
+#include "platform/core/standarderror.h"
 #include "platform/core/text.h"
 #include "platform/gui/application.h"
 #include "store/userdata.h"
@@ -25,15 +23,6 @@ std::function<Window*()>& mainWindowMaker()
 {
     static std::function<Window*()> maker;
     return maker;
-}
-
-// One line on standard error, so that a start from a terminal shows at once
-// why the program quits.
-void sayOnStandardError(std::string line)
-{
-    std::replace(line.begin(), line.end(), '\r', ' ');
-    std::fprintf(stderr, "kavora: %s\n", line.c_str());
-    std::fflush(stderr);
 }
 
 void setRandomSayingSettings()

@@ -1,11 +1,11 @@
 #include "startup/display.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <QByteArray>
 #include <QList>
 #include <QtGlobal>
+#include "platform/core/standarderror.h"
 
 namespace {
 bool set(const char* value)
@@ -38,12 +38,6 @@ std::string ownPath()
     return error ? std::string("kavora") : exe.string();
 }
 
-void say(const std::string& message)
-{
-    std::fputs(("kavora: " + message + "\n").c_str(), stderr);
-    std::fflush(stderr);
-}
-
 QtMessageHandler qtHandler = nullptr;
 
 void reportPlatformFailure(QtMsgType type, const QMessageLogContext& context, const QString& text)
@@ -54,7 +48,7 @@ void reportPlatformFailure(QtMsgType type, const QMessageLogContext& context, co
     }
     // The one abort while the Qt application is made: no window system.
     const char* display = std::getenv("DISPLAY");
-    say("the window system could not be started" +
+    sayOnStandardError("the window system could not be started" +
         (set(display) ? " on the display \"" + std::string(display) + "\"" : std::string()) + "; " +
         virtualScreen(ownPath()));
     std::_Exit(1);
@@ -82,7 +76,7 @@ void RequireDisplay()
     const std::string message = NoDisplayMessage([](const char* name) { return std::getenv(name); }, ownPath());
     if (message.empty())
         return;
-    say(message);
+    sayOnStandardError(message);
     std::exit(1);
 }
 
