@@ -171,7 +171,7 @@ TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
     socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
     ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     const std::string wayland = "XDG_RUNTIME_DIR=" + runtime.path().toStdString();
-    const std::string none = "there is no display (DISPLAY is not set)" + kVirtualScreen + program();
+    const std::string none = "there is no display (DISPLAY is unset or empty)" + kVirtualScreen + program();
     const Case cases[] = {
         {"no display", {wayland}, "qt.qpa.xcb: could not connect to display ", none},
         {"an empty display, X11 asked for", {wayland, "DISPLAY=", "QT_QPA_PLATFORM=xcb"},

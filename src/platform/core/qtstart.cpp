@@ -71,19 +71,21 @@ std::string virtualScreenCommand(const std::vector<std::string>& command)
     bool inSettings = true;
     for (const std::string& word : command) {
         inSettings = inSettings && isAssignment(word);
-        if (inSettings)
-            settings += word.substr(0, word.find('=') + 1) + shellQuoted(word.substr(word.find('=') + 1)) + " ";
-        else
-            rest += " " + shellQuoted(word);
+        if (inSettings) {
+            const size_t value = word.find('=') + 1;
+            settings.append(word, 0, value).append(shellQuoted(word.substr(value))).append(" ");
+        } else {
+            rest.append(" ").append(shellQuoted(word));
+        }
     }
-    return settings + "xvfb-run -a -s '-screen 0 1280x1024x24'" + rest;
+    return settings.append("xvfb-run -a -s '-screen 0 1280x1024x24'").append(rest);
 }
 
 std::string advice(const Watch& watch)
 {
     if (!watch.displayFailed || watch.pluginFailed)
         return {};
-    const std::string what = watch.display.empty() ? std::string("there is no display (DISPLAY is not set)")
+    const std::string what = watch.display.empty() ? std::string("there is no display (DISPLAY is unset or empty)")
                                                    : "the display \"" + watch.display + "\" cannot be reached";
     return what + "; without a desktop, start it on a virtual screen (Debian packages xvfb and xauth): " +
            virtualScreenCommand(watch.command);
