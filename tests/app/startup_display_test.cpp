@@ -165,11 +165,11 @@ TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
     // Where a Wayland compositor would listen without WAYLAND_DISPLAY naming
     // it: bound, not listening, so that a Wayland plug-in is refused at once.
     const std::string socketPath = runtime.path().toStdString() + "/wayland-0";
-    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const int waylandSocket = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::bind(waylandSocket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     const std::string wayland = "XDG_RUNTIME_DIR=" + runtime.path().toStdString();
     const std::string none = "there is no display (DISPLAY is unset or empty)" + kVirtualScreen + program();
     const Case cases[] = {
@@ -189,7 +189,7 @@ TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
     };
     for (const Case& c : cases)
         expectEnding(c);
-    ::close(socket);
+    ::close(waylandSocket);
 }
 
 TEST(QtStart, OnADisplayThatAnswersOnlyQtSaysWhatFailed)

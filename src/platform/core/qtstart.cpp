@@ -21,6 +21,7 @@ struct Watch {
     bool pluginFailed = false;    // some platform failed for another reason
 };
 Watch* gWatch = nullptr;
+const char* const kCouldNotConnect = "could not connect to display";
 
 bool startsWith(const QString& text, const char* head)
 {
@@ -31,8 +32,8 @@ void note(Watch& watch, const char* category, const QString& text)
 {
     if (!category)
         return;
-    if (std::strcmp(category, "qt.qpa.xcb") == 0 && startsWith(text, "could not connect to display")) {
-        watch.display = text.mid(int(std::strlen("could not connect to display"))).trimmed().toStdString();
+    if (std::strcmp(category, "qt.qpa.xcb") == 0 && startsWith(text, kCouldNotConnect)) {
+        watch.display = text.mid(qsizetype(std::strlen(kCouldNotConnect))).trimmed().toStdString();
         watch.displayPending = true;
         return;
     }
