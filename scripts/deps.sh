@@ -42,7 +42,7 @@ what="the Debian packages ${missing[*]}"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null 2>&1; then
-    echo "deps.sh: missing: $what. Installing them needs root and there is no sudo: run ./scripts/deps.sh${1:+ $1} once as root (or install sudo as root with 'apt-get install sudo' and add yourself to the sudo group), then run this again." >&2
+    echo "deps.sh: missing: $what. Installing them needs root and there is no sudo: run ./scripts/deps.sh${1:+ $1} once as root, then run this again. Or let $(id -un) use sudo; only root can add a user to the sudo group, so as root: 'apt-get update && apt-get install sudo' and 'adduser $(id -un) sudo' (it holds from $(id -un)'s next login)." >&2
     exit 1
   fi
   echo "deps.sh: installing with sudo: $what" >&2

@@ -1,15 +1,14 @@
 #include <optional>
 #include <QCoreApplication>
 #include "app/app.h"
-#include "startup/display.h"
+#include "platform/core/qtstart.h"
 #include "startup/startup.h"
 
 int main(int argc, char** argv)
 {
-    RequireDisplay();
-    std::optional<PlatformFailureReport> report(std::in_place);
+    std::optional<QtStartWatch> watch(std::in_place);
     KavoraApplication application(argc, argv);
-    report.reset();
+    watch.reset();
     // What the window system shows on untitled windows.
     QCoreApplication::setApplicationName(QStringLiteral("Kavora"));
     InstallGuiSeams();

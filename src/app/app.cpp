@@ -1,12 +1,10 @@
 #include "app/app.h"
 
-#include <algorithm>
-#include <cstdio>
-
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/folderitem.h"
 #include "platform/core/folderlock.h"
+#include "platform/core/standarderror.h"
 #include "platform/core/text.h"
 #include "platform/gui/application.h"
 #include "store/userdata.h"
@@ -16,8 +14,8 @@ namespace {
 class App* gApp = nullptr;
 const char* const kNewUser = "New User";
 const char* const kDataFolderName = "kavora Data";
-// The lock file earlier builds kept in the data folder; the folder itself is
-// locked now, and the file is removed where it is found.
+// The lock file earlier builds kept in the data folder; it means nothing to
+// the lock now taken, and is removed where it is found.
 const char* const kFormerDataLockName = ".kavora.lock";
 const char* const kAlreadyRunning = "Kavora is already running for this data folder.\r"
                                     "Only one copy can use a diary at a time; this one will quit.";
@@ -25,15 +23,6 @@ std::function<Window*()>& mainWindowMaker()
 {
     static std::function<Window*()> maker;
     return maker;
-}
-
-// One line on standard error, so that a start from a terminal shows at once
-// why the program quits.
-void sayOnStandardError(std::string line)
-{
-    std::replace(line.begin(), line.end(), '\r', ' ');
-    std::fprintf(stderr, "kavora: %s\n", line.c_str());
-    std::fflush(stderr);
 }
 
 std::string dataFolderError(const FolderItemPtr& data, const std::string& problem)

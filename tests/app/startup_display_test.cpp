@@ -1,18 +1,24 @@
-// A start without a display, or with one that cannot be reached, says so and
-// how to start the program on a virtual screen, and ends with status 1,
-// instead of Qt's abort with advice to reinstall.
+// Qt's start, as the program and scripts/run.sh's check meet it: Qt tries the
+// window system itself; when it cannot start, Qt's own lines stay, at most one
+// line of advice that fits what happened follows, and the program ends with
+// status 1. Where Qt starts, nothing is printed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QTemporaryDir>
 #include "child_guard.h"
-#include "startup/display.h"
 
 namespace {
 struct Ending {
@@ -20,9 +26,9 @@ struct Ending {
     std::string errors;
 };
 
-// Runs the program with the given environment and the sanitizers' settings
-// only; how it ended and what it wrote on standard error.
-Ending runProgram(std::vector<std::string> env)
+// Runs a program with the given arguments and environment, and the
+// sanitizers' settings only; how it ended and what it wrote on standard error.
+Ending runProgram(const char* program, std::vector<std::string> args, std::vector<std::string> env)
 {
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
         if (const char* value = std::getenv(name))
@@ -35,12 +41,14 @@ Ending runProgram(std::vector<std::string> env)
         ::dup2(err[1], STDERR_FILENO);
         ::close(err[0]);
         ::close(err[1]);
-        std::vector<char*> envp;
+        std::vector<char*> envp, argv{const_cast<char*>(program)};
         for (std::string& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(KAVORA_EXECUTABLE), nullptr};
-        ::execve(KAVORA_EXECUTABLE, argv, envp.data());
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execve(program, argv.data(), envp.data());
         ::_exit(127);
     }
     TestSupport::ChildGuard child(pid);
@@ -67,73 +75,167 @@ std::string unusedDisplay()
     return ":" + std::to_string(n);
 }
 
-const std::string kVirtualScreen = "without a desktop, start it on a virtual screen: xvfb-run -a -s '-screen 0 1280x1024x24' ";
-}
-
-TEST(StartWithoutDisplay, SaysHowToStartOnAVirtualScreenAndEnds)
-{
-    const std::string program = std::filesystem::canonical(KAVORA_EXECUTABLE).string();
-    const std::string none = "kavora: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set); " +
-                             kVirtualScreen + program + "\n";
-    const std::string unused = unusedDisplay();
-    const struct {
-        const char* what;
-        std::vector<std::string> env;
-        std::string lastLine;
-    } cases[] = {
-        {"an empty environment", {}, none},
-        {"empty display variables and the X11 platform", {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb"}, none},
-        {"a display nothing listens on", {"DISPLAY=" + unused},
-         "kavora: the window system could not be started on the display \"" + unused + "\"; " + kVirtualScreen +
-             program + "\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Ending ending = runProgram(c.env);
-        EXPECT_EQ(ending.status, 1) << ending.errors;
-        const size_t lastLine = ending.errors.rfind('\n', ending.errors.size() - 2);
-        EXPECT_EQ(ending.errors.substr(lastLine == std::string::npos ? 0 : lastLine + 1), c.lastLine)
-            << ending.errors;
-        EXPECT_EQ(ending.errors.find("Reinstalling"), std::string::npos) << ending.errors;
-    }
-}
-
-// A display, or a Qt platform that needs none (as the tests use), lets the
-// program start; a platform that needs one does not.
-TEST(StartWithoutDisplay, OnlyAPlatformThatNeedsADisplayIsRefused)
-{
-    const struct {
-        std::map<std::string, std::string> env;
-        bool refused;
-    } cases[] = {
-        {{}, true},
-        {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, true},
-        {{{"DISPLAY", ":0"}}, false},
-        {{{"WAYLAND_DISPLAY", "wayland-0"}}, false},
-        {{{"QT_QPA_PLATFORM", "offscreen"}}, false},
-        {{{"QT_QPA_PLATFORM", "offscreen:configfile=/tmp/screens.json"}}, false},
-        {{{"QT_QPA_PLATFORM", "minimal"}}, false},
-        {{{"QT_QPA_PLATFORM", "vnc:size=800x600"}}, false},
-        {{{"QT_QPA_PLATFORM", ""}}, true},
-        {{{"QT_QPA_PLATFORM", "xcb"}}, true},
-        {{{"QT_QPA_PLATFORM", "wayland;xcb"}}, true},
-        {{{"QT_QPA_PLATFORM", "wayland-egl"}}, true},
-        {{{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":1"}}, false},
-    };
-    for (const auto& c : cases) {
-        std::string what;
-        for (const auto& [name, value] : c.env)
-            what += name + "=" + value + " ";
-        SCOPED_TRACE(what);
-        const auto env = [&c](const char* name) -> const char* {
-            const auto it = c.env.find(name);
-            return it == c.env.end() ? nullptr : it->second.c_str();
-        };
-        const std::string message = NoDisplayMessage(env, "/opt/my Kavora/kavora");
-        EXPECT_EQ(!message.empty(), c.refused) << message;
-        if (c.refused) {
-            EXPECT_EQ(message, "there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set); " + kVirtualScreen +
-                                   "'/opt/my Kavora/kavora'");
+// An X server that answers: Xvfb on a display it chose free, for as long as
+// this lives. display() is "" when it could not be started.
+class VirtualScreen {
+public:
+    VirtualScreen()
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            const std::string fd = std::to_string(ready[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
         }
+        server_.emplace(pid);
+        ::close(ready[1]);
+        // Xvfb writes its display number once it takes connections.
+        std::string number;
+        pollfd wait{ready[0], POLLIN, 0};
+        char c;
+        while (::poll(&wait, 1, 30000) == 1 && ::read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(ready[0]);
+        if (!number.empty())
+            display_ = ":" + number;
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    std::optional<TestSupport::ChildGuard> server_;
+    std::string display_;
+};
+
+std::string program()
+{
+    return std::filesystem::canonical(KAVORA_EXECUTABLE).string();
+}
+
+const std::string kQtGaveUp = "This application failed to start because no Qt platform plugin could be initialized.";
+const std::string kVirtualScreen =
+    "; without a desktop, start it on a virtual screen (Debian packages xvfb and xauth): "
+    "xvfb-run -a -s '-screen 0 1280x1024x24' ";
+
+struct Case {
+    const char* what;
+    std::vector<std::string> env;
+    std::string qtSays;   // a line of Qt's own; "" where Qt starts
+    std::string advice;   // the program's one line after Qt's, "" for none
+};
+
+// Each case through the program and through run.sh's check (naming the
+// program): both end alike, Qt's lines kept. Where Qt starts, only the check
+// runs (the program would go on to open its diary) and nothing is printed.
+void expectEnding(const Case& c)
+{
+    SCOPED_TRACE(c.what);
+    const Ending check = runProgram(KAVORA_DISPLAYCHECK, {program()}, c.env);
+    if (c.qtSays.empty()) {
+        EXPECT_EQ(check.status, 0) << check.errors;
+        EXPECT_EQ(check.errors, "");
+        return;
+    }
+    const Ending ending = runProgram(KAVORA_EXECUTABLE, {}, c.env);
+    EXPECT_EQ(ending.status, 1) << ending.errors;
+    EXPECT_NE(ending.errors.find(c.qtSays + "\n"), std::string::npos) << ending.errors;
+    EXPECT_NE(ending.errors.find(kQtGaveUp), std::string::npos) << ending.errors;
+    const size_t ours = ending.errors.find("kavora: ");
+    if (c.advice.empty()) {
+        EXPECT_EQ(ours, std::string::npos) << ending.errors;
+    } else {
+        // One line, the last, after all of Qt's.
+        EXPECT_EQ(ending.errors.substr(std::min(ours, ending.errors.size())), "kavora: " + c.advice + "\n")
+            << ending.errors;
+    }
+    EXPECT_EQ(check.status, ending.status);
+    EXPECT_EQ(check.errors, ending.errors);
+}
+}
+
+TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
+{
+    const std::string unused = unusedDisplay();
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    // Where a Wayland compositor would listen without WAYLAND_DISPLAY naming
+    // it: bound, not listening, so that a Wayland plug-in is refused at once.
+    const std::string socketPath = runtime.path().toStdString() + "/wayland-0";
+    const int waylandSocket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(waylandSocket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string wayland = "XDG_RUNTIME_DIR=" + runtime.path().toStdString();
+    const std::string none = "there is no display (DISPLAY is unset or empty)" + kVirtualScreen + program();
+    const Case cases[] = {
+        {"no display", {wayland}, "qt.qpa.xcb: could not connect to display ", none},
+        {"an empty display, X11 asked for", {wayland, "DISPLAY=", "QT_QPA_PLATFORM=xcb"},
+         "qt.qpa.xcb: could not connect to display ", none},
+        {"a display that cannot be reached", {wayland, "DISPLAY=" + unused},
+         "qt.qpa.xcb: could not connect to display " + unused,
+         "the display \"" + unused + "\" cannot be reached" + kVirtualScreen + program()},
+        // Qt goes to Wayland itself; Debian's Qt lacks that plug-in, which is
+        // no matter for a virtual screen.
+        {"a Wayland socket without WAYLAND_DISPLAY", {wayland, "XDG_SESSION_TYPE=wayland"},
+         "qt.qpa.plugin: Could not find the Qt platform plugin \"wayland\" in \"\"", ""},
+        {"the offscreen platform", {wayland, "QT_QPA_PLATFORM=offscreen"}, "", ""},
+        {"the minimal platform", {wayland, "QT_QPA_PLATFORM=minimal"}, "", ""},
+        {"the vnc platform", {wayland, "QT_QPA_PLATFORM=vnc:size=800x600"}, "", ""},
+    };
+    for (const Case& c : cases)
+        expectEnding(c);
+    ::close(waylandSocket);
+}
+
+TEST(QtStart, OnADisplayThatAnswersOnlyQtSaysWhatFailed)
+{
+    const VirtualScreen screen;
+    if (screen.display().empty())
+        GTEST_SKIP() << "Xvfb could not be started (the Debian package xvfb, scripts/deps.sh)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string runtime = "XDG_RUNTIME_DIR=" + dir.path().toStdString();
+    // The X11 plug-in's own Qt library, broken: the plug-in cannot load.
+    std::ofstream(dir.path().toStdString() + "/libQt6XcbQpa.so.6") << "not a library";
+    const std::string display = "DISPLAY=" + screen.display();
+    const Case cases[] = {
+        {"a broken plug-in", {runtime, display, "LD_LIBRARY_PATH=" + dir.path().toStdString()},
+         "qt.qpa.plugin: Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found.", ""},
+        {"an X display", {runtime, display}, "", ""},
+        // X11 through XWayland, not Qt's warning for its missing Wayland plug-in.
+        {"a Wayland desktop with an X display", {runtime, display, "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-0"},
+         "", ""},
+    };
+    for (const Case& c : cases)
+        expectEnding(c);
+}
+
+// The advice names the command given to run.sh's check as a shell takes it
+// back, settings before xvfb-run.
+TEST(QtStart, TheAdviceNamesTheCommandAsAShellTakesItBack)
+{
+    const struct {
+        std::vector<std::string> command;
+        std::string named;
+    } cases[] = {
+        {{"./scripts/run.sh"}, "xvfb-run -a -s '-screen 0 1280x1024x24' ./scripts/run.sh"},
+        {{"/opt/my Kavora/kavora"}, "xvfb-run -a -s '-screen 0 1280x1024x24' '/opt/my Kavora/kavora'"},
+        {{"KAVORA_HOME=/home/a b/Kavora's", "scripts/run.sh"},
+         "KAVORA_HOME='/home/a b/Kavora'\\''s' xvfb-run -a -s '-screen 0 1280x1024x24' scripts/run.sh"},
+        {{"KAVORA_HOME=/srv/k", "A=1", "./run", "B=2"}, "KAVORA_HOME=/srv/k A=1 xvfb-run -a -s '-screen 0 1280x1024x24' ./run B=2"},
+    };
+    const std::string unused = unusedDisplay();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        const Ending check = runProgram(KAVORA_DISPLAYCHECK, c.command, {"DISPLAY=" + unused});
+        EXPECT_EQ(check.status, 1) << check.errors;
+        const std::string tail = "start it on a virtual screen (Debian packages xvfb and xauth): " + c.named + "\n";
+        ASSERT_GE(check.errors.size(), tail.size()) << check.errors;
+        EXPECT_EQ(check.errors.substr(check.errors.size() - tail.size()), tail) << check.errors;
     }
 }

@@ -1,0 +1,135 @@
+#include "qtstart.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <QByteArray>
+#include <QString>
+#include "standarderror.h"
+
+namespace {
+struct Watch {
+    QtMessageHandler previous = nullptr;
+    std::vector<std::string> command;
+    // X11 said it could not connect to `display` ("" when it was given
+    // none); Qt's line for that platform has not come yet.
+    bool displayPending = false;
+    std::string display;
+    bool displayFailed = false;   // some platform failed for its display
+    bool pluginFailed = false;    // some platform failed for another reason
+};
+Watch* gWatch = nullptr;
+const char* const kCouldNotConnect = "could not connect to display";
+
+bool startsWith(const QString& text, const char* head)
+{
+    return text.startsWith(QLatin1String(head));
+}
+
+void note(Watch& watch, const char* category, const QString& text)
+{
+    if (!category)
+        return;
+    if (std::strcmp(category, "qt.qpa.xcb") == 0 && startsWith(text, kCouldNotConnect)) {
+        watch.display = text.mid(qsizetype(std::strlen(kCouldNotConnect))).trimmed().toStdString();
+        watch.displayPending = true;
+        return;
+    }
+    if (std::strcmp(category, "qt.qpa.plugin") != 0)
+        return;
+    if (startsWith(text, "Could not load the Qt platform plugin") ||
+        startsWith(text, "Could not find the Qt platform plugin")) {
+        (watch.displayPending ? watch.displayFailed : watch.pluginFailed) = true;
+        watch.displayPending = false;
+    }
+}
+
+// The word as a shell takes it back; of NAME=value, the value.
+std::string shellQuoted(const std::string& word)
+{
+    const char* const plain = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._+-=:,@%";
+    if (!word.empty() && word.find_first_not_of(plain) == std::string::npos)
+        return word;
+    std::string quoted = "'";
+    for (char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+bool isAssignment(const std::string& word)
+{
+    const size_t equals = word.find('=');
+    return equals != std::string::npos && equals > 0 &&
+           word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") == equals &&
+           !std::isdigit(static_cast<unsigned char>(word[0]));
+}
+
+std::string virtualScreenCommand(const std::vector<std::string>& command)
+{
+    std::string settings, rest;
+    bool inSettings = true;
+    for (const std::string& word : command) {
+        inSettings = inSettings && isAssignment(word);
+        if (inSettings) {
+            const size_t value = word.find('=') + 1;
+            settings.append(word, 0, value).append(shellQuoted(word.substr(value))).append(" ");
+        } else {
+            rest.append(" ").append(shellQuoted(word));
+        }
+    }
+    return settings.append("xvfb-run -a -s '-screen 0 1280x1024x24'").append(rest);
+}
+
+std::string advice(const Watch& watch)
+{
+    if (!watch.displayFailed || watch.pluginFailed)
+        return {};
+    const std::string what = watch.display.empty() ? std::string("there is no display (DISPLAY is unset or empty)")
+                                                   : "the display \"" + watch.display + "\" cannot be reached";
+    return what + "; without a desktop, start it on a virtual screen (Debian packages xvfb and xauth): " +
+           virtualScreenCommand(watch.command);
+}
+
+void watchQtStart(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    Watch& watch = *gWatch;
+    watch.previous(type, context, text);
+    if (type != QtFatalMsg) {
+        note(watch, context.category, text);
+        return;
+    }
+    // Qt could not start: a missing window system is no crash.
+    const std::string line = advice(watch);
+    if (!line.empty())
+        sayOnStandardError(line);
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+std::string ownPath()
+{
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string("kavora") : exe.string();
+}
+}
+
+QtStartWatch::QtStartWatch() : QtStartWatch(std::vector<std::string>{ownPath()}) {}
+
+QtStartWatch::QtStartWatch(std::vector<std::string> command)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    gWatch = new Watch;
+    gWatch->command = std::move(command);
+    gWatch->previous = qInstallMessageHandler(watchQtStart);
+}
+
+QtStartWatch::~QtStartWatch()
+{
+    qInstallMessageHandler(gWatch->previous);
+    delete gWatch;
+    gWatch = nullptr;
+}

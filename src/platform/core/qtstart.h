@@ -1,0 +1,33 @@
+#pragma once
+// Qt's start, watched. Qt finds the window system itself (what it reads to
+// find the display is its own). When it cannot start, it aborts with advice to
+// reinstall the program, which is seldom the fault. While a QtStartWatch
+// lives, that abort keeps every line Qt printed, adds at most one line of its
+// own and ends the program with status 1:
+// - X11 was given no display: how to start the program on a virtual screen;
+// - X11 could not reach the display named: its name and the same advice;
+// - anything else (a plug-in missing or failing, also on a display that
+//   answers): nothing more, Qt's own lines say what failed.
+// What happened is read from Qt's own lines: each platform Qt tries that
+// fails gets one "qt.qpa.plugin" line, after X11's "qt.qpa.xcb: could not
+// connect to display ..." when the display was the reason.
+//
+// Made just before the Qt application, ended once it is made. Where a display
+// is named (DISPLAY) and no platform was asked for (QT_QPA_PLATFORM), it
+// asks Qt for X11: the windows are placed where they were designed, which
+// Wayland does not let a program do, and Debian's Qt has no Wayland plug-in
+// (on a Wayland desktop X11 is XWayland).
+#include <string>
+#include <vector>
+
+class QtStartWatch {
+public:
+    // The advice names the running program.
+    QtStartWatch();
+    // The advice names this command instead: its words, leading NAME=value
+    // words set for it (they go before xvfb-run).
+    explicit QtStartWatch(std::vector<std::string> command);
+    ~QtStartWatch();
+    QtStartWatch(const QtStartWatch&) = delete;
+    QtStartWatch& operator=(const QtStartWatch&) = delete;
+};
