@@ -2,8 +2,9 @@
 // The causes that make a save fail, made real for a test: a read-only folder,
 // an immutable folder, a missing folder, a folder in the file's place, a full
 // disk, a nearly full disk and a write that fails only when the file is closed
-// (a mount that writes at close, as NFS, SMB and FUSE ones can). Each is applied just before the save and lifted
-// right after it, so the test can then check that the save works again.
+// (a mount that writes at close, as NFS, SMB and FUSE ones can). Each is
+// applied just before the save and lifted right after it, so the test can then
+// check that the save works again.
 //
 // Root ignores permissions, so as root the read-only folder binds a filesystem
 // user of "nobody" for the duration of the save, and the disk cases use a small
