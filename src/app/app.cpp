@@ -25,6 +25,14 @@ std::function<Window*()>& mainWindowMaker()
     return maker;
 }
 
+// The data folder as it is named beside the program (a link the person put
+// there included); nullptr when the program's own folder is unknown.
+FolderItemPtr namedDataFolder()
+{
+    const FolderItemPtr appFolder = SpecialFolder::ApplicationFolder();
+    return appFolder ? appFolder->Child(kDataFolderName) : nullptr;
+}
+
 std::string dataFolderError(const FolderItemPtr& data, const std::string& problem)
 {
     return "Error in reading program data folder\r\"" + (data ? data->NativePath().toStdString() : std::string()) +
@@ -73,8 +81,7 @@ bool App::openDataFolder()
 {
     if (dataLock_ && dataLock_->outcome() == FolderLock::Outcome::Taken)
         return true;
-    const FolderItemPtr appFolder = SpecialFolder::ApplicationFolder();
-    const FolderItemPtr data = appFolder ? appFolder->Child(kDataFolderName) : nullptr;
+    const FolderItemPtr data = namedDataFolder();
     std::string problem = "the program's own folder is unknown";
     dataFolder_ = data ? data->UsableFolder(problem) : nullptr;
     if (!dataFolder_) {
@@ -111,7 +118,7 @@ bool App::dataFolderTakesTheStart()
     std::string problem;
     if ((!makesUserList && !makesUserFolder) || dataFolder_->CanMakeFilesIn(problem))
         return true;
-    cannotStart(dataFolderError(SpecialFolder::ApplicationFolder()->Child(kDataFolderName), problem), 1);
+    cannotStart(dataFolderError(namedDataFolder(), problem), 1);
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <vector>
 #include "app/app.h"
+#include "app/menu.h"
 #include "windows/categories/editcategoriesw.h"
 #include "windows/categories/managecats.h"
 #include "windows/categories/rearrangecatw.h"
@@ -34,7 +35,10 @@ inline void forgetAppWindows(class App& app)
     app.chooseUserWOpen = false;
 }
 
-// Deletes every top-level window, then restores the seams, the clock and the globals.
+// Deletes every top-level window, then restores the seams, the clock and the
+// globals. The shared menu no longer follows the window that was in front (a
+// window that turns an item off while it is in front leaves it off when it is
+// deleted without being closed).
 inline void tearDownWindows()
 {
     std::vector<QPointer<QWidget>> windows;
@@ -42,6 +46,7 @@ inline void tearDownWindows()
         windows.emplace_back(w);
     for (const QPointer<QWidget>& w : windows)
         delete w.data();
+    Menu().refreshEnabling();
     Seam::Reset();
     Date::SetClock(nullptr);
     Globals::resetToFirstValues();

@@ -172,14 +172,14 @@ std::string whyNotFollowed(int error)
     }
 }
 
+bool unnamedFilesRefused = false;
+
 // 0 when a file can be made in the folder, else why not. Tried for real: the
 // permission bits tell nothing of an immutable folder or a read-only mount,
 // and access(2) on NFS and FUSE mounts may answer other than the server would.
 // A file without a name (O_TMPFILE) leaves nothing even if the program is
 // killed; where the filesystem makes none (NFS), a hidden file is made and
 // removed.
-bool unnamedFilesRefused = false;
-
 int writeTrial(const QByteArray& folder)
 {
     int fd = -1;
