@@ -79,7 +79,8 @@ class App& App()
 // holds, ends the program with one message and nothing written.
 bool App::openDataFolder()
 {
-    if (dataLock_ && dataLock_->outcome() == FolderLock::Outcome::Taken)
+    if (dataLock_ && (dataLock_->outcome() == FolderLock::Outcome::Taken ||
+                      dataLock_->outcome() == FolderLock::Outcome::TakenOnThisComputer))
         return true;
     const FolderItemPtr data = namedDataFolder();
     std::string problem = "the program's own folder is unknown";
@@ -89,12 +90,6 @@ bool App::openDataFolder()
         return false;
     }
     dataLock_ = std::make_unique<FolderLock>(*dataFolder_, kFormerDataLockName);
-    if (dataLock_->outcome() == FolderLock::Outcome::NotPossible) {
-        // Nothing to lock with on this filesystem: the program works as it
-        // would without a lock, and the person is told what that means.
-        sayOnStandardError("the data folder \"" + dataFolder_->NativePath().toStdString() +
-                           "\" cannot be locked here; make sure that no other copy of Kavora uses it at the same time.");
-    }
     if (dataLock_->outcome() != FolderLock::Outcome::HeldElsewhere)
         return true;
     dataLock_.reset();
@@ -102,21 +97,51 @@ bool App::openDataFolder()
     return false;
 }
 
+// Without a lock that keeps every other copy out, the program works as it
+// would without one, and the person is told what that means once it runs.
+void App::sayWhatTheLockMisses() const
+{
+    const std::string folder = "the data folder \"" + dataFolder_->NativePath().toStdString() + "\"";
+    if (dataLock_->outcome() == FolderLock::Outcome::TakenOnThisComputer)
+        sayOnStandardError(folder + " can be locked on this computer only; make sure that no copy of Kavora on "
+                                    "another computer uses it at the same time.");
+    if (dataLock_->outcome() == FolderLock::Outcome::NotPossible)
+        sayOnStandardError(folder +
+                           " cannot be locked here; make sure that no other copy of Kavora uses it at the same time.");
+}
+
+// Which user this start opens, and what it writes once that user is open: the
+// first user on the list, else "New User" on a first run, and the preferences
+// and user list that name them.
+App::StartPlan App::planStart(bool userListMadeFromStartUser) const
+{
+    using namespace Globals;
+    StartPlan plan;
+    plan.user = gWhichUser;
+    plan.savesUserList = userListMadeFromStartUser;
+    if (plan.user == kNewUser && gUserCount > 0) {
+        plan.user = gUserName[1];
+        plan.firstUserOfTheList = true;
+        plan.writesPrefs = !prefsRefused_;
+    } else if (plan.user == kNewUser && gUserCount == 0) {
+        plan.firstRun = true;
+        plan.writesPrefs = !prefsRefused_;
+        plan.savesUserList = !userListRefused_;
+    }
+    return plan;
+}
+
 // A start that makes the user list or its user's folder in the data folder
 // needs to write there; one that finds them made only reads it (its user's
 // own folder may still be written). Checked before anything is written.
-bool App::dataFolderTakesTheStart()
+bool App::dataFolderTakesTheStart(const StartPlan& plan)
 {
-    using namespace Globals;
-    std::string user = gWhichUser;
-    if (user == kNewUser && gUserCount > 0)
-        user = gUserName[1];
-    const bool makesUserList = user == kNewUser && gUserCount == 0 && !userListRefused_;
-    const FolderItemPtr userFolder =
-        UserSwitch::isValidUserName(user) ? dataFolder_->Child(user + UserSwitch::kUserFolderSuffix) : nullptr;
+    const FolderItemPtr userFolder = UserSwitch::isValidUserName(plan.user)
+                                         ? dataFolder_->Child(plan.user + UserSwitch::kUserFolderSuffix)
+                                         : nullptr;
     const bool makesUserFolder = userFolder && !userFolder->Exists();
     std::string problem;
-    if ((!makesUserList && !makesUserFolder) || dataFolder_->CanMakeFilesIn(problem))
+    if ((!plan.savesUserList && !makesUserFolder) || dataFolder_->CanMakeFilesIn(problem))
         return true;
     cannotStart(dataFolderError(namedDataFolder(), problem), 1);
     return false;
@@ -146,38 +171,29 @@ void App::Event_Open()
     gUserCount = 0;
     gAppFolder = SpecialFolder::ApplicationFolder();
 
+    // Only read until the user is open: a start that cannot go on writes nothing.
     readPrefs();
     if (!gStartUser.empty())
         gWhichUser = gStartUser;
-
     gDataFolder = dataFolder_;
     gProgramDataFolder = gDataFolder->Child("programData");
-    if (!gProgramDataFolder->Exists())
-        gProgramDataFolder->CreateAsFolder();
-
-    readUserList();
-    if (!dataFolderTakesTheStart())
+    bool userListMadeFromStartUser = false;
+    loadUserList(userListMadeFromStartUser);
+    const StartPlan plan = planStart(userListMadeFromStartUser);
+    if (!dataFolderTakesTheStart(plan))
         return;
 
     // First run, or no start-up user: the first user on the list, else "New User".
     // A file that could not be read stays on disk as it was.
-    if (gWhichUser == kNewUser && gUserCount > 0) {
-        gWhichUser = gUserName[1];
-        gStartUser = gWhichUser;
+    gWhichUser = plan.user;
+    if (plan.firstUserOfTheList || plan.firstRun) {
+        gStartUser = plan.user;
         setRandomSayingSettings();
-        if (!prefsRefused_)
-            writePrefs();
     }
-    if (gWhichUser == kNewUser && gUserCount == 0) {
-        gStartUser = kNewUser;
+    if (plan.firstRun) {
         gUserCount = 1;
         Redim(gUserName, 1);
         gUserName[1] = kNewUser;
-        setRandomSayingSettings();
-        if (!prefsRefused_)
-            writePrefs();
-        if (!userListRefused_)
-            saveUserList();
     }
 
     // The main window places itself so that it ends on the screen after these
@@ -195,12 +211,19 @@ void App::Event_Open()
     mainWidth = myMainW->Width();
 
     // Without a user's store no window can work.
-    const std::string starting = gWhichUser;
     std::string refusal;
     if (!setCurrentUser(&refusal)) {
         myMainW->hide();   // a window without a user: nothing in it would work
-        cannotStart(refusal + "\rKavora cannot open the diary of \"" + starting + "\" and will quit.", 1);
+        cannotStart(refusal + "\rKavora cannot open the diary of \"" + plan.user + "\" and will quit.", 1);
+        return;
     }
+    if (!gProgramDataFolder->Exists())
+        gProgramDataFolder->CreateAsFolder();
+    if (plan.writesPrefs)
+        writePrefs();
+    if (plan.savesUserList)
+        saveUserList();
+    sayWhatTheLockMisses();
 }
 
 bool App::Event_UnhandledException(const std::exception_ptr& error)

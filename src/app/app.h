@@ -71,7 +71,10 @@ public:
     // found (a link in its place followed once) and locked for this copy of the
     // program, until the application object goes; when it cannot be used, or
     // another running copy holds it, a message, then quitting, with no file
-    // read or written and nothing in memory changed.
+    // read or written and nothing in memory changed. Until the user is open,
+    // files are only read: a start that cannot go on (a data folder it would
+    // have to write and cannot, a user it cannot open) writes nothing before it
+    // says so; the preferences and user list of a first run follow the user.
     virtual void Event_Open();
     // An error that nothing else caught: its message, then the program ends
     // with a non-zero status (the platform's catch does the same).
@@ -113,8 +116,18 @@ public:
     const std::string& scratchWisdom() const { return tempWisdom; }
 
 private:
+    struct StartPlan {
+        std::string user;                 // the user this start opens
+        bool firstUserOfTheList = false;  // no start-up user: the list's first becomes it
+        bool firstRun = false;            // no user at all: "New User" is made
+        bool writesPrefs = false;
+        bool savesUserList = false;
+    };
     bool openDataFolder();
-    bool dataFolderTakesTheStart();
+    void sayWhatTheLockMisses() const;
+    bool loadUserList(bool& madeFromStartUser);
+    StartPlan planStart(bool userListMadeFromStartUser) const;
+    bool dataFolderTakesTheStart(const StartPlan& plan);
     void cannotStart(const std::string& message, int status);
     bool closeFoodLogs();
     void closePreviousUsersWindows();

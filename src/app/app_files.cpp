@@ -135,8 +135,17 @@ bool App::saveUserList()
 
 bool App::readUserList()
 {
+    bool madeFromStartUser = false;
+    return loadUserList(madeFromStartUser) && (!madeFromStartUser || saveUserList());
+}
+
+// The list as the file holds it; where there is no file, made from the
+// start-up user in memory (`madeFromStartUser`), for the caller to save.
+bool App::loadUserList(bool& madeFromStartUser)
+{
     using namespace Globals;
     userListRefused_ = false;
+    madeFromStartUser = false;
     if (!gDataFolder || !gDataFolder->Exists()) {
         MsgBox("No data folder/ error location= App method readUserList");
         return false;
@@ -153,7 +162,8 @@ bool App::readUserList()
         gUserCount = 1;
         gUserName.assign(2, std::string());
         gUserName[1] = gStartUser;
-        return saveUserList();
+        madeFromStartUser = true;
+        return true;
     }
     const auto in = StoreFile::openForReading(*file, StoreFile::maxFileSize(2, kMaxUsers, 256));
     if (!in) {

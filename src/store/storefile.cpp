@@ -122,26 +122,36 @@ bool Writer::commit(bool report)
     return false;
 }
 
-FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name)
+namespace {
+std::string folderIsAt(const std::string& folder, const std::string& why, int error)
 {
-    FolderItemPtr f = parent ? parent->Child(name) : nullptr;
-    if (f && (f->Exists() || f->CreateAsFolder()) && f->Directory())
-        return f;
-    return nullptr;
+    return "The folder \"" + folder + "\" " + why + (error ? std::string(" (") + std::strerror(error) + ")" : "") + ".";
+}
 }
 
-std::string folderRefusal(const FolderItemPtr& parent, const std::string& name)
+FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal)
 {
-    const FolderItemPtr f = parent ? parent->Child(name) : nullptr;
+    refusal.clear();
+    FolderItemPtr f = parent ? parent->Child(name) : nullptr;
+    int error = 0;
+    if (f && (f->Exists() || f->CreateAsFolder(&error)) && f->Directory())
+        return f;
+    // Nothing in a folder that cannot be entered can be made or even looked at:
+    // that folder is at fault.
+    if (const int entry = parent ? parent->EntryError() : 0) {
+        refusal = folderIsAt(parent->NativePath().toStdString(), "cannot be entered", entry);
+        return nullptr;
+    }
     const std::string where = f ? f->NativePath().toStdString()
                                 : (parent ? parent->NativePath().toStdString() + "/" : std::string()) + name;
     const QFileInfo fi(f ? f->NativePath() : QString());
-    std::string why = "could not be made";
     if (f && fi.isSymLink())
-        why = "is a link to another place, and links are never followed";
+        refusal = folderIsAt(where, "is a link to another place, and links are never followed", 0);
     else if (f && fi.exists() && !fi.isDir())
-        why = "cannot be used: something that is not a folder has its name";
-    return "The folder \"" + where + "\" " + why + ".";
+        refusal = folderIsAt(where, "cannot be used: something that is not a folder has its name", 0);
+    else
+        refusal = folderIsAt(where, "could not be made", error);
+    return nullptr;
 }
 
 std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, uint64_t maxSize, bool* missing, FileStamp* stamp)

@@ -36,11 +36,11 @@ private:
 };
 
 // The folder `name` in `parent`, made when missing; nullptr when it cannot be
-// made or something other than a folder (a link above all) is in its place.
-FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name);
-// The first line of the message for a folder that folderIn refused: the folder,
-// and why (a link, something else in its place, or it could not be made).
-std::string folderRefusal(const FolderItemPtr& parent, const std::string& name);
+// made or something other than a folder (a link above all) is in its place,
+// with the first line of the message for it in `refusal`: the folder at fault
+// and why (a parent that cannot be entered, a link, something else in its
+// place, or it could not be made), with the system's reason where it gave one.
+FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal);
 
 // The file's whole content for parsing, opened read-only; nullptr after a message.
 // Given `missing`, a file that does not exist gives nullptr without a message and

@@ -33,9 +33,9 @@ FolderItemPtr yearFolder(int32_t year, std::string& refused)
     refused.clear();
     if (!Globals::gUserFolder)
         return nullptr;
-    FolderItemPtr folder = StoreFile::folderIn(Globals::gUserFolder, Str(year));
+    FolderItemPtr folder = StoreFile::folderIn(Globals::gUserFolder, Str(year), refused);
     if (!folder) {
-        refused = StoreFile::folderRefusal(Globals::gUserFolder, Str(year)) + "\rNothing can be saved for that year.";
+        refused += "\rNothing can be saved for that year.";
         MsgBox(refused);
     }
     return folder;

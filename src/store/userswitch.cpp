@@ -64,9 +64,10 @@ void refuse(const std::string& why, std::string* refusal, const std::string& not
 // The folder `name` in `parent`, made when missing; nullptr after a refusal.
 FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std::string* refusal)
 {
-    if (FolderItemPtr folder = StoreFile::folderIn(parent, name))
+    std::string why;
+    if (FolderItemPtr folder = StoreFile::folderIn(parent, name, why))
         return folder;
-    refuse(StoreFile::folderRefusal(parent, name), refusal, "The user was not changed.");
+    refuse(why, refusal, "The user was not changed.");
     return nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <functional>
 #include "platform/core/folderlock.h"
+#include "filesystem_answers.h"
 #include "save_blockers.h"
 
 namespace {
@@ -69,19 +70,13 @@ protected:
 
     void TearDown() override
     {
-        FolderLock::SetFolderLocker(nullptr);
+        FolderLock::SetLockers(nullptr);
         AppFixture::TearDown();
     }
 };
 
-int refusedAsOnNfs(int, int)
-{
-    errno = ENOLCK;
-    return -1;
-}
-// What a copy on a network folder is told of a lock on the folder: taken,
-// though only this machine sees it.
-int takenOnThisMachineAlone(int, int) { return 0; }
+using FilesystemAnswers::noLocksHere;
+using FilesystemAnswers::takenHereAlone;
 
 }
 
@@ -171,7 +166,9 @@ TEST_F(DataFolder, AFolderThatCannotBeUsedIsOneMessageAndNothingWritten)
 // Installed by root (the data folder and its shipped lists made then) and
 // started by someone who may not write there; or, as root, an immutable
 // folder: the first start could make neither the user list nor a user's
-// folder, so it is one message, and nothing written.
+// folder, so it is one message, and nothing written. Also where the
+// preferences already name a user: the missing user list made from them is
+// not saved before the check (nor is its failure shown first).
 TEST_F(DataFolder, AFolderThatCannotBeWrittenIsOneMessageAndNothingWritten)
 {
     struct Case {
@@ -183,22 +180,29 @@ TEST_F(DataFolder, AFolderThatCannotBeWrittenIsOneMessageAndNothingWritten)
         {SaveBlock::ImmutableFolder, "it cannot be written (Operation not permitted)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(saveBlockName(c.block));
-        if (c.block == SaveBlock::ImmutableFolder && ::geteuid() != 0)
-            continue;   // only root can make one
-        startAfresh();
-        makeDataFolder();
-        makeDefaults();
-        Globals::resetToFirstValues();
-        // Taken first: as root, the read-only case reads as "nobody".
-        const auto before = snapshot(root.path());
-        SaveBlocker blocker(c.block, userListFile(), nullptr, 0);
-        const std::string why = blocker.apply();
-        if (!why.empty())
-            GTEST_SKIP() << saveBlockName(c.block) << ": " << why;
-        expectRefused(c.problem);
-        blocker.lift();
-        EXPECT_EQ(snapshot(root.path()), before);
+        for (const bool prefsNameAUser : {false, true}) {
+            SCOPED_TRACE(std::string(saveBlockName(c.block)) + (prefsNameAUser ? ", preferences naming Ann" : ""));
+            if (c.block == SaveBlock::ImmutableFolder && ::geteuid() != 0)
+                continue;   // only root can make one
+            startAfresh();
+            makeDataFolder();
+            makeDefaults();
+            Globals::resetToFirstValues();
+            if (prefsNameAUser) {
+                Globals::gStartUser = "Ann";
+                ASSERT_TRUE(App().writePrefs());
+                Globals::resetToFirstValues();
+            }
+            // Taken first: as root, the read-only case reads as "nobody".
+            const auto before = snapshot(root.path());
+            SaveBlocker blocker(c.block, userListFile(), nullptr, 0);
+            const std::string why = blocker.apply();
+            if (!why.empty())
+                GTEST_SKIP() << saveBlockName(c.block) << ": " << why;
+            expectRefused(c.problem);
+            blocker.lift();
+            EXPECT_EQ(snapshot(root.path()), before);
+        }
     }
 }
 
@@ -231,10 +235,10 @@ TEST_F(DataFolder, AFolderThatCannotBeMadeIsOneMessageAndNothingWritten)
 // still refused, and the first start says nothing about locks.
 TEST_F(DataFolder, OnANetworkFolderASecondCopyIsStillRefused)
 {
-    for (const FolderLock::FolderLocker locker : {refusedAsOnNfs, takenOnThisMachineAlone}) {
-        SCOPED_TRACE(locker == refusedAsOnNfs ? "refused" : "taken on this machine alone");
+    for (const Locker locker : {noLocksHere, takenHereAlone}) {
+        SCOPED_TRACE(locker == noLocksHere ? "refused" : "taken on this machine alone");
         startAfresh();
-        FolderLock::SetFolderLocker(locker);
+        FolderLock::SetLockers(locker);
         makeDataFolder();
         makeDefaults();
         Globals::resetToFirstValues();
@@ -249,43 +253,98 @@ TEST_F(DataFolder, OnANetworkFolderASecondCopyIsStillRefused)
 }
 
 // Where no lock at all can be had (the folder's lock refused, and something
-// that is no file in the lock file's place), the program starts as it would
-// without one and says so once, on standard error.
-TEST_F(DataFolder, WhereNoLockCanBeHadTheProgramStartsAndSaysSo)
+// that is no file in the lock file's place), or only the folder's, taken on
+// this machine alone (the file's lock refused: a mount without a lock
+// service), the program starts as it would without one and says so once, on
+// standard error.
+TEST_F(DataFolder, WhereNoLockOrOnlyThisComputersCanBeHadTheProgramStartsAndSaysSo)
 {
-    FolderLock::SetFolderLocker(refusedAsOnNfs);
-    makeDataFolder();
-    makeDefaults();
-    ASSERT_TRUE(QDir().mkdir(dataDir + "/" + FolderLock::kLockFileName));
-    ::testing::internal::CaptureStderr();
-    App().Event_Open();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "kavora: the data folder \"" + dataDir.toStdString() +
-                  "\" cannot be locked here; make sure that no other copy of Kavora uses it at the same time.\n");
-    EXPECT_TRUE(App().myMainW);
-    EXPECT_TRUE(rec->messages.empty());
-    EXPECT_TRUE(quits.empty());
+    struct Case {
+        const char* name;
+        Locker folder, file;
+        bool folderInTheFilesPlace;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no lock", noLocksHere, nullptr, true,
+         "\" cannot be locked here; make sure that no other copy of Kavora uses it at the same time.\n"},
+        {"the folder's lock on this machine alone", takenHereAlone, noLocksHere, false,
+         "\" can be locked on this computer only; make sure that no copy of Kavora on another computer uses it "
+         "at the same time.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        FolderLock::SetLockers(c.folder, c.file);
+        makeDataFolder();
+        makeDefaults();
+        Globals::resetToFirstValues();
+        if (c.folderInTheFilesPlace) {
+            ASSERT_TRUE(QDir().mkdir(dataDir + "/" + FolderLock::kLockFileName));
+        }
+        ::testing::internal::CaptureStderr();
+        App().Event_Open();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "kavora: the data folder \"" + dataDir.toStdString() + c.said);
+        EXPECT_TRUE(App().myMainW);
+        EXPECT_TRUE(rec->messages.empty());
+        EXPECT_TRUE(quits.empty());
+    }
 }
 
 // A start whose user cannot be opened (something that is no folder where the
-// user's folder belongs) says what it could not do once, and ends.
-TEST_F(DataFolder, AStartThatCannotOpenItsUserSaysSoOnceAndEnds)
+// user's folder belongs) says what it could not do once, and ends, having
+// written nothing: neither the preferences (nor their folder) nor the user
+// list that name the user, nor any folder.
+TEST_F(DataFolder, AStartThatCannotOpenItsUserSaysSoOnceAndEndsWithNothingWritten)
 {
-    makeDataFolder();
-    makeDefaults();
-    writeBytes(dataDir + "/New User's Data", "not a folder");
-    Globals::resetToFirstValues();
-    ::testing::internal::CaptureStderr();
-    App().Event_Open();
-    const std::string printed = ::testing::internal::GetCapturedStderr();
-    const std::string message = "The folder \"" + dataDir.toStdString() +
-                                "/New User's Data\" cannot be used: something that is not a folder has its name.\r"
-                                "Kavora cannot open the diary of \"New User\" and will quit.";
-    EXPECT_EQ(rec->messages, std::vector<std::string>{message});
-    std::string line = message;
-    std::replace(line.begin(), line.end(), '\r', ' ');
-    EXPECT_EQ(printed, "kavora: " + line + "\n");
-    EXPECT_EQ(quits, std::vector<int>{1});
-    ASSERT_TRUE(App().myMainW);
-    EXPECT_FALSE(App().myMainW->isVisible());
+    struct Case {
+        const char* name;
+        const char* user;
+        bool userList, prefsNameTheUser;
+    };
+    const Case cases[] = {
+        {"a first start", "New User", false, false},
+        {"a returning user without preferences", "Ann", true, false},
+        {"a returning user without a user list", "Ann", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        QDir().mkpath(dataDir);
+        if (c.userList) {
+            makeDataFolder();
+            makeDefaults();
+            writeBytes(userListFile(), std::string("\x00\x01\x03" "Ann", 6));
+        }
+        if (c.prefsNameTheUser) {
+            Globals::gStartUser = c.user;
+            ASSERT_TRUE(App().writePrefs());
+        } else {
+            ASSERT_TRUE(QDir(prefsDir).removeRecursively());
+        }
+        Globals::resetToFirstValues();
+        const std::string userFolder = dataDir.toStdString() + "/" + c.user + "'s Data";
+        writeBytes(QString::fromStdString(userFolder), "not a folder");
+        const auto before = snapshot(root.path());
+        ::testing::internal::CaptureStderr();
+        App().Event_Open();
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        const std::string message = "The folder \"" + userFolder +
+                                    "\" cannot be used: something that is not a folder has its name.\r"
+                                    "Kavora cannot open the diary of \"" + c.user + "\" and will quit.";
+        EXPECT_EQ(rec->messages, std::vector<std::string>{message});
+        std::string line = message;
+        std::replace(line.begin(), line.end(), '\r', ' ');
+        EXPECT_EQ(printed, "kavora: " + line + "\n");
+        EXPECT_EQ(quits, std::vector<int>{1});
+        ASSERT_TRUE(App().myMainW);
+        EXPECT_FALSE(App().myMainW->isVisible());
+        // The lock's own file alone is new: it is made before anything is
+        // read, so that no other copy runs meanwhile, and it stays for good.
+        auto after = snapshot(root.path());
+        EXPECT_EQ(after.erase("Kavora/kavora Data/" + std::string(FolderLock::kLockFileName)), 1u);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(QFileInfo::exists(prefsDir), c.prefsNameTheUser);
+    }
 }

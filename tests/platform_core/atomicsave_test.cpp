@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/core/atomicsave.h"
+#include "filesystem_answers.h"
 
 namespace {
 
@@ -107,17 +108,7 @@ TEST(AtomicSaveTest, TheLeftoverOfAKilledSaveStillGoes)
 }
 
 namespace {
-int closeWithWriteError(int fd)
-{
-    ::close(fd);
-    errno = EIO;
-    return -1;
-}
-int noLocksHere(int, int)
-{
-    errno = ENOLCK;
-    return -1;
-}
+using namespace FilesystemAnswers;
 
 class AtomicSaveCalls : public ::testing::Test {
 protected:

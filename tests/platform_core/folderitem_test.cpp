@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "platform/core/folderitem.h"
+#include "filesystem_answers.h"
 #include "save_blockers.h"
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -225,4 +227,43 @@ TEST_F(Folder, AFolderThatCannotBeUsedSaysWhy)
                   QStringList{}) << "the trial of writing leaves nothing";
     }
     FolderItem::RefuseUnnamedFiles(false);
+}
+
+// The trial of writing is checked as a save is: a mount that writes only at
+// close reports its failure there. Where it makes a named file (NFS, FUSE), a
+// start killed during the trial leaves that file: the next trial removes it,
+// but not another copy's trial in progress (it holds the file locked), nor
+// anything else of a like name.
+TEST_F(Folder, TheTrialOfWritingChecksItsCloseAndClearsWhatAKilledTrialLeft)
+{
+    for (const bool unnamedRefused : {false, true}) {
+        SCOPED_TRACE(unnamedRefused ? "a named file" : "a file without a name");
+        FolderItem::RefuseUnnamedFiles(unnamedRefused);
+        AtomicSave::SetSystemCalls({nullptr, FilesystemAnswers::closeWithWriteError});
+        std::string problem;
+        EXPECT_FALSE(dir->CanMakeFilesIn(problem));
+        EXPECT_EQ(problem, "it cannot be written (Input/output error)");
+        AtomicSave::SetSystemCalls({});
+        EXPECT_TRUE(QDir(tmp.path()).isEmpty()) << "nothing left of the trial";
+    }
+    FolderItem::RefuseUnnamedFiles(false);
+
+    const char* const left = ".kavora-write-check.AbC123";
+    const char* const inProgress = ".kavora-write-check.XyZ789";
+    const char* const others[] = {".kavora-write-check.AbC12", "kavora-write-check.AbC123",
+                                  ".kavora-write-check.AbC-23"};
+    for (const char* name : {left, inProgress})
+        makeFile(name, "");
+    for (const char* name : others)
+        makeFile(name, "");
+    const int held = ::open(QFile::encodeName(tmp.path() + "/" + inProgress).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(LockFileAtOnce(held), 0);
+    std::string problem;
+    EXPECT_TRUE(dir->CanMakeFilesIn(problem)) << problem;
+    ::close(held);
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/" + left));
+    EXPECT_TRUE(QFileInfo::exists(tmp.path() + "/" + inProgress));
+    for (const char* name : others)
+        EXPECT_TRUE(QFileInfo::exists(tmp.path() + "/" + name)) << name;
 }

@@ -1,8 +1,10 @@
 // The lock that keeps a second copy of the program off a data folder: two
 // processes started at the same instant never both hold it, also where the
 // folder's own lock is this machine's alone (a network folder used from two
-// machines) or cannot be had; a folder that cannot be written is locked all the
-// same; and a holder that was killed leaves nothing behind that blocks the next.
+// machines) or cannot be had; it meets the byte-range locks a file server takes
+// for its clients; another person who shares the folder can take it; a folder
+// that cannot be written is locked all the same, on this computer; and a holder
+// that was killed leaves nothing behind that blocks the next.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,16 +12,24 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
 #include <optional>
 #include <thread>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/core/folderlock.h"
 #include "child_guard.h"
+#include "file_bytes.h"
+#include "filesystem_answers.h"
 #include "save_blockers.h"
 
 namespace {
+using namespace FilesystemAnswers;
+using Outcome = FolderLock::Outcome;
 
 // Where a copy of the program takes the lock: on the folder that the path
 // leads to, a link in its place followed.
@@ -68,14 +78,27 @@ struct Pipe {
 // (nullptr: this machine's own flock).
 struct Taker {
     QString path;
-    FolderLock::FolderLocker folderLocker = nullptr;
+    Locker folderLocker = nullptr;
 };
 
-// A process that takes the lock when told to go, reports what it got, and holds
-// it until it is told to end (or is killed).
+char said(Outcome outcome) { return static_cast<char>('0' + static_cast<int>(outcome)); }
+
+// A process that takes a lock when told to go, reports what it got (one
+// character), and holds it until it is told to end (or is killed).
 class Contender {
 public:
+    // A copy of the program taking the data folder's lock.
     Contender(const Taker& taker, Pipe& go)
+        : Contender(
+              [taker] {
+                  FolderLock::SetLockers(taker.folderLocker);
+                  return said((new FolderLock(followed(taker.path)))->outcome());   // held until the end
+              },
+              go)
+    {
+    }
+    // Anything else that takes a lock, `take` saying what it got.
+    Contender(const std::function<char()>& take, Pipe& go)
     {
         if (!go.valid() || !result_.valid() || !end_.valid())
             return;
@@ -89,9 +112,7 @@ public:
             char signal;
             if (::read(go.read, &signal, 1) != 1)
                 ::_exit(2);
-            FolderLock::SetFolderLocker(taker.folderLocker);
-            FolderLock lock{followed(taker.path)};
-            const char outcome = static_cast<char>('0' + static_cast<int>(lock.outcome()));
+            const char outcome = take();
             if (::write(result_.write, &outcome, 1) != 1)
                 ::_exit(3);
             char never;
@@ -108,13 +129,19 @@ public:
     Contender(const Contender&) = delete;
     Contender& operator=(const Contender&) = delete;
 
-    // What the process got; NotPossible as well when it could not say.
-    FolderLock::Outcome outcome()
+    // What the process said; 0 when it could not say.
+    char answer()
     {
         char c = 0;
-        if (pid_ <= 0 || ::read(result_.read, &c, 1) != 1 || c < '0' || c > '2')
-            return FolderLock::Outcome::NotPossible;
-        return static_cast<FolderLock::Outcome>(c - '0');
+        return pid_ > 0 && ::read(result_.read, &c, 1) == 1 ? c : 0;
+    }
+    // What a copy of the program got; NotPossible as well when it could not say.
+    Outcome outcome()
+    {
+        const char c = answer();
+        if (c < said(Outcome::Taken) || c > said(Outcome::TakenOnThisComputer))
+            return Outcome::NotPossible;
+        return static_cast<Outcome>(c - '0');
     }
     void kill()
     {
@@ -128,11 +155,13 @@ private:
     std::optional<TestSupport::ChildGuard> child_;
 };
 
+bool holds(Outcome o) { return o == Outcome::Taken || o == Outcome::TakenOnThisComputer; }
+
 struct Tally {
     int oneHeld = 0, bothHeld = 0;
-    void count(FolderLock::Outcome first, FolderLock::Outcome second)
+    void count(Outcome first, Outcome second)
     {
-        const int taken = (first == FolderLock::Outcome::Taken) + (second == FolderLock::Outcome::Taken);
+        const int taken = holds(first) + holds(second);
         const int refused =
             (first == FolderLock::Outcome::HeldElsewhere) + (second == FolderLock::Outcome::HeldElsewhere);
         bothHeld += taken == 2;
@@ -177,17 +206,25 @@ Tally threadRace(const QString& folder, const QString& other, int rounds)
     return tally;
 }
 
-// The answers a filesystem gives for a lock on a folder. A network or FUSE
-// mount takes it on this machine alone: a copy on another machine is told it
-// has it, however many others do.
-int takenHereAlone(int, int) { return 0; }
-int refusedAs(int errorNumber)
+// A byte-range write lock on part of a file, as a file server (nfsd, lockd,
+// smbd) takes one for a client: 'y' when it was granted, 'n' when another
+// holds the file, 'e' when the file could not be opened.
+struct Range {
+    const char* name;
+    off_t start, length;
+};
+char serverLock(const QString& path, Range range)
 {
-    errno = errorNumber;
-    return -1;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return 'e';
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = range.start;
+    lock.l_len = range.length;
+    return ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';   // held until the process ends
 }
-int refusedBadDescriptor(int, int) { return refusedAs(EBADF); }
-int refusedNoLocks(int, int) { return refusedAs(ENOLCK); }
 
 class FolderLockTest : public ::testing::Test {
 protected:
@@ -195,7 +232,8 @@ protected:
     QString data = tmp.path() + "/kavora Data";
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(data)); }
 
-    void TearDown() override { FolderLock::SetFolderLocker(nullptr); }
+    QString lockFile = data + "/" + FolderLock::kLockFileName;
+    void TearDown() override { FolderLock::SetLockers(nullptr); }
 
     // Two processes, a few times (each round forks twice), then two takers in
     // one process many times: exactly one holds the lock each time.
@@ -235,6 +273,7 @@ TEST_F(FolderLockTest, AFolderThatCannotBeWrittenIsLockedAllTheSame)
     ASSERT_FALSE(QFile(data + "/probe").open(QIODevice::WriteOnly));
     expectOneHolderEachTime(data);
     EXPECT_TRUE(entries().isEmpty());
+    EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::TakenOnThisComputer) << "no file: no server sees it";
 }
 
 TEST_F(FolderLockTest, AHolderThatWasKilledNeverBlocksTheNext)
@@ -283,12 +322,18 @@ TEST_F(FolderLockTest, TheFormerLockFileIsRemovedOnceTheLockIsTaken)
     ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
     keep.close();
     ASSERT_TRUE(QFile::link(outside.path() + "/keep", data + "/.kavora.lock"));
-    FolderLock lock(FolderItem(data), ".kavora.lock");
-    EXPECT_TRUE(QFileInfo(data + "/.kavora.lock").isSymLink());
-    EXPECT_TRUE(QFileInfo::exists(outside.path() + "/keep"));
+    {
+        FolderLock lock(FolderItem(data), ".kavora.lock");
+        ASSERT_EQ(lock.outcome(), FolderLock::Outcome::Taken);
+        EXPECT_TRUE(QFileInfo(data + "/.kavora.lock").isSymLink());
+        EXPECT_TRUE(QFileInfo::exists(outside.path() + "/keep"));
+    }
     // Nor is the lock file itself taken for a former one.
+    const ino_t file = TestSupport::fileInode(lockFile);
     FolderLock again(FolderItem(data), FolderLock::kLockFileName);
-    EXPECT_TRUE(QFileInfo::exists(data + "/" + FolderLock::kLockFileName));
+    ASSERT_EQ(again.outcome(), FolderLock::Outcome::Taken);
+    EXPECT_TRUE(QFileInfo::exists(lockFile));
+    EXPECT_EQ(TestSupport::fileInode(lockFile), file);
 }
 
 // A diary moved to another disk, a link left in its place: copies reach it
@@ -321,12 +366,12 @@ TEST_F(FolderLockTest, CopiesOnAFolderThatCannotBeLockedForOtherMachinesNeverBot
 {
     struct Case {
         const char* name;
-        FolderLock::FolderLocker first, second;
+        Locker first, second;
     };
     const Case cases[] = {
         {"both told the folder is theirs", takenHereAlone, takenHereAlone},
         {"one told it is theirs, one really locking it", takenHereAlone, nullptr},
-        {"one refused a folder lock (NFS), one really locking it", refusedNoLocks, nullptr},
+        {"one refused a folder lock (NFS), one really locking it", noLocksHere, nullptr},
         {"one refused a folder lock (bad descriptor), one told it is theirs", refusedBadDescriptor, takenHereAlone},
     };
     for (const Case& c : cases) {
@@ -339,7 +384,7 @@ TEST_F(FolderLockTest, CopiesOnAFolderThatCannotBeLockedForOtherMachinesNeverBot
         }
     }
     // Copies in one process that are all told the folder is theirs.
-    FolderLock::SetFolderLocker(takenHereAlone);
+    FolderLock::SetLockers(takenHereAlone);
     expectOneHolderEachTime(data);
     EXPECT_EQ(entries(), QStringList{FolderLock::kLockFileName}) << "the file stays for the next copy";
 }
@@ -348,8 +393,8 @@ TEST_F(FolderLockTest, CopiesOnAFolderThatCannotBeLockedForOtherMachinesNeverBot
 // in the file's place is neither followed nor locked.
 TEST_F(FolderLockTest, WhereTheFolderCannotBeLockedTheFileInItIs)
 {
-    for (const FolderLock::FolderLocker refused : {refusedBadDescriptor, refusedNoLocks}) {
-        FolderLock::SetFolderLocker(refused);
+    for (const Locker refused : {refusedBadDescriptor, noLocksHere}) {
+        FolderLock::SetLockers(refused);
         expectOneHolderEachTime(data);
         // Not the lock file the former way of locking left, which goes.
         FolderLock lock(FolderItem(data), ".kavora.lock");
@@ -367,11 +412,107 @@ TEST_F(FolderLockTest, WhereTheFolderCannotBeLockedTheFileInItIs)
 // written): no lock at all, and the program is told so.
 TEST_F(FolderLockTest, NoLockWhereNeitherTheFolderNorAFileCanBe)
 {
-    FolderLock::SetFolderLocker(refusedNoLocks);
+    FolderLock::SetLockers(noLocksHere);
     const SaveBlock block = ::geteuid() == 0 ? SaveBlock::ImmutableFolder : SaveBlock::ReadOnlyFolder;
     SaveBlocker blocker(block, data + "/userList", nullptr, 0);
     const std::string why = blocker.apply();
     if (!why.empty())
         GTEST_SKIP() << saveBlockName(block) << ": " << why;
     EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), FolderLock::Outcome::NotPossible);
+}
+
+// The diary on the computer that shares it (NFS, SMB): a copy on a client
+// locks the file through the server, which takes a byte-range lock on it for
+// that client. A copy here must meet that lock, whatever range the server
+// locks, and the server must be refused while a copy here holds the file.
+TEST_F(FolderLockTest, ItMeetsTheByteRangeLocksAFileServerTakesForItsClients)
+{
+    { FolderLock made{FolderItem(data)}; }   // the file is there, as the client's copy found it
+    const Range ranges[] = {
+        {"the whole file", 0, 0},
+        {"its first byte", 0, 1},
+        {"a range far beyond its end", off_t{1} << 40, 4096},
+    };
+    for (const Range& range : ranges) {
+        SCOPED_TRACE(range.name);
+        {
+            Pipe go;
+            Contender client([this, range] { return serverLock(lockFile, range); }, go);
+            ASSERT_EQ(::write(go.write, "g", 1), 1);
+            ASSERT_EQ(client.answer(), 'y');
+            for (const Locker folder : {Locker(nullptr), Locker(takenHereAlone)}) {
+                FolderLock::SetLockers(folder);
+                EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::HeldElsewhere);
+            }
+            FolderLock::SetLockers(nullptr);
+        }
+        FolderLock here{FolderItem(data)};
+        ASSERT_EQ(here.outcome(), Outcome::Taken);
+        Pipe go;
+        Contender client([this, range] { return serverLock(lockFile, range); }, go);
+        ASSERT_EQ(::write(go.write, "g", 1), 1);
+        EXPECT_EQ(client.answer(), 'n');
+    }
+}
+
+// A data folder that others may write too (shared through a group): the lock
+// file that the first copy made with a common umask must let another person's
+// copy lock it, or that copy would hold only the folder's lock, which on a
+// network folder keeps out nobody on another computer. In a folder that only
+// its owner may write, the file stays as the umask made it.
+TEST_F(FolderLockTest, AnotherPersonWhoMayWriteTheFolderCanLockTheFile)
+{
+    const mode_t umaskBefore = ::umask(022);
+    for (const auto& [folderMode, fileMode] : {std::pair<mode_t, mode_t>{0777, 0666}, {0775, 0666}, {0755, 0644}}) {
+        QFile::remove(lockFile);
+        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), folderMode), 0);
+        { FolderLock first{FolderItem(data)}; }
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(lockFile).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, fileMode) << "in a folder of mode " << std::oct << folderMode;
+    }
+    ::umask(umaskBefore);
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0777), 0);
+    { FolderLock first{FolderItem(data)}; }
+    if (::geteuid() != 0) {
+        markNeedsRoot();
+        GTEST_SKIP() << "only root can start a copy as another person";
+    }
+    // The other person's copy reaches the folder by where it stands, so that
+    // the folders above it (a private temporary folder) need not be open.
+    constexpr uid_t nobody = 65534;
+    Pipe go;
+    Contender other(
+        [this, nobody] {
+            if (::chdir(QFile::encodeName(data).constData()) != 0 || ::setgroups(0, nullptr) != 0 ||
+                ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                return 'e';
+            return said((new FolderLock(FolderItem(".")))->outcome());   // held until the end
+        },
+        go);
+    ASSERT_EQ(::write(go.write, "g", 1), 1);
+    EXPECT_EQ(other.answer(), said(Outcome::Taken)) << "the file's lock, not only the folder's";
+    Pipe go2;
+    Contender client([this] { return serverLock(lockFile, {"the whole file", 0, 0}); }, go2);
+    ASSERT_EQ(::write(go2.write, "g", 1), 1);
+    EXPECT_EQ(client.answer(), 'n') << "a server is refused while the other person's copy runs";
+}
+
+// The folder's lock taken (on a network folder: on this machine alone) but not
+// the file's, for any reason but another copy holding it: the copy holds the
+// folder on this computer only, and knows it.
+TEST_F(FolderLockTest, WithoutTheFilesLockTheFolderIsHeldOnThisComputerOnly)
+{
+    for (const Locker folder : {Locker(nullptr), Locker(takenHereAlone)}) {
+        for (const Locker file : {noLocksHere, refusedBadDescriptor}) {
+            FolderLock::SetLockers(folder, file);
+            FolderLock lock{FolderItem(data)};
+            EXPECT_EQ(lock.outcome(), Outcome::TakenOnThisComputer);
+        }
+    }
+    // The file in its place cannot be opened for writing: a folder stands there.
+    FolderLock::SetLockers(takenHereAlone);
+    ASSERT_TRUE(QFile::remove(lockFile));
+    ASSERT_TRUE(QDir().mkdir(lockFile));
+    EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::TakenOnThisComputer);
 }

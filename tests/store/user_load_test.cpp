@@ -7,7 +7,9 @@
 #include "common/categories.h"
 #include "store/storefile.h"
 #include "store/userswitch.h"
+#include "save_blockers.h"
 #include "store_fixture.h"
+#include <sys/stat.h>
 
 namespace {
 
@@ -149,6 +151,48 @@ TEST_F(UserLoadTest, ALinkedUserOrYearFolderRefusesTheSwitchSayingWhy)
         EXPECT_EQ(Globals::gCurrentData, before);
     }
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
+// A user's folder that cannot be entered is the folder at fault, named with
+// the system's reason; one that can be entered but not written is where the
+// year folder could not be made, with the reason. (As root, the test reads and
+// writes as "nobody", the data folder read-only.)
+TEST_F(UserLoadTest, AUsersFolderThatCannotBeEnteredOrWrittenIsNamedWithWhy)
+{
+    const QString data = path(Globals::gDataFolder);
+    const QString year = QString::number(Globals::gCurrentDate.Year());
+    const struct {
+        const char* name;
+        mode_t mode;
+        QString folder;
+        const char* why;
+    } cases[] = {
+        {"Eve", 0, data + "/Eve's Data", "cannot be entered (Permission denied)"},
+        {"Fay", 0555, data + "/Fay's Data/" + year, "could not be made (Permission denied)"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QDir().mkpath(data + "/" + c.name + "'s Data"));
+        ASSERT_EQ(::chmod(QFile::encodeName(data + "/" + c.name + "'s Data").constData(), c.mode), 0);
+    }
+    const auto before = Globals::gCurrentData;
+    {
+        SaveBlocker blocker(SaveBlock::ReadOnlyFolder, data + "/userList", nullptr, 0);
+        const std::string blocked = blocker.apply();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            if (!blocked.empty())
+                break;
+            rec->messages.clear();
+            EXPECT_FALSE(UserSwitch::loadUser(c.name));
+            EXPECT_EQ(rec->messages, std::vector<std::string>{"The folder \"" + c.folder.toStdString() + "\" " +
+                                                               c.why + ".\rThe user was not changed."});
+            EXPECT_EQ(Globals::gCurrentData, before);
+        }
+        for (const auto& c : cases)
+            ::chmod(QFile::encodeName(data + "/" + c.name + "'s Data").constData(), 0755);
+        if (!blocked.empty())
+            GTEST_SKIP() << blocked;
+    }
 }
 
 TEST_F(UserLoadTest, PreviousStoreGoesOnceIdle)

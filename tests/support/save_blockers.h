@@ -10,6 +10,7 @@
 // user of "nobody" for the duration of the save, and the disk cases use a small
 // tmpfs mounted over the test's folder. Without root, a file-size limit gives
 // the same failed write; an immutable folder needs root and is skipped.
+#include "filesystem_answers.h"
 #include "needs_root.h"
 #include "platform/core/atomicsave.h"
 
@@ -60,15 +61,6 @@ inline constexpr SaveBlock kAllSaveBlocks[] = {SaveBlock::ReadOnlyFolder, SaveBl
                                                SaveBlock::MissingFolder,  SaveBlock::FolderInPlace,
                                                SaveBlock::FullDisk,       SaveBlock::NearlyFullDisk,
                                                SaveBlock::FailedClose};
-
-// A close that reports the write error of a mount that writes only then; the
-// descriptor goes all the same, as close(2) does on Linux.
-inline int closeWithWriteError(int fd)
-{
-    ::close(fd);
-    errno = EIO;
-    return -1;
-}
 
 inline bool isDiskBlock(SaveBlock b) { return b == SaveBlock::FullDisk || b == SaveBlock::NearlyFullDisk; }
 
@@ -199,7 +191,7 @@ public:
             break;
         }
         case SaveBlock::FailedClose:
-            AtomicSave::SetSystemCalls({nullptr, closeWithWriteError});
+            AtomicSave::SetSystemCalls({nullptr, FilesystemAnswers::closeWithWriteError});
             failedClose_ = true;
             break;
         }

@@ -75,20 +75,6 @@ AtomicSave::SystemCalls& systemCalls()
     return calls;
 }
 
-int lockNow(int fd) { return LockAtOnce(fd, systemCalls().lock); }
-
-// Closes a second descriptor of the file and tells whether that close
-// succeeded: a mount that writes at close (NFS, SMB and FUSE flush at every
-// close) reports a failed write only there. The file stays open, and locked,
-// through its own descriptor.
-bool closedWithoutError(int fd)
-{
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0)
-        return false;
-    // Never retried: the descriptor is gone whatever close answers.
-    return (systemCalls().close ? systemCalls().close : ::close)(copy) == 0;
-}
 
 // No save runs for a day: a temporary file left that long is no save in progress.
 constexpr time_t kLeftoverAge = 24 * 60 * 60;
@@ -107,13 +93,26 @@ bool stillNamed(int folder, const char* name, int fd)
     return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
            sameFile(named, open);
 }
+}
+
+int AtomicSave::LockNow(int fd) { return LockFileAtOnce(fd, systemCalls().lock); }
+
+bool AtomicSave::ClosedWithoutError(int fd)
+{
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return false;
+    // Never retried: the descriptor is gone whatever close answers.
+    return (systemCalls().close ? systemCalls().close : ::close)(copy) == 0;
+}
 
 // A save holds the kernel's lock on its temporary file from creation to rename;
 // the lock goes with the process, so a file that can be locked is a leftover,
 // one that cannot is another running copy's save in progress (the preferences
 // are shared by every installed copy). Opened for writing where it may be, as
-// NFS locks nothing else.
-void removeIfLeftover(int folder, const char* name)
+// NFS takes a write lock only then; read-only, a read lock still meets the
+// save's write lock.
+void AtomicSave::RemoveIfLeftover(int folder, const char* name)
 {
     int fd = ::openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -121,7 +120,7 @@ void removeIfLeftover(int folder, const char* name)
     if (fd < 0)
         return;
     struct stat st {};
-    const bool locked = lockNow(fd) == 0;
+    const bool locked = LockNow(fd) == 0;
     // Where nothing can be locked, only its age tells a leftover from a save
     // in progress.
     const bool noLocks = !locked && errno != EWOULDBLOCK;
@@ -130,6 +129,8 @@ void removeIfLeftover(int folder, const char* name)
         ::unlinkat(folder, name, 0);
     ::close(fd);
 }
+
+namespace {
 
 // A kill during a save leaves its temporary file behind; the next good save of
 // the same file clears them. Only regular files are removed, never a link.
@@ -146,7 +147,7 @@ void removeLeftovers(const QByteArray& target)
         struct stat st {};
         if (isTemporaryOf(entry->d_name, name) && ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(st.st_mode))
-            removeIfLeftover(fd, entry->d_name);
+            AtomicSave::RemoveIfLeftover(fd, entry->d_name);
     }
     ::closedir(dir);
 }
@@ -160,7 +161,7 @@ Made makeTemporary(const QByteArray& temp, mode_t mode, int& fd)
     fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return errno == EEXIST ? Made::Taken : Made::Failed;
-    const int locked = lockNow(fd);
+    const int locked = AtomicSave::LockNow(fd);
     // No lock on this filesystem: the save goes on without one.
     const bool lost = locked != 0 ? errno == EWOULDBLOCK : !stillNamed(AT_FDCWD, temp.constData(), fd);
     if (!lost)
@@ -249,7 +250,7 @@ bool AtomicSave::commit()
     // writes then; the data is on disk before the new name points at it. The
     // file's own descriptor is closed only after the rename, so that its lock
     // keeps other copies' clean-up off it until then.
-    if (::fsync(fd_) != 0 || !closedWithoutError(fd_) || ::rename(temp_.constData(), target_.constData()) != 0) {
+    if (::fsync(fd_) != 0 || !ClosedWithoutError(fd_) || ::rename(temp_.constData(), target_.constData()) != 0) {
         cancel();
         return false;
     }

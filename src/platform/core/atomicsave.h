@@ -5,7 +5,7 @@
 // then is renamed over the old file. Any failure removes the temporary file and
 // leaves the old one as it was. The folder is not synced: after a crash the
 // rename may not have happened, and the old file is then still there, whole.
-// The temporary file is locked (flock) from creation to rename, so that the
+// The temporary file is locked (LockFileAtOnce) from creation to rename, so the
 // clean-up of another running copy never takes it for a leftover. Some
 // network and FUSE mounts write only when a file is closed, so a close is
 // checked before the rename too.
@@ -42,6 +42,16 @@ public:
         int (*close)(int fd) = nullptr;
     };
     static void SetSystemCalls(const SystemCalls& calls);
+
+    // For any file the program makes only to remove it again, the save's own
+    // ways: its lock (LockFileAtOnce, through the calls above); whether
+    // closing a second descriptor of it reports no error (the file stays open
+    // and locked); and the removal of `name` in the open `folder` when it is a
+    // leftover of a killed run (a regular file that nothing holds locked, or,
+    // where nothing can be locked, untouched for a day; never a link).
+    static int LockNow(int fd);
+    static bool ClosedWithoutError(int fd);
+    static void RemoveIfLeftover(int folder, const char* name);
 
 private:
     AtomicSave(QByteArray target, QByteArray temp, int fd);

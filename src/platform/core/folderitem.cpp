@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cctype>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,10 +146,20 @@ FolderItemPtr FolderItem::Item(int index) const
     return std::make_shared<FolderItem>(path_ + QLatin1Char('/') + names.at(index - 1));
 }
 
-bool FolderItem::CreateAsFolder() const
+bool FolderItem::CreateAsFolder(int* error) const
 {
-    QDir().mkdir(path_);
+    const int made = ::mkdir(QFile::encodeName(path_).constData(), 0777) == 0 ? 0 : errno;
+    if (error)
+        *error = made == EEXIST ? 0 : made;
     return Directory();
+}
+
+int FolderItem::EntryError() const
+{
+    // Reaching "." inside it needs the right to enter it, asked of whoever
+    // decides (the server on a network folder).
+    struct stat st {};
+    return ::stat(QFile::encodeName(path_ + QLatin1String("/.")).constData(), &st) == 0 ? 0 : errno;
 }
 
 namespace {
@@ -174,32 +186,64 @@ std::string whyNotFollowed(int error)
 
 bool unnamedFilesRefused = false;
 
+// The hidden file of a write check where no unnamed file can be made: the
+// mark, then mkostemp's six letters or digits.
+constexpr char kCheckMark[] = ".kavora-write-check.";
+constexpr size_t kCheckMarkLength = sizeof kCheckMark - 1;
+
+bool isWriteCheck(const char* name)
+{
+    if (std::strncmp(name, kCheckMark, kCheckMarkLength) != 0 || std::strlen(name) != kCheckMarkLength + 6)
+        return false;
+    for (const char* c = name + kCheckMarkLength; *c; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c)))
+            return false;
+    return true;
+}
+
+// A start killed during its write check leaves its file: the next check
+// removes it, unless another copy's check holds it.
+void removeWriteCheckLeftovers(const QByteArray& folder)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir))
+        if (isWriteCheck(entry->d_name))
+            AtomicSave::RemoveIfLeftover(::dirfd(dir), entry->d_name);
+    ::closedir(dir);
+}
+
 // 0 when a file can be made in the folder, else why not. Tried for real: the
 // permission bits tell nothing of an immutable folder or a read-only mount,
 // and access(2) on NFS and FUSE mounts may answer other than the server would.
 // A file without a name (O_TMPFILE) leaves nothing even if the program is
-// killed; where the filesystem makes none (NFS), a hidden file is made and
-// removed.
+// killed; where the filesystem makes none (NFS, FUSE), a hidden file is made,
+// locked as a save's file is, and removed. Its close is checked as a save's
+// is: a mount that writes at close reports a failure only there.
 int writeTrial(const QByteArray& folder)
 {
+    removeWriteCheckLeftovers(folder);
     int fd = -1;
     if (unnamedFilesRefused)
         errno = EOPNOTSUPP;
     else
         fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-        return 0;
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return errno;
+    QByteArray probe;
+    if (fd < 0) {
+        probe = folder + "/" + kCheckMark + "XXXXXX";
+        fd = ::mkostemp(probe.data(), O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        AtomicSave::LockNow(fd);   // where nothing can be locked, its age tells
     }
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        return errno;
-    QByteArray probe = folder + "/.kavora-write-check.XXXXXX";
-    fd = ::mkostemp(probe.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
+    const int closed = AtomicSave::ClosedWithoutError(fd) ? 0 : (errno ? errno : EIO);
+    if (!probe.isEmpty())
+        ::unlink(probe.constData());
     ::close(fd);
-    ::unlink(probe.constData());
-    return 0;
+    return closed;
 }
 }
 

@@ -36,7 +36,12 @@ public:
     int Count() const;
     FolderItemPtr Item(int index) const;   // 1-based
 
-    bool CreateAsFolder() const;
+    // True when the folder is there afterwards; `error`, when given, gets what
+    // making it answered (0 when it was made or was there).
+    bool CreateAsFolder(int* error = nullptr) const;
+    // 0 when this folder can be entered (what is in it can be reached), else
+    // why not, as errno: a folder its permissions close, or no folder at all.
+    int EntryError() const;
     // The folder this entry stands for, made when missing: the entry itself when
     // it is a folder, or, when it is a link, the folder it leads to (followed
     // once, by its full real path, so that nothing below it is a link again).

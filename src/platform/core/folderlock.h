@@ -1,19 +1,23 @@
 #pragma once
 // A lock on a folder held for the life of the object, so that two running
-// copies of the program never work on the same files. Two kernel locks
-// (flock), each taken at once or not at all, so that two copies started at the
-// same instant cannot both get them, and each going with the process that
-// holds it, so that a copy that crashed or was killed never blocks the next:
-// - on the folder itself: it needs no right to write, but on a network
+// copies of the program never work on the same files. Two kernel locks, each
+// taken at once or not at all, so that two copies started at the same instant
+// cannot both get them, and each going with the process that holds it, so
+// that a copy that crashed or was killed never blocks the next:
+// - on the folder itself (flock): it needs no right to write, but on a network
 //   filesystem (NFS, SMB) or a FUSE mount the kernel takes it on this machine
 //   alone (those lock only regular files on the server), and says it is taken;
-// - on the file ".kavora-running" in the folder, opened for writing: that lock
-//   the server holds, so it keeps out a copy on another machine. Made when
-//   missing and never removed, so that no copy can lock a file that another is
-//   about to replace.
-// The copy is refused when another holds either. Where the folder cannot be
-// written (no lock file), the folder's lock is the lock; where neither can be
-// had, there is none. Released when the object goes.
+// - on the file ".kavora-running" in the folder, opened for writing, with a
+//   byte-range lock over the whole file (see LockFileAtOnce): the server holds
+//   it, so it keeps out a copy on another computer, and it meets the locks the
+//   server takes for its clients, so a copy on the computer that shares the
+//   folder and a copy on a client keep each other out too. Made when missing
+//   (writable by all where others may write the folder) and never removed, so
+//   that no copy can lock a file that another is about to replace.
+// The copy is refused when another holds either. Where only the folder's lock
+// could be had (the file cannot be opened for writing, or its filesystem has
+// no lock service), it holds on this computer alone; where neither can be had,
+// there is none. Released when the object goes.
 #include <string>
 #include "folderitem.h"
 #include "lockatonce.h"
@@ -24,6 +28,7 @@ public:
         Taken,          // this copy holds the lock
         HeldElsewhere,  // a running copy holds it
         NotPossible,    // no such folder, or the filesystem offers no lock
+        TakenOnThisComputer,   // the folder's lock only: copies on other computers are not kept out
     };
     // The file locked in the folder.
     static constexpr char kLockFileName[] = ".kavora-running";
@@ -38,11 +43,10 @@ public:
 
     Outcome outcome() const { return outcome_; }
 
-    // How the folder itself is locked, flock(2) by default; tests give it the
-    // answers of filesystems that lock folders on this machine alone or not at
-    // all. nullptr restores flock.
-    using FolderLocker = Locker;
-    static void SetFolderLocker(FolderLocker locker);
+    // How the folder and the file are locked (LockFolderAtOnce and
+    // LockFileAtOnce by default); tests give them the answers of filesystems
+    // that lock on this machine alone or not at all. nullptr: the system's.
+    static void SetLockers(Locker folder, Locker file = nullptr);
 
 private:
     int folder_ = -1, file_ = -1;

@@ -1,12 +1,38 @@
 #include "lockatonce.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/file.h>
 
-int LockAtOnce(int fd, Locker locker)
+namespace {
+int flockNow(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB); }
+
+int wholeFileNow(int fd)
+{
+    const int mode = ::fcntl(fd, F_GETFL);
+    if (mode < 0)
+        return -1;
+    struct flock range {};
+    range.l_type = (mode & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 0;   // to the end, however far the file grows
+    return ::fcntl(fd, F_OFD_SETLK, &range);
+}
+
+int atOnce(int fd, Locker call)
 {
     int taken;
-    while ((taken = (locker ? locker : ::flock)(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    while ((taken = call(fd)) != 0 && errno == EINTR) {
     }
+    // A lock held elsewhere is EAGAIN or EACCES for fcntl (the SMB client
+    // answers EACCES for a range the server refused).
+    if (taken != 0 && errno == EACCES)
+        errno = EWOULDBLOCK;
     return taken;
 }
+}
+
+int LockFolderAtOnce(int fd, Locker locker) { return atOnce(fd, locker ? locker : flockNow); }
+
+int LockFileAtOnce(int fd, Locker locker) { return atOnce(fd, locker ? locker : wholeFileNow); }

@@ -1,0 +1,31 @@
+#pragma once
+// The answers of filesystems other than this machine's disk, for the seams of
+// the lock (FolderLock::SetLockers) and the save (AtomicSave::SetSystemCalls).
+#include <cerrno>
+#include <unistd.h>
+
+namespace FilesystemAnswers {
+
+inline int refusedAs(int errorNumber)
+{
+    errno = errorNumber;
+    return -1;
+}
+
+// A lock that a network or FUSE mount takes on this machine alone: a copy on
+// another machine is told it has it, however many others hold it.
+inline int takenHereAlone(int) { return 0; }
+// A mount without a lock service (NFS without lockd, "nolock").
+inline int noLocksHere(int) { return refusedAs(ENOLCK); }
+// A mount that locks no folder (a lock asked of one fails so).
+inline int refusedBadDescriptor(int) { return refusedAs(EBADF); }
+
+// A close that reports the write error of a mount that writes only then (NFS,
+// SMB, FUSE); the descriptor goes all the same, as close(2) does on Linux.
+inline int closeWithWriteError(int fd)
+{
+    ::close(fd);
+    return refusedAs(EIO);
+}
+
+}
