@@ -190,7 +190,6 @@ TEST_F(DataFolder, AFolderThatCannotBeWrittenIsOneMessageAndNothingWritten)
         makeDataFolder();
         makeDefaults();
         Globals::resetToFirstValues();
-        // Taken first: as root, the read-only case reads as "nobody".
         const auto before = snapshot(root.path());
         SaveBlocker blocker(c.block, userListFile(), nullptr, 0);
         const std::string why = blocker.apply();
