@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <functional>
@@ -79,6 +80,17 @@ int refusedAsOnNfs(int, int)
     errno = ENOLCK;
     return -1;
 }
+// Empties a folder by the bytes of its entries' names: QDir, and so
+// QTemporaryDir, goes by text and cannot remove a name that is not text.
+void emptyByBytes(const QString& dir)
+{
+    std::vector<std::filesystem::path> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(QFile::encodeName(dir).toStdString()))
+        entries.push_back(entry.path());
+    for (const auto& entry : entries)
+        std::filesystem::remove_all(entry);
+}
+
 // What a copy on a network folder is told of a lock on the folder: taken,
 // though only this machine sees it.
 int takenOnThisMachineAlone(int, int) { return 0; }
@@ -165,6 +177,7 @@ TEST_F(DataFolder, AFolderThatCannotBeUsedIsOneMessageAndNothingWritten)
         expectRefused(c.problem);
         EXPECT_EQ(snapshot(root.path()), before);
         EXPECT_EQ(snapshot(otherDisk.path()), beforeThere) << "nothing made where the link leads";
+        emptyByBytes(otherDisk.path());
     }
 }
 
