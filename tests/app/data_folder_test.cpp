@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <functional>
@@ -77,6 +78,17 @@ protected:
 
 using FilesystemAnswers::noLocksHere;
 using FilesystemAnswers::takenHereAlone;
+
+// Empties a folder by the bytes of its entries' names: QDir, and so
+// QTemporaryDir, goes by text and cannot remove a name that is not text.
+void emptyByBytes(const QString& dir)
+{
+    std::vector<std::filesystem::path> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(QFile::encodeName(dir).toStdString()))
+        entries.push_back(entry.path());
+    for (const auto& entry : entries)
+        std::filesystem::remove_all(entry);
+}
 
 }
 
@@ -160,6 +172,7 @@ TEST_F(DataFolder, AFolderThatCannotBeUsedIsOneMessageAndNothingWritten)
         expectRefused(c.problem);
         EXPECT_EQ(snapshot(root.path()), before);
         EXPECT_EQ(snapshot(otherDisk.path()), beforeThere) << "nothing made where the link leads";
+        emptyByBytes(otherDisk.path());
     }
 }
 
@@ -193,7 +206,6 @@ TEST_F(DataFolder, AFolderThatCannotBeWrittenIsOneMessageAndNothingWritten)
                 ASSERT_TRUE(App().writePrefs());
                 Globals::resetToFirstValues();
             }
-            // Taken first: as root, the read-only case reads as "nobody".
             const auto before = snapshot(root.path());
             SaveBlocker blocker(c.block, userListFile(), nullptr, 0);
             const std::string why = blocker.apply();

@@ -190,7 +190,7 @@ TEST_F(Folder, AFolderMadeByAnotherAtTheSameInstantIsUsable)
 
 // What stops a person who is not root from using a folder is said as it is:
 // a link that leads through a folder they cannot enter, and a folder they
-// cannot write in. (As root, the test reads and writes as "nobody".)
+// cannot write in. (As root, with root's overrides of permissions set aside.)
 TEST_F(Folder, AFolderThatCannotBeUsedSaysWhy)
 {
     ASSERT_TRUE(QDir().mkpath(tmp.path() + "/closed/diary"));

@@ -190,8 +190,8 @@ TEST_P(DamagedFileTest, LinkInTheFilesPlaceIsNotFollowed)
 }
 
 // The root-proof cases (a folder in the file's place) are with each format;
-// this one needs a user whom the permissions bind (as root, the save runs as
-// "nobody" for the filesystem).
+// this one needs a user whom the permissions bind (as root, the save runs with
+// root's overrides of permissions set aside).
 class ReadOnlyFolderTest : public DamagedFileTest {};
 
 TEST_P(ReadOnlyFolderTest, SaveKeepsTheOldFileAndTheFlag)

@@ -6,10 +6,12 @@
 // applied just before the save and lifted right after it, so the test can then
 // check that the save works again.
 //
-// Root ignores permissions, so as root the read-only folder binds a filesystem
-// user of "nobody" for the duration of the save, and the disk cases use a small
-// tmpfs mounted over the test's folder. Without root, a file-size limit gives
-// the same failed write; an immutable folder needs root and is skipped.
+// Root ignores permissions, so for the read-only folder the thread sets root's
+// overrides of them aside for the duration of the save: root is then bound as
+// the owner of the test's folders, which it is, wherever the temporary folder
+// lies. As root the disk cases use a small tmpfs mounted over the test's
+// folder. Without root, a file-size limit gives the same failed write; an
+// immutable folder needs root and is skipped.
 #include "filesystem_answers.h"
 #include "needs_root.h"
 #include "platform/core/atomicsave.h"
@@ -22,15 +24,17 @@
 #include <QString>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <sys/stat.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/fs.h>
 #include <string>
-#include <sys/fsuid.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 enum class SaveBlock {
@@ -126,29 +130,29 @@ public:
         const bool root = ::geteuid() == 0;
         const QByteArray folder = QFile::encodeName(folder_);
         switch (block_) {
-        case SaveBlock::ReadOnlyFolder:
+        case SaveBlock::ReadOnlyFolder: {
             permissions_ = QFile::permissions(folder_);
             if (!QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                                     QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                     QFileDevice::ExeOther))
                 return "cannot make the folder read-only";
-            if (root) {
-                // The test's folders above must be open to "nobody" (a temporary
-                // folder is private); then the filesystem user becomes "nobody",
-                // which drops root's override of permissions.
-                const QString temp = QDir::tempPath() + QLatin1Char('/');
-                for (QString dir = QFileInfo(folder_).absolutePath(); dir.startsWith(temp);
-                     dir = QFileInfo(dir).absolutePath())
-                    ::chmod(QFile::encodeName(dir).constData(), (statMode(dir) | 0111) & 07777);
-                ::setfsgid(65534);
-                ::setfsuid(65534);
-                droppedRoot_ = true;
-                if (::access(folder.constData(), F_OK) != 0 || QFile(folder_ + "/.probe").open(QIODevice::WriteOnly)) {
-                    ::unlink((folder + "/.probe").constData());
-                    return "root could not be bound by the folder's permissions";
-                }
+            if (!setOverridesAside())
+                return "cannot set root's override of permissions aside";
+            // Asked as the user now bound, not through access(2), which asks
+            // for the real user.
+            struct stat st {};
+            if (::stat(folder.constData(), &st) != 0)
+                return std::string("the folder cannot be reached without root's override of permissions (") +
+                       std::strerror(errno) + "): the temporary folder lies inside a folder root does not own";
+            const QByteArray probe = folder + "/.probe";
+            const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                ::close(fd);
+                ::unlink(probe.constData());
+                return "the folder's permissions do not bind this user";
             }
             break;
+        }
         case SaveBlock::ImmutableFolder: {
             if (!root) {
                 markNeedsRoot();
@@ -200,10 +204,9 @@ public:
 
     void lift()
     {
-        if (droppedRoot_) {
-            ::setfsuid(0);
-            ::setfsgid(0);
-            droppedRoot_ = false;
+        if (overridesAside_) {
+            takeOverridesBack();
+            overridesAside_ = false;
         }
         if (permissions_) {
             QFile::setPermissions(folder_, *permissions_);
@@ -244,10 +247,27 @@ public:
     }
 
 private:
-    static mode_t statMode(const QString& path)
+    // Root's overrides of file permissions leave this thread's effective
+    // capabilities; the permitted set keeps them, so they can be taken back.
+    bool setOverridesAside()
     {
-        struct stat st {};
-        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3]{};
+        if (::syscall(SYS_capget, &header, caps) != 0)
+            return false;
+        effective_ = caps[0].effective;
+        caps[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        overridesAside_ = ::syscall(SYS_capset, &header, caps) == 0;
+        return overridesAside_;
+    }
+    void takeOverridesBack()
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3]{};
+        if (::syscall(SYS_capget, &header, caps) != 0)
+            return;
+        caps[0].effective = effective_;
+        ::syscall(SYS_capset, &header, caps);
     }
 
     bool setImmutable(bool on)
@@ -270,8 +290,9 @@ private:
     SmallDisk* disk_;
     qint64 newSize_;
     std::optional<QFileDevice::Permissions> permissions_;
-    bool droppedRoot_ = false, immutable_ = false, moved_ = false, folderInPlace_ = false, filled_ = false,
+    bool overridesAside_ = false, immutable_ = false, moved_ = false, folderInPlace_ = false, filled_ = false,
          failedClose_ = false, limited_ = false;
+    __u32 effective_ = 0;
     rlimit oldLimit_{};
     void (*oldSignal_)(int) = SIG_DFL;
 };

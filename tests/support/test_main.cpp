@@ -5,6 +5,14 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unistd.h>
+
 namespace {
 
 // With KAVORA_NO_SKIPS=1 (CI sets it) a skipped test fails: a machine that lacks
@@ -20,17 +28,88 @@ class SkipsFail : public ::testing::EmptyTestEventListener {
     }
 };
 
+// A temporary folder of the program's own, made in the one it was given and
+// made TMPDIR for the program and what it starts; removed when main ends
+// (never by a forked child's exit). Empty when it could not be made, and in a
+// death test's child, which works in its parent's and may not reach the end
+// of main.
+class OwnTemporaryFolder {
+public:
+    OwnTemporaryFolder(int argc, char** argv)
+    {
+        for (int i = 1; i < argc; ++i)
+            if (std::string_view(argv[i]).starts_with("--gtest_internal_run_death_test"))
+                return;
+        const char* given = std::getenv("TMPDIR");
+        std::string path = std::string(given && *given ? given : "/tmp") + "/kavora-tests-XXXXXX";
+        if (::mkdtemp(path.data()) && ::setenv("TMPDIR", path.c_str(), 1) == 0)
+            path_ = path;
+    }
+    ~OwnTemporaryFolder()
+    {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    OwnTemporaryFolder(const OwnTemporaryFolder&) = delete;
+    OwnTemporaryFolder& operator=(const OwnTemporaryFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A test leaves the temporary folder as it found it: what it leaves there
+// fails it, and is removed by the bytes of its name (QTemporaryDir goes by
+// text and cannot remove a name that is not text).
+class LeavesNothing : public ::testing::EmptyTestEventListener {
+public:
+    explicit LeavesNothing(std::filesystem::path dir) : dir_(std::move(dir)) {}
+
+private:
+    void OnTestStart(const ::testing::TestInfo&) override { before_ = entries(); }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        std::string left;
+        for (const std::filesystem::path& entry : entries()) {
+            if (before_.count(entry))
+                continue;
+            left += " \"" + entry.filename().string() + "\"";
+            std::error_code ignored;
+            std::filesystem::remove_all(entry, ignored);
+        }
+        if (!left.empty())
+            ADD_FAILURE() << "left in the temporary folder " << dir_ << ":" << left;
+    }
+    std::set<std::filesystem::path> entries() const
+    {
+        std::set<std::filesystem::path> all;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_, error))
+            all.insert(entry.path());
+        return all;
+    }
+
+    std::filesystem::path dir_;
+    std::set<std::filesystem::path> before_;
+};
+
 }
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Made before the application, which puts its runtime folder there when
+    // XDG_RUNTIME_DIR is unset, and so removed after it.
+    const OwnTemporaryFolder temporary(argc, argv);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariable("KAVORA_NO_SKIPS") == QLatin1String("1")) {
-        // Listeners hear a test's end in reverse order: appended after the
-        // printer, this one fails the test before the printer reports it.
-        ::testing::UnitTest::GetInstance()->listeners().Append(new SkipsFail);
-    }
+    // Listeners hear a test's end in reverse order: appended after the
+    // printer, these fail the test before the printer reports it.
+    ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    if (!temporary.path().empty())
+        listeners.Append(new LeavesNothing(temporary.path()));
+    if (qEnvironmentVariable("KAVORA_NO_SKIPS") == QLatin1String("1"))
+        listeners.Append(new SkipsFail);
     return RUN_ALL_TESTS();
 }
