@@ -23,7 +23,8 @@ class SkipsFail : public ::testing::EmptyTestEventListener {
         if (!info.result()->Skipped())
             return;
         const char* remedy = markedNeedsRoot(*info.result()) ? "this test needs root: run the tests as root"
-                                                             : "install what the test needs (scripts/deps.sh)";
+                                                             : "its reason above says what it needs (missing "
+                                                               "packages: scripts/deps.sh)";
         ADD_FAILURE() << "skipped, and KAVORA_NO_SKIPS=1 turns skips into failures; " << remedy;
     }
 };
