@@ -6,14 +6,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,7 +95,7 @@ public:
                      static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        server_.emplace(pid);
+        pid_ = pid;
         ::close(ready[1]);
         // Xvfb writes its display number once it takes connections.
         std::string number;
@@ -104,12 +107,35 @@ public:
         if (!number.empty())
             display_ = ":" + number;
     }
+    // Ended as a person ends it (SIGTERM), Xvfb removes its socket from
+    // /tmp; SIGKILL, which would leave it there, only if it hangs.
+    ~VirtualScreen()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGTERM);
+        for (int tries = 0; tries < 1000; ++tries) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        TestSupport::ChildGuard(pid_).kill();
+    }
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
     const std::string& display() const { return display_; }
 
 private:
-    std::optional<TestSupport::ChildGuard> server_;
+    pid_t pid_ = -1;
     std::string display_;
 };
+
+// The file's inode number, 0 where there is none.
+ino_t fileNumber(const std::string& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
 
 std::string program()
 {
@@ -194,25 +220,36 @@ TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
 
 TEST(QtStart, OnADisplayThatAnswersOnlyQtSaysWhatFailed)
 {
-    const VirtualScreen screen;
-    if (screen.display().empty())
-        GTEST_SKIP() << "Xvfb could not be started (the Debian package xvfb, scripts/deps.sh)";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string runtime = "XDG_RUNTIME_DIR=" + dir.path().toStdString();
-    // The X11 plug-in's own Qt library, broken: the plug-in cannot load.
-    std::ofstream(dir.path().toStdString() + "/libQt6XcbQpa.so.6") << "not a library";
-    const std::string display = "DISPLAY=" + screen.display();
-    const Case cases[] = {
-        {"a broken plug-in", {runtime, display, "LD_LIBRARY_PATH=" + dir.path().toStdString()},
-         "qt.qpa.plugin: Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found.", ""},
-        {"an X display", {runtime, display}, "", ""},
-        // X11 through XWayland, not Qt's warning for its missing Wayland plug-in.
-        {"a Wayland desktop with an X display", {runtime, display, "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-0"},
-         "", ""},
-    };
-    for (const Case& c : cases)
-        expectEnding(c);
+    std::string socketPath;
+    ino_t socketNumber = 0;
+    {
+        const VirtualScreen screen;
+        if (screen.display().empty())
+            GTEST_SKIP() << "Xvfb could not be started (the Debian package xvfb, scripts/deps.sh)";
+        socketPath = "/tmp/.X11-unix/X" + screen.display().substr(1);
+        socketNumber = fileNumber(socketPath);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const std::string runtime = "XDG_RUNTIME_DIR=" + dir.path().toStdString();
+        // The X11 plug-in's own Qt library, broken: the plug-in cannot load.
+        std::ofstream(dir.path().toStdString() + "/libQt6XcbQpa.so.6") << "not a library";
+        const std::string display = "DISPLAY=" + screen.display();
+        const Case cases[] = {
+            {"a broken plug-in", {runtime, display, "LD_LIBRARY_PATH=" + dir.path().toStdString()},
+             "qt.qpa.plugin: Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found.", ""},
+            {"an X display", {runtime, display}, "", ""},
+            // X11 through XWayland, not Qt's warning for its missing Wayland plug-in.
+            {"a Wayland desktop with an X display",
+             {runtime, display, "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-0"}, "", ""},
+        };
+        for (const Case& c : cases)
+            expectEnding(c);
+    }
+    // The screen, ended, left no socket in the system's temporary folder
+    // (Xvfb given -displayfd makes no lock file); another X server may have
+    // taken its number since.
+    EXPECT_NE(socketNumber, 0u) << socketPath;
+    EXPECT_NE(fileNumber(socketPath), socketNumber) << socketPath << " was left behind";
 }
 
 // The advice names the command given to run.sh's check as a shell takes it
