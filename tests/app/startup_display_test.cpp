@@ -18,7 +18,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -209,6 +211,29 @@ ino_t fileNumber(const std::string& path)
     return ::lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
+// A TCP port that this holds on the loopback address, for as long as it lives.
+class LoopbackPort {
+public:
+    LoopbackPort() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), size) == 0 && ::listen(socket_, 1) == 0 &&
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~LoopbackPort() { ::close(socket_); }
+    LoopbackPort(const LoopbackPort&) = delete;
+    LoopbackPort& operator=(const LoopbackPort&) = delete;
+    int port() const { return port_; }   // 0 when none could be held
+
+private:
+    int socket_;
+    int port_ = 0;
+};
+
 // Where fontconfig finds a font folder it has no cache for and can write none
 // (no home, cache or system cache folder can be made, not even by root: they
 // lie below a file), as on a fresh machine whose system font cache is out of
@@ -313,6 +338,12 @@ TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
     address.sun_family = AF_UNIX;
     socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
     ASSERT_EQ(::bind(waylandSocket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // Qt's vnc platform serves on every interface, without a password, once
+    // an event loop runs; the check runs none. Its port is held here on the
+    // loopback address all the same, so that it could listen nowhere (and
+    // would say so).
+    const LoopbackPort vncPort;
+    ASSERT_NE(vncPort.port(), 0);
     const std::string wayland = "XDG_RUNTIME_DIR=" + runtime.path().toStdString();
     const std::string none = "there is no display (DISPLAY is unset or empty)" + kVirtualScreen + program();
     expectEndings({
@@ -328,7 +359,8 @@ TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
          "qt.qpa.plugin: Could not find the Qt platform plugin \"wayland\" in \"\"", ""},
         {"the offscreen platform", {wayland, "QT_QPA_PLATFORM=offscreen"}, "", ""},
         {"the minimal platform", {wayland, "QT_QPA_PLATFORM=minimal"}, "", ""},
-        {"the vnc platform", {wayland, "QT_QPA_PLATFORM=vnc:size=800x600"}, "", ""},
+        {"the vnc platform", {wayland, "QT_QPA_PLATFORM=vnc:size=800x600:port=" + std::to_string(vncPort.port())}, "",
+         ""},
     });
     ::close(waylandSocket);
 }
