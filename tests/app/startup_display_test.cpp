@@ -330,8 +330,8 @@ TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
     const std::string unused = unusedDisplay();
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
-    // Where a Wayland compositor would listen without WAYLAND_DISPLAY naming
-    // it: bound, not listening, so that a Wayland plug-in is refused at once.
+    // Where a Wayland compositor would listen: bound, not listening, so that
+    // a Wayland plug-in is refused at once.
     const std::string socketPath = runtime.path().toStdString() + "/wayland-0";
     const int waylandSocket = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -346,6 +346,13 @@ TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
     ASSERT_NE(vncPort.port(), 0);
     const std::string wayland = "XDG_RUNTIME_DIR=" + runtime.path().toStdString();
     const std::string none = "there is no display (DISPLAY is unset or empty)" + kVirtualScreen + program();
+    const std::string noWaylandPlugin = "qt.qpa.plugin: Could not find the Qt platform plugin \"wayland\" in \"\"";
+    const std::string waylandOnly =
+        "there is no display (DISPLAY is unset or empty) and Qt has no plug-in for the Wayland display \"wayland-0\"; "
+        "start it where XWayland runs (Debian package xwayland; it sets DISPLAY), or install the Debian package "
+        "qt6-wayland (its windows then open where the desktop puts them, not where they are designed), or, unseen, "
+        "start it on a virtual screen (Debian packages xvfb and xauth): xvfb-run -a -s '-screen 0 1280x1024x24' " +
+        program();
     expectEndings({
         {"no display", {wayland}, "qt.qpa.xcb: could not connect to display ", none},
         {"an empty display, X11 asked for", {wayland, "DISPLAY=", "QT_QPA_PLATFORM=xcb"},
@@ -353,10 +360,16 @@ TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
         {"a display that cannot be reached", {wayland, "DISPLAY=" + unused},
          "qt.qpa.xcb: could not connect to display " + unused,
          "the display \"" + unused + "\" cannot be reached" + kVirtualScreen + program()},
-        // Qt goes to Wayland itself; Debian's Qt lacks that plug-in, which is
-        // no matter for a virtual screen.
-        {"a Wayland socket without WAYLAND_DISPLAY", {wayland, "XDG_SESSION_TYPE=wayland"},
-         "qt.qpa.plugin: Could not find the Qt platform plugin \"wayland\" in \"\"", ""},
+        // Qt tries Wayland first, then X11; Debian's qt6-base has no Wayland
+        // plug-in. No display named: a virtual screen is the way.
+        {"a Wayland session, no display named", {wayland, "XDG_SESSION_TYPE=wayland"}, noWaylandPlugin, none},
+        // A Wayland desktop without XWayland.
+        {"a Wayland display, no X11 display", {wayland, "WAYLAND_DISPLAY=wayland-0"}, noWaylandPlugin, waylandOnly},
+        {"a Wayland session, an empty X11 display",
+         {wayland, "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-0", "DISPLAY="}, noWaylandPlugin, waylandOnly},
+        // Wayland asked for by name: Qt's line says what is missing.
+        {"the Wayland platform asked for", {wayland, "WAYLAND_DISPLAY=wayland-0", "QT_QPA_PLATFORM=wayland"},
+         noWaylandPlugin, ""},
         {"the offscreen platform", {wayland, "QT_QPA_PLATFORM=offscreen"}, "", ""},
         {"the minimal platform", {wayland, "QT_QPA_PLATFORM=minimal"}, "", ""},
         {"the vnc platform", {wayland, "QT_QPA_PLATFORM=vnc:size=800x600:port=" + std::to_string(vncPort.port())}, "",
