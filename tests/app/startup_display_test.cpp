@@ -104,20 +104,23 @@ pid_t startProgram(const std::string& program, std::vector<std::string> args, st
     return pid;
 }
 
+// A sanitizer that found a fault ends the program with this status, which no
+// case expects: its report is no library's line.
+const int kSanitizerFound = 86;
+
 // Runs a program with the given arguments and environment, a home and cache
 // folder of its own, and the sanitizers' settings; how it ended and what it
-// wrote on standard error. A sanitizer's report fails the test: the
-// sanitizers write it to a file, so that it is never taken for a library's line.
+// wrote on standard error.
 Ending runProgram(const char* program, std::vector<std::string> args, std::vector<std::string> env)
 {
     const QTemporaryDir own;
     if (!own.isValid())
         return {-1, "no temporary folder", "", ""};
     giveOwnFolders(env, own);
-    const std::string reports = own.path().toStdString() + "/sanitizer";
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
         const char* value = std::getenv(name);
-        env.push_back(std::string(name) + "=" + (value && *value ? std::string(value) + ":" : "") + "log_path=" + reports);
+        env.push_back(std::string(name) + "=" + (value && *value ? std::string(value) + ":" : "") +
+                      "exitcode=" + std::to_string(kSanitizerFound));
     }
     env.push_back(kMarkQtsLines);
     int err[2];
@@ -137,9 +140,7 @@ Ending runProgram(const char* program, std::vector<std::string> args, std::vecto
     const int status = child.wait();
     ending.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     splitLines(ending);
-    for (const auto& report : std::filesystem::directory_iterator(own.path().toStdString()))
-        if (report.path().filename().string().rfind("sanitizer", 0) == 0)
-            ADD_FAILURE() << program << ": " << std::ifstream(report.path()).rdbuf();
+    EXPECT_NE(ending.status, kSanitizerFound) << program << ": " << ending.errors;
     return ending;
 }
 
