@@ -2,18 +2,28 @@
 // window system itself; when it cannot start, Qt's own lines stay, at most one
 // line of advice that fits what happened follows, and the program ends with
 // status 1. Where Qt starts, nothing is printed.
+//
+// What is checked is what Qt and the program print. A library may write on
+// standard error itself (fontconfig, when it cannot write a font cache): its
+// lines are no line of the program's and never fail a check.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,49 +31,117 @@
 #include "child_guard.h"
 
 namespace {
+// Qt's default message pattern between two marks, given to every program:
+// each message Qt writes stands between them, told apart from what a library
+// writes itself.
+const char kQtStart = '\x02';
+const char kQtEnd = '\x03';
+const std::string kMarkQtsLines =
+    std::string("QT_MESSAGE_PATTERN=") + kQtStart + "%{if-category}%{category}: %{endif}%{message}" + kQtEnd;
+
 struct Ending {
-    int status;   // the exit status, or 128 + the signal that ended it
-    std::string errors;
+    int status;           // the exit status, or 128 + the signal that ended it
+    std::string errors;   // all it wrote on standard error
+    std::string own;      // of that, Qt's lines and the program's ("kavora: "), as they read unmarked
+    std::string others;   // the rest: what libraries wrote themselves
 };
 
-// Runs a program with the given arguments and environment, and the
-// sanitizers' settings only; how it ended and what it wrote on standard error.
-Ending runProgram(const char* program, std::vector<std::string> args, std::vector<std::string> env)
+void splitLines(Ending& ending)
 {
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
-        if (const char* value = std::getenv(name))
-            env.push_back(std::string(name) + "=" + value);
-    int err[2];
-    if (::pipe(err) != 0)
-        return {-1, "no pipe"};
+    const std::string& errors = ending.errors;
+    for (size_t at = 0; at < errors.size();) {
+        if (errors[at] == kQtStart) {
+            const size_t end = std::min(errors.find(kQtEnd, at), errors.size());
+            ending.own.append(errors, at + 1, end - at - 1).append("\n");
+            at = end + 1;
+            if (at < errors.size() && errors[at] == '\n')
+                ++at;
+            continue;
+        }
+        const size_t next = std::min(errors.find('\n', at), errors.size() - 1) + 1;
+        (errors.compare(at, 8, "kavora: ") == 0 ? ending.own : ending.others).append(errors, at, next - at);
+        at = next;
+    }
+}
+
+bool names(const std::vector<std::string>& env, const std::string& name)
+{
+    return std::any_of(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
+}
+
+// A home and a cache folder of the program's own, in `dir`, where the
+// environment names none: it writes nothing of a person's, nor needs the
+// system's font cache to be up to date (which only root may write).
+void giveOwnFolders(std::vector<std::string>& env, const QTemporaryDir& dir)
+{
+    for (const char* name : {"HOME", "XDG_CACHE_HOME"}) {
+        const std::string folder = dir.path().toStdString() + "/" + name;
+        if (!names(env, name) && std::filesystem::create_directory(folder))
+            env.push_back(std::string(name) + "=" + folder);
+    }
+}
+
+// Starts `program` (looked up on PATH when it has no "/") with these words
+// and this environment only; its standard error goes to `errors` unless
+// that is -1. Descriptors without close-on-exec are inherited.
+pid_t startProgram(const std::string& program, std::vector<std::string> args, std::vector<std::string> env,
+                   int errors)
+{
+    std::vector<char*> envp, argv{const_cast<char*>(program.c_str())};
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::dup2(err[1], STDERR_FILENO);
-        ::close(err[0]);
-        ::close(err[1]);
-        std::vector<char*> envp, argv{const_cast<char*>(program)};
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execve(program, argv.data(), envp.data());
+        if (errors >= 0)
+            ::dup2(errors, STDERR_FILENO);
+        ::execvpe(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
-    TestSupport::ChildGuard child(pid);
+    return pid;
+}
+
+// A sanitizer that found a fault ends the program with this status, which no
+// case expects: its report is no library's line.
+const int kSanitizerFound = 86;
+
+// Runs a program with the given arguments and environment, a home and cache
+// folder of its own, and the sanitizers' settings; how it ended and what it
+// wrote on standard error.
+Ending runProgram(const char* program, std::vector<std::string> args, std::vector<std::string> env)
+{
+    const QTemporaryDir own;
+    if (!own.isValid())
+        return {-1, "no temporary folder", "", ""};
+    giveOwnFolders(env, own);
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const char* value = std::getenv(name);
+        env.push_back(std::string(name) + "=" + (value && *value ? std::string(value) + ":" : "") +
+                      "exitcode=" + std::to_string(kSanitizerFound));
+    }
+    env.push_back(kMarkQtsLines);
+    int err[2];
+    if (::pipe2(err, O_CLOEXEC) != 0)
+        return {-1, "no pipe", "", ""};
+    TestSupport::ChildGuard child(startProgram(program, std::move(args), std::move(env), err[1]));
     ::close(err[1]);
-    std::string errors;
+    Ending ending{-1, "", "", ""};
     char buffer[4096];
     for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) != 0;) {
         if (n < 0 && errno != EINTR)
             break;
         if (n > 0)
-            errors.append(buffer, static_cast<size_t>(n));
+            ending.errors.append(buffer, static_cast<size_t>(n));
     }
     ::close(err[0]);
     const int status = child.wait();
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), errors};
+    ending.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    splitLines(ending);
+    EXPECT_NE(ending.status, kSanitizerFound) << program << ": " << ending.errors;
+    return ending;
 }
 
 // A display number nothing listens on.
@@ -82,17 +160,16 @@ public:
     VirtualScreen()
     {
         int ready[2];
-        if (::pipe(ready) != 0)
+        if (!folders_.isValid() || ::pipe2(ready, O_CLOEXEC) != 0)
             return;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(ready[0]);
-            const std::string fd = std::to_string(ready[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        server_.emplace(pid);
+        ::fcntl(ready[1], F_SETFD, 0);   // Xvfb writes its display number there
+        std::vector<std::string> env;
+        if (const char* path = std::getenv("PATH"))
+            env.push_back(std::string("PATH=") + path);
+        giveOwnFolders(env, folders_);
+        pid_ = startProgram("Xvfb",
+                            {"-displayfd", std::to_string(ready[1]), "-nolisten", "tcp", "-screen", "0", "640x480x24"},
+                            env, -1);
         ::close(ready[1]);
         // Xvfb writes its display number once it takes connections.
         std::string number;
@@ -104,11 +181,81 @@ public:
         if (!number.empty())
             display_ = ":" + number;
     }
+    // Ended as a person ends it (SIGTERM), Xvfb removes its socket from
+    // /tmp; SIGKILL, which would leave it there, only if it hangs.
+    ~VirtualScreen()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGTERM);
+        for (int tries = 0; tries < 1000; ++tries) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        TestSupport::ChildGuard(pid_).kill();
+    }
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
     const std::string& display() const { return display_; }
 
 private:
-    std::optional<TestSupport::ChildGuard> server_;
+    const QTemporaryDir folders_;
+    pid_t pid_ = -1;
     std::string display_;
+};
+
+// The file's inode number, 0 where there is none.
+ino_t fileNumber(const std::string& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// A TCP port that this holds on the loopback address, for as long as it lives.
+class LoopbackPort {
+public:
+    LoopbackPort() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), size) == 0 && ::listen(socket_, 1) == 0 &&
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~LoopbackPort() { ::close(socket_); }
+    LoopbackPort(const LoopbackPort&) = delete;
+    LoopbackPort& operator=(const LoopbackPort&) = delete;
+    int port() const { return port_; }   // 0 when none could be held
+
+private:
+    int socket_;
+    int port_ = 0;
+};
+
+// Where fontconfig finds a font folder it has no cache for and can write none
+// (no home, cache or system cache folder can be made, not even by root: they
+// lie below a file), as on a fresh machine whose system font cache is out of
+// date, for a user without a home: fontconfig says so on standard error.
+class NoWritableCache {
+public:
+    NoWritableCache()
+    {
+        const std::string dir = dir_.path().toStdString();
+        std::filesystem::create_directory(dir + "/fonts");
+        std::ofstream(dir + "/file") << "not a folder";
+        std::ofstream(dir + "/fonts.conf") << "<fontconfig><dir>" << dir << "/fonts</dir><cachedir>" << dir
+                                           << "/file/fontconfig</cachedir></fontconfig>\n";
+        env_ = {"FONTCONFIG_FILE=" + dir + "/fonts.conf", "HOME=" + dir + "/file/home",
+                "XDG_CACHE_HOME=" + dir + "/file/cache"};
+    }
+    const std::vector<std::string>& env() const { return env_; }
+
+private:
+    const QTemporaryDir dir_;
+    std::vector<std::string> env_;
 };
 
 std::string program()
@@ -131,29 +278,51 @@ struct Case {
 // Each case through the program and through run.sh's check (naming the
 // program): both end alike, Qt's lines kept. Where Qt starts, only the check
 // runs (the program would go on to open its diary) and nothing is printed.
-void expectEnding(const Case& c)
+// Returns whether a library wrote a line of its own.
+bool expectEnding(const Case& c, const std::vector<std::string>& more)
 {
-    SCOPED_TRACE(c.what);
-    const Ending check = runProgram(KAVORA_DISPLAYCHECK, {program()}, c.env);
+    std::vector<std::string> env = c.env;
+    env.insert(env.end(), more.begin(), more.end());
+    const Ending check = runProgram(KAVORA_DISPLAYCHECK, {program()}, env);
     if (c.qtSays.empty()) {
         EXPECT_EQ(check.status, 0) << check.errors;
-        EXPECT_EQ(check.errors, "");
-        return;
+        EXPECT_EQ(check.own, "") << check.errors;
+        return !check.others.empty();
     }
-    const Ending ending = runProgram(KAVORA_EXECUTABLE, {}, c.env);
+    const Ending ending = runProgram(KAVORA_EXECUTABLE, {}, env);
+    const std::string& own = ending.own;
     EXPECT_EQ(ending.status, 1) << ending.errors;
-    EXPECT_NE(ending.errors.find(c.qtSays + "\n"), std::string::npos) << ending.errors;
-    EXPECT_NE(ending.errors.find(kQtGaveUp), std::string::npos) << ending.errors;
-    const size_t ours = ending.errors.find("kavora: ");
+    EXPECT_NE(own.find(c.qtSays + "\n"), std::string::npos) << ending.errors;
+    EXPECT_NE(own.find(kQtGaveUp), std::string::npos) << ending.errors;
+    const size_t ours = own.find("kavora: ");
     if (c.advice.empty()) {
         EXPECT_EQ(ours, std::string::npos) << ending.errors;
     } else {
         // One line, the last, after all of Qt's.
-        EXPECT_EQ(ending.errors.substr(std::min(ours, ending.errors.size())), "kavora: " + c.advice + "\n")
-            << ending.errors;
+        EXPECT_EQ(own.substr(std::min(ours, own.size())), "kavora: " + c.advice + "\n") << ending.errors;
     }
     EXPECT_EQ(check.status, ending.status);
-    EXPECT_EQ(check.errors, ending.errors);
+    EXPECT_EQ(check.own, ending.own);
+    return !check.others.empty() || !ending.others.empty();
+}
+
+// Every case as the tests start programs, then again where fontconfig can
+// write no cache for fonts that have none, which changes nothing of what Qt
+// and the program say.
+void expectEndings(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectEnding(c, {});
+    }
+    const NoWritableCache noCache;
+    bool librarySpoke = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", no writable font cache");
+        librarySpoke = expectEnding(c, noCache.env()) || librarySpoke;
+    }
+    // Some case met fonts, or this round showed nothing.
+    EXPECT_TRUE(librarySpoke) << "fontconfig said nothing of the cache it could not write";
 }
 }
 
@@ -162,57 +331,84 @@ TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
     const std::string unused = unusedDisplay();
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
-    // Where a Wayland compositor would listen without WAYLAND_DISPLAY naming
-    // it: bound, not listening, so that a Wayland plug-in is refused at once.
+    // Where a Wayland compositor would listen: bound, not listening, so that
+    // a Wayland plug-in is refused at once.
     const std::string socketPath = runtime.path().toStdString() + "/wayland-0";
     const int waylandSocket = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
     ASSERT_EQ(::bind(waylandSocket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // Qt's vnc platform serves on every interface, without a password, once
+    // an event loop runs; the check runs none. Its port is held here on the
+    // loopback address all the same, so that it could listen nowhere (and
+    // would say so).
+    const LoopbackPort vncPort;
+    ASSERT_NE(vncPort.port(), 0);
     const std::string wayland = "XDG_RUNTIME_DIR=" + runtime.path().toStdString();
     const std::string none = "there is no display (DISPLAY is unset or empty)" + kVirtualScreen + program();
-    const Case cases[] = {
+    const std::string noWaylandPlugin = "qt.qpa.plugin: Could not find the Qt platform plugin \"wayland\" in \"\"";
+    const std::string waylandOnly =
+        "there is no display (DISPLAY is unset or empty) and Qt has no plug-in for the Wayland display \"wayland-0\"; "
+        "start it where XWayland runs (Debian package xwayland; it sets DISPLAY), or install the Debian package "
+        "qt6-wayland (its windows then open where the desktop puts them, not where they are designed), or, unseen, "
+        "start it on a virtual screen (Debian packages xvfb and xauth): xvfb-run -a -s '-screen 0 1280x1024x24' " +
+        program();
+    expectEndings({
         {"no display", {wayland}, "qt.qpa.xcb: could not connect to display ", none},
         {"an empty display, X11 asked for", {wayland, "DISPLAY=", "QT_QPA_PLATFORM=xcb"},
          "qt.qpa.xcb: could not connect to display ", none},
         {"a display that cannot be reached", {wayland, "DISPLAY=" + unused},
          "qt.qpa.xcb: could not connect to display " + unused,
          "the display \"" + unused + "\" cannot be reached" + kVirtualScreen + program()},
-        // Qt goes to Wayland itself; Debian's Qt lacks that plug-in, which is
-        // no matter for a virtual screen.
-        {"a Wayland socket without WAYLAND_DISPLAY", {wayland, "XDG_SESSION_TYPE=wayland"},
-         "qt.qpa.plugin: Could not find the Qt platform plugin \"wayland\" in \"\"", ""},
+        // Qt tries Wayland first, then X11; Debian's qt6-base has no Wayland
+        // plug-in. No display named: a virtual screen is the way.
+        {"a Wayland session, no display named", {wayland, "XDG_SESSION_TYPE=wayland"}, noWaylandPlugin, none},
+        // A Wayland desktop without XWayland.
+        {"a Wayland display, no X11 display", {wayland, "WAYLAND_DISPLAY=wayland-0"}, noWaylandPlugin, waylandOnly},
+        {"a Wayland session, an empty X11 display",
+         {wayland, "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-0", "DISPLAY="}, noWaylandPlugin, waylandOnly},
+        // Wayland asked for by name: Qt's line says what is missing.
+        {"the Wayland platform asked for", {wayland, "WAYLAND_DISPLAY=wayland-0", "QT_QPA_PLATFORM=wayland"},
+         noWaylandPlugin, ""},
         {"the offscreen platform", {wayland, "QT_QPA_PLATFORM=offscreen"}, "", ""},
         {"the minimal platform", {wayland, "QT_QPA_PLATFORM=minimal"}, "", ""},
-        {"the vnc platform", {wayland, "QT_QPA_PLATFORM=vnc:size=800x600"}, "", ""},
-    };
-    for (const Case& c : cases)
-        expectEnding(c);
+        {"the vnc platform", {wayland, "QT_QPA_PLATFORM=vnc:size=800x600:port=" + std::to_string(vncPort.port())}, "",
+         ""},
+    });
     ::close(waylandSocket);
 }
 
 TEST(QtStart, OnADisplayThatAnswersOnlyQtSaysWhatFailed)
 {
-    const VirtualScreen screen;
-    if (screen.display().empty())
-        GTEST_SKIP() << "Xvfb could not be started (the Debian package xvfb, scripts/deps.sh)";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string runtime = "XDG_RUNTIME_DIR=" + dir.path().toStdString();
-    // The X11 plug-in's own Qt library, broken: the plug-in cannot load.
-    std::ofstream(dir.path().toStdString() + "/libQt6XcbQpa.so.6") << "not a library";
-    const std::string display = "DISPLAY=" + screen.display();
-    const Case cases[] = {
-        {"a broken plug-in", {runtime, display, "LD_LIBRARY_PATH=" + dir.path().toStdString()},
-         "qt.qpa.plugin: Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found.", ""},
-        {"an X display", {runtime, display}, "", ""},
-        // X11 through XWayland, not Qt's warning for its missing Wayland plug-in.
-        {"a Wayland desktop with an X display", {runtime, display, "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-0"},
-         "", ""},
-    };
-    for (const Case& c : cases)
-        expectEnding(c);
+    std::string socketPath;
+    ino_t socketNumber = 0;
+    {
+        const VirtualScreen screen;
+        if (screen.display().empty())
+            GTEST_SKIP() << "Xvfb could not be started (the Debian package xvfb, scripts/deps.sh)";
+        socketPath = "/tmp/.X11-unix/X" + screen.display().substr(1);
+        socketNumber = fileNumber(socketPath);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const std::string runtime = "XDG_RUNTIME_DIR=" + dir.path().toStdString();
+        // The X11 plug-in's own Qt library, broken: the plug-in cannot load.
+        std::ofstream(dir.path().toStdString() + "/libQt6XcbQpa.so.6") << "not a library";
+        const std::string display = "DISPLAY=" + screen.display();
+        expectEndings({
+            {"a broken plug-in", {runtime, display, "LD_LIBRARY_PATH=" + dir.path().toStdString()},
+             "qt.qpa.plugin: Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found.", ""},
+            {"an X display", {runtime, display}, "", ""},
+            // X11 through XWayland, not Qt's warning for its missing Wayland plug-in.
+            {"a Wayland desktop with an X display",
+             {runtime, display, "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-0"}, "", ""},
+        });
+    }
+    // The screen, ended, left no socket in the system's temporary folder
+    // (Xvfb given -displayfd makes no lock file); another X server may have
+    // taken its number since.
+    EXPECT_NE(socketNumber, 0u) << socketPath;
+    EXPECT_NE(fileNumber(socketPath), socketNumber) << socketPath << " was left behind";
 }
 
 // The advice names the command given to run.sh's check as a shell takes it
@@ -235,7 +431,7 @@ TEST(QtStart, TheAdviceNamesTheCommandAsAShellTakesItBack)
         const Ending check = runProgram(KAVORA_DISPLAYCHECK, c.command, {"DISPLAY=" + unused});
         EXPECT_EQ(check.status, 1) << check.errors;
         const std::string tail = "start it on a virtual screen (Debian packages xvfb and xauth): " + c.named + "\n";
-        ASSERT_GE(check.errors.size(), tail.size()) << check.errors;
-        EXPECT_EQ(check.errors.substr(check.errors.size() - tail.size()), tail) << check.errors;
+        ASSERT_GE(check.own.size(), tail.size()) << check.errors;
+        EXPECT_EQ(check.own.substr(check.own.size() - tail.size()), tail) << check.errors;
     }
 }

@@ -18,7 +18,9 @@ struct Watch {
     bool displayPending = false;
     std::string display;
     bool displayFailed = false;   // some platform failed for its display
+    bool waylandMissing = false;  // Qt tried Wayland and has no plug-in for it
     bool pluginFailed = false;    // some platform failed for another reason
+    std::string waylandDisplay;   // WAYLAND_DISPLAY
 };
 Watch* gWatch = nullptr;
 const char* const kCouldNotConnect = "could not connect to display";
@@ -39,6 +41,10 @@ void note(Watch& watch, const char* category, const QString& text)
     }
     if (std::strcmp(category, "qt.qpa.plugin") != 0)
         return;
+    if (startsWith(text, "Could not find the Qt platform plugin \"wayland\"")) {
+        watch.waylandMissing = true;
+        return;
+    }
     if (startsWith(text, "Could not load the Qt platform plugin") ||
         startsWith(text, "Could not find the Qt platform plugin")) {
         (watch.displayPending ? watch.displayFailed : watch.pluginFailed) = true;
@@ -86,10 +92,17 @@ std::string advice(const Watch& watch)
 {
     if (!watch.displayFailed || watch.pluginFailed)
         return {};
-    const std::string what = watch.display.empty() ? std::string("there is no display (DISPLAY is unset or empty)")
-                                                   : "the display \"" + watch.display + "\" cannot be reached";
-    return what + "; without a desktop, start it on a virtual screen (Debian packages xvfb and xauth): " +
-           virtualScreenCommand(watch.command);
+    const std::string x11 = watch.display.empty() ? std::string("there is no display (DISPLAY is unset or empty)")
+                                                  : "the display \"" + watch.display + "\" cannot be reached";
+    const std::string virtualScreen =
+        "start it on a virtual screen (Debian packages xvfb and xauth): " + virtualScreenCommand(watch.command);
+    if (!watch.waylandMissing || watch.waylandDisplay.empty())
+        return x11 + "; without a desktop, " + virtualScreen;
+    // A Wayland desktop without XWayland.
+    return x11 + " and Qt has no plug-in for the Wayland display \"" + watch.waylandDisplay +
+           "\"; start it where XWayland runs (Debian package xwayland; it sets DISPLAY), or install the Debian "
+           "package qt6-wayland (its windows then open where the desktop puts them, not where they are designed), "
+           "or, unseen, " + virtualScreen;
 }
 
 void watchQtStart(QtMsgType type, const QMessageLogContext& context, const QString& text)
@@ -124,6 +137,7 @@ QtStartWatch::QtStartWatch(std::vector<std::string> command)
         qputenv("QT_QPA_PLATFORM", "xcb");
     gWatch = new Watch;
     gWatch->command = std::move(command);
+    gWatch->waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY").toStdString();
     gWatch->previous = qInstallMessageHandler(watchQtStart);
 }
 

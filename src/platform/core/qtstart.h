@@ -6,17 +6,22 @@
 // own and ends the program with status 1:
 // - X11 was given no display: how to start the program on a virtual screen;
 // - X11 could not reach the display named: its name and the same advice;
+// - a Wayland display is named (WAYLAND_DISPLAY), Qt has no Wayland plug-in
+//   and X11 failed for its display: what works instead (XWayland, the
+//   plug-in's package, a virtual screen);
 // - anything else (a plug-in missing or failing, also on a display that
 //   answers): nothing more, Qt's own lines say what failed.
 // What happened is read from Qt's own lines: each platform Qt tries that
 // fails gets one "qt.qpa.plugin" line, after X11's "qt.qpa.xcb: could not
-// connect to display ..." when the display was the reason.
+// connect to display ..." when the display was the reason. Where a Wayland
+// display is named or the session is Wayland, Qt tries Wayland before X11.
 //
 // Made just before the Qt application, ended once it is made. Where a display
 // is named (DISPLAY) and no platform was asked for (QT_QPA_PLATFORM), it
 // asks Qt for X11: the windows are placed where they were designed, which
-// Wayland does not let a program do, and Debian's Qt has no Wayland plug-in
-// (on a Wayland desktop X11 is XWayland).
+// Wayland does not let a program do (on a Wayland desktop X11 is XWayland).
+// So the program needs no Wayland plug-in: Debian ships it apart, in
+// qt6-wayland, which qt6-base-dev does not bring.
 #include <string>
 #include <vector>
 
