@@ -27,6 +27,8 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QDir>
+#include <QLibraryInfo>
 #include <QTemporaryDir>
 #include "child_guard.h"
 
@@ -273,7 +275,16 @@ struct Case {
     std::vector<std::string> env;
     std::string qtSays;   // a line of Qt's own; "" where Qt starts
     std::string advice;   // the program's one line after Qt's, "" for none
+    bool withoutWaylandPlugin = false;   // what Qt says where it has no Wayland plug-in
 };
+
+// Whether Qt's Wayland plug-in (Debian's qt6-wayland, not part of a fresh
+// install) is installed: Qt then tries it and says other lines.
+bool waylandPluginInstalled()
+{
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms");
+    return !platforms.entryList({"libqwayland*"}, QDir::Files).isEmpty();
+}
 
 // Each case through the program and through run.sh's check (naming the
 // program): both end alike, Qt's lines kept. Where Qt starts, only the check
@@ -309,8 +320,10 @@ bool expectEnding(const Case& c, const std::vector<std::string>& more)
 // Every case as the tests start programs, then again where fontconfig can
 // write no cache for fonts that have none, which changes nothing of what Qt
 // and the program say.
-void expectEndings(const std::vector<Case>& cases)
+void expectEndings(std::vector<Case> cases)
 {
+    const bool skipWayland = waylandPluginInstalled();
+    std::erase_if(cases, [skipWayland](const Case& c) { return skipWayland && c.withoutWaylandPlugin; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         expectEnding(c, {});
@@ -323,6 +336,9 @@ void expectEndings(const std::vector<Case>& cases)
     }
     // Some case met fonts, or this round showed nothing.
     EXPECT_TRUE(librarySpoke) << "fontconfig said nothing of the cache it could not write";
+    if (skipWayland)
+        GTEST_SKIP() << "Qt's Wayland plug-in (Debian package qt6-wayland) is installed: the cases of a Wayland "
+                        "display where Qt has none were left out";
 }
 }
 
@@ -363,14 +379,16 @@ TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
          "the display \"" + unused + "\" cannot be reached" + kVirtualScreen + program()},
         // Qt tries Wayland first, then X11; Debian's qt6-base has no Wayland
         // plug-in. No display named: a virtual screen is the way.
-        {"a Wayland session, no display named", {wayland, "XDG_SESSION_TYPE=wayland"}, noWaylandPlugin, none},
+        {"a Wayland session, no display named", {wayland, "XDG_SESSION_TYPE=wayland"}, noWaylandPlugin, none, true},
         // A Wayland desktop without XWayland.
-        {"a Wayland display, no X11 display", {wayland, "WAYLAND_DISPLAY=wayland-0"}, noWaylandPlugin, waylandOnly},
+        {"a Wayland display, no X11 display", {wayland, "WAYLAND_DISPLAY=wayland-0"}, noWaylandPlugin, waylandOnly,
+         true},
         {"a Wayland session, an empty X11 display",
-         {wayland, "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-0", "DISPLAY="}, noWaylandPlugin, waylandOnly},
+         {wayland, "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-0", "DISPLAY="}, noWaylandPlugin, waylandOnly,
+         true},
         // Wayland asked for by name: Qt's line says what is missing.
         {"the Wayland platform asked for", {wayland, "WAYLAND_DISPLAY=wayland-0", "QT_QPA_PLATFORM=wayland"},
-         noWaylandPlugin, ""},
+         noWaylandPlugin, "", true},
         {"the offscreen platform", {wayland, "QT_QPA_PLATFORM=offscreen"}, "", ""},
         {"the minimal platform", {wayland, "QT_QPA_PLATFORM=minimal"}, "", ""},
         {"the vnc platform", {wayland, "QT_QPA_PLATFORM=vnc:size=800x600:port=" + std::to_string(vncPort.port())}, "",

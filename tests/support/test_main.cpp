@@ -30,7 +30,7 @@ class SkipsFail : public ::testing::EmptyTestEventListener {
 };
 
 // A temporary folder of the program's own, made in the one it was given and
-// made TMPDIR for the program and what it starts; removed when main ends
+// made TMPDIR for the program and what it starts, with a home in it; removed when main ends
 // (never by a forked child's exit). Empty when it could not be made, and in a
 // death test's child, which works in its parent's and may not reach the end
 // of main.
@@ -43,8 +43,21 @@ public:
                 return;
         const char* given = std::getenv("TMPDIR");
         std::string path = std::string(given && *given ? given : "/tmp") + "/kavora-tests-XXXXXX";
-        if (::mkdtemp(path.data()) && ::setenv("TMPDIR", path.c_str(), 1) == 0)
-            path_ = path;
+        if (!::mkdtemp(path.data()) || ::setenv("TMPDIR", path.c_str(), 1) != 0)
+            return;
+        path_ = path;
+        // A home of its own as well, for the program and every program it
+        // starts: nothing is written into the person's own (a font cache
+        // above all), and a home that cannot be written changes nothing.
+        const std::filesystem::path home = path_ / "home";
+        std::error_code error;
+        std::filesystem::create_directories(home / ".cache", error);
+        std::filesystem::create_directories(home / ".config", error);
+        if (!error) {
+            ::setenv("HOME", home.c_str(), 1);
+            ::setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        }
     }
     ~OwnTemporaryFolder()
     {
