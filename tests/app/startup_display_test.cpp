@@ -15,6 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -275,11 +278,12 @@ struct Case {
     std::vector<std::string> env;
     std::string qtSays;   // a line of Qt's own; "" where Qt starts
     std::string advice;   // the program's one line after Qt's, "" for none
-    bool withoutWaylandPlugin = false;   // what Qt says where it has no Wayland plug-in
+    // Where Qt has its Wayland plug-in (Debian's qt6-wayland, not part of a
+    // fresh install), what Qt and the program say instead, when it differs.
+    std::optional<std::pair<std::string, std::string>> withWaylandPlugin = {};
 };
 
-// Whether Qt's Wayland plug-in (Debian's qt6-wayland, not part of a fresh
-// install) is installed: Qt then tries it and says other lines.
+// Whether Qt's Wayland plug-in is installed: Qt then tries it and says other lines.
 bool waylandPluginInstalled()
 {
     const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms");
@@ -322,8 +326,11 @@ bool expectEnding(const Case& c, const std::vector<std::string>& more)
 // and the program say.
 void expectEndings(std::vector<Case> cases)
 {
-    const bool skipWayland = waylandPluginInstalled();
-    std::erase_if(cases, [skipWayland](const Case& c) { return skipWayland && c.withoutWaylandPlugin; });
+    if (waylandPluginInstalled()) {
+        for (Case& c : cases)
+            if (c.withWaylandPlugin)
+                std::tie(c.qtSays, c.advice) = *c.withWaylandPlugin;
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         expectEnding(c, {});
@@ -336,9 +343,6 @@ void expectEndings(std::vector<Case> cases)
     }
     // Some case met fonts, or this round showed nothing.
     EXPECT_TRUE(librarySpoke) << "fontconfig said nothing of the cache it could not write";
-    if (skipWayland)
-        GTEST_SKIP() << "Qt's Wayland plug-in (Debian package qt6-wayland) is installed: the cases of a Wayland "
-                        "display where Qt has none were left out";
 }
 }
 
@@ -364,6 +368,12 @@ TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
     const std::string wayland = "XDG_RUNTIME_DIR=" + runtime.path().toStdString();
     const std::string none = "there is no display (DISPLAY is unset or empty)" + kVirtualScreen + program();
     const std::string noWaylandPlugin = "qt.qpa.plugin: Could not find the Qt platform plugin \"wayland\" in \"\"";
+    // Qt's Wayland plug-in, installed, finds no compositor listening.
+    const std::string waylandGone =
+        "qt.qpa.plugin: Could not load the Qt platform plugin \"wayland\" in \"\" even though it was found.";
+    const std::string waylandUnreachable = "the Wayland display \"wayland-0\" cannot be reached";
+    const std::string bothGone =
+        "there is no display (DISPLAY is unset or empty) and " + waylandUnreachable + kVirtualScreen + program();
     const std::string waylandOnly =
         "there is no display (DISPLAY is unset or empty) and Qt has no plug-in for the Wayland display \"wayland-0\"; "
         "start it where XWayland runs (Debian package xwayland; it sets DISPLAY), or install the Debian package "
@@ -379,16 +389,18 @@ TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
          "the display \"" + unused + "\" cannot be reached" + kVirtualScreen + program()},
         // Qt tries Wayland first, then X11; Debian's qt6-base has no Wayland
         // plug-in. No display named: a virtual screen is the way.
-        {"a Wayland session, no display named", {wayland, "XDG_SESSION_TYPE=wayland"}, noWaylandPlugin, none, true},
+        {"a Wayland session, no display named", {wayland, "XDG_SESSION_TYPE=wayland"}, noWaylandPlugin, none,
+         std::pair{waylandGone, bothGone}},
         // A Wayland desktop without XWayland.
         {"a Wayland display, no X11 display", {wayland, "WAYLAND_DISPLAY=wayland-0"}, noWaylandPlugin, waylandOnly,
-         true},
+         std::pair{waylandGone, bothGone}},
         {"a Wayland session, an empty X11 display",
          {wayland, "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-0", "DISPLAY="}, noWaylandPlugin, waylandOnly,
-         true},
-        // Wayland asked for by name: Qt's line says what is missing.
+         std::pair{waylandGone, bothGone}},
+        // Wayland asked for by name: Qt's line says what is missing, or the
+        // program that the compositor cannot be reached.
         {"the Wayland platform asked for", {wayland, "WAYLAND_DISPLAY=wayland-0", "QT_QPA_PLATFORM=wayland"},
-         noWaylandPlugin, "", true},
+         noWaylandPlugin, "", std::pair{waylandGone, waylandUnreachable + kVirtualScreen + program()}},
         {"the offscreen platform", {wayland, "QT_QPA_PLATFORM=offscreen"}, "", ""},
         {"the minimal platform", {wayland, "QT_QPA_PLATFORM=minimal"}, "", ""},
         {"the vnc platform", {wayland, "QT_QPA_PLATFORM=vnc:size=800x600:port=" + std::to_string(vncPort.port())}, "",

@@ -19,6 +19,8 @@ struct Watch {
     std::string display;
     bool displayFailed = false;   // some platform failed for its display
     bool waylandMissing = false;  // Qt tried Wayland and has no plug-in for it
+    bool waylandPending = false;  // its Wayland plug-in could not reach the compositor
+    bool waylandUnreachable = false;   // and so that platform failed
     bool pluginFailed = false;    // some platform failed for another reason
     std::string waylandDisplay;   // WAYLAND_DISPLAY
 };
@@ -32,6 +34,11 @@ bool startsWith(const QString& text, const char* head)
 
 void note(Watch& watch, const char* category, const QString& text)
 {
+    // The Wayland plug-in's own line has no category.
+    if (startsWith(text, "Failed to create wl_display")) {
+        watch.waylandPending = true;
+        return;
+    }
     if (!category)
         return;
     if (std::strcmp(category, "qt.qpa.xcb") == 0 && startsWith(text, kCouldNotConnect)) {
@@ -43,6 +50,11 @@ void note(Watch& watch, const char* category, const QString& text)
         return;
     if (startsWith(text, "Could not find the Qt platform plugin \"wayland\"")) {
         watch.waylandMissing = true;
+        return;
+    }
+    if (watch.waylandPending && startsWith(text, "Could not load the Qt platform plugin \"wayland\"")) {
+        watch.waylandUnreachable = true;
+        watch.waylandPending = false;
         return;
     }
     if (startsWith(text, "Could not load the Qt platform plugin") ||
@@ -90,12 +102,21 @@ std::string virtualScreenCommand(const std::vector<std::string>& command)
 
 std::string advice(const Watch& watch)
 {
-    if (!watch.displayFailed || watch.pluginFailed)
+    if ((!watch.displayFailed && !watch.waylandUnreachable) || watch.pluginFailed)
         return {};
-    const std::string x11 = watch.display.empty() ? std::string("there is no display (DISPLAY is unset or empty)")
-                                                  : "the display \"" + watch.display + "\" cannot be reached";
+    std::string x11;
+    if (watch.displayFailed)
+        x11 = watch.display.empty() ? std::string("there is no display (DISPLAY is unset or empty)")
+                                    : "the display \"" + watch.display + "\" cannot be reached";
     const std::string virtualScreen =
         "start it on a virtual screen (Debian packages xvfb and xauth): " + virtualScreenCommand(watch.command);
+    if (watch.waylandUnreachable) {
+        // Wayland's own default when none is named.
+        const std::string wayland = "the Wayland display \"" +
+                                    (watch.waylandDisplay.empty() ? std::string("wayland-0") : watch.waylandDisplay) +
+                                    "\" cannot be reached";
+        return (x11.empty() ? wayland : x11 + " and " + wayland) + "; without a desktop, " + virtualScreen;
+    }
     if (!watch.waylandMissing || watch.waylandDisplay.empty())
         return x11 + "; without a desktop, " + virtualScreen;
     // A Wayland desktop without XWayland.

@@ -9,6 +9,9 @@
 // - a Wayland display is named (WAYLAND_DISPLAY), Qt has no Wayland plug-in
 //   and X11 failed for its display: what works instead (XWayland, the
 //   plug-in's package, a virtual screen);
+// - Qt's Wayland plug-in could not reach its compositor ("Failed to create
+//   wl_display", a Wayland display named that is gone): that display, X11's
+//   failure when it failed too, and the virtual screen;
 // - anything else (a plug-in missing or failing, also on a display that
 //   answers): nothing more, Qt's own lines say what failed.
 // What happened is read from Qt's own lines: each platform Qt tries that
