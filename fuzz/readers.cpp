@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -189,11 +190,15 @@ const Reader kReaders[] = {
 };
 
 // In memory where possible: every input is written, read, saved and synced.
+// Where /dev/shm cannot be written (a chroot without it), the temporary folder.
 QString& root()
 {
-    static QTemporaryDir dir(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/kavora-fuzz-XXXXXX")
-                                                       : QDir::tempPath() + QStringLiteral("/kavora-fuzz-XXXXXX"));
-    static QString path = dir.path();
+    static const std::unique_ptr<QTemporaryDir> dir = [] {
+        auto shm = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/kavora-fuzz-XXXXXX"));
+        return shm->isValid() ? std::move(shm)
+                              : std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kavora-fuzz-XXXXXX"));
+    }();
+    static QString path = dir->path();
     return path;
 }
 
