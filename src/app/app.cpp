@@ -121,9 +121,10 @@ App::StartPlan App::planStart(bool userListMadeFromStartUser) const
     plan.savesUserList = userListMadeFromStartUser;
     if (plan.user == kNewUser && gUserCount > 0) {
         plan.user = gUserName[1];
-        plan.firstUserOfTheList = true;
+        plan.choosesStartUser = true;
         plan.writesPrefs = !prefsRefused_;
     } else if (plan.user == kNewUser && gUserCount == 0) {
+        plan.choosesStartUser = true;
         plan.firstRun = true;
         plan.writesPrefs = !prefsRefused_;
         plan.savesUserList = !userListRefused_;
@@ -186,7 +187,7 @@ void App::Event_Open()
     // First run, or no start-up user: the first user on the list, else "New User".
     // A file that could not be read stays on disk as it was.
     gWhichUser = plan.user;
-    if (plan.firstUserOfTheList || plan.firstRun) {
+    if (plan.choosesStartUser) {
         gStartUser = plan.user;
         setRandomSayingSettings();
     }

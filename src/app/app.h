@@ -118,7 +118,7 @@ public:
 private:
     struct StartPlan {
         std::string user;                 // the user this start opens
-        bool firstUserOfTheList = false;  // no start-up user: the list's first becomes it
+        bool choosesStartUser = false;    // none was set: this user becomes it
         bool firstRun = false;            // no user at all: "New User" is made
         bool writesPrefs = false;
         bool savesUserList = false;

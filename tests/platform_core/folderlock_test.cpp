@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <atomic>
 #include <csignal>
@@ -462,7 +463,7 @@ TEST_F(FolderLockTest, ItMeetsTheByteRangeLocksAFileServerTakesForItsClients)
 // its owner may write, the file stays as the umask made it.
 TEST_F(FolderLockTest, AnotherPersonWhoMayWriteTheFolderCanLockTheFile)
 {
-    const mode_t umaskBefore = ::umask(022);
+    const auto umaskBack = qScopeGuard([before = ::umask(022)] { ::umask(before); });
     for (const auto& [folderMode, fileMode] : {std::pair<mode_t, mode_t>{0777, 0666}, {0775, 0666}, {0755, 0644}}) {
         QFile::remove(lockFile);
         ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), folderMode), 0);
@@ -471,7 +472,6 @@ TEST_F(FolderLockTest, AnotherPersonWhoMayWriteTheFolderCanLockTheFile)
         ASSERT_EQ(::stat(QFile::encodeName(lockFile).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, fileMode) << "in a folder of mode " << std::oct << folderMode;
     }
-    ::umask(umaskBefore);
     ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0777), 0);
     { FolderLock first{FolderItem(data)}; }
     if (::geteuid() != 0) {

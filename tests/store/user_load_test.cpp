@@ -1,6 +1,7 @@
 // Loading a user into a fresh store: nothing of the user loaded before stays,
 // every month of the food log is whole, and logged texts outlive the store.
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <map>
 #include <utility>
 #include <vector>
@@ -170,28 +171,27 @@ TEST_F(UserLoadTest, AUsersFolderThatCannotBeEnteredOrWrittenIsNamedWithWhy)
         {"Eve", 0, data + "/Eve's Data", "cannot be entered (Permission denied)"},
         {"Fay", 0555, data + "/Fay's Data/" + year, "could not be made (Permission denied)"},
     };
+    // Opened again when the test ends, however it ends (after the blocker goes).
+    const auto reopen = qScopeGuard([&] {
+        for (const auto& c : cases)
+            ::chmod(QFile::encodeName(data + "/" + c.name + "'s Data").constData(), 0755);
+    });
     for (const auto& c : cases) {
         ASSERT_TRUE(QDir().mkpath(data + "/" + c.name + "'s Data"));
         ASSERT_EQ(::chmod(QFile::encodeName(data + "/" + c.name + "'s Data").constData(), c.mode), 0);
     }
     const auto before = Globals::gCurrentData;
-    {
-        SaveBlocker blocker(SaveBlock::ReadOnlyFolder, data + "/userList", nullptr, 0);
-        const std::string blocked = blocker.apply();
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.name);
-            if (!blocked.empty())
-                break;
-            rec->messages.clear();
-            EXPECT_FALSE(UserSwitch::loadUser(c.name));
-            EXPECT_EQ(rec->messages, std::vector<std::string>{"The folder \"" + c.folder.toStdString() + "\" " +
-                                                               c.why + ".\rThe user was not changed."});
-            EXPECT_EQ(Globals::gCurrentData, before);
-        }
-        for (const auto& c : cases)
-            ::chmod(QFile::encodeName(data + "/" + c.name + "'s Data").constData(), 0755);
-        if (!blocked.empty())
-            GTEST_SKIP() << blocked;
+    SaveBlocker blocker(SaveBlock::ReadOnlyFolder, data + "/userList", nullptr, 0);
+    const std::string blocked = blocker.apply();
+    if (!blocked.empty())
+        GTEST_SKIP() << blocked;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec->messages.clear();
+        EXPECT_FALSE(UserSwitch::loadUser(c.name));
+        EXPECT_EQ(rec->messages, std::vector<std::string>{"The folder \"" + c.folder.toStdString() + "\" " + c.why +
+                                                           ".\rThe user was not changed."});
+        EXPECT_EQ(Globals::gCurrentData, before);
     }
 }
 

@@ -75,7 +75,6 @@ AtomicSave::SystemCalls& systemCalls()
     return calls;
 }
 
-
 // No save runs for a day: a temporary file left that long is no save in progress.
 constexpr time_t kLeftoverAge = 24 * 60 * 60;
 

@@ -1,5 +1,5 @@
 #pragma once
-// The kernel's exclusive locks, taken at once or not at all. Both belong to the
+// The kernel's locks, taken at once or not at all. Both belong to the
 // open file, not to a descriptor or the process: a second descriptor of it
 // (dup) shares the lock, closing that one keeps it, and it goes when the last
 // descriptor of the open file closes (or the process ends).
