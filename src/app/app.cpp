@@ -133,8 +133,9 @@ App::StartPlan App::planStart(bool userListMadeFromStartUser) const
 }
 
 // A start that makes the user list or its user's folder in the data folder
-// needs to write there; one that finds them made only reads it (its user's
-// own folder may still be written). Checked before anything is written.
+// needs to write there; one that finds them made only reads it. (Whether the
+// user's own folder can take their saves is asked when the user is opened.)
+// Checked before anything is written.
 bool App::dataFolderTakesTheStart(const StartPlan& plan)
 {
     const FolderItemPtr userFolder = UserSwitch::isValidUserName(plan.user)

@@ -1,5 +1,7 @@
 #include "app/usermanager.h"
 
+#include <cstring>
+
 #include <tuple>
 #include "app/app.h"
 #include "common/globals.h"
@@ -105,8 +107,8 @@ bool moveUserFolder(const std::string& oldName, const std::string& newName, bool
     }
     if (!from->Exists())
         return true;   // never current yet: nothing to move
-    if (!from->Rename(to->Name())) {
-        MsgBox("The folder " + quoted(from->Name()) + " could not be renamed." + Chr(13) +
+    if (int error = 0; !from->Rename(to->Name(), &error)) {
+        MsgBox("The folder " + quoted(from->Name()) + " could not be renamed (" + std::strerror(error) + ")." + Chr(13) +
                "The user name was not changed.");
         return false;
     }

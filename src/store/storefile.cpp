@@ -5,6 +5,7 @@
 #include <new>
 #include <span>
 #include <set>
+#include "platform/core/atomicsave.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 
@@ -39,9 +40,9 @@ bool keepDamaged(const QString& path)
 }
 }
 
-Writer::Writer(const FolderItem& file)
-    : path_(file.NativePath()), out_(file.CreateBinaryFile("kavoraData"))
+Writer::Writer(const FolderItem& file) : path_(file.NativePath())
 {
+    out_ = file.CreateBinaryFile("kavoraData", &openRefusal_);
 }
 
 namespace {
@@ -101,14 +102,14 @@ bool Writer::commit(bool report)
 {
     std::string reason = problem_;
     if (!out_)
-        reason = "it could not be created";
+        reason = openRefusal_.empty() ? "it could not be opened for writing" : openRefusal_;
     else if (reason.empty() && out_->Error())
         reason = "writing failed";
     const bool refused = refusedFiles().count(path_) > 0;
     if (reason.empty() && refused && !keepDamaged(path_))
         reason = "the damaged file could not be kept as \"" + FolderItem(damagedCopy(path_)).Name() + "\"";
     if (reason.empty() && !out_->Close())
-        reason = "it could not be completed";
+        reason = out_->Failure().empty() ? "it could not be completed" : out_->Failure();
     // A stream dropped without Close() leaves the old file in place.
     out_.reset();
     if (reason.empty()) {
@@ -152,6 +153,32 @@ FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std
     else
         refusal = folderIsAt(where, "could not be made", error);
     return nullptr;
+}
+
+bool savesGoThrough(const FolderItem& folder, const std::vector<std::string>& files, std::string& refusal)
+{
+    refusal.clear();
+    if (const int entry = folder.EntryError()) {
+        refusal = folderIsAt(folder.NativePath().toStdString(), "cannot be entered", entry);
+        return false;
+    }
+    if (const int error = folder.WriteError()) {
+        refusal = folderIsAt(folder.NativePath().toStdString(), "cannot be written", error);
+        return false;
+    }
+    for (const std::string& name : files) {
+        const FolderItemPtr file = folder.Child(name);
+        // Only a regular file's rights are asked here: anything else in its
+        // place is said by the read and by the save.
+        const QFileInfo fi(file ? file->NativePath() : QString());
+        if (!file || !fi.isFile() || fi.isSymLink())
+            continue;
+        if (const std::string why = AtomicSave::WhyNotReplaceable(file->NativePath()); !why.empty()) {
+            refusal = "The file \"" + label(file->NativePath()) + "\" cannot be saved: " + why + ".";
+            return false;
+        }
+    }
+    return true;
 }
 
 std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, uint64_t maxSize, bool* missing, FileStamp* stamp)

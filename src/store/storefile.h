@@ -6,13 +6,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 #include "common/records.h"
 #include "platform/core/folderitem.h"
 
 namespace StoreFile {
 
 // Writes one data file. Nothing reaches the file until commit() succeeds; on any
-// failure the old file stays as it was and commit() shows a message naming it.
+// failure the old file stays as it was and commit() shows a message naming it
+// and saying why, with the system's reason.
 // Over a file whose last read was refused, commit() first keeps the damaged
 // file as "<name>.damaged" beside it (replacing an older copy), or fails.
 class Writer {
@@ -32,6 +34,7 @@ public:
 private:
     QString path_;
     std::unique_ptr<BinaryStream> out_;
+    std::string openRefusal_;   // why out_ could not be had
     std::string problem_;
 };
 
@@ -41,6 +44,12 @@ private:
 // and why (a parent that cannot be entered, a link, something else in its
 // place, or it could not be made), with the system's reason where it gave one.
 FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal);
+
+// Whether every save into `folder` can go through: a file can be made there
+// (tried for real) and each regular file of `files` there may be replaced by
+// this person. False, with the message's first line in `refusal` (the folder
+// or file at fault and the system's reason), where not.
+bool savesGoThrough(const FolderItem& folder, const std::vector<std::string>& files, std::string& refusal);
 
 // The file's whole content for parsing, opened read-only; nullptr after a message.
 // Given `missing`, a file that does not exist gives nullptr without a message and

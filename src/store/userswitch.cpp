@@ -1,6 +1,7 @@
 #include "store/userswitch.h"
 
 #include <memory>
+#include <vector>
 #include <QCoreApplication>
 #include <QTimer>
 #include "common/categories.h"
@@ -71,6 +72,18 @@ FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std
     return nullptr;
 }
 
+// Every save of a user goes into their folder or the year folder, and replaces
+// the files there: a diary this person may not write (one another person made)
+// is said when it is opened, not at the first save. False after a refusal.
+bool savesGoThrough(const FolderItemPtr& folder, const std::vector<std::string>& files, std::string* refusal)
+{
+    std::string why;
+    if (StoreFile::savesGoThrough(*folder, files, why))
+        return true;
+    refuse(why, refusal, "The user was not changed.");
+    return false;
+}
+
 // The previous user's store, from the switch until the program is idle again:
 // letting a year of diary go takes a good part of a switch, and nobody waits
 // for it once the new user is shown.
@@ -102,10 +115,15 @@ bool loadUser(const std::string& name, std::string* refusal)
         return false;
     }
     const FolderItemPtr userFolder = folderIn(gDataFolder, name + kUserFolderSuffix, refusal);
-    if (!userFolder)
+    if (!userFolder || !savesGoThrough(userFolder, {"baseList", "favoritesList", "categoryNames"}, refusal))
         return false;
     const FolderItemPtr yearFolder = folderIn(userFolder, Str(static_cast<int32_t>(gCurrentDate.Year())), refusal);
-    if (!yearFolder)
+    std::vector<std::string> months;
+    for (int32_t m = 1; m <= 12; ++m) {
+        months.push_back("foodLog" + Str(m));
+        months.push_back("wtLog" + Str(m));
+    }
+    if (!yearFolder || !savesGoThrough(yearFolder, months, refusal))
         return false;
 
     // The previous user's store is let go once the new one is in place; every

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -145,6 +146,23 @@ protected:
         delete second;
         EXPECT_EQ(&App(), first);
         return result;
+    }
+
+    // Starts the program, which must end as a start that cannot open its user
+    // does: `message` once, in a box and as one line on standard error,
+    // status 1, and no main window shown.
+    void expectStartEndsSaying(const std::string& message)
+    {
+        ::testing::internal::CaptureStderr();
+        App().Event_Open();
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(rec->messages, std::vector<std::string>{message});
+        std::string line = message;
+        std::replace(line.begin(), line.end(), '\r', ' ');
+        EXPECT_EQ(printed, "kavora: " + line + "\n");
+        EXPECT_EQ(quits, std::vector<int>{1});
+        ASSERT_TRUE(App().myMainW);
+        EXPECT_FALSE(App().myMainW->isVisible());
     }
 
     static constexpr char kAlreadyRunning[] = "Kavora is already running for this data folder.\r"

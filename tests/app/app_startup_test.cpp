@@ -341,7 +341,7 @@ TEST_F(AppStartup, AFirstRunThatCannotWriteThePreferencesSaysSoOnce)
         EXPECT_TRUE(App().myMainW);
         EXPECT_EQ(App().loadedUser(), users.empty() ? "New User" : users[0]);
         EXPECT_EQ(rec->messages, std::vector<std::string>{"The file \"" + prefsPath() +
-                                                          "\" could not be saved: it could not be created.\r"
+                                                          "\" could not be saved: it could not be created (Not a directory).\r"
                                                           "The file on disk was left as it was."});
     }
 }

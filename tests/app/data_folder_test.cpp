@@ -339,19 +339,9 @@ TEST_F(DataFolder, AStartThatCannotOpenItsUserSaysSoOnceAndEndsWithNothingWritte
         const std::string userFolder = dataDir.toStdString() + "/" + c.user + "'s Data";
         writeBytes(QString::fromStdString(userFolder), "not a folder");
         const auto before = snapshot(root.path());
-        ::testing::internal::CaptureStderr();
-        App().Event_Open();
-        const std::string printed = ::testing::internal::GetCapturedStderr();
-        const std::string message = "The folder \"" + userFolder +
-                                    "\" cannot be used: something that is not a folder has its name.\r"
-                                    "Kavora cannot open the diary of \"" + c.user + "\" and will quit.";
-        EXPECT_EQ(rec->messages, std::vector<std::string>{message});
-        std::string line = message;
-        std::replace(line.begin(), line.end(), '\r', ' ');
-        EXPECT_EQ(printed, "kavora: " + line + "\n");
-        EXPECT_EQ(quits, std::vector<int>{1});
-        ASSERT_TRUE(App().myMainW);
-        EXPECT_FALSE(App().myMainW->isVisible());
+        expectStartEndsSaying("The folder \"" + userFolder +
+                              "\" cannot be used: something that is not a folder has its name.\r"
+                              "Kavora cannot open the diary of \"" + c.user + "\" and will quit.");
         // The lock's own file alone is new: it is made before anything is
         // read, so that no other copy runs meanwhile, and it stays for good.
         auto after = snapshot(root.path());

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <sys/stat.h>
 #include "app/usermanager.h"
+#include "root_bound.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/main/main.h"
 #include "ui_main.h"
@@ -245,6 +246,20 @@ TEST_F(UserManagerTest, ARenameThatCannotFinishIsUndoneWhole)
     EXPECT_FALSE(UserManager::recoverUser("Zed"));
     ASSERT_TRUE(QDir().rmdir(userListFile()));
     writeBytes(userListFile(), list);
+    unchanged();
+
+    // The data folder cannot be written: the folder cannot be renamed, and the
+    // message says why.
+    rec->messages.clear();
+    ASSERT_EQ(::chmod(QFile::encodeName(dataDir).constData(), 0555), 0);
+    {
+        RootBoundByPermissions bound;
+        ASSERT_TRUE(bound.binds()) << bound.why();
+        EXPECT_FALSE(UserManager::renameUser("Ann", "Anna"));
+    }
+    ::chmod(QFile::encodeName(dataDir).constData(), 0755);
+    EXPECT_EQ(rec->messages, std::vector<std::string>{"The folder \"Ann's Data\" could not be renamed (Permission "
+                                                      "denied).\rThe user name was not changed."});
     unchanged();
 }
 

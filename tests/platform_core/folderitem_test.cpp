@@ -13,7 +13,10 @@
 
 #include "platform/core/folderitem.h"
 #include "filesystem_answers.h"
+#include "root_bound.h"
 #include "save_blockers.h"
+#include "platform/core/atomicsave.h"
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -266,4 +269,164 @@ TEST_F(Folder, TheTrialOfWritingChecksItsCloseAndClearsWhatAKilledTrialLeft)
     EXPECT_TRUE(QFileInfo::exists(tmp.path() + "/" + inProgress));
     for (const char* name : others)
         EXPECT_TRUE(QFileInfo::exists(tmp.path() + "/" + name)) << name;
+}
+
+namespace {
+// A file saved (made or replaced) through the one save path; why it was not, or "".
+std::string saveRefusal(const FolderItem& file)
+{
+    std::string refusal;
+    const auto out = file.CreateBinaryFile("kavoraData", &refusal);
+    if (!out)
+        return refusal.empty() ? "(no reason given)" : refusal;
+    out->WriteShort(1);
+    return out->Close() ? std::string() : out->Failure();
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The process's umask while it lives.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+    ~Umask() { ::umask(old_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t old_;
+};
+}
+
+// A save that cannot open its file says what is at fault and why, in the
+// system's words; "could not be created" only where there was no file.
+TEST_F(Folder, ASaveThatCannotBeginSaysWhy)
+{
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        std::function<void(const QString& file)> make;
+        std::string why;
+        bool fileAtFault = true;
+    };
+    const Case cases[] = {
+        {"its owner made it read-only", [](const QString& f) { ::chmod(QFile::encodeName(f).constData(), 0444); },
+         "it is read-only (Permission denied)"},
+        {"another person's file",
+         [root](const QString& f) {
+             if (root)
+                 ::chown(QFile::encodeName(f).constData(), 65534, 65534);
+         },
+         root ? "it is another person's file, which you may not write (Permission denied)" : ""},
+        {"a folder in its place",
+         [](const QString& f) {
+             QFile::remove(f);
+             QDir().mkdir(f);
+         },
+         "a folder has its name"},
+        {"a link in its place",
+         [](const QString& f) {
+             QFile::remove(f);
+             QFile::link("/etc/passwd", f);
+         },
+         "a link has its name, and links are never followed"},
+        {"the folder cannot be written",
+         [](const QString& f) { ::chmod(QFile::encodeName(QFileInfo(f).absolutePath()).constData(), 0555); },
+         "its new copy could not be made in its folder (Permission denied)", false},
+        {"no file, and the folder cannot be written",
+         [](const QString& f) {
+             QFile::remove(f);
+             ::chmod(QFile::encodeName(QFileInfo(f).absolutePath()).constData(), 0555);
+         },
+         "it could not be created (Permission denied)", false},
+        {"no folder", [](const QString& f) { QDir(QFileInfo(f).absolutePath()).removeRecursively(); },
+         "it could not be created (No such file or directory)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.why.empty())
+            continue;   // only root can give a file away
+        const QString folder = tmp.path() + "/diary";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        makeFile("diary/baseList", "old");
+        const QString file = folder + "/baseList";
+        c.make(file);
+        {
+            RootBoundByPermissions bound;
+            ASSERT_TRUE(bound.binds()) << bound.why();
+            // Asked before a save, what is in the file's place answers alike.
+            EXPECT_EQ(AtomicSave::WhyNotReplaceable(file), c.fileAtFault ? c.why : std::string());
+            EXPECT_EQ(saveRefusal(FolderItem(file)), c.why);
+        }
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Hidden | QDir::System | QDir::Files).filter(".kavora-save"),
+                  QStringList()) << "nothing of the save's own is left";
+        QFile::remove(file);
+        QDir(folder).removeRecursively();
+    }
+}
+
+// A lock that is always refused (a security module, a FUSE daemon) fails the
+// save with its reason, and leaves none of the files it tried behind.
+TEST_F(Folder, ASaveWhoseFileCannotBeLockedLeavesNothing)
+{
+    makeFile("userList", "old");
+    AtomicSave::SetSystemCalls({[](int) { return FilesystemAnswers::refusedAs(EACCES); }, nullptr});
+    const std::string why = saveRefusal(*dir->Child("userList"));
+    AtomicSave::SetSystemCalls({});
+    EXPECT_EQ(why, "no new copy of it could be locked (Resource temporarily unavailable)");
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Hidden | QDir::System | QDir::Files), QStringList{"userList"});
+}
+
+// In a folder shared through its group, what the program makes is writable by
+// the group too, so that each who shares it can save what another made;
+// elsewhere the umask decides, and an existing file keeps its permissions.
+TEST_F(Folder, WhatIsMadeInAFolderSharedThroughItsGroupTheGroupMayWrite)
+{
+    struct Case {
+        mode_t folder, umask, file, subfolder;
+    };
+    const Case cases[] = {
+        {0775, 022, 0664, 0775}, {02775, 022, 0664, 02775}, {0770, 027, 0660, 0770},
+        {0755, 022, 0644, 0755}, {0775, 077, 0600, 0700},   {0757, 022, 0644, 0755},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::number(c.folder, 8).toStdString() + " umask " + QString::number(c.umask, 8).toStdString());
+        const QString shared = tmp.path() + "/shared";
+        ASSERT_TRUE(QDir().mkdir(shared));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), c.folder), 0);
+        {
+            const Umask mask(c.umask);
+            const FolderItem folder(shared);
+            EXPECT_EQ(saveRefusal(*folder.Child("userList")), "");
+            EXPECT_TRUE(folder.Child("2026")->CreateAsFolder());
+            std::string problem;
+            EXPECT_TRUE(FolderItem(shared + "/made").UsableFolder(problem)) << problem;
+        }
+        EXPECT_EQ(modeOf(shared + "/userList"), c.file);
+        EXPECT_EQ(modeOf(shared + "/2026"), c.subfolder);
+        EXPECT_EQ(modeOf(shared + "/made"), c.subfolder);
+        ASSERT_TRUE(QDir(shared).removeRecursively());
+    }
+
+    // Another member of the group made the file; this one saves it.
+    if (::geteuid() != 0)
+        return;   // only root can stand for another person
+    const QString shared = tmp.path() + "/shared";
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 02775), 0);
+    const Umask mask(022);
+    const FolderItem file(shared + "/userList");
+    ASSERT_EQ(saveRefusal(file), "");
+    ASSERT_EQ(::chown(QFile::encodeName(file.NativePath()).constData(), 65534, ::getegid()), 0);
+    {
+        RootBoundByPermissions bound;
+        ASSERT_TRUE(bound.binds()) << bound.why();
+        EXPECT_EQ(saveRefusal(file), "");
+    }
+    EXPECT_EQ(modeOf(file.NativePath()), 0664u);
 }

@@ -65,6 +65,26 @@ void PrintTo(const Saver& s, std::ostream* os) { *os << s.name; }
 
 using Case = std::tuple<Saver, SaveBlock>;
 
+// Why the save failed, as its message says it: what is at fault and the
+// system's reason. "could not be created" is said only of a file that was not
+// there. Without root the disk cases are a file-size limit.
+std::string reasonFor(SaveBlock block)
+{
+    const bool smallDisk = ::geteuid() == 0;
+    switch (block) {
+    case SaveBlock::ReadOnlyFolder: return ": its new copy could not be made in its folder (Permission denied).";
+    case SaveBlock::ImmutableFolder: return ": its new copy could not be made in its folder (Operation not permitted).";
+    case SaveBlock::MissingFolder: return ": it could not be created (No such file or directory).";
+    case SaveBlock::FolderInPlace: return ": a folder has its name.";
+    case SaveBlock::FullDisk:
+    case SaveBlock::NearlyFullDisk:
+        return smallDisk ? ": it could not be written (No space left on device)."
+                         : ": it could not be written (File too large).";
+    case SaveBlock::FailedClose: return ": it could not be completed (Input/output error).";
+    }
+    return "?";
+}
+
 class FailedSaveTest : public StoreTest, public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override
@@ -109,6 +129,9 @@ TEST_P(FailedSaveTest, KeepsTheOldFileTheFlagAndTheFolder)
         blocker.lift();
 
         EXPECT_FALSE(saved);
+        ASSERT_EQ(rec->messages.size(), 1u);
+        EXPECT_EQ(rec->messages[0], "The file \"" + path(file).toStdString() + "\" could not be saved" +
+                                        reasonFor(block) + "\rThe file on disk was left as it was.");
         expectOneMessageNaming(file);
         EXPECT_TRUE(store->dataHasChanged);
         EXPECT_EQ(after, before);

@@ -154,14 +154,13 @@ TEST_F(UserLoadTest, ALinkedUserOrYearFolderRefusesTheSwitchSayingWhy)
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
 
-// A user's folder that cannot be entered is the folder at fault, named with
-// the system's reason; one that can be entered but not written is where the
-// year folder could not be made, with the reason. (As root, the test reads and
+// A user's folder that cannot be entered, or entered but not written, is the
+// folder at fault, named with the system's reason: every save of the user
+// would fail there. (As root, the test reads and
 // writes as "nobody", the data folder read-only.)
 TEST_F(UserLoadTest, AUsersFolderThatCannotBeEnteredOrWrittenIsNamedWithWhy)
 {
     const QString data = path(Globals::gDataFolder);
-    const QString year = QString::number(Globals::gCurrentDate.Year());
     const struct {
         const char* name;
         mode_t mode;
@@ -169,7 +168,7 @@ TEST_F(UserLoadTest, AUsersFolderThatCannotBeEnteredOrWrittenIsNamedWithWhy)
         const char* why;
     } cases[] = {
         {"Eve", 0, data + "/Eve's Data", "cannot be entered (Permission denied)"},
-        {"Fay", 0555, data + "/Fay's Data/" + year, "could not be made (Permission denied)"},
+        {"Fay", 0555, data + "/Fay's Data", "cannot be written (Permission denied)"},
     };
     // Opened again when the test ends, however it ends (after the blocker goes).
     const auto reopen = qScopeGuard([&] {

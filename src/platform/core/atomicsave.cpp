@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -153,7 +154,8 @@ void removeLeftovers(const QByteArray& target)
 
 // A new temporary file, locked for the whole save. A clean-up in another
 // process may have taken it for a leftover before the lock was taken: then its
-// name is gone (or going) and another is made.
+// name is gone (or going) and another is made. Whatever refused the lock, the
+// file goes with it: a save that fails leaves nothing of its own behind.
 enum class Made { Ready, Taken, Failed };
 Made makeTemporary(const QByteArray& temp, mode_t mode, int& fd)
 {
@@ -165,8 +167,11 @@ Made makeTemporary(const QByteArray& temp, mode_t mode, int& fd)
     const bool lost = locked != 0 ? errno == EWOULDBLOCK : !stillNamed(AT_FDCWD, temp.constData(), fd);
     if (!lost)
         return Made::Ready;
+    if (stillNamed(AT_FDCWD, temp.constData(), fd))
+        ::unlink(temp.constData());
     ::close(fd);
     fd = -1;
+    errno = EWOULDBLOCK;
     return Made::Taken;
 }
 
@@ -196,17 +201,70 @@ AtomicSave::~AtomicSave()
     cancel();
 }
 
-std::unique_ptr<AtomicSave> AtomicSave::open(const QString& path)
+namespace {
+std::string because(const std::string& what, int error)
+{
+    return what + " (" + std::strerror(error) + ")";
+}
+
+// Why a file that is there may not be replaced; empty when it may. Asked as
+// the user the program acts for (its effective ids), as the save itself will
+// be; on NFS and FUSE mounts the server or the filesystem answers.
+std::string whyNotReplaceable(const QByteArray& target, const struct stat& st)
+{
+    // A link would be replaced by a file here, and a folder cannot be.
+    if (S_ISDIR(st.st_mode))
+        return "a folder has its name";
+    if (S_ISLNK(st.st_mode))
+        return "a link has its name, and links are never followed";
+    // A file its owner made read-only is not replaced behind their back, nor
+    // is another person's file that this person may not write.
+    if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0)
+        return {};
+    const int error = errno;
+    if (error == EACCES)
+        return because(st.st_uid == ::geteuid() ? "it is read-only" : "it is another person's file, which you may not write",
+                       error);
+    return because("it cannot be written", error);
+}
+
+// A folder its group may write is shared through that group: what the program
+// makes there is writable by the group as well (where the person's umask lets
+// the group read it), or the others who share the folder could not save it. A
+// folder with a default ACL decides the rights of what is made in it itself.
+void shareWithFolderGroup(int fd, const QByteArray& folder)
+{
+    struct stat in {}, made {};
+    if (::stat(folder.constData(), &in) != 0 || !(in.st_mode & S_IWGRP) || ::fstat(fd, &made) != 0 ||
+        !(made.st_mode & S_IRGRP) || (made.st_mode & S_IWGRP) ||
+        ::getxattr(folder.constData(), "system.posix_acl_default", nullptr, 0) >= 0)
+        return;
+    ::fchmod(fd, (made.st_mode & 07777) | S_IWGRP);   // not a reason to fail: the person's own saves still work
+}
+}
+
+void AtomicSave::ShareWithFolderGroup(int fd, const QByteArray& folder) { shareWithFolderGroup(fd, folder); }
+
+std::string AtomicSave::WhyNotReplaceable(const QString& path)
+{
+    const QByteArray target = QFile::encodeName(path);
+    struct stat st {};
+    return ::lstat(target.constData(), &st) == 0 ? whyNotReplaceable(target, st) : std::string();
+}
+
+std::unique_ptr<AtomicSave> AtomicSave::open(const QString& path, std::string* refusal)
 {
     const QByteArray target = QFile::encodeName(path);
     struct stat st {};
     const bool exists = ::lstat(target.constData(), &st) == 0;
-    // A link would be replaced by a file here, and a folder cannot be.
-    if (exists && (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)))
+    const auto refuse = [refusal](std::string why) {
+        if (refusal)
+            *refusal = std::move(why);
         return nullptr;
-    // A file its owner made read-only is not replaced behind their back.
-    if (exists && ::access(target.constData(), W_OK) != 0)
-        return nullptr;
+    };
+    if (exists)
+        if (std::string why = whyNotReplaceable(target, st); !why.empty())
+            return refuse(std::move(why));
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray temp = temporaryName(target);
         int fd = -1;
@@ -215,12 +273,22 @@ std::unique_ptr<AtomicSave> AtomicSave::open(const QString& path)
         if (made == Made::Ready) {
             if (exists)
                 ::fchmod(fd, keptMode(target, st.st_mode));   // as QSaveFile: not a reason to fail
+            else
+                shareWithFolderGroup(fd, folderOf(target));
             return std::unique_ptr<AtomicSave>(new AtomicSave(target, std::move(temp), fd));
         }
         if (made == Made::Failed)
-            return nullptr;
+            return refuse(because(exists ? "its new copy could not be made in its folder" : "it could not be created",
+                                  errno));
     }
-    return nullptr;
+    return refuse(because("no new copy of it could be locked", errno));
+}
+
+bool AtomicSave::fail(const char* what)
+{
+    failure_ = because(what, errno ? errno : EIO);
+    cancel();
+    return false;
 }
 
 bool AtomicSave::write(const char* data, size_t length)
@@ -232,8 +300,9 @@ bool AtomicSave::write(const char* data, size_t length)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            cancel();
-            return false;
+            if (n == 0)
+                errno = ENOSPC;   // nothing written and no error: no room
+            return fail("it could not be written");
         }
         data += n;
         length -= static_cast<size_t>(n);
@@ -249,10 +318,12 @@ bool AtomicSave::commit()
     // writes then; the data is on disk before the new name points at it. The
     // file's own descriptor is closed only after the rename, so that its lock
     // keeps other copies' clean-up off it until then.
-    if (::fsync(fd_) != 0 || !ClosedWithoutError(fd_) || ::rename(temp_.constData(), target_.constData()) != 0) {
-        cancel();
-        return false;
-    }
+    if (::fsync(fd_) != 0)
+        return fail("it could not be written to the disk");
+    if (!ClosedWithoutError(fd_))
+        return fail("it could not be completed");
+    if (::rename(temp_.constData(), target_.constData()) != 0)
+        return fail("the old file could not be replaced");
     ::close(fd_);
     fd_ = -1;
     done_ = true;

@@ -13,14 +13,24 @@
 #include <QByteArray>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include "lockatonce.h"
 
 class AtomicSave {
 public:
     // nullptr when the temporary file cannot be made, or when the old file
     // cannot be written (its permissions). Never writes through a link or
-    // straight into the old file. The new file gets the old one's permissions.
-    static std::unique_ptr<AtomicSave> open(const QString& path);
+    // straight into the old file. The new file gets the old one's permissions;
+    // a file made new in a folder its group may write (a folder shared through
+    // its group) gets the group's write bit as well, where the group may read
+    // it, so that the others who share the folder can save it too.
+    // `refusal`, when given, gets why not, worded to follow "could not be
+    // saved: " and with the system's reason.
+    static std::unique_ptr<AtomicSave> open(const QString& path, std::string* refusal = nullptr);
+    // Empty when a save may replace the file at `path` (or make it, where
+    // there is none): the rule open() applies, for a caller that asks before
+    // it saves. Otherwise why not, worded as open()'s refusal.
+    static std::string WhyNotReplaceable(const QString& path);
     // Without a successful commit() the temporary file goes and the old file stays.
     ~AtomicSave();
     AtomicSave(const AtomicSave&) = delete;
@@ -34,6 +44,8 @@ public:
     // be locked, only those untouched for a day (no save takes that long).
     bool commit();
     void cancel();
+    // Why the last write() or commit() failed, with the system's reason.
+    const std::string& failure() const { return failure_; }
 
     // The calls whose answers differ between filesystems, for tests to give a
     // filesystem's answers; nullptr is the system's own.
@@ -52,11 +64,16 @@ public:
     static int LockNow(int fd);
     static bool ClosedWithoutError(int fd);
     static void RemoveIfLeftover(int folder, const char* name);
+    // The group's write bit for `fd`, a file or folder just made in `folder`,
+    // where that folder is shared through its group (see open()).
+    static void ShareWithFolderGroup(int fd, const QByteArray& folder);
 
 private:
     AtomicSave(QByteArray target, QByteArray temp, int fd);
+    bool fail(const char* what);
 
     QByteArray target_, temp_;
+    std::string failure_;
     int fd_ = -1;
     bool done_ = false;
 };

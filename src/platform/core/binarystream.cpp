@@ -43,6 +43,11 @@ void BinaryStream::Reserve(size_t n)
     outCapacity_ = n;
 }
 
+std::string BinaryStream::Failure() const
+{
+    return out_ ? out_->failure() : std::string();
+}
+
 bool BinaryStream::Close()
 {
     if (closed_)

@@ -54,6 +54,9 @@ public:
     // For a write stream: commits the new file over the old one; false on failure
     // (the old file is then untouched). For a read stream: true.
     bool Close();
+    // Why a write stream's Close() failed, with the system's reason; empty
+    // where the stream's own error (a refused write) failed it.
+    std::string Failure() const;
 
     // Streams are made by FolderItem.
     static std::unique_ptr<BinaryStream> forReading(std::unique_ptr<char[]> data, size_t length);

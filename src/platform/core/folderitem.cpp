@@ -146,9 +146,25 @@ FolderItemPtr FolderItem::Item(int index) const
     return std::make_shared<FolderItem>(path_ + QLatin1Char('/') + names.at(index - 1));
 }
 
+namespace {
+// A folder made in a folder shared through its group is shared the same way.
+int makeFolder(const QByteArray& path)
+{
+    if (::mkdir(path.constData(), 0777) != 0)
+        return errno;
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        const qsizetype slash = path.lastIndexOf('/');
+        AtomicSave::ShareWithFolderGroup(fd, slash <= 0 ? QByteArray("/") : path.left(slash));
+        ::close(fd);
+    }
+    return 0;
+}
+}
+
 bool FolderItem::CreateAsFolder(int* error) const
 {
-    const int made = ::mkdir(QFile::encodeName(path_).constData(), 0777) == 0 ? 0 : errno;
+    const int made = makeFolder(QFile::encodeName(path_));
     if (error)
         *error = made == EEXIST ? 0 : made;
     return Directory();
@@ -253,7 +269,7 @@ FolderItemPtr FolderItem::UsableFolder(std::string& problem) const
     struct stat st {};
     // Another copy started at the same instant may make it first.
     if (::lstat(path.constData(), &st) != 0 &&
-        (errno != ENOENT || (::mkdir(path.constData(), 0777) != 0 && errno != EEXIST) ||
+        (errno != ENOENT || ((errno = makeFolder(path)) != 0 && errno != EEXIST) ||
          ::lstat(path.constData(), &st) != 0)) {
         problem = because("it could not be made", errno);
         return nullptr;
@@ -292,23 +308,39 @@ FolderItemPtr FolderItem::UsableFolder(std::string& problem) const
 
 void FolderItem::RefuseUnnamedFiles(bool refuse) { unnamedFilesRefused = refuse; }
 
+int FolderItem::WriteError() const { return writeTrial(QFile::encodeName(path_)); }
+
 bool FolderItem::CanMakeFilesIn(std::string& problem) const
 {
-    if (const int error = writeTrial(QFile::encodeName(path_))) {
+    if (const int error = WriteError()) {
         problem = because("it cannot be written", error);
         return false;
     }
     return true;
 }
 
-bool FolderItem::Rename(const std::string& newName)
+bool FolderItem::Rename(const std::string& newName, int* error)
 {
+    const auto refuse = [error](int why) {
+        if (error)
+            *error = why;
+        return false;
+    };
     if (!SafeChildName(newName) || path_ == QLatin1String("/"))
-        return false;
+        return refuse(EINVAL);
     const QString target = QFileInfo(path_).absolutePath() + QLatin1Char('/') + nameToQString(newName);
-    const QFileInfo ti(target);
-    if (ti.exists() || ti.isSymLink() || !QDir().rename(path_, target))
-        return false;
+    const QByteArray from = QFile::encodeName(path_), to = QFile::encodeName(target);
+    // Never over what is there; a filesystem that cannot be asked so in one
+    // step (some network ones) is asked first.
+    struct stat st {};
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS)
+            return refuse(errno);
+        if (::lstat(to.constData(), &st) == 0)
+            return refuse(EEXIST);
+        if (::rename(from.constData(), to.constData()) != 0)
+            return refuse(errno);
+    }
     path_ = target;
     return true;
 }
@@ -346,11 +378,11 @@ bool FolderItem::LinkTo(const FolderItem& destination) const
     return true;
 }
 
-std::unique_ptr<BinaryStream> FolderItem::CreateBinaryFile(const std::string&) const
+std::unique_ptr<BinaryStream> FolderItem::CreateBinaryFile(const std::string&, std::string* refusal) const
 {
     // File type and creator codes have no Linux equivalent: nothing is written for them.
     // A link in the file's place, which could lead anywhere, is refused.
-    auto file = AtomicSave::open(path_);
+    auto file = AtomicSave::open(path_, refusal);
     if (!file)
         return nullptr;
     return BinaryStream::forWriting(std::move(file));

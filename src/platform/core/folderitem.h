@@ -51,10 +51,13 @@ public:
     // Whether a file can be made in this folder, tried for real (leaving
     // nothing); false, with why not in `problem`, where it cannot.
     bool CanMakeFilesIn(std::string& problem) const;
+    // The same trial: 0 where a file can be made in this folder, else why not, as errno.
+    int WriteError() const;
     // Tests make the filesystem one that makes no file without a name, as NFS.
     static void RefuseUnnamedFiles(bool refuse);
-    // Renames within the parent folder; refuses unsafe names and existing targets.
-    bool Rename(const std::string& newName);
+    // Renames within the parent folder; refuses unsafe names and existing
+    // targets, with why (as errno) in `error` when given.
+    bool Rename(const std::string& newName, int* error = nullptr);
     // Refuses a target that is a link, and a file over kMaxCopyBytes.
     bool CopyFileTo(const FolderItem& destination) const;
     static constexpr uint64_t kMaxCopyBytes = uint64_t{1} << 32;
@@ -63,8 +66,9 @@ public:
     bool LinkTo(const FolderItem& destination) const;
 
     // Gives nullptr on failure, and for a link in the file's place (never
-    // followed). The type name is accepted and has no effect on Linux.
-    std::unique_ptr<BinaryStream> CreateBinaryFile(const std::string& fileType) const;
+    // followed), with why in `refusal` when given (see AtomicSave::open). The
+    // type name is accepted and has no effect on Linux.
+    std::unique_ptr<BinaryStream> CreateBinaryFile(const std::string& fileType, std::string* refusal = nullptr) const;
     // Also nullptr for anything but a regular file (never blocks on a FIFO) and
     // for a file larger than maxSize.
     // `stamp`, when given, receives the state of the file that was read.
