@@ -10,6 +10,8 @@
 #include "store/userdata.h"
 #include "store/userswitch.h"
 
+#include <cstring>
+
 namespace {
 class App* gApp = nullptr;
 const char* const kNewUser = "New User";
@@ -98,13 +100,20 @@ bool App::openDataFolder()
 }
 
 // Without a lock that keeps every other copy out, the program works as it
-// would without one, and the person is told what that means once it runs.
+// would without one, and the person is told what that means once it runs:
+// where the lock file could not be opened for writing, which file and why.
 void App::sayWhatTheLockMisses() const
 {
-    const std::string folder = "the data folder \"" + dataFolder_->NativePath().toStdString() + "\"";
-    if (dataLock_->outcome() == FolderLock::Outcome::TakenOnThisComputer)
-        sayOnStandardError(folder + " can be locked on this computer only; make sure that no copy of Kavora on "
-                                    "another computer uses it at the same time.");
+    const std::string path = dataFolder_->NativePath().toStdString();
+    const std::string folder = "the data folder \"" + path + "\"";
+    if (dataLock_->outcome() == FolderLock::Outcome::TakenOnThisComputer) {
+        std::string because;
+        if (const int error = dataLock_->fileError())
+            because = ", because its lock file \"" + path + "/" + FolderLock::kLockFileName + "\" cannot be " +
+                      (dataLock_->fileMissing() ? "made" : "opened for writing") + " (" + std::strerror(error) + ")";
+        sayOnStandardError(folder + " can be locked on this computer only" + because +
+                           "; make sure that no copy of Kavora on another computer uses it at the same time.");
+    }
     if (dataLock_->outcome() == FolderLock::Outcome::NotPossible)
         sayOnStandardError(folder +
                            " cannot be locked here; make sure that no other copy of Kavora uses it at the same time.");

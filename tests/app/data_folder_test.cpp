@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <functional>
+#include <optional>
 #include "platform/core/folderlock.h"
 #include "filesystem_answers.h"
 #include "save_blockers.h"
@@ -78,6 +79,8 @@ protected:
 
 using FilesystemAnswers::noLocksHere;
 using FilesystemAnswers::takenHereAlone;
+// A folder's lock refused by a security module (SELinux, AppArmor) or a FUSE daemon.
+int refusedAccess(int) { return FilesystemAnswers::refusedAs(EACCES); }
 
 // Empties a folder by the bytes of its entries' names: QDir, and so
 // QTemporaryDir, goes by text and cannot remove a name that is not text.
@@ -268,21 +271,35 @@ TEST_F(DataFolder, OnANetworkFolderASecondCopyIsStillRefused)
 // that is no file in the lock file's place), or only the folder's, taken on
 // this machine alone (the file's lock refused: a mount without a lock
 // service), the program starts as it would without one and says so once, on
-// standard error.
+// standard error. Where the lock file cannot be opened for writing (a data
+// folder, or a lock file another left, that this person may not write), the
+// line names it and says why. A folder's lock refused with EACCES is a
+// security module or a FUSE daemon, not another copy: the program goes on.
 TEST_F(DataFolder, WhereNoLockOrOnlyThisComputersCanBeHadTheProgramStartsAndSaysSo)
 {
+    enum class LockFile { Made, FolderInItsPlace, InAFolderNotWritable, NotWritable };
     struct Case {
         const char* name;
         Locker folder, file;
-        bool folderInTheFilesPlace;
-        const char* said;
+        LockFile lockFile;
+        std::string said;
     };
+    const std::string thisComputerOnly =
+        "; make sure that no copy of Kavora on another computer uses it at the same time.\n";
+    const std::string cannotBe = "\" can be locked on this computer only, because its lock file \"" +
+                                 dataDir.toStdString() + "/" + FolderLock::kLockFileName + "\" cannot be ";
+    const std::string noLock = "\" cannot be locked here; make sure that no other copy of Kavora uses it at the same "
+                               "time.\n";
     const Case cases[] = {
-        {"no lock", noLocksHere, nullptr, true,
-         "\" cannot be locked here; make sure that no other copy of Kavora uses it at the same time.\n"},
-        {"the folder's lock on this machine alone", takenHereAlone, noLocksHere, false,
-         "\" can be locked on this computer only; make sure that no copy of Kavora on another computer uses it "
-         "at the same time.\n"},
+        {"no lock", noLocksHere, nullptr, LockFile::FolderInItsPlace, noLock},
+        {"the folder's lock on this machine alone", takenHereAlone, noLocksHere, LockFile::Made,
+         "\" can be locked on this computer only" + thisComputerOnly},
+        {"the folder's lock refused by a security module, no lock service for the file", refusedAccess, noLocksHere,
+         LockFile::Made, noLock},
+        {"a data folder this person may not write", nullptr, nullptr, LockFile::InAFolderNotWritable,
+         cannotBe + "made (Permission denied)" + thisComputerOnly},
+        {"a lock file this person may not write", nullptr, nullptr, LockFile::NotWritable,
+         cannotBe + "opened for writing (Permission denied)" + thisComputerOnly},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,8 +308,24 @@ TEST_F(DataFolder, WhereNoLockOrOnlyThisComputersCanBeHadTheProgramStartsAndSays
         makeDataFolder();
         makeDefaults();
         Globals::resetToFirstValues();
-        if (c.folderInTheFilesPlace) {
-            ASSERT_TRUE(QDir().mkdir(dataDir + "/" + FolderLock::kLockFileName));
+        const QString lockFile = dataDir + "/" + FolderLock::kLockFileName;
+        if (c.lockFile == LockFile::FolderInItsPlace) {
+            ASSERT_TRUE(QDir().mkdir(lockFile));
+        }
+        // A data folder this person may not write: their user is made, so the
+        // start only reads it (root's overrides of permissions set aside).
+        std::optional<SaveBlocker> blocker;
+        if (c.lockFile == LockFile::InAFolderNotWritable || c.lockFile == LockFile::NotWritable) {
+            writeBytes(userListFile(), std::string("\x00\x01\x03" "Ann", 6));
+            ASSERT_TRUE(QDir().mkdir(dataDir + "/Ann's Data"));
+            if (c.lockFile == LockFile::NotWritable) {
+                writeBytes(lockFile, "");
+                ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0444), 0);
+            }
+            blocker.emplace(SaveBlock::ReadOnlyFolder, userListFile(), nullptr, 0);
+            const std::string why = blocker->apply();
+            if (!why.empty())
+                GTEST_SKIP() << saveBlockName(SaveBlock::ReadOnlyFolder) << ": " << why;
         }
         ::testing::internal::CaptureStderr();
         App().Event_Open();

@@ -84,6 +84,11 @@ struct Taker {
 
 char said(Outcome outcome) { return static_cast<char>('0' + static_cast<int>(outcome)); }
 
+// A lock refused with EACCES: for a folder, a security module (SELinux,
+// AppArmor) or a FUSE daemon refusing the call; for a file, the SMB client
+// told by the server that another holds the range.
+int refusedAccess(int) { return refusedAs(EACCES); }
+
 // A process that takes a lock when told to go, reports what it got (one
 // character), and holds it until it is told to end (or is killed).
 class Contender {
@@ -274,7 +279,10 @@ TEST_F(FolderLockTest, AFolderThatCannotBeWrittenIsLockedAllTheSame)
     ASSERT_FALSE(QFile(data + "/probe").open(QIODevice::WriteOnly));
     expectOneHolderEachTime(data);
     EXPECT_TRUE(entries().isEmpty());
-    EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::TakenOnThisComputer) << "no file: no server sees it";
+    FolderLock lock{FolderItem(data)};
+    EXPECT_EQ(lock.outcome(), Outcome::TakenOnThisComputer) << "no file: no server sees it";
+    EXPECT_EQ(lock.fileError(), block == SaveBlock::ImmutableFolder ? EPERM : EACCES);
+    EXPECT_TRUE(lock.fileMissing());
 }
 
 TEST_F(FolderLockTest, AHolderThatWasKilledNeverBlocksTheNext)
@@ -459,18 +467,34 @@ TEST_F(FolderLockTest, ItMeetsTheByteRangeLocksAFileServerTakesForItsClients)
 // A data folder that others may write too (shared through a group): the lock
 // file that the first copy made with a common umask must let another person's
 // copy lock it, or that copy would hold only the folder's lock, which on a
-// network folder keeps out nobody on another computer. In a folder that only
-// its owner may write, the file stays as the umask made it.
+// network folder keeps out nobody on another computer. Only those who may
+// write the folder may write the file (an earlier copy's file opened to all
+// included). In a folder that only its owner may write, the file stays as it
+// was made.
 TEST_F(FolderLockTest, AnotherPersonWhoMayWriteTheFolderCanLockTheFile)
 {
     const auto umaskBack = qScopeGuard([before = ::umask(022)] { ::umask(before); });
-    for (const auto& [folderMode, fileMode] : {std::pair<mode_t, mode_t>{0777, 0666}, {0775, 0666}, {0755, 0644}}) {
+    struct Case {
+        mode_t folder;
+        mode_t fileBefore;   // 0: made by the lock
+        mode_t fileAfter;
+    };
+    const Case cases[] = {
+        {0777, 0, 0666}, {0775, 0, 0664}, {02775, 0, 0664}, {0757, 0, 0646}, {0755, 0, 0644},
+        {0775, 0666, 0664}, {0770, 0646, 0664}, {0755, 0666, 0666},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "folder " << std::oct << c.folder << ", file before " << c.fileBefore);
         QFile::remove(lockFile);
-        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), folderMode), 0);
+        if (c.fileBefore != 0) {
+            TestSupport::writeFileBytes(lockFile, "");
+            ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), c.fileBefore), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), c.folder), 0);
         { FolderLock first{FolderItem(data)}; }
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(lockFile).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, fileMode) << "in a folder of mode " << std::oct << folderMode;
+        EXPECT_EQ(st.st_mode & 07777, c.fileAfter);
     }
     ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0777), 0);
     { FolderLock first{FolderItem(data)}; }
@@ -508,11 +532,98 @@ TEST_F(FolderLockTest, WithoutTheFilesLockTheFolderIsHeldOnThisComputerOnly)
             FolderLock::SetLockers(folder, file);
             FolderLock lock{FolderItem(data)};
             EXPECT_EQ(lock.outcome(), Outcome::TakenOnThisComputer);
+            EXPECT_EQ(lock.fileError(), 0) << "the file was opened";
         }
     }
     // The file in its place cannot be opened for writing: a folder stands there.
     FolderLock::SetLockers(takenHereAlone);
     ASSERT_TRUE(QFile::remove(lockFile));
     ASSERT_TRUE(QDir().mkdir(lockFile));
-    EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::TakenOnThisComputer);
+    FolderLock lock{FolderItem(data)};
+    EXPECT_EQ(lock.outcome(), Outcome::TakenOnThisComputer);
+    EXPECT_EQ(lock.fileError(), EISDIR);
+    EXPECT_FALSE(lock.fileMissing());
+}
+
+// A second name of another file of the owner's planted as the lock file (a
+// hard link, in a folder others may write) is never opened to them: it could
+// be any file of theirs.
+TEST_F(FolderLockTest, AFileWithASecondNameKeepsItsMode)
+{
+    const QString own = tmp.path() + "/private";
+    TestSupport::writeFileBytes(own, "the owner's own");
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0600), 0);
+    ASSERT_EQ(::link(QFile::encodeName(own).constData(), QFile::encodeName(lockFile).constData()), 0);
+    for (const mode_t folder : {0777, 0775}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), folder), 0);
+        EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::Taken);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << "in a folder of mode " << std::oct << folder;
+    }
+}
+
+// EACCES for the folder's lock comes from a security module or a FUSE daemon
+// refusing the call, never from a copy holding it: the file's lock decides.
+// For the file's lock it is a copy holding the range (fcntl, the SMB client).
+TEST_F(FolderLockTest, OnlyTheFilesLockTakesARefusalForAHolder)
+{
+    struct Case {
+        const char* name;
+        Locker folder, file;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"the folder's lock refused", refusedAccess, nullptr, Outcome::Taken},
+        {"the folder's lock refused, no lock service for the file", refusedAccess, noLocksHere, Outcome::NotPossible},
+        {"the file's lock refused", nullptr, refusedAccess, Outcome::HeldElsewhere},
+        {"the file's lock refused, the folder's on this machine alone", takenHereAlone, refusedAccess,
+         Outcome::HeldElsewhere},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderLock::SetLockers(c.folder, c.file);
+        EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), c.outcome);
+    }
+}
+
+// The lock file cannot be opened for writing: the folder is held on this
+// computer only, and the lock keeps why (the system's reason) and whether the
+// file was there at all, for the program to say. Without root's overrides of
+// permissions, so that root is refused as a person is.
+TEST_F(FolderLockTest, ItKeepsWhyTheFileCannotBeOpenedForWriting)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool readOnlyFolder;
+        int error;
+        bool missing;
+    };
+    const Case cases[] = {
+        {"a link in its place", [this] { QFile::link(tmp.path() + "/elsewhere", lockFile); }, false, ELOOP, false},
+        {"a folder this person may not write", [] {}, true, EACCES, true},
+        {"a file this person may not write (one another left)",
+         [this] {
+             TestSupport::writeFileBytes(lockFile, "");
+             ::chmod(QFile::encodeName(lockFile).constData(), 0444);
+         },
+         true, EACCES, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(lockFile);
+        c.make();
+        std::optional<SaveBlocker> blocker;
+        if (c.readOnlyFolder) {
+            blocker.emplace(SaveBlock::ReadOnlyFolder, data + "/userList", nullptr, 0);
+            const std::string why = blocker->apply();
+            if (!why.empty())
+                GTEST_SKIP() << saveBlockName(SaveBlock::ReadOnlyFolder) << ": " << why;
+        }
+        FolderLock lock{FolderItem(data)};
+        EXPECT_EQ(lock.outcome(), Outcome::TakenOnThisComputer);
+        EXPECT_EQ(lock.fileError(), c.error);
+        EXPECT_EQ(lock.fileMissing(), c.missing);
+    }
 }

@@ -11,25 +11,44 @@ Locker folderLocker = nullptr;
 Locker fileLocker = nullptr;
 
 // The lock file, opened for writing (NFS and SMB take a write lock on the
-// server only then); -1 where it cannot be made or opened so (a folder that
-// cannot be written), and for a link or anything but a regular file in its
-// place. Where others may write the folder (a folder shared through a group),
-// they must be able to lock the file too, whatever umask made it: its owner
-// opens it to them. Never a file with a second name, which could be any file.
+// server only then); -1 with errno where it cannot be made or opened so (a
+// folder or a file this person may not write), and for a link (ELOOP) or
+// anything but a regular file (EINVAL; a folder: EISDIR) in its place.
 int openLockFile(int folder)
 {
     const int fd = ::openat(folder, FolderLock::kLockFileName,
                             O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    struct stat st {}, in {};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(fd);
+    if (fd < 0)
         return -1;
-    }
-    constexpr mode_t kEveryone = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
-    if (fd >= 0 && ::fstat(folder, &in) == 0 && (in.st_mode & (S_IWGRP | S_IWOTH)) &&
-        (st.st_mode & kEveryone) != kEveryone && st.st_uid == ::geteuid() && st.st_nlink == 1)
-        ::fchmod(fd, kEveryone);   // not a reason to fail: the owner's copies lock it all the same
-    return fd;
+    struct stat st {};
+    const int why = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (why == 0)
+        return fd;
+    ::close(fd);
+    errno = why;
+    return -1;
+}
+
+// Where others may write the folder (one shared through a group, or through
+// an ACL, whose mask shows as the group's bits), those of them may lock the
+// file too, whatever umask made it, and nobody else may write it: a file
+// anyone may write anyone can fill, at its owner's cost. Only its owner sets
+// that, and never on a file with a second name, which could be any file of
+// theirs. In a folder that only its owner may write, the file stays as the
+// umask made it.
+void openToThoseWhoMayWriteTheFolder(int folder, int file)
+{
+    struct stat in {}, st {};
+    if (::fstat(folder, &in) != 0 || !(in.st_mode & (S_IWGRP | S_IWOTH)) || ::fstat(file, &st) != 0 ||
+        st.st_uid != ::geteuid() || st.st_nlink != 1)
+        return;
+    mode_t mode = (st.st_mode & 0777 & ~(S_IWGRP | S_IWOTH)) | S_IRUSR | S_IWUSR;
+    if (in.st_mode & S_IWGRP)
+        mode |= S_IRGRP | S_IWGRP;
+    if (in.st_mode & S_IWOTH)
+        mode |= S_IROTH | S_IWOTH;
+    if (mode != (st.st_mode & 0777))
+        ::fchmod(file, mode);   // not a reason to fail: the owner's copies lock it all the same
 }
 
 void closeIfOpen(int& fd)
@@ -67,6 +86,13 @@ FolderLock::FolderLock(const FolderItem& folder, const std::string& formerLockFi
     bool fileLocked = false;
     if (!heldElsewhere) {
         file_ = openLockFile(folder_);
+        if (file_ < 0) {
+            fileError_ = errno;
+            struct stat st {};
+            fileMissing_ = ::fstatat(folder_, kLockFileName, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+        } else {
+            openToThoseWhoMayWriteTheFolder(folder_, file_);
+        }
         fileLocked = file_ >= 0 && LockFileAtOnce(file_, fileLocker) == 0;
         heldElsewhere = file_ >= 0 && !fileLocked && errno == EWOULDBLOCK;
     }

@@ -12,8 +12,8 @@
 //   it, so it keeps out a copy on another computer, and it meets the locks the
 //   server takes for its clients, so a copy on the computer that shares the
 //   folder and a copy on a client keep each other out too. Made when missing
-//   (writable by all where others may write the folder) and never removed, so
-//   that no copy can lock a file that another is about to replace.
+//   (writable by those who may write the folder, and by nobody else) and never
+//   removed, so that no copy can lock a file that another is about to replace.
 // The copy is refused when another holds either. Where only the folder's lock
 // could be had (the file cannot be opened for writing, or its filesystem has
 // no lock service), it holds on this computer alone; where neither can be had,
@@ -42,6 +42,13 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
     Outcome outcome() const { return outcome_; }
+    // Why the lock file could not be opened for writing (an errno: EACCES for
+    // a file or a folder this person may not write, EROFS, EISDIR for a folder
+    // in its place, ELOOP for a link, ...), and whether it was missing then
+    // (it could not be made). 0 where it was opened, its lock had or not, and
+    // where it was not tried (no folder, or a copy holds the folder's lock).
+    int fileError() const { return fileError_; }
+    bool fileMissing() const { return fileMissing_; }
 
     // How the folder and the file are locked (LockFolderAtOnce and
     // LockFileAtOnce by default); tests give them the answers of filesystems
@@ -50,5 +57,7 @@ public:
 
 private:
     int folder_ = -1, file_ = -1;
+    int fileError_ = 0;
+    bool fileMissing_ = false;
     Outcome outcome_ = Outcome::NotPossible;
 };

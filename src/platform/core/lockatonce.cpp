@@ -20,19 +20,21 @@ int wholeFileNow(int fd)
     return ::fcntl(fd, F_OFD_SETLK, &range);
 }
 
-int atOnce(int fd, Locker call)
+// `refusalIsHeld`: EACCES means another holds the lock too. So fcntl answers
+// for a conflicting range (as EAGAIN), and the SMB client for a range the
+// server refused; flock never does for a held lock: there it comes from a
+// security module (SELinux, AppArmor) or a FUSE daemon refusing the call.
+int atOnce(int fd, Locker call, bool refusalIsHeld)
 {
     int taken;
     while ((taken = call(fd)) != 0 && errno == EINTR) {
     }
-    // A lock held elsewhere is EAGAIN or EACCES for fcntl (the SMB client
-    // answers EACCES for a range the server refused).
-    if (taken != 0 && errno == EACCES)
+    if (taken != 0 && refusalIsHeld && errno == EACCES)
         errno = EWOULDBLOCK;
     return taken;
 }
 }
 
-int LockFolderAtOnce(int fd, Locker locker) { return atOnce(fd, locker ? locker : flockNow); }
+int LockFolderAtOnce(int fd, Locker locker) { return atOnce(fd, locker ? locker : flockNow, false); }
 
-int LockFileAtOnce(int fd, Locker locker) { return atOnce(fd, locker ? locker : wholeFileNow); }
+int LockFileAtOnce(int fd, Locker locker) { return atOnce(fd, locker ? locker : wholeFileNow, true); }

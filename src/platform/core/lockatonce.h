@@ -10,6 +10,8 @@
 using Locker = int (*)(int fd);
 
 // A folder: flock(2). A network or FUSE mount may take it on this machine alone.
+// EACCES is no holder here: flock never answers it for a held lock, a security
+// module (SELinux, AppArmor) or a FUSE daemon refusing the call does.
 int LockFolderAtOnce(int fd, Locker locker = nullptr);
 
 // A regular file: an open-file-description byte-range lock (F_OFD_SETLK) over
@@ -17,5 +19,6 @@ int LockFolderAtOnce(int fd, Locker locker = nullptr);
 // lockd, smbd) takes for its clients, which flock never meets; the NFS and SMB
 // clients send it to the server. A write lock where the file is open for
 // writing; a read lock where it is open only for reading, which is enough to
-// tell whether another holds the file (it meets any write lock).
+// tell whether another holds the file (it meets any write lock). EACCES is a
+// holder too (fcntl answers it for a conflicting range, as the SMB client does).
 int LockFileAtOnce(int fd, Locker locker = nullptr);
