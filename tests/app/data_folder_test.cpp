@@ -79,8 +79,7 @@ protected:
 
 using FilesystemAnswers::noLocksHere;
 using FilesystemAnswers::takenHereAlone;
-// A folder's lock refused by a security module (SELinux, AppArmor) or a FUSE daemon.
-int refusedAccess(int) { return FilesystemAnswers::refusedAs(EACCES); }
+using FilesystemAnswers::refusedAccess;
 
 // Empties a folder by the bytes of its entries' names: QDir, and so
 // QTemporaryDir, goes by text and cannot remove a name that is not text.

@@ -375,7 +375,7 @@ TEST_F(Folder, ASaveThatCannotBeginSaysWhy)
 TEST_F(Folder, ASaveWhoseFileCannotBeLockedLeavesNothing)
 {
     makeFile("userList", "old");
-    AtomicSave::SetSystemCalls({[](int) { return FilesystemAnswers::refusedAs(EACCES); }, nullptr});
+    AtomicSave::SetSystemCalls({FilesystemAnswers::refusedAccess, nullptr});
     const std::string why = saveRefusal(*dir->Child("userList"));
     AtomicSave::SetSystemCalls({});
     EXPECT_EQ(why, "no new copy of it could be locked (Resource temporarily unavailable)");

@@ -84,11 +84,6 @@ struct Taker {
 
 char said(Outcome outcome) { return static_cast<char>('0' + static_cast<int>(outcome)); }
 
-// A lock refused with EACCES: for a folder, a security module (SELinux,
-// AppArmor) or a FUSE daemon refusing the call; for a file, the SMB client
-// told by the server that another holds the range.
-int refusedAccess(int) { return refusedAs(EACCES); }
-
 // A process that takes a lock when told to go, reports what it got (one
 // character), and holds it until it is told to end (or is killed).
 class Contender {

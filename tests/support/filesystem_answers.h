@@ -15,6 +15,9 @@ inline int refusedAs(int errorNumber)
 // A lock that a network or FUSE mount takes on this machine alone: a copy on
 // another machine is told it has it, however many others hold it.
 inline int takenHereAlone(int) { return 0; }
+// A lock refused as a security module (SELinux, AppArmor) or a FUSE daemon
+// refuses it; for a byte-range lock, also how a held one is answered.
+inline int refusedAccess(int) { return refusedAs(EACCES); }
 // A mount without a lock service (NFS without lockd, "nolock").
 inline int noLocksHere(int) { return refusedAs(ENOLCK); }
 // A mount that locks no folder (a lock asked of one fails so).
