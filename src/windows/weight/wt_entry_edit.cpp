@@ -5,6 +5,7 @@
 #include "ui/designfonts.h"
 #include "ui/message.h"
 #include "platform/core/dialogs.h"
+#include "platform/core/scopedflag.h"
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
 #include "platform/gui/textfield.h"
@@ -140,10 +141,13 @@ bool Wt_Entry_Edit::saveData()
 
 void Wt_Entry_Edit::cancel_change_button_Action()
 {
-    if (!data_has_changed) {
-        Close();
+    if (data_has_changed && !settlePendingEntry())
         return;
-    }
+    Close();
+}
+
+bool Wt_Entry_Edit::settlePendingEntry()
+{
     message* question = Window::MakeInto<message>(messageW);
     QPushButton* dontSave = question->cancelPB();
     dontSave->resize(93, dontSave->height());
@@ -152,9 +156,24 @@ void Wt_Entry_Edit::cancel_change_button_Action()
     const std::string cr = Chr(13);
     const bool dropIt = question->init(cr + cr + cr + " Do you wish to save your entry ?");
     // A save that failed keeps the window open with its entry pending.
-    if (!dropIt && !saveData())
-        return;
-    Close();
+    return dropIt || saveData();
+}
+
+void Wt_Entry_Edit::closeEvent(QCloseEvent* event)
+{
+    // Every close the program makes goes through Close(); one that arrives
+    // here comes from the window manager.
+    ScopedFlag outside(closingFromOutside_);
+    Window::closeEvent(event);
+}
+
+bool Wt_Entry_Edit::Event_CancelClose(bool)
+{
+    // Only the window manager's close asks: the Close button has asked before
+    // it closes, and the program's closes drop the entry.
+    if (!closingFromOutside_ || !data_has_changed)
+        return false;
+    return !settlePendingEntry();
 }
 
 void Wt_Entry_Edit::Event_Close() { windowOpenFlags::gWt_enterEditOpen = false; }

@@ -4,6 +4,13 @@
 // New Weight" stores it and writes the month's weight file at once, then sets
 // the open charts up again. The field takes digits only, at most three of them
 // whichever way they arrive, so a weight is always 0 to 999.
+//
+// Closing with a pending entry asks "Do you wish to save your entry ?", from
+// the window's Close button and from the window manager's close box (or
+// Alt+F4) alike: "Save" saves and closes (a failed save keeps the window open
+// with the entry pending), "Do Not Save" drops the entry and closes. A close
+// made by the program (the weight window's Finished or new date, a change of
+// user, quitting) drops a pending entry without asking.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,7 +50,9 @@ public:
     void cancel_change_button_Action();
 
 protected:
+    bool Event_CancelClose(bool appQuitting) override;
     void Event_Close() override;
+    void closeEvent(QCloseEvent* event) override;
 
     Date myWeightDate;
 
@@ -51,4 +60,9 @@ private:
     int32_t storedWeight() const;
     void showStoredWeight(int32_t weight);
     void clearEntry();
+    // Asks whether to save the pending entry; true when the window may close
+    // (saved, or dropped).
+    bool settlePendingEntry();
+
+    bool closingFromOutside_ = false;   // the window manager's close is in its guard
 };

@@ -462,6 +462,97 @@ TEST_F(WeightWindowTest, TheCloseQuestionShowsItsCaptionsWhole)
     EXPECT_FALSE(w->IsOpen());
 }
 
+// A desktop may draw a close box on the entry window (and offer Alt+F4) though
+// its design has none. Such a close arrives as a close event, never through
+// Close(), and asks what the window's Close button asks.
+TEST_F(WeightWindowTest, TheWindowManagersCloseAsksWhatTheCloseButtonAsks)
+{
+    const QString file = tmp.yearPath(2010) + "/wtLog3";
+    const std::string question = "\r\r\r Do you wish to save your entry ?";
+    const struct {
+        const char* name;
+        const char* typed;    // accepted before the close; nullptr: none
+        const char* press;    // the question's button; nullptr: no question
+        bool saveFails;
+        int weightAfter;      // day 15 in memory and in the month file
+    } cases[] = {
+        {"no pending weight", nullptr, nullptr, false, 150},
+        {"the stored weight accepted again", "150", nullptr, false, 150},
+        {"Save", "155", "OKPB", false, 155},
+        {"Do Not Save", "155", "cancelPB", false, 150},
+        {"Save that fails", "155", "OKPB", true, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeMonth(2010, 3, {{15, 150}});
+        openWeightWindow();
+        Wt_Graph* one = chart(1);
+        Wt_Entry_Edit* w = entry();
+        if (c.typed)
+            accept(w, c.typed);
+        if (c.saveFails) {
+            ASSERT_TRUE(QFile::remove(file));
+            ASSERT_TRUE(QDir().mkpath(file));   // a folder in the file's place: saves fail
+        }
+        const size_t shownBefore = script.Shown().size();
+        if (c.press)
+            script.Answer([press = c.press](Window& q) { q.findChild<QPushButton*>(press)->click(); });
+
+        w->close();   // a close event, as the window manager sends it
+
+        ASSERT_EQ(script.Shown().size() - shownBefore, c.press ? 1u : 0u);
+        if (c.press) {
+            EXPECT_EQ(script.Shown().back().texts.at(0), question);
+        }
+        EXPECT_EQ(w->IsOpen(), c.saveFails);
+        EXPECT_EQ(w->isVisible(), c.saveFails);
+        EXPECT_EQ(windowOpenFlags::gWt_enterEditOpen, c.saveFails);
+        EXPECT_EQ(store->WtLog[3]->theDay[15], c.weightAfter);
+        EXPECT_EQ(one->ui->Canvas1->weightData[0][15], c.weightAfter);
+        if (c.saveFails) {
+            // The entry waits; once saving works again, the same close saves it.
+            EXPECT_TRUE(w->data_has_changed);
+            ASSERT_EQ(rec->messages.size(), 1u);
+            EXPECT_NE(rec->messages[0].find("wtLog3"), std::string::npos) << rec->messages[0];
+            rec->messages.clear();
+            ASSERT_TRUE(QDir(file).removeRecursively());
+            script.Answer([](Window& q) { q.findChild<QPushButton*>("OKPB")->click(); });
+            w->close();
+            EXPECT_FALSE(w->IsOpen());
+            EXPECT_EQ(static_cast<unsigned char>(monthFile(2010, 3).at(31)), 155);
+        } else {
+            EXPECT_EQ(static_cast<unsigned char>(monthFile(2010, 3).at(31)), c.weightAfter);
+            EXPECT_TRUE(rec->messages.empty());
+        }
+        weight->Close();
+    }
+}
+
+// The program's closes drop a pending weight without a question: the weight
+// window's Finished, its close on a change of user, and quitting.
+TEST_F(WeightWindowTest, TheProgramsClosesDropAPendingWeightWithoutAsking)
+{
+    const std::pair<const char*, std::function<void(Wt_BMI_Main&, Wt_Entry_Edit&)>> closes[] = {
+        {"Finished", [](Wt_BMI_Main& m, Wt_Entry_Edit&) { m.ui->Done_button->click(); }},
+        {"the weight window closed by a change of user", [](Wt_BMI_Main& m, Wt_Entry_Edit&) { m.Close(); }},
+        {"quitting", [](Wt_BMI_Main&, Wt_Entry_Edit& e) { e.Close(true); }},
+    };
+    for (const auto& [name, close] : closes) {
+        SCOPED_TRACE(name);
+        writeMonth(2010, 3, {{15, 150}});
+        openWeightWindow();
+        Wt_Entry_Edit* w = entry();
+        accept(w, "155");
+        close(*weight, *w);
+        EXPECT_TRUE(script.Shown().empty());
+        EXPECT_FALSE(w->IsOpen());
+        EXPECT_FALSE(windowOpenFlags::gWt_enterEditOpen);
+        EXPECT_EQ(store->WtLog[3]->theDay[15], 150);
+        EXPECT_EQ(static_cast<unsigned char>(monthFile(2010, 3).at(31)), 150);
+        weight->Close();
+    }
+}
+
 // Fixed windows: no minimize or zoom box; a close box where designed.
 TEST_F(WeightWindowTest, WindowsHaveOnlyTheBoxesDesigned)
 {
