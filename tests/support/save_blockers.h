@@ -249,24 +249,49 @@ public:
 private:
     // Root's overrides of file permissions leave this thread's effective
     // capabilities; the permitted set keeps them, so they can be taken back.
+    // Blockers may nest: the first sets the overrides aside and keeps the
+    // capabilities it found, and they come back when the last one lifts,
+    // in whatever order they lift (one that kept what another had already
+    // reduced would leave root without its overrides for good).
+    struct OverridesAside {
+        int blockers = 0;
+        __u32 effective = 0;   // as they were before the first
+    };
+    static OverridesAside& overridesAside()
+    {
+        static OverridesAside aside;
+        return aside;
+    }
     bool setOverridesAside()
     {
+        OverridesAside& aside = overridesAside();
+        if (aside.blockers > 0) {
+            ++aside.blockers;
+            overridesAside_ = true;
+            return true;
+        }
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
         __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3]{};
         if (::syscall(SYS_capget, &header, caps) != 0)
             return false;
-        effective_ = caps[0].effective;
+        const __u32 effective = caps[0].effective;
         caps[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        overridesAside_ = ::syscall(SYS_capset, &header, caps) == 0;
-        return overridesAside_;
+        if (::syscall(SYS_capset, &header, caps) != 0)
+            return false;
+        aside = {1, effective};
+        overridesAside_ = true;
+        return true;
     }
     void takeOverridesBack()
     {
+        OverridesAside& aside = overridesAside();
+        if (--aside.blockers > 0)
+            return;
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
         __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3]{};
         if (::syscall(SYS_capget, &header, caps) != 0)
             return;
-        caps[0].effective = effective_;
+        caps[0].effective = aside.effective;
         ::syscall(SYS_capset, &header, caps);
     }
 
@@ -292,7 +317,6 @@ private:
     std::optional<QFileDevice::Permissions> permissions_;
     bool overridesAside_ = false, immutable_ = false, moved_ = false, folderInPlace_ = false, filled_ = false,
          failedClose_ = false, limited_ = false;
-    __u32 effective_ = 0;
     rlimit oldLimit_{};
     void (*oldSignal_)(int) = SIG_DFL;
 };
