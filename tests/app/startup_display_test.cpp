@@ -380,6 +380,12 @@ TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
         "qt6-wayland (its windows then open where the desktop puts them, not where they are designed), or, unseen, "
         "start it on a virtual screen (Debian packages xvfb and xauth): xvfb-run -a -s '-screen 0 1280x1024x24' " +
         program();
+    const std::string waylandAsked =
+        "QT_QPA_PLATFORM asks for Wayland and Qt has no plug-in for it; install the Debian package qt6-wayland (its "
+        "windows then open where the desktop puts them, not where they are designed), or unset QT_QPA_PLATFORM to "
+        "start it through X11 (XWayland on a Wayland desktop) or, without a desktop, on a virtual screen (Debian "
+        "packages xvfb and xauth): xvfb-run -a -s '-screen 0 1280x1024x24' " +
+        program();
     expectEndings({
         {"no display", {wayland}, "qt.qpa.xcb: could not connect to display ", none},
         {"an empty display, X11 asked for", {wayland, "DISPLAY=", "QT_QPA_PLATFORM=xcb"},
@@ -397,10 +403,15 @@ TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
         {"a Wayland session, an empty X11 display",
          {wayland, "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-0", "DISPLAY="}, noWaylandPlugin, waylandOnly,
          std::pair{waylandGone, bothGone}},
-        // Wayland asked for by name: Qt's line says what is missing, or the
-        // program that the compositor cannot be reached.
+        // Wayland asked for by name (as some desktop profiles do): Qt's
+        // ending says to reinstall the program, so the program says what
+        // helps, or that the compositor cannot be reached.
         {"the Wayland platform asked for", {wayland, "WAYLAND_DISPLAY=wayland-0", "QT_QPA_PLATFORM=wayland"},
-         noWaylandPlugin, "", std::pair{waylandGone, waylandUnreachable + kVirtualScreen + program()}},
+         noWaylandPlugin, waylandAsked, std::pair{waylandGone, waylandUnreachable + kVirtualScreen + program()}},
+        {"a platform Qt has no plug-in for", {wayland, "QT_QPA_PLATFORM=nonsense"},
+         "qt.qpa.plugin: Could not find the Qt platform plugin \"nonsense\" in \"\"",
+         "QT_QPA_PLATFORM asks for \"nonsense\", for which Qt has no plug-in here; unset it, or name one that Qt "
+         "lists above"},
         {"the offscreen platform", {wayland, "QT_QPA_PLATFORM=offscreen"}, "", ""},
         {"the minimal platform", {wayland, "QT_QPA_PLATFORM=minimal"}, "", ""},
         {"the vnc platform", {wayland, "QT_QPA_PLATFORM=vnc:size=800x600:port=" + std::to_string(vncPort.port())}, "",

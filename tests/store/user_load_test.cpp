@@ -156,8 +156,9 @@ TEST_F(UserLoadTest, ALinkedUserOrYearFolderRefusesTheSwitchSayingWhy)
 
 // A user's folder that cannot be entered, or entered but not written, is the
 // folder at fault, named with the system's reason: every save of the user
-// would fail there. (As root, the test reads and
-// writes as "nobody", the data folder read-only.)
+// would fail there. (The data folder is made read-only; as root, the test sets
+// root's overrides of permissions aside meanwhile, so that the folders'
+// permissions bind it as they bind a person.)
 TEST_F(UserLoadTest, AUsersFolderThatCannotBeEnteredOrWrittenIsNamedWithWhy)
 {
     const QString data = path(Globals::gDataFolder);

@@ -14,6 +14,7 @@
 // immutable folder needs root and is skipped.
 #include "filesystem_answers.h"
 #include "needs_root.h"
+#include "root_bound.h"
 #include "platform/core/atomicsave.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +29,11 @@
 #include <optional>
 #include <sys/stat.h>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <linux/fs.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 enum class SaveBlock {
@@ -136,8 +135,9 @@ public:
                                                     QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                     QFileDevice::ExeOther))
                 return "cannot make the folder read-only";
-            if (!setOverridesAside())
-                return "cannot set root's override of permissions aside";
+            bound_.emplace();
+            if (!bound_->binds())
+                return bound_->why();
             // Asked as the user now bound, not through access(2), which asks
             // for the real user.
             struct stat st {};
@@ -204,10 +204,7 @@ public:
 
     void lift()
     {
-        if (overridesAside_) {
-            takeOverridesBack();
-            overridesAside_ = false;
-        }
+        bound_.reset();
         if (permissions_) {
             QFile::setPermissions(folder_, *permissions_);
             permissions_.reset();
@@ -247,29 +244,6 @@ public:
     }
 
 private:
-    // Root's overrides of file permissions leave this thread's effective
-    // capabilities; the permitted set keeps them, so they can be taken back.
-    bool setOverridesAside()
-    {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3]{};
-        if (::syscall(SYS_capget, &header, caps) != 0)
-            return false;
-        effective_ = caps[0].effective;
-        caps[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        overridesAside_ = ::syscall(SYS_capset, &header, caps) == 0;
-        return overridesAside_;
-    }
-    void takeOverridesBack()
-    {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3]{};
-        if (::syscall(SYS_capget, &header, caps) != 0)
-            return;
-        caps[0].effective = effective_;
-        ::syscall(SYS_capset, &header, caps);
-    }
-
     bool setImmutable(bool on)
     {
         const int fd = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -290,9 +264,9 @@ private:
     SmallDisk* disk_;
     qint64 newSize_;
     std::optional<QFileDevice::Permissions> permissions_;
-    bool overridesAside_ = false, immutable_ = false, moved_ = false, folderInPlace_ = false, filled_ = false,
+    std::optional<RootBoundByPermissions> bound_;
+    bool immutable_ = false, moved_ = false, folderInPlace_ = false, filled_ = false,
          failedClose_ = false, limited_ = false;
-    __u32 effective_ = 0;
     rlimit oldLimit_{};
     void (*oldSignal_)(int) = SIG_DFL;
 };

@@ -1,13 +1,14 @@
 // Every test program runs inside a QApplication (offscreen in CI), so widget
 // tests and plain tests share one entry point.
+#include "leftovers.h"
 #include "needs_root.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -73,39 +74,25 @@ private:
     std::filesystem::path path_;
 };
 
-// A test leaves the temporary folder as it found it: what it leaves there
-// fails it, and is removed by the bytes of its name (QTemporaryDir goes by
-// text and cannot remove a name that is not text).
+// A test leaves the temporary folder as it found it, at any depth (the home
+// in it too): what it leaves there fails it, and is removed.
 class LeavesNothing : public ::testing::EmptyTestEventListener {
 public:
     explicit LeavesNothing(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
 private:
-    void OnTestStart(const ::testing::TestInfo&) override { before_ = entries(); }
+    void OnTestStart(const ::testing::TestInfo&) override { before_ = TestSupport::treeEntries(dir_); }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
         std::string left;
-        for (const std::filesystem::path& entry : entries()) {
-            if (before_.count(entry))
-                continue;
-            left += " \"" + entry.filename().string() + "\"";
-            std::error_code ignored;
-            std::filesystem::remove_all(entry, ignored);
-        }
+        for (const std::string& entry : TestSupport::removeLeftovers(dir_, before_))
+            left += " \"" + entry + "\"";
         if (!left.empty())
             ADD_FAILURE() << "left in the temporary folder " << dir_ << ":" << left;
     }
-    std::set<std::filesystem::path> entries() const
-    {
-        std::set<std::filesystem::path> all;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(dir_, error))
-            all.insert(entry.path());
-        return all;
-    }
 
     std::filesystem::path dir_;
-    std::set<std::filesystem::path> before_;
+    TestSupport::TreeEntries before_;
 };
 
 }
@@ -121,8 +108,15 @@ int main(int argc, char** argv) {
     // Listeners hear a test's end in reverse order: appended after the
     // printer, these fail the test before the printer reports it.
     ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
-    if (!temporary.path().empty())
+    if (!temporary.path().empty()) {
+        // fontconfig writes its font caches into the home's cache folder once
+        // for the process, when fonts are first asked for, where the system's
+        // are out of date (as on a fresh machine): asked for here, before the
+        // first test, they are no test's leftover, and what appears there
+        // later still is.
+        static_cast<void>(QFontDatabase::families());
         listeners.Append(new LeavesNothing(temporary.path()));
+    }
     if (qEnvironmentVariable("KAVORA_NO_SKIPS") == QLatin1String("1"))
         listeners.Append(new SkipsFail);
     return RUN_ALL_TESTS();

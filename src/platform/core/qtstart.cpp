@@ -22,7 +22,9 @@ struct Watch {
     bool waylandPending = false;  // its Wayland plug-in could not reach the compositor
     bool waylandUnreachable = false;   // and so that platform failed
     bool pluginFailed = false;    // some platform failed for another reason
+    std::string missing;          // the first other platform Qt has no plug-in for
     std::string waylandDisplay;   // WAYLAND_DISPLAY
+    bool platformAsked = false;   // the person's QT_QPA_PLATFORM names platforms
 };
 Watch* gWatch = nullptr;
 const char* const kCouldNotConnect = "could not connect to display";
@@ -30,6 +32,20 @@ const char* const kCouldNotConnect = "could not connect to display";
 bool startsWith(const QString& text, const char* head)
 {
     return text.startsWith(QLatin1String(head));
+}
+
+// Debian's qt6-wayland brings every one of these.
+bool isWayland(const std::string& platform)
+{
+    return platform == "wayland" || platform.rfind("wayland-", 0) == 0;
+}
+
+// The platform that Qt's line 'Could not find the Qt platform plugin "NAME" ...' names.
+std::string platformNamed(const QString& text)
+{
+    const qsizetype open = text.indexOf(QLatin1Char('"'));
+    const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('"'), open + 1);
+    return close < 0 ? std::string() : text.mid(open + 1, close - open - 1).toStdString();
 }
 
 void note(Watch& watch, const char* category, const QString& text)
@@ -48,8 +64,12 @@ void note(Watch& watch, const char* category, const QString& text)
     }
     if (std::strcmp(category, "qt.qpa.plugin") != 0)
         return;
-    if (startsWith(text, "Could not find the Qt platform plugin \"wayland\"")) {
-        watch.waylandMissing = true;
+    if (startsWith(text, "Could not find the Qt platform plugin") && !watch.displayPending) {
+        const std::string platform = platformNamed(text);
+        if (isWayland(platform))
+            watch.waylandMissing = true;
+        else if (watch.missing.empty())
+            watch.missing = platform;
         return;
     }
     if (watch.waylandPending && startsWith(text, "Could not load the Qt platform plugin \"wayland\"")) {
@@ -100,10 +120,30 @@ std::string virtualScreenCommand(const std::vector<std::string>& command)
     return settings.append("xvfb-run -a -s '-screen 0 1280x1024x24'").append(rest);
 }
 
+// QT_QPA_PLATFORM asked only for platforms Qt has no plug-in for: Qt's
+// ending then says to reinstall the program, which is not the fault.
+std::string missingPluginAdvice(const Watch& watch)
+{
+    if (!watch.platformAsked)
+        return {};
+    if (watch.waylandMissing && watch.missing.empty())
+        return "QT_QPA_PLATFORM asks for Wayland and Qt has no plug-in for it; install the Debian package "
+               "qt6-wayland (its windows then open where the desktop puts them, not where they are designed), or "
+               "unset QT_QPA_PLATFORM to start it through X11 (XWayland on a Wayland desktop) or, without a "
+               "desktop, on a virtual screen (Debian packages xvfb and xauth): " +
+               virtualScreenCommand(watch.command);
+    if (!watch.missing.empty())
+        return "QT_QPA_PLATFORM asks for \"" + watch.missing +
+               "\", for which Qt has no plug-in here; unset it, or name one that Qt lists above";
+    return {};
+}
+
 std::string advice(const Watch& watch)
 {
-    if ((!watch.displayFailed && !watch.waylandUnreachable) || watch.pluginFailed)
+    if (watch.pluginFailed)
         return {};
+    if (!watch.displayFailed && !watch.waylandUnreachable)
+        return missingPluginAdvice(watch);
     std::string x11;
     if (watch.displayFailed)
         x11 = watch.display.empty() ? std::string("there is no display (DISPLAY is unset or empty)")
@@ -154,9 +194,10 @@ QtStartWatch::QtStartWatch() : QtStartWatch(std::vector<std::string>{ownPath()})
 
 QtStartWatch::QtStartWatch(std::vector<std::string> command)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
     gWatch = new Watch;
+    gWatch->platformAsked = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (!gWatch->platformAsked && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     gWatch->command = std::move(command);
     gWatch->waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY").toStdString();
     gWatch->previous = qInstallMessageHandler(watchQtStart);

@@ -12,8 +12,13 @@
 // - Qt's Wayland plug-in could not reach its compositor ("Failed to create
 //   wl_display", a Wayland display named that is gone): that display, X11's
 //   failure when it failed too, and the virtual screen;
-// - anything else (a plug-in missing or failing, also on a display that
-//   answers): nothing more, Qt's own lines say what failed.
+// - the person's QT_QPA_PLATFORM asks for Wayland and Qt has no Wayland
+//   plug-in: its package, or to unset QT_QPA_PLATFORM for X11 (XWayland) or
+//   the virtual screen;
+// - it asks for a platform Qt has no plug-in for at all: to unset it or name
+//   one Qt lists (Qt's own ending says to reinstall the program);
+// - anything else (a plug-in failing, also on a display that answers):
+//   nothing more, Qt's own lines say what failed.
 // What happened is read from Qt's own lines: each platform Qt tries that
 // fails gets one "qt.qpa.plugin" line, after X11's "qt.qpa.xcb: could not
 // connect to display ..." when the display was the reason. Where a Wayland
