@@ -102,7 +102,7 @@ bool Writer::commit(bool report)
 {
     std::string reason = problem_;
     if (!out_)
-        reason = openRefusal_.empty() ? "it could not be opened for writing" : openRefusal_;
+        reason = openRefusal_;   // the save says why whenever it cannot begin
     else if (reason.empty() && out_->Error())
         reason = "writing failed";
     const bool refused = refusedFiles().count(path_) > 0;
