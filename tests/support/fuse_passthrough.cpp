@@ -163,32 +163,38 @@ int on_readdir(const char*, void* buf, fuse_fill_dir_t fill, off_t, fuse_file_in
 
 int on_releasedir(const char*, fuse_file_info* fi) { return done(::closedir(reinterpret_cast<DIR*>(fi->fh))); }
 
-// --pass-locks: each lock owner the kernel names holds its locks through a
-// descriptor of its own on the shown file, so the shown folder's kernel keeps
-// two mounts (two such drives) apart. Kept until the drive ends.
+// --pass-locks: each lock owner the kernel names holds its locks through an
+// open file of its own on the shown file (reopened from the drive's own, so
+// that a file renamed or removed meanwhile is the same), so the shown folder's
+// kernel keeps two mounts (two such drives) apart. Kept until the drive ends.
 std::mutex ownersLock;
-std::map<std::pair<std::string, uint64_t>, int> owners;
+std::map<std::pair<ino_t, uint64_t>, int> owners;
 
-int ownerDescriptor(const char* path, uint64_t owner, bool make)
+int ownerDescriptor(fuse_file_info* fi, bool make)
 {
+    const int given = static_cast<int>(fi->fh);
+    struct stat st {};
+    if (::fstat(given, &st) != 0)
+        return -1;
     const std::lock_guard<std::mutex> hold(ownersLock);
-    const auto key = std::make_pair(std::string(path), owner);
+    const auto key = std::make_pair(st.st_ino, fi->lock_owner);
     if (const auto found = owners.find(key); found != owners.end())
         return found->second;
     if (!make)
         return -1;
-    int fd = ::openat(backing, inside(path), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    const std::string self = "/proc/self/fd/" + std::to_string(given);
+    int fd = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0 && errno == EACCES)
-        fd = ::openat(backing, inside(path), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0)
         owners.emplace(key, fd);
     return fd;
 }
 
-int passLock(const char* path, fuse_file_info* fi, int cmd, struct flock* range)
+int passLock(const char*, fuse_file_info* fi, int cmd, struct flock* range)
 {
     const bool unlock = cmd != F_GETLK && range->l_type == F_UNLCK;
-    const int fd = ownerDescriptor(path, fi->lock_owner, !unlock);
+    const int fd = ownerDescriptor(fi, !unlock);
     if (fd < 0)
         return unlock ? 0 : fail();
     range->l_pid = 0;   // as open-file-description locks want it
