@@ -26,6 +26,7 @@ if [ $run_only -eq 0 ]; then
     xvfb xauth                                        # running the program without a desktop
     poppler-utils                                     # the printed day log looked at as a picture
     locales                                           # a decimal-comma locale for the number tests
+    libfuse3-dev fuse3                                # the FUSE drive the lock's tests mount
   )
 fi
 missing=()

@@ -10,12 +10,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <cstdio>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <functional>
 #include <optional>
 #include "platform/core/folderlock.h"
 #include "filesystem_answers.h"
+#include "lock_release_record.h"
 #include "save_blockers.h"
 
 namespace {
@@ -73,6 +76,7 @@ protected:
     void TearDown() override
     {
         FolderLock::SetLockers(nullptr);
+        FolderLock::SetSystemFileReader(nullptr);
         AppFixture::TearDown();
     }
 };
@@ -271,9 +275,10 @@ TEST_F(DataFolder, OnANetworkFolderASecondCopyIsStillRefused)
 // this machine alone (the file's lock refused: a mount without a lock
 // service), the program starts as it would without one and says so once, on
 // standard error. Where the lock file cannot be opened for writing (a data
-// folder, or a lock file another left, that this person may not write), the
-// line names it and says why. A folder's lock refused with EACCES is a
-// security module or a FUSE daemon, not another copy: the program goes on.
+// folder, or a lock file another left, that this person may not write) or
+// locked, the line names it and says why. A folder's lock refused with EACCES
+// is a security module or a FUSE daemon, not another copy: the program goes
+// on; so is the file's where nobody holds it.
 TEST_F(DataFolder, WhereNoLockOrOnlyThisComputersCanBeHadTheProgramStartsAndSaysSo)
 {
     enum class LockFile { Made, FolderInItsPlace, InAFolderNotWritable, NotWritable };
@@ -287,14 +292,20 @@ TEST_F(DataFolder, WhereNoLockOrOnlyThisComputersCanBeHadTheProgramStartsAndSays
         "; make sure that no copy of Kavora on another computer uses it at the same time.\n";
     const std::string cannotBe = "\" can be locked on this computer only, because its lock file \"" +
                                  dataDir.toStdString() + "/" + FolderLock::kLockFileName + "\" cannot be ";
-    const std::string noLock = "\" cannot be locked here; make sure that no other copy of Kavora uses it at the same "
-                               "time.\n";
+    const std::string noLockBecause = "\" cannot be locked here, because its lock file \"" + dataDir.toStdString() +
+                                      "/" + FolderLock::kLockFileName + "\" cannot be ";
+    const std::string noOtherCopy = "; make sure that no other copy of Kavora uses it at the same time.\n";
     const Case cases[] = {
-        {"no lock", noLocksHere, nullptr, LockFile::FolderInItsPlace, noLock},
+        {"no lock", noLocksHere, nullptr, LockFile::FolderInItsPlace,
+         noLockBecause + "opened for writing (Is a directory)" + noOtherCopy},
         {"the folder's lock on this machine alone", takenHereAlone, noLocksHere, LockFile::Made,
-         "\" can be locked on this computer only" + thisComputerOnly},
+         cannotBe + "locked (No locks available)" + thisComputerOnly},
         {"the folder's lock refused by a security module, no lock service for the file", refusedAccess, noLocksHere,
-         LockFile::Made, noLock},
+         LockFile::Made, noLockBecause + "locked (No locks available)" + noOtherCopy},
+        {"every byte-range lock refused (a security module, a FUSE drive), nobody holding the file", nullptr,
+         refusedAccess, LockFile::Made, cannotBe + "locked (Permission denied)" + thisComputerOnly},
+        {"every lock refused, the folder's too", refusedAccess, refusedAccess, LockFile::Made,
+         noLockBecause + "locked (Permission denied)" + noOtherCopy},
         {"a data folder this person may not write", nullptr, nullptr, LockFile::InAFolderNotWritable,
          cannotBe + "made (Permission denied)" + thisComputerOnly},
         {"a lock file this person may not write", nullptr, nullptr, LockFile::NotWritable,
@@ -334,6 +345,92 @@ TEST_F(DataFolder, WhereNoLockOrOnlyThisComputersCanBeHadTheProgramStartsAndSays
         EXPECT_TRUE(rec->messages.empty());
         EXPECT_TRUE(quits.empty());
     }
+}
+
+// The file's lock had, but kept on this mount (a FUSE drive that passes no
+// locks on, which leaves the kernel's own lock on the file) or on this
+// computer (NFS mounted nolock or local_lock, SMB nobrl): the start says so in
+// one line on standard error and goes on. Where the lock reaches the server,
+// nothing is said. On a FUSE drive that refuses the file's lock, the folder's
+// own lock holds for this mount alone, and the line says that.
+TEST_F(DataFolder, WhereTheFilesLockHoldsOnThisMountOnlyTheStartSaysSo)
+{
+    struct Case {
+        const char* name;
+        std::string type, options;
+        bool kernelKeepsIt;
+        std::string said;
+        Locker file = nullptr;
+    };
+    const std::string folder = "kavora: the data folder \"" + dataDir.toStdString() + "\" can be locked ";
+    const std::string throughAnotherMount = "; make sure that no copy of Kavora uses it through another mount or from "
+                                            "another computer at the same time.\n";
+    const std::string thisComputerOnly =
+        "; make sure that no copy of Kavora on another computer uses it at the same time.\n";
+    const Case cases[] = {
+        {"a FUSE drive that passes no locks on", "fuse.sshfs", "rw,user_id=0,group_id=0", true,
+         folder + "through this mount only, because its FUSE drive (fuse.sshfs) does not lock files itself" +
+             throughAnotherMount},
+        {"a FUSE drive that passes them on", "fuse.mfs", "rw,user_id=0,group_id=0", false, ""},
+        {"a FUSE drive that refuses them", "fuse.kavora", "rw", false,
+         folder + "through this mount only, because its lock file \"" + dataDir.toStdString() + "/" +
+             FolderLock::kLockFileName + "\" cannot be locked (Permission denied)" + throughAnotherMount,
+         refusedAccess},
+        {"NFS mounted nolock", "nfs", "rw,vers=3,nolock,local_lock=all", true,
+         folder + "on this computer only, because it is mounted with \"nolock\" (nfs)" + thisComputerOnly},
+        {"NFS locking byte ranges here", "nfs4", "rw,vers=4.2,local_lock=posix", true,
+         folder + "on this computer only, because it is mounted with \"local_lock=posix\" (nfs4)" + thisComputerOnly},
+        {"NFS locking on the server", "nfs4", "rw,vers=4.2,local_lock=none", true, ""},
+        {"SMB mounted nobrl", "cifs", "rw,vers=3.1.1,nobrl", true,
+         folder + "on this computer only, because it is mounted with \"nobrl\" (cifs)" + thisComputerOnly},
+        {"SMB locking on the server", "cifs", "rw,vers=3.1.1", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        makeDataFolder();
+        makeDefaults();
+        Globals::resetToFirstValues();
+        FolderLock::SetLockers(nullptr, c.file);
+        // The mount table and the kernel's locks as this mount would show
+        // them, for the lock file as it is when they are read.
+        const QByteArray lockFile = QFile::encodeName(dataDir + "/" + FolderLock::kLockFileName);
+        FolderLock::SetSystemFileReader([&c, lockFile](const char* path) {
+            struct stat st {};
+            if (::stat(lockFile.constData(), &st) != 0)
+                return std::string();
+            char device[32], locked[96];
+            std::snprintf(device, sizeof device, "%u:%u", major(st.st_dev), minor(st.st_dev));
+            std::snprintf(locked, sizeof locked, "1: OFDLCK ADVISORY  WRITE -1 %02x:%02x:%lu 0 EOF\n",
+                          major(st.st_dev), minor(st.st_dev), static_cast<unsigned long>(st.st_ino));
+            if (std::string(path) == "/proc/locks")
+                return c.kernelKeepsIt ? std::string(locked) : std::string();
+            return "61 22 " + std::string(device) + " / /mnt rw,relatime - " + c.type + " srv:/x " + c.options + "\n";
+        });
+        ::testing::internal::CaptureStderr();
+        App().Event_Open();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
+        EXPECT_TRUE(App().myMainW);
+        EXPECT_TRUE(rec->messages.empty());
+        EXPECT_TRUE(quits.empty());
+    }
+}
+
+// A normal end (the application object goes, as the program's end deletes
+// it) lets go of the lock file's lock while the file is still open: a FUSE
+// drive that passes locks on is never told of it when the file is closed.
+TEST_F(DataFolder, ANormalEndReleasesTheLockFilesLockBeforeClosingIt)
+{
+    makeDataFolder();
+    makeDefaults();
+    Globals::resetToFirstValues();
+    LockReleaseRecord::start(dataDir + "/" + FolderLock::kLockFileName);
+    FolderLock::SetLockers(nullptr, nullptr, nullptr, LockReleaseRecord::recorded);
+    App().Event_Open();
+    ASSERT_TRUE(App().myMainW);
+    EXPECT_TRUE(LockReleaseRecord::seen().empty()) << "held while the program runs";
+    delete &App();
+    EXPECT_EQ(LockReleaseRecord::seen(), std::vector<std::string>{"open, held, then free"});
 }
 
 // A start whose user cannot be opened (something that is no folder where the

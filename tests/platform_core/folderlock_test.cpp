@@ -2,9 +2,13 @@
 // processes started at the same instant never both hold it, also where the
 // folder's own lock is this machine's alone (a network folder used from two
 // machines) or cannot be had; it meets the byte-range locks a file server takes
-// for its clients; another person who shares the folder can take it; a folder
-// that cannot be written is locked all the same, on this computer; and a holder
-// that was killed leaves nothing behind that blocks the next.
+// for its clients; another person who shares the folder, through its group or
+// an ACL, can take it; a folder that cannot be written is locked all the same,
+// on this computer; a lock refused with nobody holding it is no other copy; it
+// knows where a mount keeps it to itself (read from the mount table and the
+// kernel's locks, and seen on real FUSE drives); it is released before its file
+// closes; and a holder that was killed leaves nothing behind that blocks the
+// next.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,14 +22,21 @@
 #include <grp.h>
 #include <optional>
 #include <thread>
+#include <memory>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/core/folderlock.h"
 #include "child_guard.h"
 #include "file_bytes.h"
 #include "filesystem_answers.h"
+#include "folder_acl.h"
+#include "fuse_mount.h"
+#include "lock_release_record.h"
+#include "needs_root.h"
 #include "save_blockers.h"
 
 namespace {
@@ -465,7 +476,7 @@ TEST_F(FolderLockTest, ItMeetsTheByteRangeLocksAFileServerTakesForItsClients)
 // network folder keeps out nobody on another computer. Only those who may
 // write the folder may write the file (an earlier copy's file opened to all
 // included). In a folder that only its owner may write, the file stays as it
-// was made.
+// was made, but for the write an earlier build gave everyone.
 TEST_F(FolderLockTest, AnotherPersonWhoMayWriteTheFolderCanLockTheFile)
 {
     const auto umaskBack = qScopeGuard([before = ::umask(022)] { ::umask(before); });
@@ -476,7 +487,7 @@ TEST_F(FolderLockTest, AnotherPersonWhoMayWriteTheFolderCanLockTheFile)
     };
     const Case cases[] = {
         {0777, 0, 0666}, {0775, 0, 0664}, {02775, 0, 0664}, {0757, 0, 0646}, {0755, 0, 0644},
-        {0775, 0666, 0664}, {0770, 0646, 0664}, {0755, 0666, 0666},
+        {0775, 0666, 0664}, {0770, 0646, 0664}, {0755, 0666, 0664}, {0700, 0646, 0644}, {0755, 0664, 0664},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "folder " << std::oct << c.folder << ", file before " << c.fileBefore);
@@ -560,26 +571,52 @@ TEST_F(FolderLockTest, AFileWithASecondNameKeepsItsMode)
 
 // EACCES for the folder's lock comes from a security module or a FUSE daemon
 // refusing the call, never from a copy holding it: the file's lock decides.
-// For the file's lock it is a copy holding the range (fcntl, the SMB client).
+// For the file's lock it is a copy holding the range (fcntl, the SMB client)
+// only where one is seen there; a security module or a FUSE daemon refusing
+// every byte-range lock, with nobody holding it, refuses the file's lock, and
+// the copy alone is not told that another runs.
 TEST_F(FolderLockTest, OnlyTheFilesLockTakesARefusalForAHolder)
 {
     struct Case {
         const char* name;
-        Locker folder, file;
+        Locker folder, file, holderAsker;
         Outcome outcome;
+        int lockError;
     };
     const Case cases[] = {
-        {"the folder's lock refused", refusedAccess, nullptr, Outcome::Taken},
-        {"the folder's lock refused, no lock service for the file", refusedAccess, noLocksHere, Outcome::NotPossible},
-        {"the file's lock refused", nullptr, refusedAccess, Outcome::HeldElsewhere},
-        {"the file's lock refused, the folder's on this machine alone", takenHereAlone, refusedAccess,
-         Outcome::HeldElsewhere},
+        {"the folder's lock refused", refusedAccess, nullptr, nullptr, Outcome::Taken, 0},
+        {"the folder's lock refused, no lock service for the file", refusedAccess, noLocksHere, nullptr,
+         Outcome::NotPossible, ENOLCK},
+        {"the file's lock refused for a holder seen", nullptr, refusedAccess, someoneHoldsIt, Outcome::HeldElsewhere, 0},
+        {"the file's lock refused for a holder seen, the folder's on this machine alone", takenHereAlone,
+         refusedAccess, someoneHoldsIt, Outcome::HeldElsewhere, 0},
+        {"the file's lock refused, nobody holding it", nullptr, refusedAccess, nullptr, Outcome::TakenOnThisComputer,
+         EACCES},
+        {"the file's lock refused, nobody holding it (as asked)", takenHereAlone, refusedAccess, nobodyHoldsIt,
+         Outcome::TakenOnThisComputer, EACCES},
+        {"every lock refused, the question too", nullptr, refusedAccess, refusedAccess, Outcome::TakenOnThisComputer,
+         EACCES},
+        {"every lock refused, the folder's too", refusedAccess, refusedAccess, refusedAccess, Outcome::NotPossible,
+         EACCES},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FolderLock::SetLockers(c.folder, c.file);
-        EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), c.outcome);
+        FolderLock::SetLockers(c.folder, c.file, c.holderAsker);
+        FolderLock lock{FolderItem(data)};
+        EXPECT_EQ(lock.outcome(), c.outcome);
+        EXPECT_EQ(lock.lockError(), c.lockError);
+        EXPECT_EQ(lock.fileError(), 0) << "the file was opened";
     }
+    // A copy really holding the file, and this one's refused as the SMB client
+    // refuses it: the question sees the holder.
+    Pipe go;
+    Contender holder({data}, go);
+    ASSERT_EQ(::write(go.write, "g", 1), 1);
+    ASSERT_EQ(holder.outcome(), Outcome::Taken);
+    FolderLock::SetLockers(takenHereAlone, refusedAccess);
+    FolderLock lock{FolderItem(data)};
+    EXPECT_EQ(lock.outcome(), Outcome::HeldElsewhere);
+    EXPECT_EQ(lock.lockError(), 0);
 }
 
 // The lock file cannot be opened for writing: the folder is held on this
@@ -621,4 +658,305 @@ TEST_F(FolderLockTest, ItKeepsWhyTheFileCannotBeOpenedForWriting)
         EXPECT_EQ(lock.fileError(), c.error);
         EXPECT_EQ(lock.fileMissing(), c.missing);
     }
+}
+
+// How far the file's lock reaches, read from the mount table and the locks the
+// kernel keeps itself, as this machine prints them: a FUSE drive that passes
+// no locks on leaves the kernel's own lock on the file's device and inode; a
+// drive that passes them leaves none there (its server's process holds one on
+// another device); NFS and SMB say in their options that they lock here alone.
+TEST(FolderLockMount, HowFarTheFilesLockReachesIsReadFromTheMountTableAndTheKernelsLocks)
+{
+    using Reach = FolderLock::Reach;
+    struct Case {
+        const char* name;
+        dev_t device;
+        std::string mounts, locks;
+        Reach reach;
+        std::string type, option;
+    };
+    const dev_t fuse = makedev(0, 0x2f), wide = makedev(259, 427);
+    const std::string ours = "1: OFDLCK ADVISORY  WRITE -1 00:2f:1234 0 EOF\n";
+    const std::string root = "22 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n";
+    const auto mountOf = [](const std::string& number, const std::string& rest) {
+        return "61 22 " + number + " / /home/ann/remote rw,nosuid,nodev,relatime shared:40 master:2 - " + rest + "\n";
+    };
+    const Case cases[] = {
+        {"a FUSE drive that passes no locks (sshfs)", fuse,
+         root + mountOf("0:47", "fuse.sshfs ann@server:/srv rw,user_id=1000,group_id=1000"),
+         "2: FLOCK  ADVISORY  WRITE 77 fe:00:99 0 EOF\n" + ours, Reach::ThisMount, "fuse.sshfs", ""},
+        {"the same, its lock among others", fuse, mountOf("0:47", "fuse.sshfs s:/ rw"),
+         "1: POSIX  ADVISORY  WRITE 4321 00:2f:1233 0 EOF\n" + ours + "3: OFDLCK ADVISORY  READ  -1 00:2e:1234 0 EOF\n",
+         Reach::ThisMount, "fuse.sshfs", ""},
+        {"a FUSE drive on a block device", fuse, mountOf("0:47", "fuseblk /dev/sdb1 rw,user_id=0,group_id=0"), ours,
+         Reach::ThisMount, "fuseblk", ""},
+        {"a FUSE drive whose device numbers are wide", wide, mountOf("259:427", "fuse.gocryptfs c rw"),
+         "1: OFDLCK ADVISORY  WRITE -1 103:1ab:1234 0 EOF\n", Reach::ThisMount, "fuse.gocryptfs", ""},
+        {"a FUSE drive that passes locks (its server holds one elsewhere)", fuse,
+         mountOf("0:47", "fuse.mfs mfsmaster:9421 rw,user_id=0,group_id=0,allow_other"),
+         "1: OFDLCK ADVISORY  WRITE -1 fe:00:1234 0 EOF\n1: OFDLCK ADVISORY  WRITE -1 00:2f:1235 0 EOF\n",
+         Reach::Everywhere, "fuse.mfs", ""},
+        {"a local disk, whose locks the kernel always keeps", fuse, mountOf("0:47", "ext4 /dev/sdb1 rw"), ours,
+         Reach::Everywhere, "ext4", ""},
+        {"NFS mounted nolock", fuse,
+         mountOf("0:47", "nfs srv:/export rw,vers=3,hard,nolock,proto=tcp,sec=sys,local_lock=all,addr=10.0.0.2"), ours,
+         Reach::ThisComputer, "nfs", "nolock"},
+        {"NFS locking byte ranges here", fuse,
+         mountOf("0:47", "nfs4 srv:/export rw,vers=4.2,hard,proto=tcp,local_lock=posix,addr=10.0.0.2"), "",
+         Reach::ThisComputer, "nfs4", "local_lock=posix"},
+        {"NFS locking everything here", fuse, mountOf("0:47", "nfs4 srv:/ rw,vers=4.2,local_lock=all"), "",
+         Reach::ThisComputer, "nfs4", "local_lock=all"},
+        {"NFS locking flock alone here", fuse, mountOf("0:47", "nfs4 srv:/ rw,vers=4.2,local_lock=flock"), "",
+         Reach::Everywhere, "nfs4", ""},
+        {"NFS locking on the server", fuse, mountOf("0:47", "nfs4 srv:/ rw,vers=4.2,local_lock=none,addr=1.2.3.4"), "",
+         Reach::Everywhere, "nfs4", ""},
+        {"SMB mounted nobrl", fuse,
+         mountOf("0:47", "cifs //srv/share rw,vers=3.1.1,cache=strict,username=ann,uid=1000,nobrl,actimeo=1"), "",
+         Reach::ThisComputer, "cifs", "nobrl"},
+        {"SMB3 mounted nobrl", fuse, mountOf("0:47", "smb3 //srv/share rw,vers=3.1.1,nobrl"), "", Reach::ThisComputer,
+         "smb3", "nobrl"},
+        {"SMB locking on the server", fuse, mountOf("0:47", "cifs //srv/share rw,vers=3.1.1,nobrlx"), "",
+         Reach::Everywhere, "cifs", ""},
+        {"an option of that name on another filesystem", fuse, mountOf("0:47", "fuse.x nolock rw,nolock,nobrl"), "",
+         Reach::Everywhere, "fuse.x", ""},
+        {"a mount locking here alone that is not the file's", fuse,
+         root + mountOf("0:46", "nfs srv:/ rw,nolock") + mountOf("0:47", "nfs4 srv:/ rw,local_lock=none"), "",
+         Reach::Everywhere, "nfs4", ""},
+        {"no mount table to read", fuse, "", ours, Reach::Everywhere, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> read;
+        const FolderLock::Mount mount = FolderLock::MountOf(c.device, 1234, [&](const char* path) {
+            read.emplace_back(path);
+            return std::string(path) == "/proc/self/mountinfo" ? c.mounts
+                   : std::string(path) == "/proc/locks"        ? c.locks
+                                                               : std::string();
+        });
+        EXPECT_EQ(mount.reach, c.reach);
+        EXPECT_EQ(mount.type, c.type);
+        EXPECT_EQ(mount.option, c.option);
+        EXPECT_EQ(read.size(), c.type.starts_with("fuse") ? 2u : 1u) << "the kernel's locks are read for FUSE alone";
+    }
+}
+
+// A FUSE drive that passes locks on is never told of an open file's lock when
+// the file is closed: the lock lets go of the file's lock itself, while the
+// file is still open, when it ends; a lock it never had it does not release.
+TEST_F(FolderLockTest, ItsEndReleasesTheFilesLockWhileTheFileIsStillOpen)
+{
+    using LockReleaseRecord::recorded;
+    const std::vector<std::string>& releases = LockReleaseRecord::seen();
+    LockReleaseRecord::start(lockFile);
+    FolderLock::SetLockers(nullptr, nullptr, nullptr, recorded);
+    {
+        FolderLock lock{FolderItem(data)};
+        ASSERT_EQ(lock.outcome(), Outcome::Taken);
+        EXPECT_TRUE(releases.empty()) << "held while it lives";
+    }
+    EXPECT_EQ(releases, std::vector<std::string>{"open, held, then free"});
+    LockReleaseRecord::start(lockFile);
+    FolderLock::SetLockers(nullptr, noLocksHere, nullptr, recorded);
+    { EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::TakenOnThisComputer); }
+    FolderLock::SetLockers(nullptr, nullptr, nullptr, recorded);
+    {
+        FolderLock first{FolderItem(data)};
+        EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::HeldElsewhere);
+        EXPECT_TRUE(releases.empty()) << "a lock that was not had is not released";
+    }
+}
+
+namespace {
+// People of this computer, none of the test's own groups.
+struct Person {
+    const char* name;
+    uid_t uid;
+    gid_t group;
+    std::vector<gid_t> groups;   // besides their own
+};
+constexpr gid_t sharedGroup = 4200, aclGroup = 4300;
+const Person ann{"Ann", 4001, 4101, {sharedGroup, aclGroup}}, carl{"Carl", 4002, 4102, {sharedGroup}},
+    dora{"Dora", 4003, 4103, {}}, eve{"Eve", 4004, 4104, {}}, bea{"Bea", 4005, 4105, {aclGroup}};
+
+// Runs `what` as `person` (umask 022) in the folder `at`, reached before the
+// person is, so that the folders above it need not be open to them.
+char asPerson(const Person& person, const QString& at, const std::function<char()>& what)
+{
+    Pipe go;
+    Contender process(
+        [&] {
+            const std::vector<gid_t> groups = person.groups;
+            if (::chdir(QFile::encodeName(at).constData()) != 0 ||
+                ::setgroups(groups.size(), groups.data()) != 0 || ::setgid(person.group) != 0 ||
+                ::setuid(person.uid) != 0)
+                return 'e';
+            ::umask(022);
+            return what();
+        },
+        go);
+    return ::write(go.write, "g", 1) == 1 ? process.answer() : 0;
+}
+}
+
+// A data folder shared through a group, or through an ACL, by people whose
+// own groups differ: whoever of them makes the lock file, each other one who
+// may write the folder can lock it, so that their copies keep out a copy on
+// another computer too. The file is the folder's group's, and nobody else may
+// write it, where its maker may give it that group (a member of it); where the
+// maker may not, or the folder is shared through an ACL, anyone may write it.
+// A folder given to the group after its file was made: the file's owner's next
+// start gives the file the group. A folder shared through an ACL with a group
+// other than its own: the file's maker could give it the folder's group, but
+// that would keep out those of the ACL's group.
+TEST_F(FolderLockTest, EveryoneWhoMayWriteAFolderSharedThroughAGroupCanLockItsFile)
+{
+    if (::geteuid() != 0) {
+        markNeedsRoot();
+        GTEST_SKIP() << "only root can start copies as other people";
+    }
+    struct Case {
+        const char* name;
+        uid_t folderOwner;
+        gid_t folderGroup;
+        mode_t folderMode;
+        bool acl, fileBefore;   // acl: shared with aclGroup; fileBefore: Ann's own, 0664 of her group
+        const Person &maker, &other;
+        gid_t fileGroup;
+        mode_t fileMode;
+    };
+    const Case cases[] = {
+        {"a group folder without setgid", 0, sharedGroup, 0775, false, false, ann, carl, sharedGroup, 0664},
+        {"a group folder with setgid", 0, sharedGroup, 02775, false, false, ann, carl, sharedGroup, 0664},
+        {"a group folder given to the group after the file was made", 0, sharedGroup, 0775, false, true, ann, carl,
+         sharedGroup, 0664},
+        {"a group folder whose owner is not of its group", eve.uid, sharedGroup, 0775, false, false, eve, carl,
+         eve.group, 0666},
+        {"a folder shared through an ACL", 0, sharedGroup, 0755, true, false, ann, bea, ann.group, 0666},
+    };
+    const QByteArray folder = QFile::encodeName(data), file = QFile::encodeName(lockFile);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(lockFile);
+        ::removexattr(folder.constData(), "system.posix_acl_access");
+        ASSERT_EQ(::chown(folder.constData(), c.folderOwner, c.folderGroup), 0);
+        ASSERT_EQ(::chmod(folder.constData(), c.folderMode), 0);
+        if (c.acl) {
+            const std::string why = TestSupport::shareThroughAcl(data, aclGroup);
+            if (!why.empty())
+                GTEST_SKIP() << why;
+        }
+        if (c.fileBefore) {
+            TestSupport::writeFileBytes(lockFile, "");
+            ASSERT_EQ(::chown(file.constData(), ann.uid, ann.group), 0);
+            ASSERT_EQ(::chmod(file.constData(), 0664), 0);
+        }
+        const auto start = [] { return said(FolderLock(FolderItem(".")).outcome()); };
+        ASSERT_EQ(asPerson(c.maker, data, start), said(Outcome::Taken)) << c.maker.name << " makes it";
+        struct stat st {};
+        ASSERT_EQ(::stat(file.constData(), &st), 0);
+        EXPECT_EQ(st.st_gid, c.fileGroup);
+        EXPECT_EQ(st.st_mode & 07777, c.fileMode);
+        EXPECT_EQ(asPerson(c.other, data, start), said(Outcome::Taken)) << c.other.name << "'s copy has the file's lock";
+        const char outsider = asPerson(dora, data, [] {
+            const int fd = ::open(FolderLock::kLockFileName, O_RDWR | O_CLOEXEC);
+            return fd >= 0 ? 'w' : errno == EACCES ? 'n' : 'e';
+        });
+        EXPECT_EQ(outsider, (c.fileMode & S_IWOTH) ? 'w' : 'n') << "whether one outside the group may write it";
+    }
+}
+
+namespace {
+using TestSupport::FuseMount;
+
+// The data folder shown by the tests' own FUSE drives, each mounted on a
+// folder of its own as two computers (or two mounts of one) would mount it.
+class FuseFolderLockTest : public FolderLockTest {
+protected:
+    std::vector<std::unique_ptr<FuseMount>> mounts;
+
+    // The mount points of the drives asked for, in order; empty, with why,
+    // where one cannot be mounted here.
+    QStringList mount(std::initializer_list<FuseMount::Locks> drives, std::string& why)
+    {
+        QStringList points;
+        for (const FuseMount::Locks locks : drives) {
+            const QString point = tmp.path() + "/mount" + QString::number(points.size() + 1);
+            QDir().mkdir(point);
+            mounts.push_back(std::make_unique<FuseMount>(data, point, locks));
+            why = mounts.back()->whyNot();
+            if (!why.empty())
+                return {};
+            points << point;
+        }
+        return points;
+    }
+
+    void TearDown() override
+    {
+        mounts.clear();
+        FolderLockTest::TearDown();
+    }
+};
+
+#define MOUNT_OR_SKIP(points, ...)                                      \
+    std::string why;                                                    \
+    const QStringList points = mount({__VA_ARGS__}, why);               \
+    if (points.isEmpty()) {                                             \
+        FuseMount::excuseSkipWhereItCannotBe();                         \
+        GTEST_SKIP() << why;                                            \
+    }
+}
+
+// A FUSE drive that passes no locks on (as sshfs): the kernel keeps the file's
+// lock for that mount, so a copy through another mount of the same folder
+// runs as well; the lock knows, and says through which mount it holds. A
+// drive that passes locks keeps the copies of two mounts apart, and the lock
+// says nothing of its mount.
+TEST_F(FuseFolderLockTest, OnADriveThatPassesNoLocksTheLockKnowsItHoldsThroughItsMountOnly)
+{
+    using Locks = FuseMount::Locks;
+    MOUNT_OR_SKIP(points, Locks::KeptOnTheMount, Locks::KeptOnTheMount, Locks::Passed, Locks::Passed);
+    {
+        FolderLock one{FolderItem(points[0])}, other{FolderItem(points[1])};
+        for (const FolderLock* lock : {&one, &other}) {
+            EXPECT_EQ(lock->outcome(), Outcome::Taken);
+            EXPECT_EQ(lock->mount().reach, FolderLock::Reach::ThisMount);
+            EXPECT_EQ(lock->mount().type, "fuse.kavora");
+        }
+    }
+    FolderLock one{FolderItem(points[2])};
+    ASSERT_EQ(one.outcome(), Outcome::Taken);
+    EXPECT_EQ(one.mount().reach, FolderLock::Reach::Everywhere);
+    EXPECT_EQ(one.mount().type, "fuse.kavora");
+    EXPECT_EQ(FolderLock(FolderItem(points[3])).outcome(), Outcome::HeldElsewhere);
+}
+
+// A drive that passes locks on and drops one only when its owner asks (closing
+// the file never tells it of this lock): a copy that ends cleanly frees the
+// folder for a copy through another mount.
+TEST_F(FuseFolderLockTest, ACleanEndFreesTheFolderOnADriveThatDropsLocksOnlyWhenTheirOwnerAsks)
+{
+    using Locks = FuseMount::Locks;
+    MOUNT_OR_SKIP(points, Locks::Passed, Locks::Passed);
+    {
+        FolderLock one{FolderItem(points[0])};
+        ASSERT_EQ(one.outcome(), Outcome::Taken);
+        EXPECT_EQ(FolderLock(FolderItem(points[1])).outcome(), Outcome::HeldElsewhere);
+    }
+    EXPECT_EQ(FolderLock(FolderItem(points[1])).outcome(), Outcome::Taken);
+}
+
+// A drive that refuses every byte-range lock with EACCES: a copy alone over
+// the folder holds the folder's lock, which the kernel keeps for this mount,
+// and knows why the file's lock was refused; it is not told that another copy
+// runs.
+TEST_F(FuseFolderLockTest, ADriveThatRefusesEveryLockIsNoOtherCopy)
+{
+    MOUNT_OR_SKIP(points, FuseMount::Locks::Refused);
+    FolderLock lock{FolderItem(points[0])};
+    EXPECT_EQ(lock.outcome(), Outcome::TakenOnThisComputer);
+    EXPECT_EQ(lock.lockError(), EACCES);
+    EXPECT_EQ(lock.mount().reach, FolderLock::Reach::ThisMount);
+    EXPECT_EQ(lock.mount().type, "fuse.kavora");
+    EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::Taken) << "not through the drive: not kept out";
 }

@@ -18,6 +18,12 @@ inline int takenHereAlone(int) { return 0; }
 // A lock refused as a security module (SELinux, AppArmor) or a FUSE daemon
 // refuses it; for a byte-range lock, also how a held one is answered.
 inline int refusedAccess(int) { return refusedAs(EACCES); }
+// Whether another holds a byte-range lock (FolderLock::SetLockers' holder
+// question): the SMB client sees the holder it was refused for; a security
+// module or a FUSE daemon refusing every lock refuses the question as well
+// (refusedAccess).
+inline int someoneHoldsIt(int) { return 1; }
+inline int nobodyHoldsIt(int) { return 0; }
 // A mount without a lock service (NFS without lockd, "nolock").
 inline int noLocksHere(int) { return refusedAs(ENOLCK); }
 // A mount that locks no folder (a lock asked of one fails so).

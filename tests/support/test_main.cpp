@@ -17,11 +17,12 @@
 namespace {
 
 // With KAVORA_NO_SKIPS=1 (CI sets it) a skipped test fails: a machine that lacks
-// what a test needs must not pass for one that ran it.
+// what a test needs must not pass for one that ran it. A skip the test marked
+// excused is the machine's choice (see needs_root.h), and passes.
 class SkipsFail : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo& info) override
     {
-        if (!info.result()->Skipped())
+        if (!info.result()->Skipped() || markedSkipExcused(*info.result()))
             return;
         const char* remedy = markedNeedsRoot(*info.result()) ? "this test needs root: run the tests as root"
                                                              : "its reason above says what it needs (missing "

@@ -2,13 +2,41 @@
 
 #include <QFile>
 #include <cerrno>
+#include <charconv>
 #include <fcntl.h>
+#include <string_view>
+#include <vector>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
 Locker folderLocker = nullptr;
 Locker fileLocker = nullptr;
+Locker holderAsker = nullptr;
+Locker releaser = nullptr;
+
+std::string readWhole(const char* path)
+{
+    std::string text;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[8192];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            text.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    return text;
+}
+
+FolderLock::SystemFileReader& systemFileReader()
+{
+    static FolderLock::SystemFileReader read = readWhole;
+    return read;
+}
 
 // The lock file, opened for writing (NFS and SMB take a write lock on the
 // server only then); -1 with errno where it cannot be made or opened so (a
@@ -29,25 +57,49 @@ int openLockFile(int folder)
     return -1;
 }
 
-// Where others may write the folder (one shared through a group, or through
-// an ACL, whose mask shows as the group's bits), those of them may lock the
-// file too, whatever umask made it, and nobody else may write it: a file
-// anyone may write anyone can fill, at its owner's cost. Only its owner sets
-// that, and never on a file with a second name, which could be any file of
-// theirs. In a folder that only its owner may write, the file stays as the
-// umask made it.
+// Whether the folder's rights are given through an access ACL (its mode's
+// group bits are then the ACL's mask).
+bool sharedThroughAnAcl(int folder) { return ::fgetxattr(folder, "system.posix_acl_access", nullptr, 0) >= 0; }
+
+// Gives the file the folder's group; false where its owner may not (not a
+// member of that group, not root) or the filesystem keeps its own.
+bool giveTheFoldersGroup(int file, struct stat& st, gid_t group)
+{
+    if (st.st_gid == group)
+        return true;
+    return ::fchown(file, static_cast<uid_t>(-1), group) == 0 && ::fstat(file, &st) == 0 && st.st_gid == group;
+}
+
+// Whoever may write the folder may lock the file, whatever umask made it: a
+// person who could not would hold the folder's lock alone, which on a network
+// folder keeps out nobody on another computer. In a folder shared through its
+// group the file is that group's, with read and write for it, and nobody else
+// may write it; where its owner cannot make it the folder's group, or the
+// folder is shared through an ACL (whose entries name others), anyone may,
+// since a copy kept out on another computer matters more than a file anyone
+// may fill. In a folder that only its owner may write, nobody else needs to:
+// others lose the write an earlier build gave them. Only the file's owner
+// sets that, and never on a file with a second name, which could be any file
+// of theirs.
 void openToThoseWhoMayWriteTheFolder(int folder, int file)
 {
     struct stat in {}, st {};
-    if (::fstat(folder, &in) != 0 || !(in.st_mode & (S_IWGRP | S_IWOTH)) || ::fstat(file, &st) != 0 ||
-        st.st_uid != ::geteuid() || st.st_nlink != 1)
+    if (::fstat(folder, &in) != 0 || ::fstat(file, &st) != 0 || st.st_uid != ::geteuid() || st.st_nlink != 1)
         return;
-    mode_t mode = (st.st_mode & 0777 & ~(S_IWGRP | S_IWOTH)) | S_IRUSR | S_IWUSR;
-    if (in.st_mode & S_IWGRP)
-        mode |= S_IRGRP | S_IWGRP;
-    if (in.st_mode & S_IWOTH)
-        mode |= S_IROTH | S_IWOTH;
-    if (mode != (st.st_mode & 0777))
+    const mode_t was = st.st_mode & 0777;
+    mode_t mode = was & ~S_IWOTH;
+    if (in.st_mode & (S_IWGRP | S_IWOTH)) {
+        mode = (was & ~(S_IWGRP | S_IWOTH)) | S_IRUSR | S_IWUSR;
+        bool anyone = (in.st_mode & S_IWOTH) != 0;
+        if (in.st_mode & S_IWGRP) {
+            mode |= S_IRGRP | S_IWGRP;
+            if (sharedThroughAnAcl(folder) || !giveTheFoldersGroup(file, st, in.st_gid))
+                anyone = true;
+        }
+        if (anyone)
+            mode |= S_IROTH | S_IWOTH;
+    }
+    if (mode != was)
         ::fchmod(file, mode);   // not a reason to fail: the owner's copies lock it all the same
 }
 
@@ -65,12 +117,122 @@ void removeFormerLockFile(int folder, const std::string& name)
         ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
         ::unlinkat(folder, name.c_str(), 0);
 }
+
+// The words of a line between single spaces (empty ones kept, as a mount
+// table prints an empty field).
+std::vector<std::string_view> fields(std::string_view line, char between)
+{
+    std::vector<std::string_view> words;
+    size_t start = 0;
+    for (size_t end; (end = line.find(between, start)) != std::string_view::npos; start = end + 1)
+        words.push_back(line.substr(start, end - start));
+    words.push_back(line.substr(start));
+    return words;
 }
 
-void FolderLock::SetLockers(Locker folder, Locker file)
+template <typename Number>
+bool numberIs(std::string_view text, int base, Number expected)
+{
+    unsigned long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return error == std::errc() && end == text.data() + text.size() && value == static_cast<unsigned long long>(expected);
+}
+
+template <typename Each>
+void forEachLine(const std::string& text, Each each)
+{
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        each(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+}
+
+// Whether the kernel keeps an open-file-description lock of its own on the
+// file: /proc/locks names it by device (major and minor in hex) and inode.
+bool kernelKeepsALockOn(const std::string& locks, dev_t device, ino_t inode)
+{
+    bool kept = false;
+    forEachLine(locks, [&](std::string_view line) {
+        bool ofd = false;
+        for (const std::string_view word : fields(line, ' ')) {
+            ofd = ofd || word == "OFDLCK";
+            const std::vector<std::string_view> parts = fields(word, ':');
+            if (ofd && parts.size() == 3 && numberIs(parts[0], 16, major(device)) &&
+                numberIs(parts[1], 16, minor(device)) && numberIs(parts[2], 10, inode))
+                kept = true;
+        }
+    });
+    return kept;
+}
+
+// The filesystem type and the filesystem's own options of the mount of
+// `device` in a mount table; empty where it is not there. A line: id,
+// parent, major:minor, root, mount point, options, optional fields, "-",
+// type, source, the filesystem's own options.
+struct MountLine {
+    std::string type, options;
+};
+MountLine mountLineOf(const std::string& table, dev_t device)
+{
+    MountLine found;
+    forEachLine(table, [&](std::string_view line) {
+        const std::vector<std::string_view> words = fields(line, ' ');
+        if (!found.type.empty() || words.size() < 10)
+            return;
+        const std::vector<std::string_view> number = fields(words[2], ':');
+        if (number.size() != 2 || !numberIs(number[0], 10, major(device)) || !numberIs(number[1], 10, minor(device)))
+            return;
+        for (size_t i = 6; i + 3 < words.size(); ++i)
+            if (words[i] == "-") {
+                found = {std::string(words[i + 1]), std::string(words[i + 3])};
+                return;
+            }
+    });
+    return found;
+}
+
+bool isFuse(const std::string& type) { return type == "fuse" || type == "fuseblk" || type.starts_with("fuse."); }
+
+bool hasOption(std::string_view options, std::string_view wanted, std::string& found)
+{
+    for (const std::string_view option : fields(options, ','))
+        if (option == wanted) {
+            found = option;
+            return true;
+        }
+    return false;
+}
+}
+
+FolderLock::Mount FolderLock::MountOf(dev_t device, ino_t inode, const SystemFileReader& read)
+{
+    Mount mount;
+    const MountLine line = mountLineOf(read("/proc/self/mountinfo"), device);
+    mount.type = line.type;
+    const bool nfs = mount.type == "nfs" || mount.type == "nfs4", smb = mount.type == "cifs" || mount.type == "smb3";
+    if ((nfs && (hasOption(line.options, "nolock", mount.option) ||
+                 hasOption(line.options, "local_lock=all", mount.option) ||
+                 hasOption(line.options, "local_lock=posix", mount.option))) ||
+        (smb && hasOption(line.options, "nobrl", mount.option)))
+        mount.reach = Reach::ThisComputer;
+    if (isFuse(mount.type) && kernelKeepsALockOn(read("/proc/locks"), device, inode))
+        mount.reach = Reach::ThisMount;
+    return mount;
+}
+
+void FolderLock::SetLockers(Locker folder, Locker file, Locker asker, Locker release)
 {
     folderLocker = folder;
     fileLocker = file;
+    holderAsker = asker;
+    releaser = release;
+}
+
+void FolderLock::SetSystemFileReader(SystemFileReader read)
+{
+    systemFileReader() = read ? std::move(read) : SystemFileReader(readWhole);
 }
 
 FolderLock::FolderLock(const FolderItem& folder, const std::string& formerLockFile)
@@ -92,25 +254,40 @@ FolderLock::FolderLock(const FolderItem& folder, const std::string& formerLockFi
             fileMissing_ = ::fstatat(folder_, kLockFileName, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
         } else {
             openToThoseWhoMayWriteTheFolder(folder_, file_);
+            fileLocked = LockFileAtOnce(file_, fileLocker, Refusal::HolderAskedFor, holderAsker) == 0;
+            heldElsewhere = !fileLocked && errno == EWOULDBLOCK;
+            if (!fileLocked && !heldElsewhere)
+                lockError_ = errno;
         }
-        fileLocked = file_ >= 0 && LockFileAtOnce(file_, fileLocker) == 0;
-        heldElsewhere = file_ >= 0 && !fileLocked && errno == EWOULDBLOCK;
     }
     if (!heldElsewhere && (folderLocked || fileLocked)) {
         // The folder's lock alone may be this computer's only.
         outcome_ = fileLocked ? Outcome::Taken : Outcome::TakenOnThisComputer;
         removeFormerLockFile(folder_, formerLockFile);
+        struct stat st {};
+        if (fileLocked && ::fstat(file_, &st) == 0) {
+            mount_ = MountOf(st.st_dev, st.st_ino, systemFileReader());
+        } else if (!fileLocked && ::fstat(folder_, &st) == 0) {
+            // The kernel keeps a FUSE folder's lock for its mount alone.
+            mount_.type = mountLineOf(systemFileReader()("/proc/self/mountinfo"), st.st_dev).type;
+            mount_.reach = isFuse(mount_.type) ? Reach::ThisMount : Reach::ThisComputer;
+        }
         if (!fileLocked)
             closeIfOpen(file_);
         return;
     }
     outcome_ = heldElsewhere ? Outcome::HeldElsewhere : Outcome::NotPossible;
+    if (heldElsewhere)
+        lockError_ = 0;
     closeIfOpen(file_);
     closeIfOpen(folder_);
 }
 
 FolderLock::~FolderLock()
 {
+    // Only where this copy holds it: a file never locked has nothing to free.
+    if (outcome_ == Outcome::Taken && file_ >= 0)
+        ReleaseFileLock(file_, releaser);
     closeIfOpen(file_);
     closeIfOpen(folder_);
 }

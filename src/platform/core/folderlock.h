@@ -12,12 +12,22 @@
 //   it, so it keeps out a copy on another computer, and it meets the locks the
 //   server takes for its clients, so a copy on the computer that shares the
 //   folder and a copy on a client keep each other out too. Made when missing
-//   (writable by those who may write the folder, and by nobody else) and never
-//   removed, so that no copy can lock a file that another is about to replace.
+//   and never removed, so that no copy can lock a file that another is about
+//   to replace. Everyone who may write the folder must be able to open it for
+//   writing, or their copies lock the folder alone: in a folder shared through
+//   its group, the file is that group's with read and write for it; where its
+//   owner cannot give it the folder's group, or the folder is shared through an
+//   ACL, anyone may write it, since a copy kept out on another computer matters
+//   more than a file anyone may fill. Released before it is closed, as a FUSE
+//   drive is never told of its lock at close.
 // The copy is refused when another holds either. Where only the folder's lock
-// could be had (the file cannot be opened for writing, or its filesystem has
-// no lock service), it holds on this computer alone; where neither can be had,
-// there is none. Released when the object goes.
+// could be had (the file cannot be opened for writing, or its lock cannot be
+// had), it holds on this computer alone; where neither can be had, there is
+// none. Where the file's lock is had but the mount keeps it to itself (a FUSE
+// drive that passes no locks; NFS mounted "nolock" or "local_lock"; SMB
+// mounted "nobrl"), that is known too. Released when the object goes.
+#include <functional>
+#include <sys/types.h>
 #include <string>
 #include "folderitem.h"
 #include "lockatonce.h"
@@ -49,15 +59,50 @@ public:
     // where it was not tried (no folder, or a copy holds the folder's lock).
     int fileError() const { return fileError_; }
     bool fileMissing() const { return fileMissing_; }
+    // Why the lock file, opened, could not be locked (ENOLCK where its mount
+    // has no lock service, EACCES where every lock is refused, ...); 0 where
+    // it was locked, held by another copy, or not opened.
+    int lockError() const { return lockError_; }
+
+    // How far the lock reaches where this copy holds it: for the file's lock
+    // (Taken), as the mount keeps it; for the folder's lock alone
+    // (TakenOnThisComputer), this computer, or a FUSE drive's mount.
+    enum class Reach {
+        Everywhere,     // as far as the filesystem's locks go, a server's included
+        ThisMount,      // a FUSE drive that passes no locks on: the kernel keeps it for this mount
+        ThisComputer,   // a network folder mounted to lock on this computer alone
+    };
+    struct Mount {
+        Reach reach = Reach::Everywhere;
+        std::string type;     // the filesystem's type as mounted ("fuse.sshfs", "nfs4", "cifs")
+        std::string option;   // for ThisComputer, the mount option that makes it so ("nolock")
+    };
+    const Mount& mount() const { return mount_; }
+
+    // How far a lock on the file `inode` of the device `device` reaches, from
+    // the mount table (/proc/self/mountinfo) and, on a FUSE mount, the locks
+    // the kernel keeps itself (/proc/locks), each read through `read` (given
+    // a path, its text; "" where it cannot be read). A lock that a FUSE drive
+    // passes on is not there; one it keeps is. NFS keeps the locks of a mount
+    // with "nolock" or "local_lock=posix" or "=all" on this computer (not
+    // "local_lock=flock": that is for flock alone), SMB those of "nobrl".
+    using SystemFileReader = std::function<std::string(const char* path)>;
+    static Mount MountOf(dev_t device, ino_t inode, const SystemFileReader& read);
 
     // How the folder and the file are locked (LockFolderAtOnce and
-    // LockFileAtOnce by default); tests give them the answers of filesystems
-    // that lock on this machine alone or not at all. nullptr: the system's.
-    static void SetLockers(Locker folder, Locker file = nullptr);
+    // LockFileAtOnce by default), how it is asked whether another holds the
+    // file's lock (FileLockHolderSeen) and how it is released
+    // (ReleaseFileLock); tests give them the answers of filesystems that lock
+    // on this machine alone or not at all. nullptr: the system's.
+    static void SetLockers(Locker folder, Locker file = nullptr, Locker holderAsker = nullptr,
+                           Locker releaser = nullptr);
+    // Where the mount table and the kernel's locks are read; nullptr: /proc.
+    static void SetSystemFileReader(SystemFileReader read);
 
 private:
     int folder_ = -1, file_ = -1;
-    int fileError_ = 0;
+    int fileError_ = 0, lockError_ = 0;
     bool fileMissing_ = false;
+    Mount mount_;
     Outcome outcome_ = Outcome::NotPossible;
 };

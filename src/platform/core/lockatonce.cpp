@@ -7,34 +7,68 @@
 namespace {
 int flockNow(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB); }
 
-int wholeFileNow(int fd)
+// The whole file, however far it grows; `type` F_UNLCK to let go, otherwise
+// a write lock where the file is open for writing and a read lock where it
+// is open only for reading.
+int wholeFile(int fd, int command, short type, struct flock& range)
 {
-    const int mode = ::fcntl(fd, F_GETFL);
-    if (mode < 0)
-        return -1;
-    struct flock range {};
-    range.l_type = (mode & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
+    if (type != F_UNLCK) {
+        const int mode = ::fcntl(fd, F_GETFL);
+        if (mode < 0)
+            return -1;
+        type = (mode & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
+    }
+    range = {};
+    range.l_type = type;
     range.l_whence = SEEK_SET;
     range.l_start = 0;
-    range.l_len = 0;   // to the end, however far the file grows
-    return ::fcntl(fd, F_OFD_SETLK, &range);
+    range.l_len = 0;
+    return ::fcntl(fd, command, &range);
 }
 
-// `refusalIsHeld`: EACCES means another holds the lock too. So fcntl answers
-// for a conflicting range (as EAGAIN), and the SMB client for a range the
-// server refused; flock never does for a held lock: there it comes from a
-// security module (SELinux, AppArmor) or a FUSE daemon refusing the call.
-int atOnce(int fd, Locker call, bool refusalIsHeld)
+int wholeFileNow(int fd)
 {
-    int taken;
-    while ((taken = call(fd)) != 0 && errno == EINTR) {
+    struct flock range {};
+    return wholeFile(fd, F_OFD_SETLK, F_WRLCK, range);
+}
+
+int holderNow(int fd)
+{
+    struct flock range {};
+    if (wholeFile(fd, F_OFD_GETLK, F_WRLCK, range) != 0)
+        return -1;
+    return range.l_type == F_UNLCK ? 0 : 1;
+}
+
+int releaseNow(int fd)
+{
+    struct flock range {};
+    return wholeFile(fd, F_OFD_SETLK, F_UNLCK, range);
+}
+
+int retried(int fd, Locker call)
+{
+    int result;
+    while ((result = call(fd)) < 0 && errno == EINTR) {
     }
-    if (taken != 0 && refusalIsHeld && errno == EACCES)
-        errno = EWOULDBLOCK;
-    return taken;
+    return result;
 }
 }
 
-int LockFolderAtOnce(int fd, Locker locker) { return atOnce(fd, locker ? locker : flockNow, false); }
+int LockFolderAtOnce(int fd, Locker locker) { return retried(fd, locker ? locker : flockNow); }
 
-int LockFileAtOnce(int fd, Locker locker) { return atOnce(fd, locker ? locker : wholeFileNow, true); }
+int LockFileAtOnce(int fd, Locker locker, Refusal refusal, Locker asker)
+{
+    if (retried(fd, locker ? locker : wholeFileNow) == 0)
+        return 0;
+    if (errno != EACCES)
+        return -1;
+    // A refusal, unless someone is there to refuse it for.
+    const bool held = refusal == Refusal::IsAHolder || FileLockHolderSeen(fd, asker) == 1;
+    errno = held ? EWOULDBLOCK : EACCES;
+    return -1;
+}
+
+int FileLockHolderSeen(int fd, Locker asker) { return retried(fd, asker ? asker : holderNow); }
+
+int ReleaseFileLock(int fd, Locker releaser) { return retried(fd, releaser ? releaser : releaseNow); }

@@ -4,7 +4,7 @@
 // (dup) shares the lock, closing that one keeps it, and it goes when the last
 // descriptor of the open file closes (or the process ends).
 // 0 when taken; -1 with errno otherwise: EWOULDBLOCK when another open file
-// holds it, anything else (ENOLCK, EBADF, ...) when it cannot be had there.
+// holds it, anything else (ENOLCK, EBADF, EACCES, ...) when it cannot be had there.
 // `locker` stands in for the system's call where a test gives a filesystem's
 // answers: 0, or -1 with errno.
 using Locker = int (*)(int fd);
@@ -19,6 +19,23 @@ int LockFolderAtOnce(int fd, Locker locker = nullptr);
 // lockd, smbd) takes for its clients, which flock never meets; the NFS and SMB
 // clients send it to the server. A write lock where the file is open for
 // writing; a read lock where it is open only for reading, which is enough to
-// tell whether another holds the file (it meets any write lock). EACCES is a
-// holder too (fcntl answers it for a conflicting range, as the SMB client does).
-int LockFileAtOnce(int fd, Locker locker = nullptr);
+// tell whether another holds the file (it meets any write lock).
+// EACCES: fcntl answers it for a conflicting range, as the SMB client does,
+// but a security module or a FUSE daemon that refuses every byte-range lock
+// answers it too, with nobody there. `refusal` says how it is read: as a
+// holder (EWOULDBLOCK), or as a holder only where FileLockHolderSeen sees one
+// (through `asker`) and otherwise as the refusal it is (EACCES).
+enum class Refusal { IsAHolder, HolderAskedFor };
+int LockFileAtOnce(int fd, Locker locker = nullptr, Refusal refusal = Refusal::IsAHolder, Locker asker = nullptr);
+
+// Whether another open file holds a lock that meets the whole-file lock
+// (F_OFD_GETLK): 1 when one does, 0 when none does, -1 with errno when the
+// question is refused. `asker` stands in for the system's call: 1, 0 or -1.
+int FileLockHolderSeen(int fd, Locker asker = nullptr);
+
+// Lets go of the whole-file lock (F_OFD_SETLK, F_UNLCK) while the file is
+// still open: closing it would drop it here, but a FUSE drive that passes
+// locks to its server is never told of an open file's lock at close, and
+// one that drops locks only when their owner asks keeps it until then.
+// `releaser` stands in for the system's call: 0, or -1 with errno.
+int ReleaseFileLock(int fd, Locker releaser = nullptr);

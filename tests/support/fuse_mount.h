@@ -1,0 +1,172 @@
+#pragma once
+// The tests' own FUSE drive (tests/support/fuse_passthrough.cpp) mounted on a
+// folder for the life of the object, showing another folder; unmounted, and
+// its process ended, when it goes. Its filesystem type is "fuse.kavora".
+// Root mounts it where /dev/fuse is there; a person mounts it where the system
+// lets them (fusermount3). Where it cannot be mounted, whyNot() says why, and
+// the test skips: excused where mounting is not this machine's to give (no
+// /dev/fuse, or not root), failing where it should work (KAVORA_NO_SKIPS=1).
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <initializer_list>
+#include <fcntl.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "needs_root.h"
+
+namespace TestSupport {
+
+class FuseMount {
+public:
+    enum class Locks {
+        KeptOnTheMount,   // the drive passes no locks: the kernel keeps them for this mount
+        Passed,           // the drive takes them where its files are, and drops them only when their owner asks
+        Refused,          // the drive refuses every byte-range lock (EACCES)
+    };
+
+    FuseMount(const QString& shown, const QString& mountPoint, Locks locks) : mountPoint_(mountPoint)
+    {
+#ifndef KAVORA_FUSE_PASSTHROUGH
+        static_cast<void>(shown);
+        static_cast<void>(locks);
+        why_ = "the tests' FUSE drive was not built: libfuse3-dev is missing (scripts/deps.sh installs it)";
+#else
+        if (::access("/dev/fuse", F_OK) != 0) {
+            why_ = "there is no /dev/fuse here, so no FUSE drive can be mounted";
+            return;
+        }
+        int said[2];
+        if (::pipe2(said, O_CLOEXEC) != 0) {
+            why_ = std::string("pipe: ") + std::strerror(errno);
+            return;
+        }
+        const QByteArray from = QFile::encodeName(shown), at = QFile::encodeName(mountPoint);
+        std::vector<const char*> args{KAVORA_FUSE_PASSTHROUGH, from.constData(), at.constData()};
+        if (locks != Locks::KeptOnTheMount)
+            args.push_back(locks == Locks::Passed ? "--pass-locks" : "--refuse-locks");
+        for (const char* option : {"-s", "-o", "subtype=kavora"})
+            args.push_back(option);
+        args.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(said[1], STDERR_FILENO);
+            ::execv(args[0], const_cast<char* const*>(args.data()));
+            ::_exit(127);
+        }
+        ::close(said[1]);
+        if (pid_ < 0) {
+            why_ = std::string("fork: ") + std::strerror(errno);
+            ::close(said[0]);
+            return;
+        }
+        // Mounted once the mount point is another filesystem than its folder.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!mounted() && std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                why_ = "the tests' FUSE drive could not be mounted: " + readAll(said[0]);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::close(said[0]);
+        if (why_.empty() && !mounted())
+            why_ = "the tests' FUSE drive was not mounted within 20 s";
+#endif
+    }
+
+    ~FuseMount()
+    {
+        if (mounted()) {
+            const QByteArray at = QFile::encodeName(mountPoint_);
+            if (::geteuid() == 0) {
+                if (::umount2(at.constData(), 0) != 0)
+                    ::umount2(at.constData(), MNT_DETACH);
+            } else {
+                run({"fusermount3", "-u", "-z", at.constData()});
+            }
+        }
+        if (pid_ > 0) {
+            // It ends once unmounted; one that does not is ended.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            int status = 0;
+            while (::waitpid(pid_, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (::kill(pid_, 0) == 0) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+            }
+        }
+    }
+    FuseMount(const FuseMount&) = delete;
+    FuseMount& operator=(const FuseMount&) = delete;
+
+    // Empty where it is mounted.
+    const std::string& whyNot() const { return why_; }
+
+    // Where a test must run the drive: as root, with /dev/fuse there.
+    static bool shouldMountHere() { return ::geteuid() == 0 && ::access("/dev/fuse", F_OK) == 0; }
+
+    // Marks a skip for want of a mount excused where it is not this machine's to give.
+    static void excuseSkipWhereItCannotBe()
+    {
+        if (!shouldMountHere())
+            markSkipExcused();
+    }
+
+private:
+    bool mounted() const
+    {
+        struct stat point {}, above {};
+        const QByteArray at = QFile::encodeName(mountPoint_);
+        const QByteArray parent = QFile::encodeName(QFileInfo(mountPoint_).absolutePath());
+        return ::stat(at.constData(), &point) == 0 && ::stat(parent.constData(), &above) == 0 &&
+               point.st_dev != above.st_dev;
+    }
+
+    static std::string readAll(int fd)
+    {
+        std::string text;
+        char buffer[512];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+            text.pop_back();
+        return text.empty() ? "it said nothing" : text;
+    }
+
+    static void run(std::initializer_list<const char*> command)
+    {
+        std::vector<char*> args;
+        for (const char* arg : command)
+            args.push_back(const_cast<char*>(arg));
+        args.push_back(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execvp(args[0], args.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        if (pid > 0)
+            ::waitpid(pid, &status, 0);
+    }
+
+    QString mountPoint_;
+    pid_t pid_ = -1;
+    std::string why_;
+};
+
+}

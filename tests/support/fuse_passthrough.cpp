@@ -1,0 +1,275 @@
+// A FUSE drive for the tests: it shows a folder of this computer at a mount
+// point, as a cloud or network drive shows its server's files. How it treats
+// byte-range locks is what the tests choose:
+//   (default)        it passes none: the kernel keeps them on this mount alone
+//                    (as sshfs does);
+//   --pass-locks     it takes them on the folder it shows, for each lock owner
+//                    the kernel names, so that two mounts of one folder keep
+//                    each other out (as a drive whose server locks); an owner's
+//                    lock goes only when that owner unlocks it, never when a
+//                    file is closed (as some drives do);
+//   --refuse-locks   it refuses every one with EACCES.
+// Usage: kavora_fuse_passthrough <folder> <mount point> [how] [FUSE options]
+// It runs in the foreground until the mount point is unmounted.
+#define FUSE_USE_VERSION 31
+#include <fuse.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+int backing = -1;   // the folder shown
+
+// A path of the mount as a path in the shown folder.
+const char* inside(const char* path) { return path[1] ? path + 1 : "."; }
+
+int fail() { return -errno; }
+int done(int result) { return result < 0 ? -errno : 0; }
+
+int on_getattr(const char* path, struct stat* st, fuse_file_info* fi)
+{
+    return done(fi ? ::fstat(static_cast<int>(fi->fh), st) : ::fstatat(backing, inside(path), st, AT_SYMLINK_NOFOLLOW));
+}
+
+int on_readlink(const char* path, char* buf, size_t size)
+{
+    const ssize_t n = ::readlinkat(backing, inside(path), buf, size - 1);
+    if (n < 0)
+        return fail();
+    buf[n] = '\0';
+    return 0;
+}
+
+int on_mkdir(const char* path, mode_t mode) { return done(::mkdirat(backing, inside(path), mode)); }
+int on_unlink(const char* path) { return done(::unlinkat(backing, inside(path), 0)); }
+int on_rmdir(const char* path) { return done(::unlinkat(backing, inside(path), AT_REMOVEDIR)); }
+int on_symlink(const char* target, const char* path) { return done(::symlinkat(target, backing, inside(path))); }
+int on_link(const char* from, const char* to) { return done(::linkat(backing, inside(from), backing, inside(to), 0)); }
+
+int on_rename(const char* from, const char* to, unsigned int flags)
+{
+    return done(::renameat2(backing, inside(from), backing, inside(to), flags));
+}
+
+int on_chmod(const char* path, mode_t mode, fuse_file_info* fi)
+{
+    return done(fi ? ::fchmod(static_cast<int>(fi->fh), mode) : ::fchmodat(backing, inside(path), mode, 0));
+}
+
+int on_chown(const char* path, uid_t uid, gid_t gid, fuse_file_info* fi)
+{
+    return done(fi ? ::fchown(static_cast<int>(fi->fh), uid, gid)
+                   : ::fchownat(backing, inside(path), uid, gid, AT_SYMLINK_NOFOLLOW));
+}
+
+int on_truncate(const char* path, off_t size, fuse_file_info* fi)
+{
+    if (fi)
+        return done(::ftruncate(static_cast<int>(fi->fh), size));
+    const int fd = ::openat(backing, inside(path), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail();
+    const int result = done(::ftruncate(fd, size));
+    ::close(fd);
+    return result;
+}
+
+int on_utimens(const char* path, const timespec times[2], fuse_file_info* fi)
+{
+    return done(fi ? ::futimens(static_cast<int>(fi->fh), times)
+                   : ::utimensat(backing, inside(path), times, AT_SYMLINK_NOFOLLOW));
+}
+
+int on_open(const char* path, fuse_file_info* fi)
+{
+    const int fd = ::openat(backing, inside(path), (fi->flags & ~O_NOFOLLOW) | O_CLOEXEC);
+    if (fd < 0)
+        return fail();
+    fi->fh = static_cast<uint64_t>(fd);
+    return 0;
+}
+
+int on_create(const char* path, mode_t mode, fuse_file_info* fi)
+{
+    const int fd = ::openat(backing, inside(path), fi->flags | O_CREAT | O_CLOEXEC, mode);
+    if (fd < 0)
+        return fail();
+    fi->fh = static_cast<uint64_t>(fd);
+    return 0;
+}
+
+int on_read(const char*, char* buf, size_t size, off_t offset, fuse_file_info* fi)
+{
+    const ssize_t n = ::pread(static_cast<int>(fi->fh), buf, size, offset);
+    return n < 0 ? fail() : static_cast<int>(n);
+}
+
+int on_write(const char*, const char* buf, size_t size, off_t offset, fuse_file_info* fi)
+{
+    const ssize_t n = ::pwrite(static_cast<int>(fi->fh), buf, size, offset);
+    return n < 0 ? fail() : static_cast<int>(n);
+}
+
+int on_statfs(const char*, struct statvfs* st) { return done(::fstatvfs(backing, st)); }
+int on_flush(const char*, fuse_file_info*) { return 0; }
+int on_release(const char*, fuse_file_info* fi) { return done(::close(static_cast<int>(fi->fh))); }
+
+int on_fsync(const char*, int dataOnly, fuse_file_info* fi)
+{
+    const int fd = static_cast<int>(fi->fh);
+    return done(dataOnly ? ::fdatasync(fd) : ::fsync(fd));
+}
+
+int on_opendir(const char* path, fuse_file_info* fi)
+{
+    const int fd = ::openat(backing, inside(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return fail();
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int why = errno;
+        ::close(fd);
+        return -why;
+    }
+    fi->fh = reinterpret_cast<uint64_t>(dir);
+    return 0;
+}
+
+int on_readdir(const char*, void* buf, fuse_fill_dir_t fill, off_t, fuse_file_info* fi, fuse_readdir_flags)
+{
+    DIR* dir = reinterpret_cast<DIR*>(fi->fh);
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat st {};
+        st.st_ino = entry->d_ino;
+        st.st_mode = static_cast<mode_t>(DTTOIF(entry->d_type));
+        if (fill(buf, entry->d_name, &st, 0, static_cast<fuse_fill_dir_flags>(0)))
+            break;
+    }
+    return 0;
+}
+
+int on_releasedir(const char*, fuse_file_info* fi) { return done(::closedir(reinterpret_cast<DIR*>(fi->fh))); }
+
+// --pass-locks: each lock owner the kernel names holds its locks through an
+// open file of its own on the shown file (reopened from the drive's own, so
+// that a file renamed or removed meanwhile is the same), so the shown folder's
+// kernel keeps two mounts (two such drives) apart. Kept until the drive ends.
+std::mutex ownersLock;
+std::map<std::pair<ino_t, uint64_t>, int> owners;
+
+int ownerDescriptor(fuse_file_info* fi, bool make)
+{
+    const int given = static_cast<int>(fi->fh);
+    struct stat st {};
+    if (::fstat(given, &st) != 0)
+        return -1;
+    const std::lock_guard<std::mutex> hold(ownersLock);
+    const auto key = std::make_pair(st.st_ino, fi->lock_owner);
+    if (const auto found = owners.find(key); found != owners.end())
+        return found->second;
+    if (!make)
+        return -1;
+    const std::string self = "/proc/self/fd/" + std::to_string(given);
+    int fd = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+        owners.emplace(key, fd);
+    return fd;
+}
+
+int passLock(const char*, fuse_file_info* fi, int cmd, struct flock* range)
+{
+    const bool unlock = cmd != F_GETLK && range->l_type == F_UNLCK;
+    const int fd = ownerDescriptor(fi, !unlock);
+    if (fd < 0)
+        return unlock ? 0 : fail();
+    range->l_pid = 0;   // as open-file-description locks want it
+    const int asked = cmd == F_GETLK ? F_OFD_GETLK : cmd == F_SETLKW ? F_OFD_SETLKW : F_OFD_SETLK;
+    if (::fcntl(fd, asked, range) != 0)
+        return fail();
+    if (cmd == F_GETLK)
+        range->l_pid = 0;
+    return 0;
+}
+
+int passFlock(const char*, fuse_file_info* fi, int op) { return done(::flock(static_cast<int>(fi->fh), op)); }
+
+int refuseLock(const char*, fuse_file_info*, int, struct flock*) { return -EACCES; }
+
+void* on_init(fuse_conn_info*, fuse_config* config)
+{
+    config->use_ino = 1;
+    config->hard_remove = 1;   // nothing left behind as .fuse_hidden files
+    config->entry_timeout = 0;
+    config->attr_timeout = 0;
+    config->negative_timeout = 0;
+    return nullptr;
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <folder> <mount point> [--pass-locks | --refuse-locks] [FUSE options]\n",
+                     argv[0]);
+        return 2;
+    }
+    backing = ::open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (backing < 0) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    fuse_operations ops {};
+    ops.getattr = on_getattr;
+    ops.readlink = on_readlink;
+    ops.mkdir = on_mkdir;
+    ops.unlink = on_unlink;
+    ops.rmdir = on_rmdir;
+    ops.symlink = on_symlink;
+    ops.rename = on_rename;
+    ops.link = on_link;
+    ops.chmod = on_chmod;
+    ops.chown = on_chown;
+    ops.truncate = on_truncate;
+    ops.open = on_open;
+    ops.read = on_read;
+    ops.write = on_write;
+    ops.statfs = on_statfs;
+    ops.flush = on_flush;
+    ops.release = on_release;
+    ops.fsync = on_fsync;
+    ops.opendir = on_opendir;
+    ops.readdir = on_readdir;
+    ops.releasedir = on_releasedir;
+    ops.create = on_create;
+    ops.utimens = on_utimens;
+    ops.init = on_init;
+    std::vector<char*> args{argv[0], argv[2], const_cast<char*>("-f")};
+    int next = 3;
+    if (next < argc && std::strcmp(argv[next], "--pass-locks") == 0) {
+        ops.lock = passLock;
+        ops.flock = passFlock;
+        ++next;
+    } else if (next < argc && std::strcmp(argv[next], "--refuse-locks") == 0) {
+        ops.lock = refuseLock;
+        ++next;
+    }
+    for (; next < argc; ++next)
+        args.push_back(argv[next]);
+    args.push_back(nullptr);
+    return fuse_main(static_cast<int>(args.size()) - 1, args.data(), &ops, nullptr);
+}
