@@ -346,26 +346,43 @@ void expectEndings(std::vector<Case> cases)
 }
 }
 
-TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
+// Where no display answers: a runtime folder where a Wayland compositor
+// would listen, its socket bound but not listening, so that a Wayland
+// plug-in is refused at once; and a port for Qt's vnc platform. Qt's vnc
+// platform serves on every interface, without a password, once an event
+// loop runs; the check runs none. Its port is held here on the loopback
+// address all the same, so that it could listen nowhere (and would say so).
+class NoDisplayAnswers {
+public:
+    NoDisplayAnswers()
+    {
+        const std::string socketPath = runtime_.path().toStdString() + "/wayland-0";
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+        ready_ = runtime_.isValid() && waylandSocket_ >= 0 &&
+                 ::bind(waylandSocket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 vncPort_.port() != 0;
+    }
+    ~NoDisplayAnswers() { ::close(waylandSocket_); }
+    NoDisplayAnswers(const NoDisplayAnswers&) = delete;
+    NoDisplayAnswers& operator=(const NoDisplayAnswers&) = delete;
+    bool ready() const { return ready_; }
+    std::string runtime() const { return "XDG_RUNTIME_DIR=" + runtime_.path().toStdString(); }
+    int vncPort() const { return vncPort_.port(); }
+
+private:
+    const QTemporaryDir runtime_;
+    const int waylandSocket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const LoopbackPort vncPort_;
+    bool ready_ = false;
+};
+
+// Every way the window system fails to start, or starts, where no display answers.
+std::vector<Case> noDisplayCases(const NoDisplayAnswers& here)
 {
     const std::string unused = unusedDisplay();
-    QTemporaryDir runtime;
-    ASSERT_TRUE(runtime.isValid());
-    // Where a Wayland compositor would listen: bound, not listening, so that
-    // a Wayland plug-in is refused at once.
-    const std::string socketPath = runtime.path().toStdString() + "/wayland-0";
-    const int waylandSocket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(waylandSocket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    // Qt's vnc platform serves on every interface, without a password, once
-    // an event loop runs; the check runs none. Its port is held here on the
-    // loopback address all the same, so that it could listen nowhere (and
-    // would say so).
-    const LoopbackPort vncPort;
-    ASSERT_NE(vncPort.port(), 0);
-    const std::string wayland = "XDG_RUNTIME_DIR=" + runtime.path().toStdString();
+    const std::string wayland = here.runtime();
     const std::string none = "there is no display (DISPLAY is unset or empty)" + kVirtualScreen + program();
     const std::string noWaylandPlugin = "qt.qpa.plugin: Could not find the Qt platform plugin \"wayland\" in \"\"";
     // Qt's Wayland plug-in, installed, finds no compositor listening.
@@ -380,13 +397,19 @@ TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
         "qt6-wayland (its windows then open where the desktop puts them, not where they are designed), or, unseen, "
         "start it on a virtual screen (Debian packages xvfb and xauth): xvfb-run -a -s '-screen 0 1280x1024x24' " +
         program();
+    // The shell the advice is pasted into still asks for Wayland: the
+    // command unsets it.
     const std::string waylandAsked =
         "QT_QPA_PLATFORM asks for Wayland and Qt has no plug-in for it; install the Debian package qt6-wayland (its "
         "windows then open where the desktop puts them, not where they are designed), or unset QT_QPA_PLATFORM to "
         "start it through X11 (XWayland on a Wayland desktop) or, without a desktop, on a virtual screen (Debian "
-        "packages xvfb and xauth): xvfb-run -a -s '-screen 0 1280x1024x24' " +
+        "packages xvfb and xauth): env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1280x1024x24' " +
         program();
-    expectEndings({
+    const std::string waylandAskedGone = waylandUnreachable +
+                                         "; without a desktop, start it on a virtual screen (Debian packages xvfb "
+                                         "and xauth): env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1280x1024x24' " +
+                                         program();
+    return {
         {"no display", {wayland}, "qt.qpa.xcb: could not connect to display ", none},
         {"an empty display, X11 asked for", {wayland, "DISPLAY=", "QT_QPA_PLATFORM=xcb"},
          "qt.qpa.xcb: could not connect to display ", none},
@@ -407,17 +430,93 @@ TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
         // ending says to reinstall the program, so the program says what
         // helps, or that the compositor cannot be reached.
         {"the Wayland platform asked for", {wayland, "WAYLAND_DISPLAY=wayland-0", "QT_QPA_PLATFORM=wayland"},
-         noWaylandPlugin, waylandAsked, std::pair{waylandGone, waylandUnreachable + kVirtualScreen + program()}},
+         noWaylandPlugin, waylandAsked, std::pair{waylandGone, waylandAskedGone}},
         {"a platform Qt has no plug-in for", {wayland, "QT_QPA_PLATFORM=nonsense"},
          "qt.qpa.plugin: Could not find the Qt platform plugin \"nonsense\" in \"\"",
          "QT_QPA_PLATFORM asks for \"nonsense\", for which Qt has no plug-in here; unset it, or name one that Qt "
          "lists above"},
         {"the offscreen platform", {wayland, "QT_QPA_PLATFORM=offscreen"}, "", ""},
         {"the minimal platform", {wayland, "QT_QPA_PLATFORM=minimal"}, "", ""},
-        {"the vnc platform", {wayland, "QT_QPA_PLATFORM=vnc:size=800x600:port=" + std::to_string(vncPort.port())}, "",
+        {"the vnc platform", {wayland, "QT_QPA_PLATFORM=vnc:size=800x600:port=" + std::to_string(here.vncPort())}, "",
          ""},
-    });
-    ::close(waylandSocket);
+    };
+}
+
+TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
+{
+    const NoDisplayAnswers here;
+    ASSERT_TRUE(here.ready());
+    expectEndings(noDisplayCases(here));
+}
+
+// Whether a shell with this test's PATH finds `name`.
+bool onPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    for (size_t at = 0; at <= folders.size();) {
+        const size_t end = std::min(folders.find(':', at), folders.size());
+        const std::string folder = folders.substr(at, end - at);
+        if (!folder.empty() && ::access((folder + "/" + name).c_str(), X_OK) == 0)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// The virtual-screen command of the advice that ends `own`; "" where it gives none.
+std::string printedCommand(const std::string& own)
+{
+    const std::string head = "(Debian packages xvfb and xauth): ";
+    const size_t at = own.rfind(head);
+    if (at == std::string::npos || own.empty() || own.back() != '\n')
+        return {};
+    return own.substr(at + head.size(), own.size() - 1 - at - head.size());
+}
+
+// Every virtual-screen command the advice gives starts the program when
+// pasted into the shell that printed it, whose environment still holds what
+// made Qt fail (QT_QPA_PLATFORM among it). The check names itself here, bare
+// and after a setting as run.sh names itself; the program's own advice is the
+// check's with the program's name (above).
+TEST(QtStart, EveryPrintedCommandStartsWhereItWasPrinted)
+{
+    if (!onPath("xvfb-run") || !onPath("xauth"))
+        GTEST_SKIP() << "xvfb-run or xauth is not installed (the Debian packages xvfb and xauth, scripts/deps.sh)";
+    const NoDisplayAnswers here;
+    ASSERT_TRUE(here.ready());
+    // What a person's shell has besides, and the tests' own temporary folder
+    // for xvfb-run's.
+    std::vector<std::string> shell;
+    for (const char* name : {"PATH", "TMPDIR"})
+        if (const char* value = std::getenv(name))
+            shell.push_back(std::string(name) + "=" + value);
+    const std::string check = std::filesystem::canonical(KAVORA_DISPLAYCHECK).string();
+    int ran = 0;
+    // Each case's command, and where it unsets a platform, the same after a
+    // setting, as run.sh's check prints it.
+    const auto runPrinted = [&](const Case& c, const std::vector<std::string>& naming) {
+        std::vector<std::string> env = c.env;
+        env.insert(env.end(), shell.begin(), shell.end());
+        const Ending printed = runProgram(KAVORA_DISPLAYCHECK, naming, env);
+        const std::string command = printedCommand(printed.own);
+        if (command.empty())
+            return command;
+        ++ran;
+        const Ending pasted = runProgram("/bin/sh", {"-c", command}, env);
+        EXPECT_EQ(pasted.status, 0) << command << "\n" << pasted.errors;
+        EXPECT_EQ(pasted.own, "") << command << "\n" << pasted.errors;
+        return command;
+    };
+    for (const Case& c : noDisplayCases(here)) {
+        SCOPED_TRACE(c.what);
+        if (runPrinted(c, {check}).rfind("env -u ", 0) == 0) {
+            SCOPED_TRACE("after a setting");
+            runPrinted(c, {"KAVORA_HOME=/srv/my kavora", check});
+        }
+    }
+    // Seven of the cases give a command, one of them unsets a platform.
+    EXPECT_EQ(ran, 8);
 }
 
 TEST(QtStart, OnADisplayThatAnswersOnlyQtSaysWhatFailed)

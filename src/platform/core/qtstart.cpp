@@ -25,6 +25,9 @@ struct Watch {
     std::string missing;          // the first other platform Qt has no plug-in for
     std::string waylandDisplay;   // WAYLAND_DISPLAY
     bool platformAsked = false;   // the person's QT_QPA_PLATFORM names platforms
+    // and not X11 alone, so the shell that printed the advice would ask for
+    // them again on the virtual screen
+    bool platformUnset = false;
 };
 Watch* gWatch = nullptr;
 const char* const kCouldNotConnect = "could not connect to display";
@@ -104,8 +107,9 @@ bool isAssignment(const std::string& word)
            !std::isdigit(static_cast<unsigned char>(word[0]));
 }
 
-std::string virtualScreenCommand(const std::vector<std::string>& command)
+std::string virtualScreenCommand(const Watch& watch)
 {
+    const std::vector<std::string>& command = watch.command;
     std::string settings, rest;
     bool inSettings = true;
     for (const std::string& word : command) {
@@ -117,6 +121,8 @@ std::string virtualScreenCommand(const std::vector<std::string>& command)
             rest.append(" ").append(shellQuoted(word));
         }
     }
+    if (watch.platformUnset)
+        settings.append("env -u QT_QPA_PLATFORM ");
     return settings.append("xvfb-run -a -s '-screen 0 1280x1024x24'").append(rest);
 }
 
@@ -131,7 +137,7 @@ std::string missingPluginAdvice(const Watch& watch)
                "qt6-wayland (its windows then open where the desktop puts them, not where they are designed), or "
                "unset QT_QPA_PLATFORM to start it through X11 (XWayland on a Wayland desktop) or, without a "
                "desktop, on a virtual screen (Debian packages xvfb and xauth): " +
-               virtualScreenCommand(watch.command);
+               virtualScreenCommand(watch);
     if (!watch.missing.empty())
         return "QT_QPA_PLATFORM asks for \"" + watch.missing +
                "\", for which Qt has no plug-in here; unset it, or name one that Qt lists above";
@@ -149,7 +155,7 @@ std::string advice(const Watch& watch)
         x11 = watch.display.empty() ? std::string("there is no display (DISPLAY is unset or empty)")
                                     : "the display \"" + watch.display + "\" cannot be reached";
     const std::string virtualScreen =
-        "start it on a virtual screen (Debian packages xvfb and xauth): " + virtualScreenCommand(watch.command);
+        "start it on a virtual screen (Debian packages xvfb and xauth): " + virtualScreenCommand(watch);
     if (watch.waylandUnreachable) {
         // Wayland's own default when none is named.
         const std::string wayland = "the Wayland display \"" +
@@ -196,6 +202,7 @@ QtStartWatch::QtStartWatch(std::vector<std::string> command)
 {
     gWatch = new Watch;
     gWatch->platformAsked = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    gWatch->platformUnset = gWatch->platformAsked && qgetenv("QT_QPA_PLATFORM") != "xcb";
     if (!gWatch->platformAsked && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     gWatch->command = std::move(command);

@@ -19,6 +19,9 @@
 //   one Qt lists (Qt's own ending says to reinstall the program);
 // - anything else (a plug-in failing, also on a display that answers):
 //   nothing more, Qt's own lines say what failed.
+// The virtual screen's command is one that runs where it was printed: where
+// QT_QPA_PLATFORM asks for more than X11, the shell it is pasted into still
+// exports it, so the command unsets it (env -u).
 // What happened is read from Qt's own lines: each platform Qt tries that
 // fails gets one "qt.qpa.plugin" line, after X11's "qt.qpa.xcb: could not
 // connect to display ..." when the display was the reason. Where a Wayland

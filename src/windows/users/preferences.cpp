@@ -11,6 +11,7 @@
 #include "ui/designfonts.h"
 #include "platform/core/text.h"
 #include "platform/gui/fieldcap.h"
+#include "platform/gui/textarea.h"
 #include "ui_preferences.h"
 
 namespace {
@@ -33,6 +34,7 @@ preferences::preferences() : ui(std::make_unique<Ui::preferences>())
     connect(ui->omitRemarks, &QRadioButton::clicked, this, [this] { omitRemarks_Action(); });
     connect(ui->random, &QRadioButton::clicked, this, [this] { random_Action(); });
     connect(ui->clearQuote, &QPushButton::clicked, this, [this] { clearQuote_Action(); });
+    TabsMoveTheFocus(*ui->personalQuoteEF);
     connect(ui->personalQuoteEF, &QPlainTextEdit::textChanged, this,
             [this] { CapTextArea(*ui->personalQuoteEF, kMaxStoredText); });
 }

@@ -161,8 +161,10 @@ bool Wt_Entry_Edit::settlePendingEntry()
 
 void Wt_Entry_Edit::closeEvent(QCloseEvent* event)
 {
-    // Every close the program makes goes through Close(); one that arrives
-    // here comes from the window manager.
+    // The program's own closes arrive here too (Close() hides the window
+    // through QWidget::close), after their guard ran: Window::closeEvent
+    // accepts those without asking again, so only the window manager's close
+    // reaches Event_CancelClose with the flag set.
     ScopedFlag outside(closingFromOutside_);
     Window::closeEvent(event);
 }

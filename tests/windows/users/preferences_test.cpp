@@ -7,7 +7,9 @@
 #include "listbox_checks.h"
 #include "message_checks.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +19,7 @@
 #include "windows/foodlog/foodlog.h"
 #include "windows/users/preferences.h"
 #include "ui_preferences.h"
+#include "keyboard.h"
 #include "window_refs.h"
 
 namespace {
@@ -191,6 +194,39 @@ TEST_F(PreferencesTest, CancelKeepsEverythingAndTheQuoteStopsAt255Bytes)
     f->clearQuote->click();
     f->acceptSavePB->click();
     EXPECT_EQ(bytes(prefsFile()), pstr("Ann") + pstr("") + kT + kF + kT);
+}
+
+// A person moving through the window with Tab leaves the quote: Tab goes on
+// to "Clear Personal Quote", Shift+Tab back to the remark choice, and no tab
+// is saved in the quote, however many were pressed or pasted.
+TEST_F(PreferencesTest, TabLeavesTheQuoteAndNoTabIsSaved)
+{
+    Globals::gUserQuoteStr = "";
+    open();
+    TestSupport::bringToFront(w);
+    QTest::mouseClick(f->personalQuoteEF->viewport(), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), f->personalQuoteEF);
+    QTest::keyClicks(f->personalQuoteEF, "Walk");
+    TestSupport::typeKey(w, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f->clearQuote);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), f->personalQuoteEF);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(QApplication::focusWidget()));
+    // Round the window and back into the quote: five Tabs.
+    QTest::mouseClick(f->personalQuoteEF->viewport(), Qt::LeftButton);
+    for (int i = 0; i < 5; ++i)
+        TestSupport::typeKey(w, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), f->personalQuoteEF);
+    EXPECT_EQ(f->personalQuoteEF->toPlainText(), "Walk");
+
+    QTest::mouseClick(f->personalQuoteEF->viewport(), Qt::LeftButton);
+    f->personalQuoteEF->moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText("\tdaily\tin\nthe park");
+    QTest::keySequence(f->personalQuoteEF, QKeySequence::Paste);
+    f->acceptSavePB->click();
+    EXPECT_EQ(Globals::gUserQuoteStr, "Walk daily in\rthe park");
+    EXPECT_EQ(bytes(prefsFile()).substr(4, 23), pstr("Walk daily in\rthe park"));
 }
 
 // The preferences file cannot be written: Save says so once, naming the file,
