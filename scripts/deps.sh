@@ -26,6 +26,7 @@ if [ $run_only -eq 0 ]; then
     xvfb xauth                                        # running the program without a desktop
     poppler-utils                                     # the printed day log looked at as a picture
     locales                                           # a decimal-comma locale for the number tests
+    desktop-file-utils libglib2.0-bin x11-utils       # the installed menu entry checked and started as desktops do
   )
 fi
 missing=()
