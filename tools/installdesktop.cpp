@@ -7,7 +7,8 @@
 // XDG_DATA_HOME or ~/.local/share, as the installation finds them, below
 // DESTDIR when that is set. Entry and icons carry the copy's own name (see
 // DesktopIdentity::EntryId), so removing one copy's leaves the others whole.
-// Nothing else is written. Where something cannot be written it says what and
+// Nothing else is written, and nothing into a data folder of another person
+// (root installing with their HOME). Where something cannot be written it says what and
 // why on standard error and ends with status 0: the program itself is
 // installed and starts by its path.
 #include <cerrno>
@@ -103,6 +104,33 @@ std::map<int, std::string> emblemImages(const std::string& folder)
     return images;
 }
 
+std::string userName(uid_t uid)
+{
+    const passwd* pw = getpwuid(uid);
+    return pw && pw->pw_name ? pw->pw_name : "user " + std::to_string(uid);
+}
+
+// Empty when the installing user owns the nearest folder of `path` that
+// exists; otherwise why nothing is written there. Root installing with
+// another person's HOME (sudo -E keeps it) would leave root's files there,
+// and root's private folders, which that person could not even open.
+std::string whyNotOwnFolder(const std::string& path)
+{
+    std::string at = path;
+    struct stat st;
+    while (stat(at.c_str(), &st) != 0) {
+        if (errno != ENOENT || at.size() <= 1)
+            return {};   // the write that follows says what is wrong
+        const size_t slash = at.find_last_of('/');
+        at = slash == 0 || slash == std::string::npos ? "/" : at.substr(0, slash);
+    }
+    if (st.st_uid == geteuid())
+        return {};
+    const std::string owner = userName(st.st_uid), installer = userName(geteuid());
+    return "the folder " + at + " is " + owner + "'s, and what " + installer + " wrote there " + owner +
+           " could not change: install as " + owner + ", or with a home of " + installer + "'s (HOME)";
+}
+
 int warn(const std::string& what)
 {
     std::fprintf(stderr, "Kavora's desktop menu entry: %s\n", what.c_str());
@@ -128,6 +156,8 @@ int main(int argc, char** argv)
     if (data.empty())
         return warn("not written: there is no home folder (HOME is not set) to put it in" + started);
     const std::string id = DesktopIdentity::EntryId(folder);
+    if (std::string why = whyNotOwnFolder(staging + data); !why.empty())
+        return warn("not written: " + why + started);
 
     const std::map<int, std::string> images = emblemImages(argv[2]);
     if (images.empty())

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <pwd.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -276,6 +278,25 @@ TEST_F(DesktopInstall, AnEntryThatCannotBeWrittenIsSaid)
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("starts as " + (prefix / "kavora").string()), std::string::npos) << run.output;
+
+    // Into another person's data folder (root with their HOME), nothing: as
+    // root, a folder made nobody's; otherwise one below the system's root.
+    const bool root = ::geteuid() == 0;
+    const fs::path others = root ? root_ / "others" : fs::path("/kavora-none-" + root_.filename().string());
+    if (root) {
+        fs::create_directory(others);
+        ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+    }
+    const passwd* owner = ::getpwuid(root ? 65534 : 0);
+    ASSERT_TRUE(owner);
+    env_.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(others / "share"));
+    run = install(prefix, true);
+    EXPECT_EQ(run.status, 0);
+    const fs::path owned = root ? others : fs::path("/");
+    EXPECT_NE(run.output.find("not written: the folder " + owned.string() + " is " + owner->pw_name + "'s"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(others / "share"));
 }
 
 // Started from its entry by GLib's launcher (GNOME's, Xfce's, Cinnamon's) on

@@ -33,13 +33,23 @@ double difference(const QImage& a, const QImage& b)
 
 TEST(DesktopName, EveryWindowShowsTheEmblemAtEachSize)
 {
+    // The test program's own names and icon come back for the tests after.
+    struct Restore {
+        const QString name = QCoreApplication::applicationName();
+        const QString entry = QGuiApplication::desktopFileName();
+        const QIcon icon = QGuiApplication::windowIcon();
+        ~Restore()
+        {
+            QCoreApplication::setApplicationName(name);
+            QGuiApplication::setDesktopFileName(entry);
+            QGuiApplication::setWindowIcon(icon);
+            qunsetenv("RESOURCE_NAME");
+        }
+    } restore;
     const QString folder = QStringLiteral("/home/ann/My Kavora");
     SpecialFolder::SetApplicationFolder(folder);
     NameToDesktop();
     SpecialFolder::SetApplicationFolder(QString());
-    struct Restore {
-        ~Restore() { qunsetenv("RESOURCE_NAME"); }
-    } restore;
 
     // The entry is this copy's, and the windows' X resource name (WM_CLASS's
     // instance part, what Qt reads from RESOURCE_NAME) is the one it names.
