@@ -3,6 +3,11 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 appdir="${KAVORA_HOME:-$HOME/Kavora}"
+# CMake's installation reads a backslash in a path as a folder separator.
+case "$appdir" in
+  *\\*) echo "run.sh: Kavora cannot be installed into $appdir: CMake, which installs it, takes the backslash in that path for a folder separator. Choose a folder without a backslash (KAVORA_HOME)." >&2
+       exit 1 ;;
+esac
 # Only what the build and the program need: the tests' packages are test.sh's.
 "$here/scripts/deps.sh" --run
 cmake -S "$here" -B "$here/build/release" -DCMAKE_BUILD_TYPE=Release -DKAVORA_TESTS=OFF -DKAVORA_BENCH=OFF \

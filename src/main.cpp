@@ -1,5 +1,4 @@
 #include <optional>
-#include <QCoreApplication>
 #include "app/app.h"
 #include "platform/core/qtstart.h"
 #include "startup/startup.h"
@@ -9,8 +8,6 @@ int main(int argc, char** argv)
     std::optional<QtStartWatch> watch(std::in_place);
     KavoraApplication application(argc, argv);
     watch.reset();
-    // What the window system shows on untitled windows.
-    QCoreApplication::setApplicationName(QStringLiteral("Kavora"));
     InstallGuiSeams();
     _Startup();
     const int status = application.Run();

@@ -1,8 +1,13 @@
 #include "startup/startup.h"
 
+#include <QFile>
+
 #include "app/app.h"
 #include "app/menu.h"
+#include "common/desktopidentity.h"
 #include "common/globals.h"
+#include "platform/core/folderitem.h"
+#include "platform/gui/desktopname.h"
 #include "windows/main/main.h"
 #include "windows/users/aboutw.h"
 #include "windows/users/preferences.h"
@@ -10,6 +15,13 @@
 void KavoraApplication::Event_Open()
 {
     App().Event_Open();
+}
+
+void NameToDesktop()
+{
+    const FolderItemPtr folder = SpecialFolder::ApplicationFolder();
+    const std::string path = folder ? QFile::encodeName(folder->NativePath()).toStdString() : std::string();
+    NameProgramToDesktop(DesktopIdentity::kName, DesktopIdentity::EntryId(path), QStringLiteral(":/icons"));
 }
 
 void _InitFileTypes()
@@ -61,6 +73,7 @@ void _ApplicationAddMenuHandlers()
 
 void _Startup()
 {
+    NameToDesktop();
     _InitFileTypes();
     _NewAppInstance();
     InstallMainWindowMaker();

@@ -14,10 +14,15 @@ protected:
     void Event_Open() override;
 };
 
-// Once, before the event loop: the file type records, the application object
+// Once, before the event loop: the program's name to the desktop, the file type records, the application object
 // with the menu bar, and the menu handlers of the application object.
 void _Startup();
 void _InitFileTypes();
+// Names the program to the desktop before any window: the application name
+// that the menu entry's StartupWMClass gives, this copy's entry (named after
+// the folder the program lies in, as its installation named it) and the
+// emblem, built into the program, as every window's icon.
+void NameToDesktop();
 void _NewAppInstance();
 // How the application object makes the main window.
 void InstallMainWindowMaker();

@@ -224,6 +224,11 @@ const char16_t kMacRoman[128] = {
 };
 }
 
+bool IsValidUtf8(const std::string& bytes)
+{
+    return isValidUtf8(bytes);
+}
+
 int32_t DoubleToInt32(double v)
 {
     if (std::isnan(v))

@@ -22,6 +22,8 @@ std::string Chr(int code);                 // code < 128: one byte; otherwise UT
 // Truncate toward zero, NaN gives 0, clamped to the int32 range. Never a bare cast.
 int32_t DoubleToInt32(double v);
 
+// True when the bytes are UTF-8 throughout (no overlong forms or surrogates).
+bool IsValidUtf8(const std::string& bytes);
 // Stored bytes -> display text: valid UTF-8 as UTF-8, otherwise Mac Roman.
 // Carriage returns become line feeds.
 QString ToDisplay(const std::string& bytes);

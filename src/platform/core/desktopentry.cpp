@@ -1,0 +1,117 @@
+#include "desktopentry.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include "text.h"
+
+std::string DesktopEntryId(const std::string& program, const std::string& folderPath)
+{
+    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(folderPath),
+                                                       QCryptographicHash::Sha256);
+    return program + "-" + digest.toHex().left(12).toStdString();
+}
+
+std::string WhyNotDesktopValue(const std::string& text)
+{
+    if (!IsValidUtf8(text))
+        return "it is not UTF-8 text, and a desktop entry holds only UTF-8";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\n' && c != '\t' && c != '\r') || byte == 0x7F)
+            return "it holds a control character, which a desktop entry cannot hold";
+    }
+    return {};
+}
+
+std::string DesktopValue(const std::string& text)
+{
+    std::string value;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\')
+            value += "\\\\";
+        else if (c == '\n')
+            value += "\\n";
+        else if (c == '\t')
+            value += "\\t";
+        else if (c == '\r')
+            value += "\\r";
+        else if (c == ' ' && (i == 0 || i + 1 == text.size()))
+            value += "\\s";
+        else
+            value += c;
+    }
+    return value;
+}
+
+namespace {
+std::string quotedArgument(const std::string& word)
+{
+    std::string quoted = "\"";
+    for (const char c : word) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        else if (c == '%')
+            quoted += '%';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// A list value: each item escaped, ';' inside an item as "\;", each ended by ';'.
+std::string listValue(const std::vector<std::string>& items)
+{
+    std::string value;
+    for (const std::string& item : items) {
+        for (const char c : DesktopValue(item)) {
+            if (c == ';')
+                value += '\\';
+            value += c;
+        }
+        value += ';';
+    }
+    return value;
+}
+}
+
+std::string DesktopExecCommand(const std::string& program)
+{
+    if (program.find('%') == std::string::npos)
+        return quotedArgument(program);
+    return "/bin/sh -c " + quotedArgument("exec \"$0\"") + " " + quotedArgument(program);
+}
+
+std::string DesktopEntryText(const DesktopEntry& entry)
+{
+    std::string text = "[Desktop Entry]\n";
+    const auto line = [&text](const char* key, const std::string& value) {
+        text.append(key).append("=").append(value).append("\n");
+    };
+    line("Type", "Application");
+    // The version desktop-file-validate in Debian 12 knows.
+    line("Version", "1.4");
+    line("Name", DesktopValue(entry.name));
+    line("GenericName", DesktopValue(entry.genericName));
+    line("Comment", DesktopValue(entry.comment));
+    line("Exec", DesktopValue(DesktopExecCommand(entry.program)));
+    line("TryExec", DesktopValue(entry.program));
+    line("Icon", DesktopValue(entry.icon));
+    line("Terminal", "false");
+    line("Categories", listValue(entry.categories));
+    line("Keywords", listValue(entry.keywords));
+    line("StartupNotify", "true");
+    line("StartupWMClass", DesktopValue(entry.startupWMClass));
+    // GNOME's name for the later standard key SingleMainWindow, which that
+    // version lacks: a second start from the menu brings the window forward.
+    line("X-GNOME-SingleWindow", "true");
+    return text;
+}
+
+std::string DesktopDataHome(const char* xdgDataHome, const char* home)
+{
+    if (xdgDataHome && xdgDataHome[0] == '/')
+        return xdgDataHome;
+    if (home && home[0] != '\0')
+        return std::string(home) + "/.local/share";
+    return {};
+}

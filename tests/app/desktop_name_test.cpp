@@ -1,0 +1,82 @@
+// The program names itself to the desktop at start: the application name its
+// menu entry's StartupWMClass gives, this copy's entry, and the emblem as
+// every window's icon, at each size drawn.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QWidget>
+#include "common/desktopidentity.h"
+#include "platform/core/folderitem.h"
+#include "startup/startup.h"
+
+namespace {
+// How far apart two images of one size are: the mean difference of their
+// channels (premultiplied, so transparent pixels agree), 0 to 255.
+double difference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) +
+                   std::abs(qAlpha(p) - qAlpha(q));
+        }
+    }
+    return sum / (4.0 * x.width() * x.height());
+}
+}
+
+TEST(DesktopName, EveryWindowShowsTheEmblemAtEachSize)
+{
+    // The test program's own names and icon come back for the tests after.
+    struct Restore {
+        const QString name = QCoreApplication::applicationName();
+        const QString entry = QGuiApplication::desktopFileName();
+        const QIcon icon = QGuiApplication::windowIcon();
+        ~Restore()
+        {
+            QCoreApplication::setApplicationName(name);
+            QGuiApplication::setDesktopFileName(entry);
+            QGuiApplication::setWindowIcon(icon);
+            qunsetenv("RESOURCE_NAME");
+        }
+    } restore;
+    const QString folder = QStringLiteral("/home/ann/My Kavora");
+    SpecialFolder::SetApplicationFolder(folder);
+    NameToDesktop();
+    SpecialFolder::SetApplicationFolder(QString());
+
+    // The entry is this copy's, and the windows' X resource name (WM_CLASS's
+    // instance part, what Qt reads from RESOURCE_NAME) is the one it names.
+    const DesktopEntry entry = DesktopIdentity::EntryFor(folder.toStdString(), "/home/ann/Kavora");
+    EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), DesktopIdentity::EntryId(folder.toStdString()));
+    EXPECT_EQ(qgetenv("RESOURCE_NAME").toStdString(), entry.startupWMClass);
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Kavora"));
+
+    const QIcon icon = QGuiApplication::windowIcon();
+    const QWidget window;
+    EXPECT_EQ(window.windowIcon().cacheKey(), icon.cacheKey());
+    // The About window's emblem, which the icon is at every size.
+    QImage emblem(QStringLiteral(KAVORA_SOURCE_DIR "/resources/pictures/vun_128.jpg"), "PNG");
+    ASSERT_FALSE(emblem.isNull());
+    const QList<QSize> sizes = icon.availableSizes();
+    for (const int n : {16, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(sizes.contains(QSize(n, n)));
+        // The image drawn at that size, not one scaled to it.
+        const QImage image = icon.pixmap(QSize(n, n)).toImage();
+        ASSERT_EQ(image.size(), QSize(n, n));
+        const QImage drawn(QStringLiteral(":/icons/emblem-%1.png").arg(n));
+        EXPECT_EQ(difference(image, drawn), 0);
+        const QImage scaled = emblem.scaled(n, n, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (n == 128)
+            EXPECT_EQ(difference(image, emblem), 0);
+        else
+            EXPECT_LT(difference(image, scaled), n < 32 ? 24 : 8);
+    }
+}
