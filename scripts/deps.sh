@@ -26,6 +26,7 @@ if [ $run_only -eq 0 ]; then
     xvfb xauth                                        # running the program without a desktop
     poppler-utils                                     # the printed day log looked at as a picture
     locales                                           # a decimal-comma locale for the number tests
+    python3                                           # a real CSV reader for kavora-export's tables
   )
 fi
 missing=()

@@ -137,6 +137,23 @@ TEST(ToDisplay, Utf8AndLineBreaks)
     EXPECT_EQ(ToDisplay(std::string("a\0b", 3)).size(), 3);
 }
 
+// The display text as UTF-8 without a QString is byte for byte ToDisplay's.
+TEST(ToDisplayUtf8, IsToDisplaysText)
+{
+    std::string everyByte;
+    for (int b = 1; b < 256; ++b)
+        everyByte += static_cast<char>(b);
+    const std::string cases[] = {
+        "", "plain", "caf\xC3\xA9", "caf\x8E", "a\rb\r\nc\n\r", "\r\r\n\n", "\xC0\xAF", "\xED\xA0\x80",
+        "\xF0\x9F\x8D\x8E apple", "\xF4\x90\x80\x80", std::string("a\0b", 3), "caf\xC3", everyByte,
+        std::string(255, '\x8E'),
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(ToDisplayUtf8(bytes), ToDisplay(bytes).toUtf8().toStdString());
+    }
+}
+
 TEST(FromTyped, Utf8WithCarriageReturns)
 {
     EXPECT_EQ(FromTyped(QString::fromUtf8("café\nx")), "caf\xC3\xA9\rx");

@@ -165,7 +165,7 @@ std::string Chr(int code)
 
 namespace {
 // Length of the valid UTF-8 sequence at s[i] and its code point; 0 when invalid.
-size_t utf8At(const std::string& s, size_t i, uint32_t* cp)
+size_t utf8At(std::string_view s, size_t i, uint32_t* cp)
 {
     const auto b0 = static_cast<unsigned char>(s[i]);
     size_t len;
@@ -191,7 +191,7 @@ size_t utf8At(const std::string& s, size_t i, uint32_t* cp)
     return len;
 }
 
-bool isValidUtf8(const std::string& s)
+bool isValidUtf8(std::string_view s)
 {
     uint32_t cp;
     for (size_t i = 0; i < s.size();) {
@@ -257,6 +257,26 @@ QString ToDisplay(const std::string& bytes)
     if (bytes.find('\r') != std::string::npos) {
         out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    return out;
+}
+
+std::string ToDisplayUtf8(std::string_view bytes)
+{
+    std::string out;
+    const bool utf8 = isValidUtf8(bytes);
+    out.reserve(utf8 ? bytes.size() : 2 * bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r') {
+            out += '\n';
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+        } else if (utf8 || static_cast<unsigned char>(c) < 0x80) {
+            out += c;
+        } else {
+            out += Chr(kMacRoman[static_cast<unsigned char>(c) - 0x80]);
+        }
     }
     return out;
 }

@@ -1,0 +1,384 @@
+#include "export/diaryexport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include "common/categories.h"
+#include "common/daytotals.h"
+#include "common/globals.h"
+#include "common/helpers.h"
+#include "platform/core/date.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/text.h"
+#include "store/installation.h"
+#include "store/storefile.h"
+#include "store/userdata.h"
+#include "store/userswitch.h"
+#include "store/yearfolders.h"
+
+namespace DiaryExport {
+
+std::optional<Day> parseDay(std::string_view text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    auto number = [&](size_t at, size_t length, int& value) {
+        value = 0;
+        for (size_t i = at; i < at + length; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+            value = value * 10 + (text[i] - '0');
+        }
+        return true;
+    };
+    Day d;
+    if (!number(0, 4, d.year) || !number(5, 2, d.month) || !number(8, 2, d.day))
+        return std::nullopt;
+    if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > Date::DaysInMonth(d.year, d.month))
+        return std::nullopt;
+    return d;
+}
+
+std::string isoDate(const Day& day)
+{
+    char text[16];
+    const auto digits = [&text](size_t at, int value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            text[at + static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
+    };
+    digits(0, day.year, 4);
+    text[4] = '-';
+    digits(5, day.month, 2);
+    text[7] = '-';
+    digits(8, day.day, 2);
+    return std::string(text, 10);
+}
+
+namespace {
+
+std::string quoted(const std::string& name)
+{
+    return "\"" + DecodeBytes(name).toStdString() + "\"";
+}
+
+// The users of a list, each once, as they are shown.
+std::string listOf(const std::vector<std::string>& users)
+{
+    std::vector<std::string> shown;
+    for (size_t i = 1; i < users.size(); ++i)
+        if (std::find(shown.begin(), shown.end(), quoted(users[i])) == shown.end())
+            shown.push_back(quoted(users[i]));
+    std::string text;
+    for (const std::string& name : shown)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+// The user list as the program starts with it: the list file, or, where
+// there is none, the start-up user alone. `refused` when the file was refused.
+std::vector<std::string> usersOf(const FolderItem& dataFolder, const std::string& startUser, bool& refused)
+{
+    std::vector<std::string> users(1);
+    const FolderItemPtr file = Installation::userListFile(dataFolder);
+    const Installation::Read read = file ? Installation::readUserList(*file, users) : Installation::Read::Missing;
+    refused = read == Installation::Read::Refused;
+    if (read == Installation::Read::Missing && !startUser.empty())
+        users.push_back(startUser);
+    return users;
+}
+
+// The listed user whose folder `wanted` names, as the list spells it.
+std::optional<std::string> listedAs(const std::vector<std::string>& users, const std::string& wanted)
+{
+    const std::string folder = UserSwitch::userFolderName(wanted);
+    for (size_t i = 1; i < users.size(); ++i)
+        if (UserSwitch::userFolderName(users[i]) == folder)
+            return users[i];
+    return std::nullopt;
+}
+}
+
+std::optional<Diary> findDiary(const std::string& wanted, std::string& problem)
+{
+    const FolderItemPtr named = Installation::namedDataFolder();
+    std::string why = "the program's own folder is unknown";
+    Diary diary;
+    diary.dataFolder = named ? named->FollowedFolder(why) : nullptr;
+    if (!diary.dataFolder) {
+        problem = "The data folder \"" + (named ? named->NativePath().toStdString() : std::string()) +
+                  "\" cannot be read: " + why + ".";
+        return std::nullopt;
+    }
+    const std::string where = "the data folder \"" + diary.dataFolder->NativePath().toStdString() + "\"";
+
+    Installation::Prefs prefs;
+    if (const FolderItemPtr file = Installation::prefsFile(false))
+        Installation::readPrefs(*file, prefs);
+    bool listRefused = false;
+    const std::vector<std::string> users = usersOf(*diary.dataFolder, prefs.startUser, listRefused);
+
+    if (!wanted.empty()) {
+        std::optional<std::string> listed = listedAs(users, wanted);
+        if (!listed && UserSwitch::isValidUserName(wanted) &&
+            UserSwitch::userFolderName(wanted) == UserSwitch::userFolderName(prefs.startUser))
+            listed = prefs.startUser;
+        // Without the list, a diary on disk is still one.
+        if (!listed && listRefused && UserSwitch::isValidUserName(wanted) &&
+            diary.dataFolder->Child(wanted + UserSwitch::kUserFolderSuffix)->Directory())
+            listed = wanted;
+        if (!listed) {
+            problem = "There is no user \"" + wanted + "\" in " + where +
+                      (users.size() > 1 ? "; its users are " + listOf(users) + "." : ", which has no user yet.");
+            return std::nullopt;
+        }
+        diary.user = *listed;
+    } else if (!prefs.startUser.empty()) {
+        diary.user = prefs.startUser;
+    } else if (users.size() == 2) {
+        diary.user = users[1];
+    } else if (users.size() < 2) {
+        problem = "There is no user in " + where + " yet.";
+        return std::nullopt;
+    } else {
+        problem = "Several users keep a diary in " + where + " and no start-up user is set: name one with --user (" +
+                  listOf(users) + ").";
+        return std::nullopt;
+    }
+
+    if (!UserSwitch::isValidUserName(diary.user)) {
+        problem = UserSwitch::invalidNameMessage(diary.user);
+        problem.resize(std::min(problem.find('\r'), problem.size()));
+        return std::nullopt;
+    }
+    diary.userFolder =
+        StoreFile::existingFolderIn(diary.dataFolder, diary.user + UserSwitch::kUserFolderSuffix, problem);
+    if (!diary.userFolder && !problem.empty())
+        return std::nullopt;
+    return diary;
+}
+
+namespace {
+Refusals* activeRefusals = nullptr;
+
+// What the messages of the reads that follow cost the table.
+void leavingOut(std::string what)
+{
+    if (activeRefusals)
+        activeRefusals->leavingOut(std::move(what));
+}
+
+std::string monthOf(int32_t year, int32_t month)
+{
+    return Date::MonthName(month) + " " + Str(year);
+}
+}
+
+Refusals::Refusals(std::function<void(const std::string&)> say) : say_(std::move(say))
+{
+    activeRefusals = this;
+    Seam::SetMsgBoxHandler([this](const std::string& message) {
+        ++count_;
+        // The first line names the file and why; the rest speaks of the program's windows.
+        std::string line = message.substr(0, message.find('\r'));
+        if (!leftOut_.empty())
+            line += " " + leftOut_;
+        say_(line);
+    });
+}
+
+Refusals::~Refusals()
+{
+    Seam::SetMsgBoxHandler(nullptr);
+    activeRefusals = nullptr;
+}
+
+namespace {
+
+const char* const kDaysHeader[] = {
+    "date", "calories", "fat (g)", "fiber (g)", "protein (g)", "sugar (g)", "carbohydrate (g)",
+    "calories from fat (%)", "calories from protein (%)", "calories from carbohydrate (%)", "weight (lb)",
+};
+const char* const kFoodsHeader[] = {
+    "date", "meal", "food", "category", "servings", "serving size", "measure",
+    "calories", "fat (g)", "fiber (g)", "protein (g)", "sugar (g)", "carbohydrate (g)",
+};
+
+// A number as the program writes it: a point, no grouping, whatever the locale.
+// Many values repeat from one row to the next (a logged food is a copy of a
+// listed one): the last few texts made are kept.
+class Numbers {
+public:
+    const std::string& of(double v)
+    {
+        const size_t slot = std::hash<double>{}(v) % kSlots;
+        Entry& e = entries_[slot];
+        if (!e.used || !(e.value == v) || std::signbit(e.value) != std::signbit(v)) {
+            e.value = v;
+            e.text = Str(v);
+            e.used = true;
+        }
+        return e.text;
+    }
+
+private:
+    static constexpr size_t kSlots = 1024;
+    struct Entry {
+        double value = 0;
+        std::string text;
+        bool used = false;
+    };
+    std::vector<Entry> entries_ = std::vector<Entry>(kSlots);
+};
+
+class TableWriter {
+public:
+    TableWriter(const Request& request, CsvWriter& csv) : request_(request), csv_(csv)
+    {
+        if (request.table == Table::Days)
+            for (const char* h : kDaysHeader)
+                csv.field(h);
+        else
+            for (const char* h : kFoodsHeader)
+                csv.field(h);
+        csv.endRow();
+    }
+
+    bool inRange(const Day& d) const { return (!request_.from || *request_.from <= d) && (!request_.to || d <= *request_.to); }
+
+    void month(int year, int month, const foodLogMnth* food, const WtLogMnth* weights)
+    {
+        const int days = Date::DaysInMonth(year, month);
+        for (int d = 1; d <= days && csv_.good(); ++d) {
+            const Day date{year, month, d};
+            if (!inRange(date))
+                continue;
+            const foodLogDay* day = food && static_cast<size_t>(d) < food->theDay.size()
+                                        ? food->theDay[static_cast<size_t>(d)].get() : nullptr;
+            const int32_t weight =
+                weights && static_cast<size_t>(d) < weights->theDay.size() ? weights->theDay[static_cast<size_t>(d)] : 0;
+            if (request_.table == Table::Days)
+                dayRow(date, day, weight);
+            else if (day)
+                foodRows(date, *day);
+        }
+    }
+
+private:
+    static bool hasFood(const foodLogDay* day)
+    {
+        if (!day)
+            return false;
+        for (int m = 0; m < foodLogDay::kMeals; ++m)
+            if (day->meal(m).readable() > 0)
+                return true;
+        return false;
+    }
+
+    void dayRow(const Day& date, const foodLogDay* day, int32_t weight)
+    {
+        // A weight of 0 or less is no weight, as the weight windows take it.
+        if (!hasFood(day) && weight <= 0)
+            return;
+        const DayTotals t = dayTotals(day);
+        csv_.field(isoDate(date));
+        for (double v : {t.calories, t.fat, t.fiber, t.protein, t.sugar, t.carbs})
+            csv_.field(Globals::oneDecimal(v));
+        for (CalorieSource s : {CalorieSource::Fat, CalorieSource::Protein, CalorieSource::Carbs})
+            csv_.field(shownShare(t, s));
+        csv_.field(weight > 0 ? Str(weight) : std::string());
+        csv_.endRow();
+    }
+
+    void foodRows(const Day& date, const foodLogDay& day)
+    {
+        const std::string when = isoDate(date);
+        for (int m = 0; m < foodLogDay::kMeals; ++m) {
+            const ConstMeal meal = day.meal(m);
+            for (int32_t i = 1; i <= meal.readable(); ++i) {
+                const foodItem* item = meal.entries[static_cast<size_t>(i)].get();
+                if (!item)
+                    continue;
+                csv_.field(when);
+                csv_.field(foodLogDay::mealKey(m));
+                csv_.field(ToDisplayUtf8(item->name.view()));
+                csv_.field(category(item->foodTypIndex));
+                csv_.field(numbers_.of(item->servings));
+                csv_.field(numbers_.of(item->servSizWhole + item->servSizPart));
+                csv_.field(ToDisplayUtf8(item->measureTyp.view()));
+                for (double v : {item->kiloCalories, item->fatGrams, item->fiberGrams, item->protienGrams,
+                                 item->sugarGrams, item->carbGrams})
+                    csv_.field(numbers_.of(v));
+                csv_.endRow();
+            }
+        }
+    }
+
+    const std::string& category(int32_t id)
+    {
+        if (categories_.empty())
+            for (int32_t i = 0; i < static_cast<int32_t>(Globals::gCategory.size()); ++i)
+                categories_.push_back(ToDisplayUtf8(Categories::NameOf(i)));
+        static const std::string none;
+        return id >= 0 && static_cast<size_t>(id) < categories_.size() ? categories_[static_cast<size_t>(id)] : none;
+    }
+
+    const Request& request_;
+    CsvWriter& csv_;
+    Numbers numbers_;
+    std::vector<std::string> categories_;
+};
+
+}
+
+void writeTable(const Diary& diary, const Request& request, CsvWriter& csv)
+{
+    TableWriter table(request, csv);
+    if (!diary.userFolder)
+        return;
+    Globals::gDataFolder = diary.dataFolder;
+    Globals::gWhichUser = diary.user;
+    Globals::gUserFolder = diary.userFolder;
+    Globals::gUserCategoriesF = diary.userFolder->Child("categoryNames");
+    auto store = std::make_shared<userData>();
+    store->initForLoading();
+    Globals::gCurrentData = store;
+    if (request.table == Table::Foods) {
+        // As a user switch does: a category file that cannot be read leaves
+        // the built-in names.
+        Globals::gSetCategories();
+        leavingOut("The built-in category names are used instead.");
+        store->loadCategories();
+    }
+
+    for (const int32_t year : YearFolders::Years(*diary.userFolder)) {
+        if ((request.from && year < request.from->year) || (request.to && year > request.to->year))
+            continue;
+        std::string refusal;
+        const FolderItemPtr folder = StoreFile::existingFolderIn(diary.userFolder, Str(year), refusal);
+        if (!folder) {
+            leavingOut("The diary of " + Str(year) + " is left out.");
+            MsgBox(refusal);
+            continue;
+        }
+        store->pointAtYear(folder);
+        for (int32_t m = 1; m <= 12 && csv.good(); ++m) {
+            if ((request.from && Day{year, m, 31} < *request.from) || (request.to && Day{year, m, 1} > *request.to))
+                continue;
+            // A month whose file is missing or refused stays missing.
+            leavingOut("The food log of " + monthOf(year, m) + " is left out.");
+            store->readFoodLogMonth(m);
+            if (request.table == Table::Days) {
+                leavingOut("The weights of " + monthOf(year, m) + " are left out.");
+                store->readWtLogMonth(m);
+            }
+            const auto at = static_cast<size_t>(m);
+            table.month(year, m, store->foodLog[at].get(), store->WtLog[at].get());
+            // One month in memory at a time.
+            store->foodLog[at] = nullptr;
+            store->WtLog[at] = nullptr;
+        }
+    }
+    leavingOut({});
+}
+
+}
