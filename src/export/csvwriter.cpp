@@ -4,22 +4,44 @@ namespace {
 constexpr size_t kPiece = 64 * 1024;
 }
 
+namespace {
+bool needsQuotes(std::string_view text)
+{
+    // One pass (find_first_of looks for each of the four in turn, byte by byte).
+    for (const char c : text)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    return false;
+}
+}
+
+void CsvWriter::appendField(std::string& out, std::string_view text)
+{
+    if (!needsQuotes(text)) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
 void CsvWriter::field(std::string_view text)
 {
     if (rowStarted_)
         pending_ += ',';
     rowStarted_ = true;
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        pending_ += text;
-        return;
-    }
-    pending_ += '"';
-    for (const char c : text) {
-        if (c == '"')
-            pending_ += '"';
-        pending_ += c;
-    }
-    pending_ += '"';
+    appendField(pending_, text);
+}
+
+void CsvWriter::row(std::string_view start, std::string_view rest)
+{
+    pending_.append(start).append(rest);
+    sendWhenFull();
 }
 
 void CsvWriter::endRow()

@@ -19,6 +19,12 @@ public:
 
     void field(std::string_view text);
     void endRow();
+    // A whole row made with appendField, its fields separated by commas and
+    // ended by CR LF, in two pieces (the first ending in a comma), for a
+    // table that makes its repeated rows once.
+    void row(std::string_view start, std::string_view rest);
+    // Appends `text` to `out` as one field: quoted when it needs to be.
+    static void appendField(std::string& out, std::string_view text);
     // Sends what is still held; false once the sink has refused a piece.
     bool finish();
     bool good() const { return good_; }

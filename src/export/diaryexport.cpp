@@ -1,7 +1,8 @@
 #include "export/diaryexport.h"
 
 #include <algorithm>
-#include <cmath>
+#include <array>
+#include <cstring>
 #include <memory>
 #include "common/categories.h"
 #include "common/daytotals.h"
@@ -203,31 +204,124 @@ const char* const kFoodsHeader[] = {
     "calories", "fat (g)", "fiber (g)", "protein (g)", "sugar (g)", "carbohydrate (g)",
 };
 
-// A number as the program writes it: a point, no grouping, whatever the locale.
-// Many values repeat from one row to the next (a logged food is a copy of a
-// listed one): the last few texts made are kept.
-class Numbers {
+// The part of a foods row after the date and the meal, made once for each
+// food as logged: a row is made of the logged food alone, and a diary logs
+// the same foods again and again (copies of the foods of its lists). A food
+// is told by its values first, so that telling it costs little.
+class FoodRows {
 public:
-    const std::string& of(double v)
+    // `category` gives a category's name as the table shows it.
+    explicit FoodRows(std::function<const std::string&(int32_t)> category) : category_(std::move(category)) {}
+
+    std::string_view of(const foodItem& item)
     {
-        const size_t slot = std::hash<double>{}(v) % kSlots;
-        Entry& e = entries_[slot];
-        if (!e.used || !(e.value == v) || std::signbit(e.value) != std::signbit(v)) {
-            e.value = v;
-            e.text = Str(v);
-            e.used = true;
+        const Key key(item);
+        const std::string_view name = item.name.view(), measure = item.measureTyp.view();
+        // Two places for each food, so that two foods eaten by turns that
+        // fall on one place do not keep pushing each other out.
+        const size_t set = 2 * (key.hash(name.size()) >> (64 - kSetBits));
+        ++clock_;
+        for (size_t w = set; w < set + 2; ++w) {
+            if (places_[w] == kEmpty)
+                continue;
+            const char* entry = arena_.data() + places_[w];
+            Head head;
+            std::memcpy(&head, entry, sizeof head);
+            const char* text = entry + sizeof head;
+            if (head.key == key && head.nameSize == name.size() && head.measureSize == measure.size() &&
+                std::memcmp(text, name.data(), name.size()) == 0 &&
+                std::memcmp(text + name.size(), measure.data(), measure.size()) == 0) {
+                lastUsed_[w] = clock_;
+                return {text + name.size() + measure.size(), head.rowSize};
+            }
         }
-        return e.text;
+        const size_t w = set + (lastUsed_[set] <= lastUsed_[set + 1] ? 0 : 1);
+        lastUsed_[w] = clock_;
+        return add(w, key, item);
     }
 
 private:
-    static constexpr size_t kSlots = 1024;
-    struct Entry {
-        double value = 0;
-        std::string text;
-        bool used = false;
+    // The food's numbers as bits: the same bits give the same texts.
+    struct Key {
+        std::array<uint64_t, 10> bits{};
+        Key() = default;
+        explicit Key(const foodItem& item)
+        {
+            const double values[] = {item.kiloCalories, item.servings, item.fatGrams, item.servSizPart,
+                                     item.fiberGrams, item.protienGrams, item.sugarGrams, item.carbGrams};
+            std::memcpy(bits.data(), values, sizeof values);
+            bits[8] = static_cast<uint32_t>(item.servSizWhole);
+            bits[9] = static_cast<uint32_t>(item.foodTypIndex);
+        }
+        bool operator==(const Key& other) const
+        {
+            uint64_t differ = 0;
+            for (size_t i = 0; i < bits.size(); ++i)
+                differ |= bits[i] ^ other.bits[i];
+            return differ == 0;
+        }
+        // From what tells foods apart most; the rest is compared. A value's
+        // bits are mostly in its top half (a whole number's low bits are 0):
+        // the place is taken from the top bits of products, which every bit
+        // reaches.
+        uint64_t hash(size_t nameSize) const
+        {
+            const uint64_t h = (bits[0] * 0x9E3779B97F4A7C15ULL) ^ (bits[1] * 0xC2B2AE3D27D4EB4FULL) ^
+                               (bits[2] * 0x165667B19E3779F9ULL) ^ (nameSize * 0x27D4EB2F165667C5ULL);
+            return (h ^ (h >> 31)) * 0x9E3779B97F4A7C15ULL;
+        }
     };
-    std::vector<Entry> entries_ = std::vector<Entry>(kSlots);
+    // A food made: this, then its name, its measure and its row, in one
+    // stretch of the arena, so that telling it and copying its row touch
+    // little memory.
+    struct Head {
+        Key key;
+        uint32_t nameSize = 0, measureSize = 0, rowSize = 0;
+    };
+    static constexpr int kSetBits = 12;
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    // Room for some hundred thousand foods; then the foods start afresh.
+    static constexpr size_t kMaxArena = 32 << 20;
+
+    std::string_view add(size_t place, const Key& key, const foodItem& item)
+    {
+        const std::string row = make(item);
+        const std::string_view name = item.name.view(), measure = item.measureTyp.view();
+        if (arena_.size() + sizeof(Head) + name.size() + measure.size() + row.size() > kMaxArena) {
+            arena_.clear();
+            std::fill(places_.begin(), places_.end(), kEmpty);
+        }
+        Head head;
+        head.key = key;
+        head.nameSize = static_cast<uint32_t>(name.size());
+        head.measureSize = static_cast<uint32_t>(measure.size());
+        head.rowSize = static_cast<uint32_t>(row.size());
+        places_[place] = static_cast<uint32_t>(arena_.size());
+        arena_.append(reinterpret_cast<const char*>(&head), sizeof head).append(name).append(measure).append(row);
+        return {arena_.data() + arena_.size() - row.size(), row.size()};
+    }
+
+    std::string make(const foodItem& item) const
+    {
+        std::string row;
+        CsvWriter::appendField(row, ToDisplayUtf8(item.name.view()));
+        row += ',';
+        CsvWriter::appendField(row, category_(item.foodTypIndex));
+        for (const double v : {item.servings, item.servSizWhole + item.servSizPart})
+            row.append(",").append(Str(v));
+        row += ',';
+        CsvWriter::appendField(row, ToDisplayUtf8(item.measureTyp.view()));
+        for (const double v : {item.kiloCalories, item.fatGrams, item.fiberGrams, item.protienGrams, item.sugarGrams,
+                               item.carbGrams})
+            row.append(",").append(Str(v));   // a number needs no quotes
+        return row.append("\r\n");
+    }
+
+    std::function<const std::string&(int32_t)> category_;
+    std::string arena_;
+    std::vector<uint32_t> places_ = std::vector<uint32_t>(size_t{2} << kSetBits, kEmpty);   // where in the arena
+    std::vector<uint64_t> lastUsed_ = std::vector<uint64_t>(size_t{2} << kSetBits, 0);
+    uint64_t clock_ = 0;
 };
 
 class TableWriter {
@@ -291,26 +385,25 @@ private:
 
     void foodRows(const Day& date, const foodLogDay& day)
     {
-        const std::string when = isoDate(date);
+        const std::string when = isoDate(date) + ",";
         for (int m = 0; m < foodLogDay::kMeals; ++m) {
             const ConstMeal meal = day.meal(m);
+            if (meal.readable() < 1)
+                continue;
+            when_.assign(when).append(foodLogDay::mealKey(m)).append(",");
             for (int32_t i = 1; i <= meal.readable(); ++i) {
-                const foodItem* item = meal.entries[static_cast<size_t>(i)].get();
-                if (!item)
-                    continue;
-                csv_.field(when);
-                csv_.field(foodLogDay::mealKey(m));
-                csv_.field(ToDisplayUtf8(item->name.view()));
-                csv_.field(category(item->foodTypIndex));
-                csv_.field(numbers_.of(item->servings));
-                csv_.field(numbers_.of(item->servSizWhole + item->servSizPart));
-                csv_.field(ToDisplayUtf8(item->measureTyp.view()));
-                for (double v : {item->kiloCalories, item->fatGrams, item->fiberGrams, item->protienGrams,
-                                 item->sugarGrams, item->carbGrams})
-                    csv_.field(numbers_.of(v));
-                csv_.endRow();
+                if (const foodItem* item = meal.entries[static_cast<size_t>(i)].get()) {
+                    csv_.row(when_, foodRows().of(*item));
+                }
             }
         }
+    }
+
+    FoodRows& foodRows()
+    {
+        if (!foodRows_)
+            foodRows_ = std::make_unique<FoodRows>([this](int32_t id) -> const std::string& { return category(id); });
+        return *foodRows_;
     }
 
     const std::string& category(int32_t id)
@@ -324,8 +417,9 @@ private:
 
     const Request& request_;
     CsvWriter& csv_;
-    Numbers numbers_;
     std::vector<std::string> categories_;
+    std::unique_ptr<FoodRows> foodRows_;   // made for the foods table only
+    std::string when_;                     // the date and the meal of a foods row
 };
 
 }

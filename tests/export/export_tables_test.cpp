@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <clocale>
+#include <tuple>
 #include "platform/core/date.h"
 #include "platform/gui/labeltext.h"
 #include "ui_foodlog.h"
@@ -157,12 +158,17 @@ TEST_F(ExportTables, FoodsKeepEveryNameAndValue)
         ++k;
     }
     log(5, 9, "morning", Food("Plain").kcal(1).measure("item").servings(2));
+    // Foods alike in every number, told apart by a name, a measure or a category.
+    for (const auto& [name, measure, category] :
+         {std::tuple{"Twin", "cup", 0}, {"Twin", "cup", 0}, {"Twins", "cup", 0}, {"Twin", "oz", 0}, {"Twin", "cup", 1},
+          {"Twin", "cup", 0}})
+        log(5, 10, "snack", Food(name).kcal(80).fat(2).measure(measure).category(category));
     saveMonths({4, 5});
 
     const Ending r = run({"--foods"});
     ASSERT_EQ(r.status, 0) << r.err;
     const Rows rows = readCsv(r.out);
-    ASSERT_EQ(rows.size(), 1 + std::size(names) + 1);
+    ASSERT_EQ(rows.size(), 1 + std::size(names) + 1 + 6);
     EXPECT_EQ(rows[0], kFoodsHeader);
     const std::string categories[] = {"Breads", "Fruits, fresh", "Caf\xC3\xA9 \"menu\"", "", ""};
     // By day, then by meal in the day's order, then in the meal's order.
@@ -178,6 +184,10 @@ TEST_F(ExportTables, FoodsKeepEveryNameAndValue)
                                     "123456789.125", "0.333333333333333"});
             }
     expected.push_back({"2010-05-09", "morning", "Plain", "Breads", "2", "0", "item", "1", "0", "0", "0", "0", "0"});
+    for (const auto& [name, measure, category] :
+         {std::tuple{"Twin", "cup", "Breads"}, {"Twin", "cup", "Breads"}, {"Twins", "cup", "Breads"},
+          {"Twin", "oz", "Breads"}, {"Twin", "cup", "Fruits, fresh"}, {"Twin", "cup", "Breads"}})
+        expected.push_back({"2010-05-10", "snack", name, category, "1", "0", measure, "80", "2", "0", "0", "0", "0"});
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(rows[i + 1], expected[i]);

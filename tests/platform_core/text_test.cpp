@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
+#include <cstring>
+#include <random>
+#include <vector>
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -32,6 +36,38 @@ TEST(Str, DoublesAsPlainDecimal)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Str(c.v), c.want) << c.want;
+}
+
+// Every double gives the digits of its value rounded to 15 significant ones,
+// whichever way they are found: the typed and summed values the program
+// shows most, and doubles of every kind.
+TEST(Str, FifteenSignificantDigitsOfAnyValue)
+{
+    std::mt19937_64 random(20101);
+    std::vector<double> values;
+    for (int i = 0; i < 100000; ++i) {
+        const double typed = static_cast<double>(random() % 2000000) / std::pow(10.0, static_cast<int>(random() % 7));
+        values.push_back(typed);
+        values.push_back(typed * 1.5 + 0.1 * static_cast<double>(random() % 10));
+        values.push_back(typed / 3);
+        double any;
+        do {
+            const uint64_t bits = random();
+            std::memcpy(&any, &bits, sizeof any);
+        } while (!std::isfinite(any) || std::fabs(any) < 1e-9 || std::fabs(any) > 1e300);
+        values.push_back(any);
+    }
+    for (const double v : values) {
+        char rounded[64];
+        const char* end = std::to_chars(rounded, rounded + sizeof rounded, v, std::chars_format::scientific, 14).ptr;
+        double want = 0, got = 0;
+        std::from_chars(rounded, end, want);
+        const std::string text = Str(v);
+        ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), got).ec, std::errc()) << text;
+        // Two decimals of 15 digits are never the same double.
+        ASSERT_EQ(got, want) << text << " for " << rounded;
+        ASSERT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+    }
 }
 
 TEST(Str, Integers)

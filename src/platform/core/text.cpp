@@ -17,9 +17,16 @@ std::string Str(double v)
     if (!std::isfinite(v) || std::fabs(v) < 1e-9)
         return "0";
     // 15 significant digits in scientific form (to_chars is locale-free), then
-    // laid out as plain decimal. Built in place: totals are shown often.
+    // laid out as plain decimal. Built in place: totals are shown often, and
+    // tables of them written. Most values (whole numbers, values typed with a
+    // few decimals, sums of them) are told exactly by at most 15 digits: their
+    // shortest form, far quicker to find, then has the same digits, since a
+    // double's rounding error is under half a unit of the 15th digit.
     char sci[64];
-    const char* end = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 14).ptr;
+    const double a = std::fabs(v);
+    const char* end = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific).ptr;
+    if (std::find(static_cast<const char*>(sci), end, 'e') - sci > 16)   // "d." and more than 14 digits
+        end = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 14).ptr;
     const char* e = std::find(static_cast<const char*>(sci), end, 'e');
     int exp10 = 0;
     std::from_chars(e + 1 + (e + 1 < end && e[1] == '+' ? 1 : 0), end, exp10);
