@@ -232,6 +232,35 @@ TEST_F(ExportRefusals, DamagedFilesAreSaidAndLeftOut)
     QFile::remove(appDir->path() + "/foodLog5 elsewhere");
 }
 
+// A damaged user list or preferences file is said and passed over, as the
+// program passes over it: a diary on disk is still found by its user's name,
+// and the status says that something was left out.
+TEST_F(ExportRefusals, ADamagedUserListOrPreferencesFileIsSaid)
+{
+    makeTwoDiaries();
+    QFile list(dataPath() + "/userList");
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("\x00\x05\x03Ann");
+    list.close();
+    QFile prefs(prefsDir.path() + "/kavora2010_Prefs");
+    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+    prefs.write("\x03Bob");
+    prefs.close();
+
+    const Ending r = run({"--user", "Bob"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errLines(), (std::vector<std::string>{
+        "kavora-export: The file \"" + prefs.fileName().toStdString() + "\" is damaged or incomplete and was not read.",
+        "kavora-export: The file \"" + list.fileName().toStdString() + "\" is damaged or incomplete and was not read.",
+    }));
+    EXPECT_NE(r.out.find("\r\n2010-03-15,100,"), std::string::npos) << r.out;
+
+    const Ending unknown = run({"--user", "Carl"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.errLines().size(), 3u) << unknown.err;
+    EXPECT_NE(unknown.err.find("There is no user \"Carl\""), std::string::npos) << unknown.err;
+}
+
 // It runs beside the program: the data folder's lock, held as a running copy
 // holds it, stops nothing, and the tables are written all the same.
 TEST_F(ExportRefusals, RunsWhileTheProgramRuns)
