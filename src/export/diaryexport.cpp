@@ -62,16 +62,12 @@ std::string quoted(const std::string& name)
     return "\"" + DecodeBytes(name).toStdString() + "\"";
 }
 
-// The users of a list, each once, as they are shown.
+// The users of a list as they are shown.
 std::string listOf(const std::vector<std::string>& users)
 {
-    std::vector<std::string> shown;
-    for (size_t i = 1; i < users.size(); ++i)
-        if (std::find(shown.begin(), shown.end(), quoted(users[i])) == shown.end())
-            shown.push_back(quoted(users[i]));
     std::string text;
-    for (const std::string& name : shown)
-        text += (text.empty() ? "" : ", ") + name;
+    for (size_t i = 1; i < users.size(); ++i)
+        text += (text.empty() ? "" : ", ") + quoted(users[i]);
     return text;
 }
 
@@ -85,7 +81,12 @@ std::vector<std::string> usersOf(const FolderItem& dataFolder, const std::string
     refused = read == Installation::Read::Refused;
     if (read == Installation::Read::Missing && !startUser.empty())
         users.push_back(startUser);
-    return users;
+    // A name listed twice is one user.
+    std::vector<std::string> once(1);
+    for (size_t i = 1; i < users.size(); ++i)
+        if (std::find(once.begin() + 1, once.end(), users[i]) == once.end())
+            once.push_back(users[i]);
+    return once;
 }
 
 // The listed user whose folder `wanted` names, as the list spells it.
