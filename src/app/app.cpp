@@ -7,6 +7,7 @@
 #include "platform/core/standarderror.h"
 #include "platform/core/text.h"
 #include "platform/gui/application.h"
+#include "store/installation.h"
 #include "store/userdata.h"
 #include "store/userswitch.h"
 
@@ -15,7 +16,6 @@
 namespace {
 class App* gApp = nullptr;
 const char* const kNewUser = "New User";
-const char* const kDataFolderName = "kavora Data";
 // The lock file earlier builds kept in the data folder; it means nothing to
 // the lock now taken, and is removed where it is found.
 const char* const kFormerDataLockName = ".kavora.lock";
@@ -25,14 +25,6 @@ std::function<Window*()>& mainWindowMaker()
 {
     static std::function<Window*()> maker;
     return maker;
-}
-
-// The data folder as it is named beside the program (a link the person put
-// there included); nullptr when the program's own folder is unknown.
-FolderItemPtr namedDataFolder()
-{
-    const FolderItemPtr appFolder = SpecialFolder::ApplicationFolder();
-    return appFolder ? appFolder->Child(kDataFolderName) : nullptr;
 }
 
 std::string dataFolderError(const FolderItemPtr& data, const std::string& problem)
@@ -84,7 +76,7 @@ bool App::openDataFolder()
     if (dataLock_ && (dataLock_->outcome() == FolderLock::Outcome::Taken ||
                       dataLock_->outcome() == FolderLock::Outcome::TakenOnThisComputer))
         return true;
-    const FolderItemPtr data = namedDataFolder();
+    const FolderItemPtr data = Installation::namedDataFolder();
     std::string problem = "the program's own folder is unknown";
     dataFolder_ = data ? data->UsableFolder(problem) : nullptr;
     if (!dataFolder_) {
@@ -177,7 +169,7 @@ bool App::dataFolderTakesTheStart(const StartPlan& plan)
     std::string problem;
     if ((!plan.savesUserList && !makesUserFolder) || dataFolder_->CanMakeFilesIn(problem))
         return true;
-    cannotStart(dataFolderError(namedDataFolder(), problem), 1);
+    cannotStart(dataFolderError(Installation::namedDataFolder(), problem), 1);
     return false;
 }
 

@@ -47,6 +47,12 @@ void gSetCategories()
 }
 
 namespace Categories {
+std::string NameOf(int32_t id)
+{
+    const auto& names = Globals::gCategory;
+    return id >= 0 && id < static_cast<int32_t>(names.size()) ? names[static_cast<size_t>(id)] : std::string();
+}
+
 Snapshot Snapshot::Take()
 {
     return {Globals::gCategoryCount, Globals::gCategory, Globals::gCatOrder};

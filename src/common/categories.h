@@ -12,6 +12,9 @@ void gSetCategories();
 }
 
 namespace Categories {
+// The name of a category id in the category variables, "" for an id with no name.
+std::string NameOf(int32_t id);
+
 // The category variables as they were at one moment, to put back when a change
 // of them could not be saved.
 struct Snapshot {

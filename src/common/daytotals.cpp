@@ -1,5 +1,7 @@
 #include "common/daytotals.h"
 
+#include "common/helpers.h"
+
 DayTotals dayTotals(const foodLogDay* day)
 {
     DayTotals t;
@@ -21,4 +23,25 @@ DayTotals dayTotals(const foodLogDay* day)
         }
     }
     return t;
+}
+
+std::optional<double> calorieShare(const DayTotals& t, CalorieSource source)
+{
+    if (!(t.calories > 0))
+        return std::nullopt;
+    switch (source) {
+    case CalorieSource::Fat:
+        return (t.fat * 9) / t.calories * 100;
+    case CalorieSource::Protein:
+        return (t.protein * 4) / t.calories * 100;
+    case CalorieSource::Carbs:
+        break;
+    }
+    return ((t.calories - t.fat * 9) - t.protein * 4) / t.calories * 100;
+}
+
+std::string shownShare(const DayTotals& totals, CalorieSource source)
+{
+    const std::optional<double> share = calorieShare(totals, source);
+    return share ? Globals::oneDecimal(*share) : std::string("0");
 }

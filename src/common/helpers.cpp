@@ -29,6 +29,8 @@ std::string fixDecPlaceStr(const std::string& text)
     return u;
 }
 
+std::string oneDecimal(double v) { return fixDecPlaceStr(Str(v)); }
+
 std::string servingsToString(double d)
 {
     if (d == std::ceil(d))

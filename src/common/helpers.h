@@ -8,6 +8,9 @@ namespace Globals {
 // A number's text cut to one decimal place; a second decimal of 6..9 rounds up,
 // 0..5 is cut.
 std::string fixDecPlaceStr(const std::string& text);
+// A number as the windows show totals and nutrient values: Str cut to one
+// decimal place as fixDecPlaceStr cuts it.
+std::string oneDecimal(double v);
 // Servings as a whole number and a fraction joined by " & " ("2 & 1/2").
 std::string servingsToString(double servings);
 // Row of the fraction pop-up ("0", "1/8", ... "3/4") for a fraction text; 0 when none.

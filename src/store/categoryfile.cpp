@@ -46,8 +46,31 @@ bool userData::readCategories()
         categoriesLoaded = true;
         return saveCategories();
     }
+    return readCategoryFile(*file, nullptr);
+}
+
+bool userData::loadCategories()
+{
+    const FolderItemPtr& file = Globals::gUserCategoriesF;
+    categoriesLoaded = false;
+    if (!file) {
+        MsgBox("no file found");
+        return false;
+    }
+    bool missing = false;
+    if (readCategoryFile(*file, &missing))
+        return true;
+    if (!missing)
+        return false;
+    Globals::gSetCategories();
+    categoriesLoaded = true;
+    return true;
+}
+
+bool userData::readCategoryFile(const FolderItem& file, bool* missing)
+{
     // Each name at most 256 bytes with its length, each id 2.
-    auto in = StoreFile::openForReading(*file, StoreFile::maxFileSize(2, StoreFile::kMaxCount, 256 + 2));
+    auto in = StoreFile::openForReading(file, StoreFile::maxFileSize(2, StoreFile::kMaxCount, 256 + 2), missing);
     if (!in)
         return false;
     // Each category takes at least a length byte and its two order bytes.
@@ -65,7 +88,7 @@ bool userData::readCategories()
         good = !in->Error() && Categories::IsCompleteOrder(order, n);
     }
     if (!good) {
-        StoreFile::reportBadFile(*file);
+        StoreFile::reportBadFile(file);
         return false;
     }
     in->Close();

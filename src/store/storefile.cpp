@@ -130,6 +130,26 @@ std::string folderIsAt(const std::string& folder, const std::string& why, int er
 }
 }
 
+namespace {
+// Why the folder `name` in `parent` (`f`, when it could be named) is no folder
+// to use; `error` is what making it answered.
+std::string unusableFolder(const FolderItemPtr& parent, const std::string& name, const FolderItemPtr& f, int error)
+{
+    // Nothing in a folder that cannot be entered can be made or even looked at:
+    // that folder is at fault.
+    if (const int entry = parent ? parent->EntryError() : 0)
+        return folderIsAt(parent->NativePath().toStdString(), "cannot be entered", entry);
+    const std::string where = f ? f->NativePath().toStdString()
+                                : (parent ? parent->NativePath().toStdString() + "/" : std::string()) + name;
+    const QFileInfo fi(f ? f->NativePath() : QString());
+    if (f && fi.isSymLink())
+        return folderIsAt(where, "is a link to another place, and links are never followed", 0);
+    if (f && fi.exists() && !fi.isDir())
+        return folderIsAt(where, "cannot be used: something that is not a folder has its name", 0);
+    return folderIsAt(where, "could not be made", error);
+}
+}
+
 FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal)
 {
     refusal.clear();
@@ -137,21 +157,23 @@ FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std
     int error = 0;
     if (f && (f->Exists() || f->CreateAsFolder(&error)) && f->Directory())
         return f;
-    // Nothing in a folder that cannot be entered can be made or even looked at:
-    // that folder is at fault.
-    if (const int entry = parent ? parent->EntryError() : 0) {
-        refusal = folderIsAt(parent->NativePath().toStdString(), "cannot be entered", entry);
+    refusal = unusableFolder(parent, name, f, error);
+    return nullptr;
+}
+
+FolderItemPtr existingFolderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal)
+{
+    refusal.clear();
+    FolderItemPtr f = parent ? parent->Child(name) : nullptr;
+    if (f && f->Directory() && f->EntryError() == 0)
+        return f;
+    if (f && !f->Exists() && (!parent || parent->EntryError() == 0))
         return nullptr;
-    }
-    const std::string where = f ? f->NativePath().toStdString()
-                                : (parent ? parent->NativePath().toStdString() + "/" : std::string()) + name;
-    const QFileInfo fi(f ? f->NativePath() : QString());
-    if (f && fi.isSymLink())
-        refusal = folderIsAt(where, "is a link to another place, and links are never followed", 0);
-    else if (f && fi.exists() && !fi.isDir())
-        refusal = folderIsAt(where, "cannot be used: something that is not a folder has its name", 0);
+    // A folder that is there but cannot be entered is at fault itself.
+    if (const int entry = f && f->Directory() ? f->EntryError() : 0)
+        refusal = folderIsAt(f->NativePath().toStdString(), "cannot be entered", entry);
     else
-        refusal = folderIsAt(where, "could not be made", error);
+        refusal = unusableFolder(parent, name, f, 0);
     return nullptr;
 }
 
@@ -186,7 +208,8 @@ std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, uint64_t ma
     // Every read judges the file afresh.
     if (!refusedFiles().empty())
         refusedFiles().erase(file.NativePath());
-    auto in = file.OpenAsBinaryFile(false, maxSize, stamp);
+    std::string why;
+    auto in = file.OpenAsBinaryFile(false, maxSize, stamp, &why);
     if (in)
         return in;
     const QFileInfo fi(file.NativePath());
@@ -195,7 +218,7 @@ std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, uint64_t ma
     else if (fi.isFile() && !fi.isSymLink() && static_cast<uint64_t>(fi.size()) > maxSize)
         reportBadFile(file);
     else
-        MsgBox("The file \"" + label(file.NativePath()) + "\" could not be opened.\rNothing was changed.");
+        MsgBox("The file \"" + label(file.NativePath()) + "\" could not be read: " + why + ".\rNothing was changed.");
     return in;
 }
 

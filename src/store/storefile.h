@@ -44,6 +44,10 @@ private:
 // and why (a parent that cannot be entered, a link, something else in its
 // place, or it could not be made), with the system's reason where it gave one.
 FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal);
+// The same folder for a reader that makes nothing: nullptr with `refusal`
+// empty when there is none, with the same message when something there is no
+// folder to read (a link above all) or it cannot be entered.
+FolderItemPtr existingFolderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal);
 
 // Whether every save into `folder` can go through: a file can be made there
 // (tried for real) and each regular file of `files` there may be replaced by

@@ -246,6 +246,19 @@ void userData::changeWeightYear(int32_t year)
         month = std::make_shared<WtLogMnth>();
 }
 
+void userData::pointAtYear(const FolderItemPtr& yearFolder)
+{
+    Globals::gYearFolder = yearFolder;
+    foodYearRefused_.clear();
+    weightYearRefused_.clear();
+    pointMonthFiles(Globals::gUserMonthlyLog, yearFolder, "foodLog");
+    pointMonthFiles(Globals::gUserMonthlyWtLog, yearFolder, "wtLog");
+    for (auto& month : foodLog)
+        month = nullptr;
+    for (auto& month : WtLog)
+        month = nullptr;
+}
+
 void userData::loadUserFiles()
 {
     StoreFile::SharingTexts sharing;   // the logs mostly repeat the lists' texts

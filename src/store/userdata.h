@@ -81,6 +81,9 @@ public:
     virtual bool saveCategories();
     // A missing file gives the built-in categories, saved at once.
     virtual bool readCategories();
+    // The same read for a reader that never writes the diary: a missing file
+    // gives the built-in categories, not saved.
+    bool loadCategories();
     // Whether the last readCategories left this user's own categories in the
     // category variables (read from the file, or the built-ins of a user who had
     // none); false after a refused or unreadable file.
@@ -110,6 +113,11 @@ public:
     virtual bool saveWtLogMonth(int32_t month);
     // As changeYear, for the weight log.
     virtual void changeWeightYear(int32_t year);
+    // Points the month files of both logs at an existing year folder and
+    // leaves every month of both missing (nullptr) until it is read, making
+    // nothing: for a reader of the diary that never writes it. A month whose
+    // file is missing or refused stays missing.
+    void pointAtYear(const FolderItemPtr& yearFolder);
 
     // What a user switch loads into a freshly reset store, from the current
     // Globals folder and file variables: both lists, the categories, then each
@@ -134,6 +142,10 @@ private:
     std::map<QString, WeightsRead> weightsRead_;
 
     void initAllButFoodLog();
+    // The category file into the category variables; false, with them as
+    // they were, for a missing file (setting `missing`, when given) and after
+    // a message for a file that cannot be read or is damaged.
+    bool readCategoryFile(const FolderItem& file, bool* missing);
     std::vector<foodItemPtr>* listFor(const std::string& whichDB, int32_t*& count);
     foodLogDay* dayAt(int32_t day, int32_t month);
 };

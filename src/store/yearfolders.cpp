@@ -1,5 +1,8 @@
 #include "store/yearfolders.h"
 
+#include <QDir>
+#include <algorithm>
+
 #include "platform/core/text.h"
 #include "store/userdata.h"
 
@@ -48,6 +51,24 @@ bool Scan(const FolderItemPtr& userFolder, std::shared_ptr<logFileFolderData>& l
     }
     list = std::move(found);
     return true;
+}
+
+std::vector<int32_t> Years(const FolderItem& userFolder)
+{
+    std::vector<int32_t> years;
+    // Links and whatever else has a year's name are listed too.
+    const QStringList names =
+        QDir(userFolder.NativePath()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const std::string text = name.toStdString();
+        if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const int32_t year = std::stoi(text);
+        if (year > 1900 && year < 2900 && Str(year) == text)
+            years.push_back(year);
+    }
+    std::sort(years.begin(), years.end());
+    return years;
 }
 
 namespace {

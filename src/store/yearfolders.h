@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 #include "common/logfilefolderdata.h"
 #include "platform/core/folderitem.h"
 
@@ -23,6 +24,12 @@ int32_t FoodLogMonthOf(const std::string& fileName);
 // kept damaged copies) and folders inside a year folder are passed over.
 // False, with `list` as it was, when `userFolder` is not a folder.
 bool Scan(const FolderItemPtr& userFolder, std::shared_ptr<logFileFolderData>& list);
+
+// The years of the year folders directly in `userFolder`: each entry named as
+// the program names a year folder (the year in plain decimal, above 1900 and
+// below 2900), in order, whatever stands under that name (its reader says
+// what it finds there). Empty when `userFolder` cannot be listed.
+std::vector<int32_t> Years(const FolderItem& userFolder);
 
 // Replaces the month given by entry n (1..logFileCount) of `list` in `store`
 // with the entry's file, once the whole file was read. False, with the store

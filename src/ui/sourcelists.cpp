@@ -1,6 +1,7 @@
 #include "ui/sourcelists.h"
 
 #include <algorithm>
+#include "common/categories.h"
 #include "common/globals.h"
 #include "ui/selone.h"
 #include "platform/core/text.h"
@@ -28,18 +29,12 @@ FoodList StoreList(const std::string& which)
     return {};
 }
 
-std::string CategoryName(int32_t id)
-{
-    const auto& names = Globals::gCategory;
-    return id >= 0 && id < static_cast<int32_t>(names.size()) ? names[id] : std::string();
-}
-
 void FillCategoryPopUp(PopupMenu& typToShow)
 {
     typToShow.DeleteAllRows();
     const auto& order = Globals::gCatOrder;
     for (int i = 0; i < Globals::gCategoryCount && i < static_cast<int>(order.size()); ++i)
-        typToShow.AddRow(CategoryName(order[i]));
+        typToShow.AddRow(Categories::NameOf(order[i]));
 }
 
 bool CategoryShown(const PopupMenu& typToShow, int32_t& id)
@@ -54,7 +49,7 @@ bool CategoryShown(const PopupMenu& typToShow, int32_t& id)
 std::string CategoryNameShown(const PopupMenu& typToShow)
 {
     int32_t id = 0;
-    return CategoryShown(typToShow, id) ? CategoryName(id) : std::string();
+    return CategoryShown(typToShow, id) ? Categories::NameOf(id) : std::string();
 }
 
 void SetUpColumns(selOne& list, const std::string& heading)

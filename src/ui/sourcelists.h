@@ -27,8 +27,6 @@ struct FoodList {
 // The current user's list of that key ("base", "favorites").
 FoodList StoreList(const std::string& which);
 
-// The name of a category id, "" for an id with no name.
-std::string CategoryName(int32_t id);
 // Empties the pop-up and adds the category names in display order; no row chosen.
 void FillCategoryPopUp(PopupMenu& typToShow);
 // The category id at the pop-up's chosen row; false when no row (or a row with

@@ -59,3 +59,40 @@ TEST(DayTotals, SkipsMissingEntriesAndEntriesBeyondTheCount)
     EXPECT_EQ(t.mealCalories[3], 0);
     EXPECT_DOUBLE_EQ(t.calories, 170);
 }
+
+// The shares of the day's calories: fat at 9 kcal a gram, protein at 4, the
+// rest carbohydrate; none without calories, shown as the daily log shows them.
+TEST(DayTotals, SharesOfTheCalories)
+{
+    const struct {
+        double calories, fat, protein;
+        std::optional<double> fatShare, proteinShare, carbShare;
+        const char *fatShown, *proteinShown, *carbShown;
+    } cases[] = {
+        {900, 20, 22.5, 20, 10, 70, "20", "10", "70"},
+        {1000, 199.5 / 9, 25, 19.95, 10, 70.05, "19.9", "10", "70.0"},
+        {100, 10, 5, 90, 20, -10, "90", "20", "-10"},   // more than the day holds
+        {0, 10, 5, std::nullopt, std::nullopt, std::nullopt, "0", "0", "0"},
+        {-50, 1, 2, std::nullopt, std::nullopt, std::nullopt, "0", "0", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.calories);
+        DayTotals t;
+        t.calories = c.calories;
+        t.fat = c.fat;
+        t.protein = c.protein;
+        const std::pair<CalorieSource, std::optional<double>> shares[] = {
+            {CalorieSource::Fat, c.fatShare}, {CalorieSource::Protein, c.proteinShare},
+            {CalorieSource::Carbs, c.carbShare}};
+        for (const auto& [source, want] : shares) {
+            const std::optional<double> got = calorieShare(t, source);
+            ASSERT_EQ(got.has_value(), want.has_value());
+            if (want) {
+                EXPECT_NEAR(*got, *want, 1e-9);
+            }
+        }
+        EXPECT_EQ(shownShare(t, CalorieSource::Fat), c.fatShown);
+        EXPECT_EQ(shownShare(t, CalorieSource::Protein), c.proteinShown);
+        EXPECT_EQ(shownShare(t, CalorieSource::Carbs), c.carbShown);
+    }
+}

@@ -18,6 +18,8 @@
 #include "platform/core/atomicsave.h"
 #include <functional>
 #include <fcntl.h>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -145,6 +147,63 @@ TEST_F(Folder, LinksAreNeitherReadNorWrittenThrough)
     QFile f(outside.path() + "/secret");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "outside");
+}
+
+// What a reader is told of a file it gets nothing from: why, in words or in
+// the system's.
+TEST_F(Folder, AFileNotReadSaysWhy)
+{
+    makeFile("big", "0123456789");
+    ASSERT_TRUE(QDir().mkdir(tmp.path() + "/folder"));
+    ASSERT_TRUE(QFile::link(tmp.path() + "/big", tmp.path() + "/link"));
+    const struct {
+        const char* name;
+        uint64_t maxSize;
+        std::string why;
+    } cases[] = {
+        {"link", 100, "it is a link, and links are never followed"},
+        {"folder", 100, "it is not a regular file"},
+        {"missing", 100, std::strerror(ENOENT)},
+        {"big", 9, "it is larger than a file of its kind can be"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        EXPECT_EQ(dir->Child(c.name)->OpenAsBinaryFile(false, c.maxSize, nullptr, &why), nullptr);
+        EXPECT_EQ(why, c.why);
+    }
+    std::string why;
+    EXPECT_NE(dir->Child("big")->OpenAsBinaryFile(false, 10, nullptr, &why), nullptr);
+}
+
+// The folder a reader follows is never made: a missing one, or a link that
+// leads nowhere, is said and stays missing; a link to a folder leads to it.
+TEST_F(Folder, AFollowedFolderIsNeverMade)
+{
+    QTemporaryDir elsewhere;
+    makeFile("file");
+    ASSERT_TRUE(QFile::link(elsewhere.path(), tmp.path() + "/moved"));
+    ASSERT_TRUE(QFile::link(elsewhere.path() + "/gone", tmp.path() + "/nowhere"));
+    const struct {
+        const char* name;
+        std::string problem;
+    } cases[] = {
+        {"missing", "it does not exist"},
+        {"nowhere", "it is a link that leads nowhere"},
+        {"file", "it is not a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string problem;
+        EXPECT_EQ(dir->Child(c.name)->FollowedFolder(problem), nullptr);
+        EXPECT_EQ(problem, c.problem);
+    }
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/missing"));
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.path() + "/gone"));
+    std::string problem;
+    const FolderItemPtr followed = dir->Child("moved")->FollowedFolder(problem);
+    ASSERT_NE(followed, nullptr) << problem;
+    EXPECT_EQ(followed->NativePath(), QFileInfo(elsewhere.path()).canonicalFilePath());
 }
 
 TEST(SpecialFolder, DefaultsAndOverrides)

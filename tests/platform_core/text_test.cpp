@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
+#include <cstring>
+#include <random>
+#include <vector>
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -32,6 +36,38 @@ TEST(Str, DoublesAsPlainDecimal)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Str(c.v), c.want) << c.want;
+}
+
+// Every double gives the digits of its value rounded to 15 significant ones,
+// whichever way they are found: the typed and summed values the program
+// shows most, and doubles of every kind.
+TEST(Str, FifteenSignificantDigitsOfAnyValue)
+{
+    std::mt19937_64 random(20101);
+    std::vector<double> values;
+    for (int i = 0; i < 100000; ++i) {
+        const double typed = static_cast<double>(random() % 2000000) / std::pow(10.0, static_cast<int>(random() % 7));
+        values.push_back(typed);
+        values.push_back(typed * 1.5 + 0.1 * static_cast<double>(random() % 10));
+        values.push_back(typed / 3);
+        double any;
+        do {
+            const uint64_t bits = random();
+            std::memcpy(&any, &bits, sizeof any);
+        } while (!std::isfinite(any) || std::fabs(any) < 1e-9 || std::fabs(any) > 1e300);
+        values.push_back(any);
+    }
+    for (const double v : values) {
+        char rounded[64];
+        const char* end = std::to_chars(rounded, rounded + sizeof rounded, v, std::chars_format::scientific, 14).ptr;
+        double want = 0, got = 0;
+        std::from_chars(rounded, end, want);
+        const std::string text = Str(v);
+        ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), got).ec, std::errc()) << text;
+        // Two decimals of 15 digits are never the same double.
+        ASSERT_EQ(got, want) << text << " for " << rounded;
+        ASSERT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+    }
 }
 
 TEST(Str, Integers)
@@ -135,6 +171,23 @@ TEST(ToDisplay, Utf8AndLineBreaks)
     EXPECT_EQ(ToDisplay("\xC0\xAF"), QString::fromUtf8("¿Ø"));
     EXPECT_EQ(ToDisplay("\xED\xA0\x80").size(), 3);
     EXPECT_EQ(ToDisplay(std::string("a\0b", 3)).size(), 3);
+}
+
+// The display text as UTF-8 without a QString is byte for byte ToDisplay's.
+TEST(ToDisplayUtf8, IsToDisplaysText)
+{
+    std::string everyByte;
+    for (int b = 1; b < 256; ++b)
+        everyByte += static_cast<char>(b);
+    const std::string cases[] = {
+        "", "plain", "caf\xC3\xA9", "caf\x8E", "a\rb\r\nc\n\r", "\r\r\n\n", "\xC0\xAF", "\xED\xA0\x80",
+        "\xF0\x9F\x8D\x8E apple", "\xF4\x90\x80\x80", std::string("a\0b", 3), "caf\xC3", everyByte,
+        std::string(255, '\x8E'),
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(ToDisplayUtf8(bytes), ToDisplay(bytes).toUtf8().toStdString());
+    }
 }
 
 TEST(FromTyped, Utf8WithCarriageReturns)

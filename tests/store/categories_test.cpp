@@ -30,6 +30,30 @@ TEST_F(CategoryTest, MissingFileGivesTheBuiltInCategoriesSaved)
     EXPECT_TRUE(rec->messages.empty());
 }
 
+// The read that never writes: a missing file gives the built-in categories,
+// and there is still no file.
+TEST_F(CategoryTest, LoadingMakesNoFile)
+{
+    setCategories({"other"}, {0});
+    ASSERT_TRUE(store->loadCategories());
+    EXPECT_TRUE(store->categoriesLoaded);
+    EXPECT_EQ(Globals::gCategoryCount, 25);
+    EXPECT_EQ(Globals::gCategory[Globals::gCatOrder[0]], "Baked Sweets");
+    EXPECT_FALSE(Globals::gUserCategoriesF->Exists());
+    EXPECT_TRUE(rec->messages.empty());
+    // A file there is read as readCategories reads it.
+    setCategories({"Caf\xe9", "Drinks"}, {1, 0});
+    ASSERT_TRUE(store->saveCategories());
+    setCategories({"other"}, {0});
+    ASSERT_TRUE(store->loadCategories());
+    EXPECT_EQ(Globals::gCategory[Globals::gCatOrder[0]], "Drinks");
+    writeBytes(Globals::gUserCategoriesF, bytes({0, 1}));
+    EXPECT_FALSE(store->loadCategories());
+    EXPECT_FALSE(store->categoriesLoaded);
+    expectOneMessageNaming(Globals::gUserCategoriesF);
+    EXPECT_EQ(Globals::gCategory[Globals::gCatOrder[0]], "Drinks");
+}
+
 TEST_F(CategoryTest, RoundTripKeepsNamesBytesAndOrder)
 {
     setCategories({"Caf\xe9", "", std::string(255, 'n'), "Drinks"}, {3, 0, 2, 1});

@@ -175,6 +175,9 @@ TEST_P(DamagedFileTest, LinkInTheFilesPlaceIsNotFollowed)
     store->init();
     f.setSentinel(*store);
     EXPECT_FALSE(f.read(*store));
+    ASSERT_FALSE(rec->messages.empty());
+    EXPECT_NE(rec->messages[0].find("could not be read: it is a link, and links are never followed."),
+              std::string::npos) << rec->messages[0];
     expectOneMessageNaming(f.file());
     EXPECT_TRUE(f.sentinelKept(*store));
 

@@ -200,6 +200,38 @@ TEST_F(WeightTest, YearSwitchesMoveOneLogEach)
     EXPECT_EQ(rec->messages, std::vector<std::string>{"no file object found"});
 }
 
+// A reader's year: both logs point at a year folder, each month is missing
+// until its file is read, and nothing is made, not even for a year without
+// a folder.
+TEST_F(WeightTest, PointingAtAYearMakesNothing)
+{
+    store->addFoodLogItem(food("A"), "morning", 1, 3);
+    weights(3)[1] = 170;
+    ASSERT_TRUE(store->saveFoodLogMonth(3));
+    ASSERT_TRUE(store->saveWtLogMonth(3));
+    const FolderItemPtr year2010 = Globals::gYearFolder, year2011 = Globals::gUserFolder->Child("2011");
+
+    store->pointAtYear(year2011);
+    for (int m = 1; m <= 12; ++m) {
+        EXPECT_TRUE(store->readFoodLogMonth(m));
+        EXPECT_TRUE(store->readWtLogMonth(m));
+        EXPECT_FALSE(store->foodLog[m]);
+        EXPECT_FALSE(store->WtLog[m]);
+    }
+    EXPECT_FALSE(year2011->Exists());
+    EXPECT_EQ(path(Globals::gUserMonthlyWtLog[5]), path(year2011) + "/wtLog5");
+
+    store->pointAtYear(year2010);
+    EXPECT_FALSE(store->foodLog[3]);
+    ASSERT_TRUE(store->readFoodLogMonth(3));
+    ASSERT_TRUE(store->readWtLogMonth(3));
+    ASSERT_TRUE(store->readFoodLogMonth(4));
+    EXPECT_EQ(store->foodLog[3]->theDay[1]->morningCount, 1);
+    EXPECT_EQ(weights(3)[1], 170);
+    EXPECT_FALSE(store->foodLog[4]);
+    EXPECT_TRUE(rec->messages.empty());
+}
+
 // A year folder that cannot be used is never entered. The switch to that year
 // names it and says why; until the next switch every save of either log says
 // the same once, and reads say nothing more.

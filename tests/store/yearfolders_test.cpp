@@ -1,6 +1,7 @@
 // The list of a user's food-log month files, and the quiet read and rewrite of
 // one listed file through a store of its own.
 #include "store/yearfolders.h"
+#include "store/storefile.h"
 #include "store_fixture.h"
 
 #include <functional>
@@ -53,6 +54,51 @@ protected:
         return day.snackCount > 0 ? std::string(day.snack[1]->name) : std::string();
     }
 };
+
+// The years of a user's folder: entries named as the program names a year
+// folder, whatever stands there (its reader says what it finds), in order.
+TEST_F(YearFoldersTest, YearsAreTheNamesOfYearFolders)
+{
+    for (const char* name : {"2010", "1901", "2899", "2011/foodLog1", "1999 copy/foodLog1", "02010/foodLog1",
+                             "1900/foodLog1", "2900/foodLog1", "20100/foodLog1", ".2012/foodLog1", "+2013/foodLog1"})
+        touch(QString(name).contains('/') ? name : QString(name) + "/wtLog1");
+    touch("2009");   // a file in a year's place
+    ASSERT_TRUE(QFile::link(userPath() + "/2010", userPath() + "/2008"));
+    EXPECT_EQ(YearFolders::Years(*Globals::gUserFolder),
+              (std::vector<int32_t>{1901, 2008, 2009, 2010, 2011, 2899}));
+    EXPECT_EQ(YearFolders::Years(*Globals::gUserFolder->Child("missing")), std::vector<int32_t>{});
+}
+
+// A reader's look for a folder makes nothing: none there is no refusal, and
+// what stands there that is no folder to read is refused, named, with why.
+TEST_F(YearFoldersTest, AReaderFindsAFolderWithoutMakingIt)
+{
+    touch("2010/foodLog1");
+    touch("2009");
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), userPath() + "/2008"));
+    const struct {
+        const char* name;
+        bool found;
+        std::string refusal;
+    } cases[] = {
+        {"2010", true, ""},
+        {"2011", false, ""},
+        {"2009", false, "cannot be used: something that is not a folder has its name."},
+        {"2008", false, "is a link to another place, and links are never followed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string refusal = "stale";
+        const FolderItemPtr folder = StoreFile::existingFolderIn(Globals::gUserFolder, c.name, refusal);
+        EXPECT_EQ(folder != nullptr, c.found);
+        const std::string said =
+            c.refusal.empty() ? "" : "The folder \"" + userPath().toStdString() + "/" + c.name + "\" " + c.refusal;
+        EXPECT_EQ(refusal, said);
+    }
+    EXPECT_FALSE(QFileInfo::exists(userPath() + "/2011"));
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
 
 TEST_F(YearFoldersTest, FoodLogMonthNames)
 {

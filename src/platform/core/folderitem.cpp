@@ -52,21 +52,35 @@ FileStamp stampOf(const struct stat& st)
             int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec};
 }
 
+// `why`, when given, gets why a file was not read, worded to follow "could not
+// be read: ".
 bool readWhole(const QString& path, bool writable, uint64_t maxSize, std::unique_ptr<char[]>* data, size_t* length,
-               FileStamp* stamp = nullptr)
+               FileStamp* stamp = nullptr, std::string* why = nullptr)
 {
+    const auto refuse = [why](std::string reason) {
+        if (why)
+            *why = std::move(reason);
+        return false;
+    };
+    const auto failed = [&refuse](int error) { return refuse(std::strerror(error)); };
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(),
                           (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == ELOOP)
+        return refuse("it is a link, and links are never followed");
     if (fd < 0)
-        return false;
+        return failed(errno);
     const struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxSize)
-        return false;
+    if (::fstat(fd, &st) != 0)
+        return failed(errno);
+    if (!S_ISREG(st.st_mode))
+        return refuse("it is not a regular file");
+    if (static_cast<uint64_t>(st.st_size) > maxSize)
+        return refuse("it is larger than a file of its kind can be");
     const auto size = static_cast<size_t>(st.st_size);
     // Straight into the buffer, which is not filled first.
     auto buffer = std::make_unique_for_overwrite<char[]>(size > 0 ? size : 1);
@@ -76,7 +90,7 @@ bool readWhole(const QString& path, bool writable, uint64_t maxSize, std::unique
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return false;
+            return failed(errno);
         if (n == 0)
             break;
         got += static_cast<size_t>(n);
@@ -263,12 +277,18 @@ int writeTrial(const QByteArray& folder)
 }
 }
 
-FolderItemPtr FolderItem::UsableFolder(std::string& problem) const
+namespace {
+// UsableFolder and FollowedFolder: `make` says whether a missing folder is made.
+FolderItemPtr usableFolder(const QString& given, bool make, std::string& problem)
 {
-    const QByteArray path = QFile::encodeName(path_);
+    const QByteArray path = QFile::encodeName(given);
     struct stat st {};
+    if (!make && ::lstat(path.constData(), &st) != 0) {
+        problem = errno == ENOENT ? std::string("it does not exist") : because("it cannot be looked at", errno);
+        return nullptr;
+    }
     // Another copy started at the same instant may make it first.
-    if (::lstat(path.constData(), &st) != 0 &&
+    if (make && ::lstat(path.constData(), &st) != 0 &&
         (errno != ENOENT || ((errno = makeFolder(path)) != 0 && errno != EEXIST) ||
          ::lstat(path.constData(), &st) != 0)) {
         problem = because("it could not be made", errno);
@@ -305,6 +325,10 @@ FolderItemPtr FolderItem::UsableFolder(std::string& problem) const
     }
     return std::make_shared<FolderItem>(QFile::decodeName(real));
 }
+}
+
+FolderItemPtr FolderItem::UsableFolder(std::string& problem) const { return usableFolder(path_, true, problem); }
+FolderItemPtr FolderItem::FollowedFolder(std::string& problem) const { return usableFolder(path_, false, problem); }
 
 void FolderItem::RefuseUnnamedFiles(bool refuse) { unnamedFilesRefused = refuse; }
 
@@ -397,13 +421,14 @@ bool FolderItem::Stamp(FileStamp& stamp) const
     return true;
 }
 
-std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable, uint64_t maxSize, FileStamp* stamp) const
+std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable, uint64_t maxSize, FileStamp* stamp,
+                                                           std::string* why) const
 {
     // The whole file is read at once. Data files are never links: one found in
     // a file's place is not followed.
     std::unique_ptr<char[]> data;
     size_t length = 0;
-    if (!readWhole(path_, writable, maxSize, &data, &length, stamp))
+    if (!readWhole(path_, writable, maxSize, &data, &length, stamp, why))
         return nullptr;
     return BinaryStream::forReading(std::move(data), length);
 }

@@ -48,6 +48,8 @@ public:
     // nullptr, with what is wrong in `problem`, for anything that is no
     // usable folder: one that cannot be read or entered.
     FolderItemPtr UsableFolder(std::string& problem) const;
+    // The same, for a reader that makes nothing: a missing folder is a problem.
+    FolderItemPtr FollowedFolder(std::string& problem) const;
     // Whether a file can be made in this folder, tried for real (leaving
     // nothing); false, with why not in `problem`, where it cannot.
     bool CanMakeFilesIn(std::string& problem) const;
@@ -71,9 +73,10 @@ public:
     std::unique_ptr<BinaryStream> CreateBinaryFile(const std::string& fileType, std::string* refusal = nullptr) const;
     // Also nullptr for anything but a regular file (never blocks on a FIFO) and
     // for a file larger than maxSize.
-    // `stamp`, when given, receives the state of the file that was read.
+    // `stamp`, when given, receives the state of the file that was read;
+    // `why`, when given, why nothing was read (the system's reason where it gave one).
     std::unique_ptr<BinaryStream> OpenAsBinaryFile(bool writable = false, uint64_t maxSize = UINT64_MAX,
-                                                   FileStamp* stamp = nullptr) const;
+                                                   FileStamp* stamp = nullptr, std::string* why = nullptr) const;
     // The file's state now; false for anything but a regular file (a link included).
     bool Stamp(FileStamp& stamp) const;
 

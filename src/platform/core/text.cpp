@@ -17,9 +17,16 @@ std::string Str(double v)
     if (!std::isfinite(v) || std::fabs(v) < 1e-9)
         return "0";
     // 15 significant digits in scientific form (to_chars is locale-free), then
-    // laid out as plain decimal. Built in place: totals are shown often.
+    // laid out as plain decimal. Built in place: totals are shown often, and
+    // tables of them written. Most values (whole numbers, values typed with a
+    // few decimals, sums of them) are told exactly by at most 15 digits: their
+    // shortest form, far quicker to find, then has the same digits, since a
+    // double's rounding error is under half a unit of the 15th digit.
     char sci[64];
-    const char* end = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 14).ptr;
+    const double a = std::fabs(v);
+    const char* end = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific).ptr;
+    if (std::find(static_cast<const char*>(sci), end, 'e') - sci > 16)   // "d." and more than 14 digits
+        end = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 14).ptr;
     const char* e = std::find(static_cast<const char*>(sci), end, 'e');
     int exp10 = 0;
     std::from_chars(e + 1 + (e + 1 < end && e[1] == '+' ? 1 : 0), end, exp10);
@@ -165,7 +172,7 @@ std::string Chr(int code)
 
 namespace {
 // Length of the valid UTF-8 sequence at s[i] and its code point; 0 when invalid.
-size_t utf8At(const std::string& s, size_t i, uint32_t* cp)
+size_t utf8At(std::string_view s, size_t i, uint32_t* cp)
 {
     const auto b0 = static_cast<unsigned char>(s[i]);
     size_t len;
@@ -191,7 +198,7 @@ size_t utf8At(const std::string& s, size_t i, uint32_t* cp)
     return len;
 }
 
-bool isValidUtf8(const std::string& s)
+bool isValidUtf8(std::string_view s)
 {
     uint32_t cp;
     for (size_t i = 0; i < s.size();) {
@@ -262,6 +269,26 @@ QString ToDisplay(const std::string& bytes)
     if (bytes.find('\r') != std::string::npos) {
         out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    return out;
+}
+
+std::string ToDisplayUtf8(std::string_view bytes)
+{
+    std::string out;
+    const bool utf8 = isValidUtf8(bytes);
+    out.reserve(utf8 ? bytes.size() : 2 * bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r') {
+            out += '\n';
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+        } else if (utf8 || static_cast<unsigned char>(c) < 0x80) {
+            out += c;
+        } else {
+            out += Chr(kMacRoman[static_cast<unsigned char>(c) - 0x80]);
+        }
     }
     return out;
 }

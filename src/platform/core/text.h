@@ -3,6 +3,7 @@
 // QString appears only at the display boundary.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <QString>
 
@@ -29,6 +30,9 @@ bool IsValidUtf8(const std::string& bytes);
 QString ToDisplay(const std::string& bytes);
 // The same decoding without the line-break change (names, paths).
 QString DecodeBytes(const std::string& bytes);
+// ToDisplay's text as UTF-8, for texts written out of the program; made
+// without a QString, byte for byte what ToDisplay(bytes).toUtf8() gives.
+std::string ToDisplayUtf8(std::string_view bytes);
 // Typed text -> stored bytes: UTF-8, line feeds become carriage returns.
 std::string FromTyped(const QString& text);
 // Where each letter (a base with its accents, a surrogate pair) of a shown

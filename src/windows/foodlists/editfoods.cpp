@@ -39,7 +39,7 @@ void editFoods::init(const std::string& whichDB, int32_t index)
         {u.proteinEF, f.protienGrams},  {u.sugarEF, f.sugarGrams}, {u.carbsEF, f.carbGrams},
     };
     for (const auto& [field, value] : shown)
-        field->SetText(Globals::fixDecPlaceStr(Str(value)));
+        field->SetText(Globals::oneDecimal(value));
     // The last display position that holds the item's category, else the first.
     int row = 0;
     for (int p = 0; p < Globals::gCategoryCount && p < static_cast<int>(Globals::gCatOrder.size()); ++p)

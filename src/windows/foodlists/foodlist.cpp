@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include "app/menu.h"
 #include "common/foodlistrules.h"
+#include "common/categories.h"
 #include "common/globals.h"
 #include "common/helpers.h"
 #include "ui/message.h"
@@ -33,7 +34,6 @@ void setIcon(QToolButton* button, const PicturePtr& picture)
         button->setIcon(picture->Icon());
 }
 
-std::string oneDecimal(double v) { return Globals::fixDecPlaceStr(Str(v)); }
 }
 
 foodList::foodList() : ui(std::make_unique<Ui::foodList>())
@@ -300,12 +300,12 @@ void foodList::displayFoodItem(int32_t index, const std::string& which)
     const foodItemPtr item = Globals::gCurrentData->copyItem(*entry);
     Ui::displayFoodItem& v = *view->ui;
     ShowFittedName(v.foodNameST, {}, item->name);
-    SetLabelText(v.caloriesST, oneDecimal(item->kiloCalories));
-    SetLabelText(v.fatST, oneDecimal(item->fatGrams));
-    SetLabelText(v.fiberST, oneDecimal(item->fiberGrams));
-    SetLabelText(v.proteinST, oneDecimal(item->protienGrams));
-    SetLabelText(v.sugarST, oneDecimal(item->sugarGrams));
-    SetLabelText(v.carbsST, oneDecimal(item->carbGrams));
-    ShowFittedName(v.foodTypST, {}, SourceLists::CategoryName(item->foodTypIndex));
+    SetLabelText(v.caloriesST, Globals::oneDecimal(item->kiloCalories));
+    SetLabelText(v.fatST, Globals::oneDecimal(item->fatGrams));
+    SetLabelText(v.fiberST, Globals::oneDecimal(item->fiberGrams));
+    SetLabelText(v.proteinST, Globals::oneDecimal(item->protienGrams));
+    SetLabelText(v.sugarST, Globals::oneDecimal(item->sugarGrams));
+    SetLabelText(v.carbsST, Globals::oneDecimal(item->carbGrams));
+    ShowFittedName(v.foodTypST, {}, Categories::NameOf(item->foodTypIndex));
     SetLabelText(v.servSizeST, servingsMath::servingSizeText(*item));
 }

@@ -119,7 +119,7 @@ void Layout::draw()
     g_.SetBold(true);
     keepRoom(1);
     text("Daily Totals", x2_, y_);
-    text(Globals::fixDecPlaceStr(Str(c_.totCals)), x3_, y_);
+    text(Globals::oneDecimal(c_.totCals), x3_, y_);
     g_.SetBold(false);
 
     nutrients();
@@ -155,14 +155,14 @@ void Layout::meals()
                 keepRoom(1);
                 text(fitToWidth(g_, item->name, nameWidth), x1_, y_);
                 text(fitToWidth(g_, dayLogServingsText(*item), servingsWidth), x2_, y_);
-                text(Globals::fixDecPlaceStr(Str(item->kiloCalories)), x3_, y_);
+                text(Globals::oneDecimal(item->kiloCalories), x3_, y_);
             }
             if (k == n) {
                 g_.SetBold(true);
                 advance();
                 keepRoom(1);
                 text(meal.totals, x2_, y_);
-                text(Globals::fixDecPlaceStr(Str(totals.mealCalories[m])), x3_, y_);
+                text(Globals::oneDecimal(totals.mealCalories[m]), x3_, y_);
             }
             g_.SetBold(false);
             advance();

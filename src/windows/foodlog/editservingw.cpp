@@ -27,7 +27,6 @@ foodItemPtr entryOf(int32_t index, const std::string& meal)
     return entries ? entries->at(index) : nullptr;
 }
 
-std::string oneDecimal(double v) { return Globals::fixDecPlaceStr(Str(v)); }
 }
 
 editServingW::editServingW() : ui(std::make_unique<Ui::editServingW>())
@@ -99,12 +98,12 @@ void editServingW::rePopulateTxtFields()
 {
     const foodItem& item = *tempItem;
     ShowFittedName(ui->foodNameST, {}, item.name);
-    SetLabelText(ui->caloriesST, oneDecimal(item.kiloCalories));
-    SetLabelText(ui->fatST, oneDecimal(item.fatGrams));
-    SetLabelText(ui->fiberST, oneDecimal(item.fiberGrams));
-    SetLabelText(ui->proteinST, oneDecimal(item.protienGrams));
-    SetLabelText(ui->sugarST, oneDecimal(item.sugarGrams));
-    SetLabelText(ui->carbsST, oneDecimal(item.carbGrams));
+    SetLabelText(ui->caloriesST, Globals::oneDecimal(item.kiloCalories));
+    SetLabelText(ui->fatST, Globals::oneDecimal(item.fatGrams));
+    SetLabelText(ui->fiberST, Globals::oneDecimal(item.fiberGrams));
+    SetLabelText(ui->proteinST, Globals::oneDecimal(item.protienGrams));
+    SetLabelText(ui->sugarST, Globals::oneDecimal(item.sugarGrams));
+    SetLabelText(ui->carbsST, Globals::oneDecimal(item.carbGrams));
     const auto& names = Globals::gCategory;
     const int32_t id = item.foodTypIndex;
     ShowFittedName(ui->foodTypST, {}, id >= 0 && id < static_cast<int32_t>(names.size()) ? names[id] : std::string());

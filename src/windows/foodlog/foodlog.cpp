@@ -31,7 +31,6 @@ void showRated(QLabel* label, const foodLog::Rated& r)
     SetLabelText(label, r.text);
 }
 
-std::string oneDecimal(double v) { return Globals::fixDecPlaceStr(Str(v)); }
 }
 
 foodLog::foodLog(bool visibleWhenMade) : DayLogWindow(std::make_unique<Ui::foodLog>())
@@ -89,7 +88,7 @@ void foodLog::init(Window* caller)
 
 foodLog::Rated foodLog::rate(double value, double low, double high)
 {
-    Rated r{oneDecimal(value), kWithinColor};
+    Rated r{Globals::oneDecimal(value), kWithinColor};
     const double v = Val(r.text);
     if (v < low)
         r.color = kBelowColor;
@@ -98,25 +97,12 @@ foodLog::Rated foodLog::rate(double value, double low, double high)
     return r;
 }
 
-foodLog::Rated foodLog::carbShare(double cals, double fat, double protein)
+foodLog::Rated foodLog::shareRated(const DayTotals& totals, CalorieSource source, double low, double high)
 {
-    if (!(cals > 0))
+    const std::optional<double> share = calorieShare(totals, source);
+    if (!share)
         return {"0", 0x000000};
-    return rate(((cals - fat * 9) - protein * 4) / cals * 100, 45, 65);
-}
-
-foodLog::Rated foodLog::fatShare(double cals, double fat)
-{
-    if (!(cals > 0))
-        return {"0", 0x000000};
-    return rate((fat * 9) / cals * 100, 20, 35);
-}
-
-foodLog::Rated foodLog::protShare(double cals, double protein)
-{
-    if (!(cals > 0))
-        return {"0", 0x000000};
-    return rate((protein * 4) / cals * 100, 10, 35);
+    return rate(*share, low, high);
 }
 
 void foodLog::rePopulateDayLists()
@@ -134,15 +120,15 @@ void foodLog::rePopulateDayLists()
     fillMealLists();
     QLabel* calLabels[] = {ui->STMcals, ui->STMDcals, ui->STEvCals, ui->STSnCals};
 
-    SetLabelText(ui->totCalST, oneDecimal(totCals));
-    SetLabelText(ui->totCarbsST, oneDecimal(totCarbs));
-    showRated(ui->perCarbCalST, carbShare(totCals, totFat, totProtein));
-    SetLabelText(ui->totFatST, oneDecimal(totFat));
-    showRated(ui->perFatCalST, fatShare(totCals, totFat));
+    SetLabelText(ui->totCalST, Globals::oneDecimal(totCals));
+    SetLabelText(ui->totCarbsST, Globals::oneDecimal(totCarbs));
+    showRated(ui->perCarbCalST, shareRated(totals, CalorieSource::Carbs, 45, 65));
+    SetLabelText(ui->totFatST, Globals::oneDecimal(totFat));
+    showRated(ui->perFatCalST, shareRated(totals, CalorieSource::Fat, 20, 35));
     showRated(ui->totFiberST, rate(totFiber, 25, 38));
-    SetLabelText(ui->totProteinST, oneDecimal(totProtein));
-    showRated(ui->perProtCalST, protShare(totCals, totProtein));
-    SetLabelText(ui->totSugarST, oneDecimal(totSugar));
+    SetLabelText(ui->totProteinST, Globals::oneDecimal(totProtein));
+    showRated(ui->perProtCalST, shareRated(totals, CalorieSource::Protein, 10, 35));
+    SetLabelText(ui->totSugarST, Globals::oneDecimal(totSugar));
     for (int k = 0; k < foodLogDay::kMeals; ++k)
         SetLabelText(calLabels[k], totals.mealCalories[k] > 0 ? Str(totals.mealCalories[k]) : std::string());
 }

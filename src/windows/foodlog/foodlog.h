@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 #include <QPointer>
+#include "common/daytotals.h"
 #include "common/records.h"
 #include "platform/core/date.h"
 #include "windows/foodlog/daylogwindow.h"
@@ -74,10 +75,9 @@ public:
     // The one-decimal text of a value and its colour against [low, high]; the
     // rating reads the shown text back, so it follows what the user sees.
     static Rated rate(double value, double low, double high);
-    // The three shares of calories from the day's totals ("0" in black without calories).
-    static Rated carbShare(double cals, double fat, double protein);
-    static Rated fatShare(double cals, double fat);
-    static Rated protShare(double cals, double protein);
+    // A share of the day's calories rated against [low, high] ("0" in black
+    // without calories).
+    static Rated shareRated(const DayTotals& totals, CalorieSource source, double low, double high);
 
 protected:
     // A food of "Miscellaneous Calories" is logged under the name the user gives it.

@@ -51,7 +51,7 @@ void foodLogSml::rePopulateDayLists()
 {
     fillMealLists();
     totCals = dayTotals(FoodLogCommon::dayShown().get()).calories;
-    SetLabelText(ui->totCalST, Globals::fixDecPlaceStr(Str(totCals)));
+    SetLabelText(ui->totCalST, Globals::oneDecimal(totCals));
 }
 
 bool foodLogSml::Event_CancelClose(bool)

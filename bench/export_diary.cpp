@@ -1,0 +1,151 @@
+// kavora-export on a full diary of 1, 5 and 10 years (the year of
+// year_diary.h, copied into each year's folder): both tables, beside their
+// floor, the same month files (and, for the foods, the categories) read by the
+// store's readers alone, a month in memory at a time. The export may take at
+// most 1.5 times its floor, and grows with the years as the floor does.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <map>
+
+#include "bench_support.h"
+#include "export/diaryexport.h"
+#include "store/userdata.h"
+#include "store/yearfolders.h"
+#include "year_diary.h"
+
+namespace {
+
+using BenchSupport::YearDiary;
+using DiaryExport::Table;
+
+YearDiary& year()
+{
+    static YearDiary d(YearDiary::Logged::FromLists);
+    return d;
+}
+
+// A user whose folder holds the bench year `years` times (the years before
+// 2010 and 2010); made once.
+DiaryExport::Diary diaryOf(int years)
+{
+    static std::map<int, DiaryExport::Diary> made;
+    if (const auto found = made.find(years); found != made.end())
+        return found->second;
+    YearDiary& y = year();
+    const QString data = y.dir.path() + "/kavora Data";
+    const std::string user = "Years" + std::to_string(years);
+    const QString userPath = data + "/" + QString::fromStdString(user) + "'s Data";
+    const QString source = data + "/" + YearDiary::kUser + "'s Data";
+    QDir().mkpath(userPath);
+    QFile::copy(source + "/categoryNames", userPath + "/categoryNames");
+    for (int k = 0; k < years; ++k) {
+        const QString folder = userPath + "/" + QString::number(YearDiary::kYear - k);
+        QDir().mkpath(folder);
+        for (const QString& file : QDir(source + "/" + QString::number(YearDiary::kYear)).entryList(QDir::Files))
+            QFile::copy(source + "/" + QString::number(YearDiary::kYear) + "/" + file, folder + "/" + file);
+    }
+    const FolderItemPtr dataFolder = FolderItem::FromPath(data);
+    return made[years] = DiaryExport::Diary{dataFolder, user, dataFolder->Child(user + "'s Data")};
+}
+
+// The table, written where the person's table goes: out of the process.
+int64_t exportOnce(int years, Table table)
+{
+    static const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    int64_t bytes = 0;
+    CsvWriter csv([&bytes](std::string_view piece) {
+        bytes += static_cast<int64_t>(piece.size());
+        return ::write(devNull, piece.data(), piece.size()) == static_cast<ssize_t>(piece.size());
+    });
+    DiaryExport::writeTable(diaryOf(years), {table, std::nullopt, std::nullopt}, csv);
+    csv.finish();
+    return bytes;
+}
+
+// The floor: what the export reads, read by the store's readers alone, in a
+// fresh store as each export has.
+void readOnly(int years, Table table)
+{
+    const DiaryExport::Diary diary = diaryOf(years);
+    Globals::gUserFolder = diary.userFolder;
+    Globals::gUserCategoriesF = diary.userFolder->Child("categoryNames");
+    auto store = std::make_shared<userData>();
+    store->initForLoading();
+    Globals::gCurrentData = store;
+    if (table == Table::Foods)
+        store->loadCategories();
+    for (const int32_t y : YearFolders::Years(*diary.userFolder)) {
+        store->pointAtYear(diary.userFolder->Child(std::to_string(y)));
+        for (int32_t m = 1; m <= 12; ++m) {
+            const auto at = static_cast<size_t>(m);
+            store->readFoodLogMonth(m);
+            if (table == Table::Days)
+                store->readWtLogMonth(m);
+            benchmark::DoNotOptimize(store->foodLog[at].get());
+            store->foodLog[at] = nullptr;
+            store->WtLog[at] = nullptr;
+        }
+    }
+}
+
+void BM_ExportDays(benchmark::State& state)
+{
+    int64_t bytes = 0;
+    for (auto _ : state)
+        bytes = exportOnce(static_cast<int>(state.range(0)), Table::Days);
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ExportDays)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_ExportFoods(benchmark::State& state)
+{
+    int64_t bytes = 0;
+    for (auto _ : state)
+        bytes = exportOnce(static_cast<int>(state.range(0)), Table::Foods);
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ExportFoods)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_ReadersAlone(benchmark::State& state)
+{
+    for (auto _ : state)
+        readOnly(static_cast<int>(state.range(0)), Table::Days);
+}
+BENCHMARK(BM_ReadersAlone)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
+
+}
+
+int main(int argc, char** argv)
+{
+    const int rounds = BenchSupport::roundsArg(argc, argv);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    BenchSupport::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto& t = reporter.times;
+    for (const char* name : {"BM_ExportDays", "BM_ExportFoods", "BM_ReadersAlone"}) {
+        const auto one = t.find(std::string(name) + "/1"), five = t.find(std::string(name) + "/5"),
+                   ten = t.find(std::string(name) + "/10");
+        if (one != t.end() && five != t.end() && ten != t.end() && one->second > 0)
+            std::printf("%s: 5 years / 1 year %.2fx, 10 years / 1 year %.2fx (aim: 5x and 10x, linear)\n", name,
+                        five->second / one->second, ten->second / one->second);
+    }
+    // Paired rounds on ten years, so that load that comes and goes hits both alike.
+    for (const Table table : {Table::Days, Table::Foods}) {
+        const bool days = table == Table::Days;
+        const double ratio = BenchSupport::pairedRatio(
+            days ? "export of 10 years, daily table" : "export of 10 years, foods table",
+            [table] { exportOnce(10, table); },
+            days ? "store readers alone (food and weight months)" : "store readers alone (categories, food months)",
+            [table] { readOnly(10, table); }, {}, rounds);
+        std::printf("  (aim: at most 1.5x)\n");
+        benchmark::DoNotOptimize(ratio);
+    }
+    return 0;
+}

@@ -1,0 +1,128 @@
+// The preferences file "kavora2010_Prefs": five stored texts, the start-up
+// user, the personal quote and the three remark settings ("true"/"false").
+// The user list "userList": a 16-bit count, then that many names.
+#include "store/installation.h"
+
+#include <map>
+#include "platform/core/dialogs.h"
+#include "platform/core/text.h"
+#include "store/storefile.h"
+#include "store/userswitch.h"
+
+namespace Installation {
+
+namespace {
+const char* const kPrefsName = "kavora2010_Prefs";
+const char* const kUserListName = "userList";
+// The count is 16 bits: the largest count that reads back the same signed or not.
+constexpr int32_t kMaxUsers = 32767;
+
+// Two different names whose folders are the same (one spelled in Mac Roman,
+// one in UTF-8) would share one diary: only the first stays on the list. The
+// same name twice is one user and stays as the file has it.
+std::vector<std::string> dropSharedFolders(std::vector<std::string> names, const FolderItem& file)
+{
+    std::map<std::string, std::string> firstNameOf;   // folder -> the name that has it
+    std::vector<std::string> kept(1);
+    std::string dropped;
+    for (size_t i = 1; i < names.size(); ++i) {
+        const auto [first, isNew] = firstNameOf.emplace(UserSwitch::userFolderName(names[i]), names[i]);
+        if (isNew || first->second == names[i])
+            kept.push_back(std::move(names[i]));
+        else
+            dropped += (dropped.empty() ? " \"" : ", \"") + DecodeBytes(names[i]).toStdString() + "\"";
+    }
+    // One line: a reader that shows only a message's first line shows them all.
+    if (!dropped.empty())
+        MsgBox("The file \"" + file.NativePath().toStdString() +
+               "\" lists users who would share a folder with a user before them. "
+               "They were left off the list:" + dropped + ".");
+    return kept;
+}
+}
+
+FolderItemPtr namedDataFolder()
+{
+    const FolderItemPtr appFolder = SpecialFolder::ApplicationFolder();
+    return appFolder ? appFolder->Child(kDataFolderName) : nullptr;
+}
+
+FolderItemPtr prefsFile(bool makeFolder)
+{
+    const FolderItemPtr folder = SpecialFolder::Preferences();
+    if (makeFolder && folder && !folder->Exists())
+        folder->CreateAsFolder();
+    return folder ? folder->Child(kPrefsName) : nullptr;
+}
+
+Read readPrefs(const FolderItem& file, Prefs& prefs)
+{
+    if (!file.Exists())
+        return Read::Missing;
+    // Five texts of at most 256 bytes each.
+    const auto in = StoreFile::openForReading(file, StoreFile::maxFileSize(5 * 256, 0, 0));
+    if (!in)
+        return Read::Refused;
+    Prefs read;
+    for (std::string* f : {&read.startUser, &read.quote, &read.randomWisdom, &read.personalWisdom, &read.wisdom})
+        *f = in->ReadPString();
+    // Five whole texts, and a start-up user that can name a folder (or none).
+    // Bytes after the fifth are ignored, as the other readers ignore theirs.
+    if (in->Error() || (!read.startUser.empty() && !UserSwitch::isValidUserName(read.startUser))) {
+        StoreFile::reportBadFile(file);
+        return Read::Refused;
+    }
+    prefs = std::move(read);
+    return Read::Done;
+}
+
+bool writePrefs(const FolderItem& file, const Prefs& prefs)
+{
+    StoreFile::Writer w(file);
+    for (const std::string* f : {&prefs.startUser, &prefs.quote, &prefs.randomWisdom, &prefs.personalWisdom,
+                                 &prefs.wisdom})
+        w.writePString(*f);
+    return w.commit();
+}
+
+FolderItemPtr userListFile(const FolderItem& dataFolder)
+{
+    return dataFolder.Child(kUserListName);
+}
+
+Read readUserList(const FolderItem& file, std::vector<std::string>& names)
+{
+    if (!file.Exists())
+        return Read::Missing;
+    const auto in = StoreFile::openForReading(file, StoreFile::maxFileSize(2, kMaxUsers, 256));
+    if (!in)
+        return Read::Refused;
+    const int32_t count = in->ReadShort();
+    std::vector<std::string> read(1);
+    bool good = !in->Error() && StoreFile::countFits(*in, count, 1);
+    for (int32_t i = 1; good && i <= count; ++i) {
+        read.push_back(in->ReadPString());
+        good = !in->Error() && UserSwitch::isValidUserName(read.back());
+    }
+    if (!good || !in->EOF_()) {
+        StoreFile::reportBadFile(file);
+        return Read::Refused;
+    }
+    names = dropSharedFolders(std::move(read), file);
+    return Read::Done;
+}
+
+bool saveUserList(const FolderItem& file, const std::vector<std::string>& names, int32_t count)
+{
+    StoreFile::Writer w(file);
+    if (count < 0 || count > kMaxUsers || static_cast<size_t>(count) + 1 > names.size()) {
+        w.refuse("the list does not fit in the file");
+    } else {
+        w.writeShort(count);
+        for (int32_t i = 1; i <= count; ++i)
+            w.writePString(names[static_cast<size_t>(i)]);
+    }
+    return w.commit();
+}
+
+}

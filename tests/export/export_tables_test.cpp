@@ -1,0 +1,285 @@
+// What kavora-export writes: the daily table with the figures the daily log
+// window shows, the foods with every name and value as stored, which user and
+// which days, and the same bytes in every locale.
+#include "export_fixture.h"
+
+#include <QLabel>
+#include <clocale>
+#include <tuple>
+#include "platform/core/date.h"
+#include "platform/gui/labeltext.h"
+#include "ui_foodlog.h"
+#include "window_test_support.h"
+#include "windows/foodlog/foodlog.h"
+
+using namespace ExportTesting;
+using TestSupport::Food;
+
+namespace {
+
+const std::vector<std::string> kDaysHeader = {
+    "date", "calories", "fat (g)", "fiber (g)", "protein (g)", "sugar (g)", "carbohydrate (g)",
+    "calories from fat (%)", "calories from protein (%)", "calories from carbohydrate (%)", "weight (lb)"};
+const std::vector<std::string> kFoodsHeader = {
+    "date", "meal", "food", "category", "servings", "serving size", "measure",
+    "calories", "fat (g)", "fiber (g)", "protein (g)", "sugar (g)", "carbohydrate (g)"};
+
+foodItemPtr food(const std::string& name, double kcal, double fat, double fiber, double protein, double sugar,
+                 double carbs)
+{
+    return Food(name).kcal(kcal).fat(fat).fiber(fiber).protein(protein).sugar(sugar).carbs(carbs);
+}
+
+std::vector<std::string> column(const Rows& rows, size_t c)
+{
+    std::vector<std::string> out;
+    for (size_t r = 1; r < rows.size(); ++r)
+        out.push_back(rows[r].at(c));
+    return out;
+}
+
+class ExportTables : public ExportTest {
+protected:
+    void TearDown() override
+    {
+        TestSupport::tearDownWindows();
+        ExportTest::TearDown();
+    }
+
+    // What the daily log window shows of Ann's day, read from the diary on
+    // disk as the window's store reads it, in the daily table's columns.
+    std::vector<std::string> shownByTheWindow(const std::string& date)
+    {
+        const int y = std::stoi(date.substr(0, 4)), m = std::stoi(date.substr(5, 2)), d = std::stoi(date.substr(8, 2));
+        Globals::gCurrentDate = Date(y, m, d);
+        auto store = std::make_shared<userData>();
+        store->initForLoading();
+        Globals::gCurrentData = store;
+        store->pointAtYear(Globals::gUserFolder->Child(std::to_string(y)));
+        EXPECT_TRUE(store->readFoodLogMonth(m));
+        EXPECT_TRUE(store->readWtLogMonth(m));
+        if (!window) {
+            window = Window::MakeInto<foodLog>(App().foodLogW, false);
+            window->init(nullptr);
+        }
+        window->rePopulateDayLists();
+        const Ui::foodLog& ui = *window->ui;
+        std::vector<std::string> shown{date};
+        for (const QLabel* l : {ui.totCalST, ui.totFatST, ui.totFiberST, ui.totProteinST, ui.totSugarST, ui.totCarbsST,
+                                ui.perFatCalST, ui.perProtCalST, ui.perCarbCalST})
+            shown.push_back(LabelText(l));
+        const int32_t weight = store->WtLog[static_cast<size_t>(m)] ? store->WtLog[static_cast<size_t>(m)]->theDay[d] : 0;
+        shown.push_back(weight > 0 ? std::to_string(weight) : "");
+        return shown;
+    }
+
+    foodLog* window = nullptr;
+};
+
+}
+
+// One row per day with food or a weight, in date order across months and
+// years, each with exactly what the daily log window shows for that day.
+TEST_F(ExportTables, DaysAreWhatTheDailyLogWindowShows)
+{
+    listUsers({"Ann"});
+    openYear("Ann", 2009);
+    log(12, 31, "snack", food("Cake", 412.35, 19.96, 1.25, 6, 30.04, 52.7));
+    weigh(12, 30, 181);   // a weight alone
+    saveMonths({12});
+    openYear("Ann", 2010);
+    // Figures cut and rounded to one decimal, shares on and beside their bounds.
+    log(1, 2, "morning", food("Soup", 250.25, 0.1 + 0.2, 0, 0, 19.96, 0.27));
+    log(1, 2, "evening", food("Bread", 80, 1, 2, 3, 4, 12.34));
+    log(1, 2, "snack", food("Butter", 0.1 + 0.2, 0, 0, 0, 0.04, 0));
+    weigh(1, 2, 180);
+    log(1, 15, "midday", food("Fatty", 1000, 199.6 / 9, 24.95, 25, 0, 0));
+    log(2, 28, "midday", food("Protein bar", 100, 10, 0, 5, 0, 0));   // negative carbohydrates
+    log(3, 1, "morning", food("Water", 0, 0, 0, 0, 0, 0));           // food without calories
+    log(3, 1, "snack", food("Refund", -50, 1, 30, 2, 0, 0));
+    weigh(3, 31, 179);
+    saveMonths({1, 2, 3});
+
+    const Ending r = run({});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const Rows rows = readCsv(r.out);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], kDaysHeader);
+    EXPECT_EQ(column(rows, 0), (std::vector<std::string>{"2009-12-30", "2009-12-31", "2010-01-02", "2010-01-15",
+                                                         "2010-02-28", "2010-03-01", "2010-03-31"}));
+    for (size_t i = 1; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i][0]);
+        EXPECT_EQ(rows[i], shownByTheWindow(rows[i][0]));
+    }
+    // The window's own figures for one day, as a person reads them there.
+    EXPECT_EQ(rows[3], (std::vector<std::string>{"2010-01-02", "330.5", "1.3", "2", "3", "24", "12.6", "3.5", "3.6",
+                                                 "92.8", "180"}));
+    // The table is RFC 4180's: each record ends with CR LF.
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+              "date,calories,fat (g),fiber (g),protein (g),sugar (g),carbohydrate (g),calories from fat (%),"
+              "calories from protein (%),calories from carbohydrate (%),weight (lb)\r\n");
+    EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
+}
+
+// Every food eaten: names with commas, quotes, line breaks, accents, Mac Roman
+// bytes and the longest the program stores, each read back by a CSV reader as
+// the program shows it; the user's category names; the values as stored.
+TEST_F(ExportTables, FoodsKeepEveryNameAndValue)
+{
+    const std::string longUtf8 = std::string(253, 'x') + "\xC3\xA9";                 // 255 bytes, ends in é
+    const std::string longQuoted = std::string(127, '"') + std::string(128, ',');     // 255 bytes to quote
+    const std::string longMacRoman = std::string(254, '\x8E') + "!";                  // 255 Mac Roman é
+    const struct {
+        std::string stored, shown;
+    } names[] = {
+        {"Rice, brown", "Rice, brown"},
+        {"The \"best\" bagel", "The \"best\" bagel"},
+        {"Line one\rline two", "Line one\nline two"},
+        {"Windows\r\nbreak", "Windows\nbreak"},
+        {"Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e", "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e"},
+        {"Caf\x8E au lait", "Caf\xC3\xA9 au lait"},   // Mac Roman é
+        {" leading and trailing blanks ", " leading and trailing blanks "},
+        {"", ""},
+        {longUtf8, longUtf8},
+        {longQuoted, longQuoted},
+        {longMacRoman, DecodeBytes(longMacRoman).toStdString()},
+    };
+    listUsers({"Ann"});
+    openYear("Ann", 2010);
+    saveCategories({"Breads", "Fruits, fresh", "Caf\x8E \"menu\""});
+    const char* meals[] = {"snack", "evening", "midday", "morning"};
+    int k = 0;
+    for (const auto& n : names) {
+        log(4, 1 + k / 4, meals[k % 4],
+            Food(n.stored).kcal(250.25).fat(0.1 + 0.2).fiber(1e-12).protein(-5).sugar(123456789.125).carbs(1.0 / 3)
+                .servings(1.5 + k).size(k % 3, k % 2 ? 0.33 : 0, k % 2 ? "1/3" : "0").measure(k % 2 ? "cup" : "g, dry")
+                .category(k % 5));   // ids 3 and 4 name no category
+        ++k;
+    }
+    log(5, 9, "morning", Food("Plain").kcal(1).measure("item").servings(2));
+    // Foods alike in every number, told apart by a name, a measure or a category.
+    for (const auto& [name, measure, category] :
+         {std::tuple{"Twin", "cup", 0}, {"Twin", "cup", 0}, {"Twins", "cup", 0}, {"Twin", "oz", 0}, {"Twin", "cup", 1},
+          {"Twin", "cup", 0}})
+        log(5, 10, "snack", Food(name).kcal(80).fat(2).measure(measure).category(category));
+    saveMonths({4, 5});
+
+    const Ending r = run({"--foods"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Rows rows = readCsv(r.out);
+    ASSERT_EQ(rows.size(), 1 + std::size(names) + 1 + 6);
+    EXPECT_EQ(rows[0], kFoodsHeader);
+    const std::string categories[] = {"Breads", "Fruits, fresh", "Caf\xC3\xA9 \"menu\"", "", ""};
+    // By day, then by meal in the day's order, then in the meal's order.
+    std::vector<std::vector<std::string>> expected;
+    for (int day = 1; day <= 3; ++day)
+        for (const char* meal : {"morning", "midday", "evening", "snack"})
+            for (k = 0; k < static_cast<int>(std::size(names)); ++k) {
+                if (1 + k / 4 != day || meals[k % 4] != std::string(meal))
+                    continue;
+                const double size = k % 2 ? k % 3 + 0.33 : k % 3;
+                expected.push_back({"2010-04-0" + std::to_string(day), meal, names[k].shown, categories[k % 5],
+                                    Str(1.5 + k), Str(size), k % 2 ? "cup" : "g, dry", "250.25", "0.3", "0", "-5",
+                                    "123456789.125", "0.333333333333333"});
+            }
+    expected.push_back({"2010-05-09", "morning", "Plain", "Breads", "2", "0", "item", "1", "0", "0", "0", "0", "0"});
+    for (const auto& [name, measure, category] :
+         {std::tuple{"Twin", "cup", "Breads"}, {"Twin", "cup", "Breads"}, {"Twins", "cup", "Breads"},
+          {"Twin", "oz", "Breads"}, {"Twin", "cup", "Fruits, fresh"}, {"Twin", "cup", "Breads"}})
+        expected.push_back({"2010-05-10", "snack", name, category, "1", "0", measure, "80", "2", "0", "0", "0", "0"});
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i + 1], expected[i]);
+    }
+    // Quoted where needed, quotes doubled, the stored line break kept inside.
+    EXPECT_NE(r.out.find(",\"Rice, brown\","), std::string::npos);
+    EXPECT_NE(r.out.find(",\"The \"\"best\"\" bagel\","), std::string::npos);
+    EXPECT_NE(r.out.find(",\"Line one\nline two\","), std::string::npos);
+    EXPECT_NE(r.out.find(",Plain,Breads,2,0,item,1,0,0,0,0,0\r\n"), std::string::npos);
+}
+
+// The start-up user, else the only user; another by name, also when the list
+// spells it in Mac Roman; the days between two dates, both included, across
+// the years; the weights of a user without food.
+TEST_F(ExportTables, TheUserAndTheDaysAsked)
+{
+    for (const auto& [user, pounds] : {std::pair{std::string("Ann"), 120}, {std::string("Bob"), 200},
+                                        {std::string("Ren\x8E"), 150}}) {
+        for (int year : {2009, 2010, 2011}) {
+            openYear(user, year);
+            for (int m : {1, 12}) {
+                weigh(m, 31, pounds + m);
+                saveMonths({m});
+            }
+        }
+    }
+    const struct {
+        const char* name;
+        std::vector<std::string> users;   // on the list
+        std::string startUser;
+        QStringList args;
+        std::vector<std::string> dates;
+        int32_t pounds;   // of the user written, in January
+    } cases[] = {
+        {"the only user", {"Bob"}, "", {}, {"2009-01-31", "2009-12-31", "2010-01-31", "2010-12-31", "2011-01-31",
+                                            "2011-12-31"}, 201},
+        {"the start-up user", {"Ann", "Bob"}, "Bob", {"--from", "2010-12-31"}, {"2010-12-31", "2011-01-31",
+                                                                                 "2011-12-31"}, 201},
+        {"no list: the start-up user", {}, "Bob", {"--to", "2009-12-30"}, {"2009-01-31"}, 201},
+        {"a user by name", {"Ann", "Bob"}, "Bob", {"--user", "Ann", "--from", "2009-12-31", "--to", "2010-12-31"},
+         {"2009-12-31", "2010-01-31", "2010-12-31"}, 121},
+        {"a Mac Roman name as it is shown", {"Ann", "Ren\x8E"}, "", {"--user", "Ren\xC3\xA9", "--from", "2011-01-31",
+                                                                      "--to", "2011-01-31"}, {"2011-01-31"}, 151},
+        {"one day", {"Ann"}, "", {"--from", "2010-06-01", "--to", "2010-06-01"}, {}, 121},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dataPath() + "/userList");
+        if (!c.users.empty())
+            listUsers(c.users);
+        QFile::remove(prefsDir.path() + "/kavora2010_Prefs");
+        if (!c.startUser.empty())
+            setStartUser(c.startUser);
+        const Ending r = run(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Rows rows = readCsv(r.out);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(column(rows, 0), c.dates);
+        for (size_t i = 1; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i][1], "0");   // weights alone
+            if (rows[i][0].substr(5, 2) == "01") {
+                EXPECT_EQ(rows[i][10], std::to_string(c.pounds));
+            }
+        }
+    }
+}
+
+// Numbers are written with a point whatever the locale: the same bytes under
+// a decimal-comma locale as under C.
+TEST_F(ExportTables, TheSameBytesInEveryLocale)
+{
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = old ? old : "C";
+    const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    std::setlocale(LC_ALL, saved.c_str());
+    if (!german)
+        GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (scripts/deps.sh generates it)";
+    listUsers({"Ann"});
+    openYear("Ann", 2010);
+    log(3, 15, "morning", Food("Porridge").kcal(250.25).fat(3.5).fiber(4.75).protein(1.0 / 3).servings(1.5));
+    weigh(3, 15, 160);
+    saveMonths({3});
+    for (const QStringList& args : {QStringList{}, QStringList{"--foods"}}) {
+        QProcessEnvironment c, german;
+        c.insert("LC_ALL", "C.UTF-8");
+        german.insert("LC_ALL", "de_DE.UTF-8");
+        const Ending inC = run(args, c), inGerman = run(args, german);
+        EXPECT_EQ(inC.status, 0) << inC.err;
+        EXPECT_EQ(inGerman.status, 0) << inGerman.err;
+        EXPECT_EQ(inGerman.out, inC.out);
+        EXPECT_NE(inC.out.find(args.isEmpty() ? "2010-03-15,250.2,3.5,4.7,0.3," : ",1.5,0,,250.25,3.5,4.75,"),
+                  std::string::npos)
+            << inC.out;
+    }
+}
