@@ -124,28 +124,28 @@ int main(int argc, char** argv)
 {
     const int rounds = BenchSupport::roundsArg(argc, argv);
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    BenchSupport::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto& t = reporter.times;
-    for (const char* name : {"BM_ExportDays", "BM_ExportFoods", "BM_ReadersAlone"}) {
-        const auto one = t.find(std::string(name) + "/1"), five = t.find(std::string(name) + "/5"),
-                   ten = t.find(std::string(name) + "/10");
-        if (one != t.end() && five != t.end() && ten != t.end() && one->second > 0)
-            std::printf("%s: 5 years / 1 year %.2fx, 10 years / 1 year %.2fx (aim: 5x and 10x, linear)\n", name,
-                        five->second / one->second, ten->second / one->second);
-    }
-    // Paired rounds on ten years, so that load that comes and goes hits both alike.
+    const double ratio = BenchSupport::runForRatio(argc, argv, "BM_ExportDays/10", "BM_ReadersAlone/10");
+    if (ratio > 0)
+        std::printf("export of 10 years, daily table / store readers alone: %.2fx (aim: at most 1.5x)\n", ratio);
+    // Paired rounds, so that load that comes and goes hits both sides alike:
+    // each table of ten years beside its floor, then the growth with the years.
     for (const Table table : {Table::Days, Table::Foods}) {
         const bool days = table == Table::Days;
-        const double ratio = BenchSupport::pairedRatio(
-            days ? "export of 10 years, daily table" : "export of 10 years, foods table",
-            [table] { exportOnce(10, table); },
+        const char* name = days ? "daily table" : "foods table";
+        const std::string tenYears = std::string("export of 10 years, ") + name;
+        BenchSupport::pairedRatio(
+            tenYears.c_str(), [table] { exportOnce(10, table); },
             days ? "store readers alone (food and weight months)" : "store readers alone (categories, food months)",
             [table] { readOnly(10, table); }, {}, rounds);
         std::printf("  (aim: at most 1.5x)\n");
-        benchmark::DoNotOptimize(ratio);
+        for (const int years : {5, 10}) {
+            const std::string more = "export of " + std::to_string(years) + " years, " + name;
+            const std::string one = std::string("export of 1 year, ") + name;
+            BenchSupport::pairedRatio(
+                more.c_str(), [table, years] { exportOnce(years, table); }, one.c_str(),
+                [table] { exportOnce(1, table); }, {}, rounds);
+            std::printf("  (aim: about %dx, growing as the years)\n", years);
+        }
     }
     return 0;
 }

@@ -96,14 +96,14 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addVersionOption();
     if (!parser.parse(QCoreApplication::arguments()))
-        return refuse(parser.errorText().toStdString() + " (kavora-export --help lists the options)");
+        return refuse(parser.errorText().toStdString() + " kavora-export --help lists the options.");
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
     if (!parser.positionalArguments().isEmpty())
         return refuse("\"" + parser.positionalArguments().first().toStdString() +
-                      "\" is no option (kavora-export --help lists the options)");
+                      "\" is no option. kavora-export --help lists the options.");
 
     DiaryExport::Request request;
     request.table = parser.isSet(foods) ? DiaryExport::Table::Foods : DiaryExport::Table::Days;
@@ -114,11 +114,11 @@ int main(int argc, char** argv)
         *day = DiaryExport::parseDay(text);
         if (!*day)
             return refuse("--" + option->names().first().toStdString() + " \"" + text +
-                          "\" is not a date: write it as YYYY-MM-DD, e.g. 2010-03-15");
+                          "\" is not a date: write it as YYYY-MM-DD, as in 2010-03-15.");
     }
     if (request.from && request.to && *request.to < *request.from)
         return refuse("--from " + DiaryExport::isoDate(*request.from) + " is after --to " +
-                      DiaryExport::isoDate(*request.to) + ": no day lies between them");
+                      DiaryExport::isoDate(*request.to) + ": no day lies between them.");
 
     DiaryExport::Refusals refusals(say);
     std::string problem;
@@ -135,11 +135,11 @@ int main(int argc, char** argv)
         const std::string shown = "\"" + outputPath.toStdString() + "\"";
         if (inside(outputPath, QFileInfo(diary->dataFolder->NativePath()).canonicalFilePath()))
             return refuse("The output " + shown + " lies in the data folder, which kavora-export never writes: "
-                          "choose a file elsewhere");
+                          "choose a file elsewhere.");
         std::string why;
         file = AtomicSave::open(outputPath, &why);
         if (!file)
-            return refuse("The output " + shown + " could not be written: " + why);
+            return refuse("The output " + shown + " could not be written: " + why + ".");
     }
     CsvWriter csv([&](std::string_view piece) {
         return file ? file->write(piece.data(), piece.size()) : standardOutput.write(piece);
@@ -148,8 +148,8 @@ int main(int argc, char** argv)
     const bool written = csv.finish() && (!file || file->commit());
     if (!written && file)
         return refuse("The output \"" + outputPath.toStdString() + "\" could not be written: " + file->failure() +
-                      "; nothing was written");
+                      "; nothing was written.");
     if (!written)
-        return refuse("The standard output could not be written: " + standardOutput.failure());
+        return refuse("The standard output could not be written: " + standardOutput.failure() + ".");
     return refusals.count() > 0 ? kFilesLeftOut : kAllWritten;
 }

@@ -219,9 +219,9 @@ public:
         const Key key(item);
         const std::string_view name = item.name.view(), measure = item.measureTyp.view();
         // Two places for each food, so that two foods eaten by turns that
-        // fall on one place do not keep pushing each other out.
+        // fall on one place do not keep pushing each other out: a new food
+        // takes the first, whose food moves to the second.
         const size_t set = 2 * (key.hash(name.size()) >> (64 - kSetBits));
-        ++clock_;
         for (size_t w = set; w < set + 2; ++w) {
             if (places_[w] == kEmpty)
                 continue;
@@ -230,18 +230,20 @@ public:
             std::memcpy(&head, entry, sizeof head);
             const char* text = entry + sizeof head;
             if (head.key == key && head.nameSize == name.size() && head.measureSize == measure.size() &&
-                std::memcmp(text, name.data(), name.size()) == 0 &&
-                std::memcmp(text + name.size(), measure.data(), measure.size()) == 0) {
-                lastUsed_[w] = clock_;
+                sameBytes(text, name) && sameBytes(text + name.size(), measure))
                 return {text + name.size() + measure.size(), head.rowSize};
-            }
         }
-        const size_t w = set + (lastUsed_[set] <= lastUsed_[set + 1] ? 0 : 1);
-        lastUsed_[w] = clock_;
-        return add(w, key, item);
+        places_[set + 1] = places_[set];
+        return add(set, key, item);
     }
 
 private:
+    // An empty text may have no bytes at all to point at.
+    static bool sameBytes(const char* at, std::string_view text)
+    {
+        return text.empty() || std::memcmp(at, text.data(), text.size()) == 0;
+    }
+
     // The food's numbers as bits: the same bits give the same texts.
     struct Key {
         std::array<uint64_t, 10> bits{};
@@ -321,8 +323,6 @@ private:
     std::function<const std::string&(int32_t)> category_;
     std::string arena_;
     std::vector<uint32_t> places_ = std::vector<uint32_t>(size_t{2} << kSetBits, kEmpty);   // where in the arena
-    std::vector<uint64_t> lastUsed_ = std::vector<uint64_t>(size_t{2} << kSetBits, 0);
-    uint64_t clock_ = 0;
 };
 
 class TableWriter {

@@ -283,7 +283,7 @@ TEST_F(ExportRefusals, StandardOutputThatCannotBeWritten)
     const Ending r = run({"--user", "Ann"}, {}, QStringLiteral("/dev/full"));
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, std::string("kavora-export: The standard output could not be written: ") + std::strerror(ENOSPC) +
-                         "\n");
+                         ".\n");
 }
 
 // --help and --version answer on standard output and read nothing.
