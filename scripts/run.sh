@@ -10,8 +10,7 @@ case "$appdir" in
 esac
 # Only what the build and the program need: the tests' packages are test.sh's.
 "$here/scripts/deps.sh" --run
-cmake -S "$here" -B "$here/build/release" -DCMAKE_BUILD_TYPE=Release -DKAVORA_TESTS=OFF -DKAVORA_BENCH=OFF \
-      -DCMAKE_INSTALL_PREFIX="$appdir" >/dev/null
+cmake -S "$here" -B "$here/build/release" -DCMAKE_BUILD_TYPE=Release -DKAVORA_TESTS=OFF -DKAVORA_BENCH=OFF >/dev/null
 # Before the long build: whether the window system starts here, decided as
 # the program decides it (src/platform/core/qtstart.h), by a check that builds
 # in seconds. When it cannot, the check prints what the program would, its
@@ -21,6 +20,9 @@ advised=("$0")
 [ -z "${KAVORA_HOME:-}" ] || advised=("KAVORA_HOME=$KAVORA_HOME" "$0")
 "$here/build/release/tools/displaycheck" "${advised[@]}" || exit 1
 cmake --build "$here/build/release" -j"$(nproc)"
-cmake --install "$here/build/release" >/dev/null
+# The folder is given to the installation, not to the configuration: CMake
+# writes a configured one into its install script without escaping it, and a
+# '"' in it would lead elsewhere.
+cmake --install "$here/build/release" --prefix "$appdir" >/dev/null
 echo "Kavora is installed in $appdir"
 exec "$appdir/kavora"
