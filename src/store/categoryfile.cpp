@@ -33,21 +33,10 @@ bool userData::saveCategories()
     return true;
 }
 
-bool userData::readCategories()
+bool readCategoryFile(const FolderItem& file, Categories::Snapshot& read)
 {
-    const FolderItemPtr& file = Globals::gUserCategoriesF;
-    categoriesLoaded = false;
-    if (!file) {
-        MsgBox("no file found");
-        return false;
-    }
-    if (!file->Exists()) {
-        Globals::gSetCategories();
-        categoriesLoaded = true;
-        return saveCategories();
-    }
     // Each name at most 256 bytes with its length, each id 2.
-    auto in = StoreFile::openForReading(*file, StoreFile::maxFileSize(2, StoreFile::kMaxCount, 256 + 2));
+    auto in = StoreFile::openForReading(file, StoreFile::maxFileSize(2, StoreFile::kMaxCount, 256 + 2));
     if (!in)
         return false;
     // Each category takes at least a length byte and its two order bytes.
@@ -65,13 +54,33 @@ bool userData::readCategories()
         good = !in->Error() && Categories::IsCompleteOrder(order, n);
     }
     if (!good) {
-        StoreFile::reportBadFile(*file);
+        StoreFile::reportBadFile(file);
         return false;
     }
     in->Close();
-    Globals::gCategoryCount = n;
-    Globals::gCategory = std::move(names);
-    Globals::gCatOrder = std::move(order);
+    read = {n, std::move(names), std::move(order)};
+    return true;
+}
+
+bool userData::readCategories()
+{
+    const FolderItemPtr& file = Globals::gUserCategoriesF;
+    categoriesLoaded = false;
+    if (!file) {
+        MsgBox("no file found");
+        return false;
+    }
+    if (!file->Exists()) {
+        Globals::gSetCategories();
+        categoriesLoaded = true;
+        return saveCategories();
+    }
+    Categories::Snapshot read;
+    if (!readCategoryFile(*file, read))
+        return false;
+    Globals::gCategoryCount = read.count;
+    Globals::gCategory = std::move(read.names);
+    Globals::gCatOrder = std::move(read.order);
     categoriesLoaded = true;
     return true;
 }

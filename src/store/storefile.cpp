@@ -1,11 +1,13 @@
 #include "store/storefile.h"
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <sys/stat.h>
 #include <bit>
 #include <cstring>
 #include <new>
 #include <span>
 #include <set>
-#include "platform/core/atomicsave.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 
@@ -130,55 +132,68 @@ std::string folderIsAt(const std::string& folder, const std::string& why, int er
 }
 }
 
+namespace {
+// Why `name` in `parent` is no folder the program may use, once neither the
+// folder nor the making of it (`error`) went through.
+std::string whyNoFolder(const FolderItemPtr& parent, const FolderItemPtr& f, const std::string& name, int error)
+{
+    // Nothing in a folder that cannot be entered can be made or even looked at:
+    // that folder is at fault.
+    if (const int entry = parent ? parent->EntryError() : 0)
+        return folderIsAt(parent->NativePath().toStdString(), "cannot be entered", entry);
+    const std::string where = f ? f->NativePath().toStdString()
+                                : (parent ? parent->NativePath().toStdString() + "/" : std::string()) + name;
+    const QFileInfo fi(f ? f->NativePath() : QString());
+    if (f && fi.isSymLink())
+        return folderIsAt(where, "is a link to another place, and links are never followed", 0);
+    if (f && fi.exists() && !fi.isDir())
+        return folderIsAt(where, "cannot be used: something that is not a folder has its name", 0);
+    return folderIsAt(where, "could not be made", error);
+}
+}
+
 FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal)
 {
     refusal.clear();
     FolderItemPtr f = parent ? parent->Child(name) : nullptr;
     int error = 0;
-    if (f && (f->Exists() || f->CreateAsFolder(&error)) && f->Directory())
+    if (f && (f->Directory() || f->CreateAsFolder(&error)))
         return f;
-    // Nothing in a folder that cannot be entered can be made or even looked at:
-    // that folder is at fault.
-    if (const int entry = parent ? parent->EntryError() : 0) {
-        refusal = folderIsAt(parent->NativePath().toStdString(), "cannot be entered", entry);
-        return nullptr;
-    }
-    const std::string where = f ? f->NativePath().toStdString()
-                                : (parent ? parent->NativePath().toStdString() + "/" : std::string()) + name;
-    const QFileInfo fi(f ? f->NativePath() : QString());
-    if (f && fi.isSymLink())
-        refusal = folderIsAt(where, "is a link to another place, and links are never followed", 0);
-    else if (f && fi.exists() && !fi.isDir())
-        refusal = folderIsAt(where, "cannot be used: something that is not a folder has its name", 0);
-    else
-        refusal = folderIsAt(where, "could not be made", error);
+    refusal = whyNoFolder(parent, f, name, error);
     return nullptr;
 }
 
-bool savesGoThrough(const FolderItem& folder, const std::vector<std::string>& files, std::string& refusal)
+FolderItemPtr existingFolderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal)
 {
     refusal.clear();
-    if (const int entry = folder.EntryError()) {
-        refusal = folderIsAt(folder.NativePath().toStdString(), "cannot be entered", entry);
-        return false;
-    }
-    if (const int error = folder.WriteError()) {
-        refusal = folderIsAt(folder.NativePath().toStdString(), "cannot be written", error);
-        return false;
-    }
-    for (const std::string& name : files) {
-        const FolderItemPtr file = folder.Child(name);
-        // Only a regular file's rights are asked here: anything else in its
-        // place is said by the read and by the save.
-        const QFileInfo fi(file ? file->NativePath() : QString());
-        if (!file || !fi.isFile() || fi.isSymLink())
-            continue;
-        if (const std::string why = AtomicSave::WhyNotReplaceable(file->NativePath()); !why.empty()) {
-            refusal = "The file \"" + label(file->NativePath()) + "\" cannot be saved: " + why + ".";
-            return false;
+    FolderItemPtr f = parent ? parent->Child(name) : nullptr;
+    if (f && f->Directory()) {   // never a link: Directory() does not follow one
+        if (const int entry = f->EntryError()) {
+            refusal = folderIsAt(f->NativePath().toStdString(), "cannot be entered", entry);
+            return nullptr;
         }
+        return f;
     }
-    return true;
+    struct stat st {};
+    const bool nothingThere = f && parent && parent->EntryError() == 0 &&
+                              ::lstat(QFile::encodeName(f->NativePath()).constData(), &st) != 0 && errno == ENOENT;
+    if (!nothingThere)
+        refusal = whyNoFolder(parent, f, name, 0);
+    return nullptr;
+}
+
+bool takesSaves(const FolderItem& folder, std::string& refusal)
+{
+    refusal.clear();
+    const int error = folder.WriteError();
+    if (error == 0)
+        return true;
+    // A folder that cannot be entered cannot be written either: that is said.
+    if (const int entry = folder.EntryError())
+        refusal = folderIsAt(folder.NativePath().toStdString(), "cannot be entered", entry);
+    else
+        refusal = folderIsAt(folder.NativePath().toStdString(), "cannot be written", error);
+    return false;
 }
 
 std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, uint64_t maxSize, bool* missing, FileStamp* stamp)

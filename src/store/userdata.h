@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "common/categories.h"
 #include "common/records.h"
 #include "platform/core/folderitem.h"
 
@@ -143,3 +144,11 @@ private:
 // and commits it to list/count only when the whole file was good.
 bool saveFoodListFile(const FolderItem& file, const std::vector<foodItemPtr>& list, int32_t count);
 bool loadFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count);
+// The program's default list "base" or "favorites" (in Globals::gProgramDataFolder)
+// loaded the same way; false, with the list as it was, after a message when it
+// is missing or bad.
+bool loadDefaultFoodList(const std::string& whichDB, std::vector<foodItemPtr>& list, int32_t& count);
+
+// The category file: its count, names by id and display order into `read`, only
+// once the whole file was good. False after a message naming it.
+bool readCategoryFile(const FolderItem& file, Categories::Snapshot& read);
