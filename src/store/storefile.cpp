@@ -175,10 +175,12 @@ FolderItemPtr existingFolderIn(const FolderItemPtr& parent, const std::string& n
         return f;
     }
     struct stat st {};
-    const bool nothingThere = f && parent && parent->EntryError() == 0 &&
-                              ::lstat(QFile::encodeName(f->NativePath()).constData(), &st) != 0 && errno == ENOENT;
-    if (!nothingThere)
-        refusal = whyNoFolder(parent, f, name, 0);
+    if (f && parent && parent->EntryError() == 0 && ::lstat(QFile::encodeName(f->NativePath()).constData(), &st) != 0) {
+        if (errno != ENOENT)   // ENOENT: nothing there, which is no fault
+            refusal = folderIsAt(f->NativePath().toStdString(), "cannot be reached", errno);
+        return nullptr;
+    }
+    refusal = whyNoFolder(parent, f, name, 0);
     return nullptr;
 }
 

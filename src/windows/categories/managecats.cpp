@@ -96,8 +96,8 @@ bool manageCats::visit(const std::string& user, const std::function<void(const C
     const std::optional<Categories::Snapshot> theirs = UserVisit::readCategories(user);
     if (!theirs)
         return false;
-    // The rename window lists the categories as they were; it closes, as it
-    // did when a visit went through the user switch.
+    // The rename window lists the categories as they stood when it filled; it
+    // closes, so that it never lists names an import has just replaced.
     if (windowOpenFlags::gEditCategoriesOpen && App().editCategories)
         App().editCategories->Close();
     look(*theirs);
