@@ -132,6 +132,23 @@ TEST_F(ImportTest, AListThatCannotBeReadImportsNothing)
         ASSERT_EQ(rec->messages.size(), 1u);   // the reader's own
         EXPECT_EQ(rec->messages[0].find("Import"), std::string::npos);
     }
+
+    // A folder that cannot be entered is named with the system's reason, never
+    // taken for a user who has no lists yet.
+    rec->messages.clear();
+    {
+        ModeWhile closed(dataDir + "/Bob's Data", 0);
+        ASSERT_TRUE(closed.changed());
+        RootBoundByPermissions bound;
+        ASSERT_TRUE(bound.binds()) << bound.why();
+        EXPECT_EQ(importList("Bob", "base"), Result::NotRead);
+    }
+    EXPECT_EQ(rec->messages, std::vector<std::string>{"The folder \"" + dataDir.toStdString() +
+                                                      "/Bob's Data\" cannot be entered (Permission denied).\r"
+                                                      "Nothing was changed."});
+    EXPECT_EQ(bytes(file("Ann", "base")), ann);
+    EXPECT_EQ(inode(file("Ann", "base")), annInode);
+    EXPECT_EQ(App().loadedUser(), "Ann");
 }
 
 // A diary this person may not write is read all the same: reading needs no
