@@ -4,6 +4,7 @@
 #include "platform/core/dialogs.h"
 #include "platform/core/folderitem.h"
 #include "platform/core/folderlock.h"
+#include "platform/core/owner.h"
 #include "platform/core/standarderror.h"
 #include "platform/core/text.h"
 #include "platform/gui/application.h"
@@ -173,6 +174,36 @@ bool App::dataFolderTakesTheStart(const StartPlan& plan)
     return false;
 }
 
+// A start refused the diary of `user`: where the data folder lets the person
+// make a diary of their own, one message says why, whose diary it is and what
+// helps, then the user manager lets them choose or add another user.
+App::OtherUser App::startOnAnotherUser(const std::string& user, const std::string& refusal)
+{
+    MainWindowHooks* main = mainHooks();
+    std::string problem;
+    if (!main || !dataFolder_->CanMakeFilesIn(problem))
+        return OtherUser::NotOffered;
+    std::string message = refusal;
+    const FolderItemPtr folder =
+        UserSwitch::isValidUserName(user) ? dataFolder_->Child(user + UserSwitch::kUserFolderSuffix) : nullptr;
+    if (const std::optional<Owner> owner = folder ? OwnerOf(folder->NativePath()) : std::nullopt) {
+        const std::string account = owner->name.empty() ? "the account with number " + std::to_string(owner->uid)
+                                                        : "the account \"" + owner->name + "\"";
+        if (owner->you)
+            message += "\rThe diary of \"" + user + "\" is your own (" + account + ").";
+        else
+            message += "\rThe diary of \"" + user + "\" belongs to " + account +
+                       ": only they may write it, unless the data folder is shared through a group as the README "
+                       "says.";
+    }
+    message += "\rChoose or add another user in the window that follows; closing it without choosing a user "
+               "quits Kavora.";
+    sayOnStandardError(message);
+    MsgBox(message);
+    main->chooseAnotherUser();
+    return loadedUser_.empty() ? OtherUser::NoneChosen : OtherUser::Chosen;
+}
+
 // Why the program cannot go on, said once: in a message, and on standard error
 // for a start from a terminal.
 void App::cannotStart(const std::string& message, int status)
@@ -240,8 +271,21 @@ void App::Event_Open()
     std::string refusal;
     if (!setCurrentUser(&refusal)) {
         myMainW->hide();   // a window without a user: nothing in it would work
-        cannotStart(refusal + "\rKavora cannot open the diary of \"" + plan.user + "\" and will quit.", 1);
-        return;
+        switch (startOnAnotherUser(plan.user, refusal)) {
+        case OtherUser::NotOffered:
+            cannotStart(refusal + "\rKavora cannot open the diary of \"" + plan.user + "\" and will quit.", 1);
+            return;
+        case OtherUser::NoneChosen:
+            quit_(1);   // as the message said
+            return;
+        case OtherUser::Chosen:
+            break;
+        }
+        // The start goes on with the user chosen, who becomes the start-up
+        // user where the start was to choose one.
+        if (plan.choosesStartUser)
+            gStartUser = loadedUser_;
+        myMainW->Show();
     }
     if (!gProgramDataFolder->Exists())
         gProgramDataFolder->CreateAsFolder();

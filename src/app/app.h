@@ -25,6 +25,9 @@ public:
     // Closes the weight window with its entry and chart windows: they work on
     // one user's weight year, so no user switch may leave them open.
     virtual void closeWeightWindows() = 0;
+    // Shows the user manager modally and returns once it has closed: a start
+    // that cannot open its diary lets the person choose or add another user.
+    virtual void chooseAnotherUser() = 0;
 };
 
 // The application object in the program's sense. The Qt application is the
@@ -75,6 +78,11 @@ public:
     // files are only read: a start that cannot go on (a data folder it would
     // have to write and cannot, a user it cannot open) writes nothing before it
     // says so; the preferences and user list of a first run follow the user.
+    // Where the diary the start would open is refused but the data folder lets
+    // the person make a diary of their own, the message says whose diary it is
+    // and what helps, and the user manager then lets them choose or add
+    // another user; where they choose none, the start ends as one that cannot
+    // go on, having written nothing of its own.
     virtual void Event_Open();
     // An error that nothing else caught: its message, then the program ends
     // with a non-zero status (the platform's catch does the same).
@@ -128,6 +136,8 @@ private:
     bool loadUserList(bool& madeFromStartUser);
     StartPlan planStart(bool userListMadeFromStartUser) const;
     bool dataFolderTakesTheStart(const StartPlan& plan);
+    enum class OtherUser { NotOffered, NoneChosen, Chosen };
+    OtherUser startOnAnotherUser(const std::string& user, const std::string& refusal);
     void cannotStart(const std::string& message, int status);
     bool closeFoodLogs();
     void closePreviousUsersWindows();

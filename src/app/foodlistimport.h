@@ -1,24 +1,23 @@
 #pragma once
-// Importing another user's whole food list. Only one user's store is in memory,
-// so the import switches to that user, copies the list, switches back to the
-// user who was current and puts the copies in place of that user's own list
-// (every category), which is saved at once; when the save fails the own list
-// stays as it was. Category ids are kept as they are.
+// Importing another user's whole food list: their list is read without
+// opening their diary (store/uservisit.h), and copies of its foods take the
+// place of the own list of the user whose store is loaded (every category),
+// which is saved at once; when the save fails the own list stays as it was and
+// the save's message names the file. The current user never changes. Category
+// ids are kept as they are.
 #include <string>
 
 namespace FoodListImport {
 
 enum class Result {
-    Imported,          // the own list was replaced and saved, or kept after a failed save
-    NoData,            // the other user's list is empty: nothing changed
-    NotSwitched,       // the switch to the other user was refused: nothing changed
-    NotSwitchedBack,   // the switch back was refused: the other user stays
-                       // current and nothing was written
+    Imported,   // the own list was replaced and saved, or kept after a failed save
+    NoData,     // the other user's list is empty: nothing changed
+    NotRead,    // the other user's list could not be read: nothing changed
 };
 
 // Imports `fromUser`'s list `whichDB` ("base" or "favorites") into the list of
-// the user whose store is loaded. Every outcome but Imported and NotSwitched
-// ends with a message; a refused switch shows its own.
+// the user whose store is loaded. Every outcome but Imported ends with a
+// message; a failed save shows its own.
 Result importList(const std::string& fromUser, const std::string& whichDB);
 
 }

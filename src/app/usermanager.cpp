@@ -108,8 +108,15 @@ bool moveUserFolder(const std::string& oldName, const std::string& newName, bool
     if (!from->Exists())
         return true;   // never current yet: nothing to move
     if (int error = 0; !from->Rename(to->Name(), &error)) {
-        MsgBox("The folder " + quoted(from->Name()) + " could not be renamed (" + std::strerror(error) + ")." + Chr(13) +
-               "The user name was not changed.");
+        // Renaming changes the data folder: where that cannot be written, it
+        // is the folder at fault.
+        const FolderItemPtr data = Globals::gDataFolder;
+        if (const int dataError = data ? data->WriteError() : 0)
+            MsgBox("The folder " + quoted(data->NativePath().toStdString()) + " cannot be written (" +
+                   std::strerror(dataError) + ")." + Chr(13) + "The user name was not changed.");
+        else
+            MsgBox("The folder " + quoted(from->Name()) + " could not be renamed (" + std::strerror(error) + ")." +
+                   Chr(13) + "The user name was not changed.");
         return false;
     }
     moved = true;
@@ -261,6 +268,9 @@ bool savePreferences(const PrefsChoice& choice)
         return false;
     }
     if (choice.makeCurrent && !makeCurrent(startUser))
+        return false;
+    // A start-up user whose diary cannot be opened would stop every start.
+    if (!choice.makeCurrent && startUser != gStartUser && !UserSwitch::mayOpen(startUser))
         return false;
     const auto before = std::tuple{gStartUser, gUserQuoteStr, gWisdom, gPersonalWisdom, gRandomWisdom};
     gStartUser = startUser;

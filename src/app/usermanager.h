@@ -55,7 +55,9 @@ bool recoverUser(const std::string& name);
 // when no row was chosen), becomes the current user too when makeCurrent, and
 // the quote and the three remark settings are stored, then the preferences file
 // is written. Returns false, with nothing changed or written, when the start-up
-// user to keep is not on the user list or the switch refused; false too when the
+// user to keep is not on the user list, the switch refused, or a new start-up
+// user's diary could not be opened (the switch's own check and message, its
+// folders made as its opening would make them); false too when the
 // file could not be written (its own message said so), with the settings in
 // memory as they were, though a switch asked for has been made.
 struct PrefsChoice {

@@ -5,8 +5,8 @@
 #include <vector>
 #include "common/globals.h"
 
-namespace Globals {
-void gSetCategories()
+namespace Categories {
+Snapshot Snapshot::BuiltIn()
 {
     // In display order, each with its id. Ids are what foods store, so they never change.
     static const struct { int id; const char* name; } kBuiltIn[] = {
@@ -36,13 +36,24 @@ void gSetCategories()
         {23, "Recipe Ingredients"},
         {17, "Recipes"},
     };
-    gCategoryCount = 25;
-    Redim(gCategory, 25);
-    Redim(gCatOrder, gCategoryCount);
+    Snapshot builtIn{25, {}, {}};
+    Redim(builtIn.names, 25);
+    Redim(builtIn.order, 25);
     for (int p = 0; p < 25; ++p) {
-        gCategory[static_cast<size_t>(kBuiltIn[p].id)] = kBuiltIn[p].name;
-        gCatOrder[static_cast<size_t>(p)] = kBuiltIn[p].id;
+        builtIn.names[static_cast<size_t>(kBuiltIn[p].id)] = kBuiltIn[p].name;
+        builtIn.order[static_cast<size_t>(p)] = kBuiltIn[p].id;
     }
+    return builtIn;
+}
+}
+
+namespace Globals {
+void gSetCategories()
+{
+    const Categories::Snapshot builtIn = Categories::Snapshot::BuiltIn();
+    gCategoryCount = builtIn.count;
+    gCategory = builtIn.names;
+    gCatOrder = builtIn.order;
 }
 }
 

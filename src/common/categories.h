@@ -22,6 +22,8 @@ struct Snapshot {
     std::vector<std::string> names;
     std::vector<int32_t> order;
     static Snapshot Take();
+    // The 25 built-in categories, as gSetCategories sets them.
+    static Snapshot BuiltIn();
     void Restore() const;
 };
 

@@ -33,41 +33,7 @@ bool userData::saveCategories()
     return true;
 }
 
-bool userData::readCategories()
-{
-    const FolderItemPtr& file = Globals::gUserCategoriesF;
-    categoriesLoaded = false;
-    if (!file) {
-        MsgBox("no file found");
-        return false;
-    }
-    if (!file->Exists()) {
-        Globals::gSetCategories();
-        categoriesLoaded = true;
-        return saveCategories();
-    }
-    return readCategoryFile(*file, nullptr);
-}
-
-bool userData::loadCategories()
-{
-    const FolderItemPtr& file = Globals::gUserCategoriesF;
-    categoriesLoaded = false;
-    if (!file) {
-        MsgBox("no file found");
-        return false;
-    }
-    bool missing = false;
-    if (readCategoryFile(*file, &missing))
-        return true;
-    if (!missing)
-        return false;
-    Globals::gSetCategories();
-    categoriesLoaded = true;
-    return true;
-}
-
-bool userData::readCategoryFile(const FolderItem& file, bool* missing)
+bool readCategoryFile(const FolderItem& file, Categories::Snapshot& read, bool* missing)
 {
     // Each name at most 256 bytes with its length, each id 2.
     auto in = StoreFile::openForReading(file, StoreFile::maxFileSize(2, StoreFile::kMaxCount, 256 + 2), missing);
@@ -92,9 +58,52 @@ bool userData::readCategoryFile(const FolderItem& file, bool* missing)
         return false;
     }
     in->Close();
-    Globals::gCategoryCount = n;
-    Globals::gCategory = std::move(names);
-    Globals::gCatOrder = std::move(order);
+    read = {n, std::move(names), std::move(order)};
+    return true;
+}
+
+bool userData::readCategories()
+{
+    const FolderItemPtr& file = Globals::gUserCategoriesF;
+    categoriesLoaded = false;
+    if (!file) {
+        MsgBox("no file found");
+        return false;
+    }
+    if (!file->Exists()) {
+        Globals::gSetCategories();
+        categoriesLoaded = true;
+        return saveCategories();
+    }
+    Categories::Snapshot read;
+    if (!readCategoryFile(*file, read))
+        return false;
+    Globals::gCategoryCount = read.count;
+    Globals::gCategory = std::move(read.names);
+    Globals::gCatOrder = std::move(read.order);
+    categoriesLoaded = true;
+    return true;
+}
+
+bool userData::loadCategories()
+{
+    const FolderItemPtr& file = Globals::gUserCategoriesF;
+    categoriesLoaded = false;
+    if (!file) {
+        MsgBox("no file found");
+        return false;
+    }
+    bool missing = false;
+    Categories::Snapshot read;
+    if (readCategoryFile(*file, read, &missing)) {
+        Globals::gCategoryCount = read.count;
+        Globals::gCategory = std::move(read.names);
+        Globals::gCatOrder = std::move(read.order);
+    } else if (missing) {
+        Globals::gSetCategories();
+    } else {
+        return false;
+    }
     categoriesLoaded = true;
     return true;
 }

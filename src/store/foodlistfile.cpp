@@ -89,12 +89,8 @@ bool userData::setUpFoodFiles(const std::string& whichDB)
     return loadDefaultList(whichDB) && saveDB(whichDB);
 }
 
-bool userData::loadDefaultList(const std::string& whichDB)
+bool loadDefaultFoodList(const std::string& whichDB, std::vector<foodItemPtr>& list, int32_t& count)
 {
-    int32_t* count = nullptr;
-    auto* list = listFor(whichDB, count);
-    if (!list)
-        return false;
     const bool base = whichDB == "base";
     FolderItemPtr source = Globals::gProgramDataFolder
         ? Globals::gProgramDataFolder->Child(base ? "baseList" : "favoritesList")
@@ -104,5 +100,12 @@ bool userData::loadDefaultList(const std::string& whichDB)
                "\rRe-install Program Data Folder or \r\rCreate all new foods via:\rFood Lists: Add New Food");
         return false;
     }
-    return loadFoodListFile(*source, *list, *count);
+    return loadFoodListFile(*source, list, count);
+}
+
+bool userData::loadDefaultList(const std::string& whichDB)
+{
+    int32_t* count = nullptr;
+    auto* list = listFor(whichDB, count);
+    return list && loadDefaultFoodList(whichDB, *list, *count);
 }

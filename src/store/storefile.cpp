@@ -1,11 +1,13 @@
 #include "store/storefile.h"
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <sys/stat.h>
 #include <bit>
 #include <cstring>
 #include <new>
 #include <span>
 #include <set>
-#include "platform/core/atomicsave.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 
@@ -131,9 +133,9 @@ std::string folderIsAt(const std::string& folder, const std::string& why, int er
 }
 
 namespace {
-// Why the folder `name` in `parent` (`f`, when it could be named) is no folder
-// to use; `error` is what making it answered.
-std::string unusableFolder(const FolderItemPtr& parent, const std::string& name, const FolderItemPtr& f, int error)
+// Why `name` in `parent` is no folder the program may use, once neither the
+// folder nor the making of it (`error`) went through.
+std::string whyNoFolder(const FolderItemPtr& parent, const FolderItemPtr& f, const std::string& name, int error)
 {
     // Nothing in a folder that cannot be entered can be made or even looked at:
     // that folder is at fault.
@@ -155,9 +157,9 @@ FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std
     refusal.clear();
     FolderItemPtr f = parent ? parent->Child(name) : nullptr;
     int error = 0;
-    if (f && (f->Exists() || f->CreateAsFolder(&error)) && f->Directory())
+    if (f && (f->Directory() || f->CreateAsFolder(&error)))
         return f;
-    refusal = unusableFolder(parent, name, f, error);
+    refusal = whyNoFolder(parent, f, name, error);
     return nullptr;
 }
 
@@ -165,42 +167,35 @@ FolderItemPtr existingFolderIn(const FolderItemPtr& parent, const std::string& n
 {
     refusal.clear();
     FolderItemPtr f = parent ? parent->Child(name) : nullptr;
-    if (f && f->Directory() && f->EntryError() == 0)
+    if (f && f->Directory()) {   // never a link: Directory() does not follow one
+        if (const int entry = f->EntryError()) {
+            refusal = folderIsAt(f->NativePath().toStdString(), "cannot be entered", entry);
+            return nullptr;
+        }
         return f;
-    if (f && !f->Exists() && (!parent || parent->EntryError() == 0))
+    }
+    struct stat st {};
+    if (f && parent && parent->EntryError() == 0 && ::lstat(QFile::encodeName(f->NativePath()).constData(), &st) != 0) {
+        if (errno != ENOENT)   // ENOENT: nothing there, which is no fault
+            refusal = folderIsAt(f->NativePath().toStdString(), "cannot be reached", errno);
         return nullptr;
-    // A folder that is there but cannot be entered is at fault itself.
-    if (const int entry = f && f->Directory() ? f->EntryError() : 0)
-        refusal = folderIsAt(f->NativePath().toStdString(), "cannot be entered", entry);
-    else
-        refusal = unusableFolder(parent, name, f, 0);
+    }
+    refusal = whyNoFolder(parent, f, name, 0);
     return nullptr;
 }
 
-bool savesGoThrough(const FolderItem& folder, const std::vector<std::string>& files, std::string& refusal)
+bool takesSaves(const FolderItem& folder, std::string& refusal)
 {
     refusal.clear();
-    if (const int entry = folder.EntryError()) {
+    const int error = folder.WriteError();
+    if (error == 0)
+        return true;
+    // A folder that cannot be entered cannot be written either: that is said.
+    if (const int entry = folder.EntryError())
         refusal = folderIsAt(folder.NativePath().toStdString(), "cannot be entered", entry);
-        return false;
-    }
-    if (const int error = folder.WriteError()) {
+    else
         refusal = folderIsAt(folder.NativePath().toStdString(), "cannot be written", error);
-        return false;
-    }
-    for (const std::string& name : files) {
-        const FolderItemPtr file = folder.Child(name);
-        // Only a regular file's rights are asked here: anything else in its
-        // place is said by the read and by the save.
-        const QFileInfo fi(file ? file->NativePath() : QString());
-        if (!file || !fi.isFile() || fi.isSymLink())
-            continue;
-        if (const std::string why = AtomicSave::WhyNotReplaceable(file->NativePath()); !why.empty()) {
-            refusal = "The file \"" + label(file->NativePath()) + "\" cannot be saved: " + why + ".";
-            return false;
-        }
-    }
-    return true;
+    return false;
 }
 
 std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, uint64_t maxSize, bool* missing, FileStamp* stamp)

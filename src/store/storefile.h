@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 #include "common/records.h"
 #include "platform/core/folderitem.h"
 
@@ -44,16 +43,18 @@ private:
 // and why (a parent that cannot be entered, a link, something else in its
 // place, or it could not be made), with the system's reason where it gave one.
 FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal);
-// The same folder for a reader that makes nothing: nullptr with `refusal`
-// empty when there is none, with the same message when something there is no
-// folder to read (a link above all) or it cannot be entered.
+// The folder `name` in `parent` as it is, for reading: nothing is made.
+// nullptr with `refusal` empty where nothing has that name; nullptr with the
+// first line of the message in `refusal` (as folderIn words it) where a link,
+// something that is not a folder, or a folder that cannot be entered is there,
+// or `parent` cannot be entered.
 FolderItemPtr existingFolderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal);
 
-// Whether every save into `folder` can go through: a file can be made there
-// (tried for real) and each regular file of `files` there may be replaced by
-// this person. False, with the message's first line in `refusal` (the folder
-// or file at fault and the system's reason), where not.
-bool savesGoThrough(const FolderItem& folder, const std::vector<std::string>& files, std::string& refusal);
+// Whether a save into `folder` can make its new file there: one file made for
+// real and let go (see FolderItem::WriteError). Whether each file there may be
+// replaced is asked by its own save. False, with the message's first line in
+// `refusal` (the folder and the system's reason), where not.
+bool takesSaves(const FolderItem& folder, std::string& refusal);
 
 // The file's whole content for parsing, opened read-only; nullptr after a message.
 // Given `missing`, a file that does not exist gives nullptr without a message and

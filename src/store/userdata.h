@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "common/categories.h"
 #include "common/records.h"
 #include "platform/core/folderitem.h"
 
@@ -142,10 +143,6 @@ private:
     std::map<QString, WeightsRead> weightsRead_;
 
     void initAllButFoodLog();
-    // The category file into the category variables; false, with them as
-    // they were, for a missing file (setting `missing`, when given) and after
-    // a message for a file that cannot be read or is damaged.
-    bool readCategoryFile(const FolderItem& file, bool* missing);
     std::vector<foodItemPtr>* listFor(const std::string& whichDB, int32_t*& count);
     foodLogDay* dayAt(int32_t day, int32_t month);
 };
@@ -155,3 +152,12 @@ private:
 // and commits it to list/count only when the whole file was good.
 bool saveFoodListFile(const FolderItem& file, const std::vector<foodItemPtr>& list, int32_t count);
 bool loadFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count);
+// The program's default list "base" or "favorites" (in Globals::gProgramDataFolder)
+// loaded the same way; false, with the list as it was, after a message when it
+// is missing or bad.
+bool loadDefaultFoodList(const std::string& whichDB, std::vector<foodItemPtr>& list, int32_t& count);
+
+// The category file: its count, names by id and display order into `read`, only
+// once the whole file was good. False after a message naming it, or without one
+// for a missing file where `missing` is given (it is then set).
+bool readCategoryFile(const FolderItem& file, Categories::Snapshot& read, bool* missing = nullptr);

@@ -1,7 +1,6 @@
 #include "store/userswitch.h"
 
 #include <memory>
-#include <vector>
 #include <QCoreApplication>
 #include <QTimer>
 #include "common/categories.h"
@@ -62,26 +61,35 @@ void refuse(const std::string& why, std::string* refusal, const std::string& not
         MsgBox(notChanged.empty() ? why : why + Chr(13) + notChanged);
 }
 
-// The folder `name` in `parent`, made when missing; nullptr after a refusal.
-FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std::string* refusal)
+// The folder `name` in `parent`, made when missing, which must take saves:
+// every save of a user goes into their folder or the year folder. nullptr
+// after a refusal.
+FolderItemPtr folderForSaves(const FolderItemPtr& parent, const std::string& name, std::string* refusal)
 {
     std::string why;
-    if (FolderItemPtr folder = StoreFile::folderIn(parent, name, why))
+    FolderItemPtr folder = StoreFile::folderIn(parent, name, why);
+    if (folder && StoreFile::takesSaves(*folder, why))
         return folder;
     refuse(why, refusal, "The user was not changed.");
     return nullptr;
 }
 
-// Every save of a user goes into their folder or the year folder, and replaces
-// the files there: a diary this person may not write (one another person made)
-// is said when it is opened, not at the first save. False after a refusal.
-bool savesGoThrough(const FolderItemPtr& folder, const std::vector<std::string>& files, std::string* refusal)
+// The user's folder and year folder, checked as an opening checks them; false
+// after a refusal.
+bool openingFolders(const std::string& name, FolderItemPtr& user, FolderItemPtr& year, std::string* refusal)
 {
-    std::string why;
-    if (StoreFile::savesGoThrough(*folder, files, why))
-        return true;
-    refuse(why, refusal, "The user was not changed.");
-    return false;
+    using namespace Globals;
+    if (!isValidUserName(name)) {
+        refuse(invalidNameMessage(name), refusal, {});
+        return false;
+    }
+    if (!gDataFolder || !gDataFolder->Directory()) {
+        refuse("No data folder: the user was not changed.", refusal, {});
+        return false;
+    }
+    user = folderForSaves(gDataFolder, name + kUserFolderSuffix, refusal);
+    year = user ? folderForSaves(user, Str(static_cast<int32_t>(gCurrentDate.Year())), refusal) : nullptr;
+    return user && year;
 }
 
 // The previous user's store, from the switch until the program is idle again:
@@ -103,27 +111,17 @@ void retire(std::shared_ptr<userData> previous)
 }
 }
 
+bool mayOpen(const std::string& name, std::string* refusal)
+{
+    FolderItemPtr userFolder, yearFolder;
+    return openingFolders(name, userFolder, yearFolder, refusal);
+}
+
 bool loadUser(const std::string& name, std::string* refusal)
 {
     using namespace Globals;
-    if (!isValidUserName(name)) {
-        refuse(invalidNameMessage(name), refusal, {});
-        return false;
-    }
-    if (!gDataFolder || !gDataFolder->Directory()) {
-        refuse("No data folder: the user was not changed.", refusal, {});
-        return false;
-    }
-    const FolderItemPtr userFolder = folderIn(gDataFolder, name + kUserFolderSuffix, refusal);
-    if (!userFolder || !savesGoThrough(userFolder, {"baseList", "favoritesList", "categoryNames"}, refusal))
-        return false;
-    const FolderItemPtr yearFolder = folderIn(userFolder, Str(static_cast<int32_t>(gCurrentDate.Year())), refusal);
-    std::vector<std::string> months;
-    for (int32_t m = 1; m <= 12; ++m) {
-        months.push_back("foodLog" + Str(m));
-        months.push_back("wtLog" + Str(m));
-    }
-    if (!yearFolder || !savesGoThrough(yearFolder, months, refusal))
+    FolderItemPtr userFolder, yearFolder;
+    if (!openingFolders(name, userFolder, yearFolder, refusal))
         return false;
 
     // The previous user's store is let go once the new one is in place; every

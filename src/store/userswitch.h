@@ -22,16 +22,31 @@ std::string userFolderName(const std::string& name);
 std::string invalidNameMessage(const std::string& name);
 void reportInvalidName(const std::string& name);
 
-// Points the user's folder and file variables of Globals at `name`'s folder in
-// Globals::gDataFolder and at the year folder of Globals::gCurrentDate, making
-// the folders when missing, then puts a freshly loaded store in
-// Globals::gCurrentData. The previous store is let go when the event loop is
-// next idle (at once without one). The category variables start from the built-in
-// categories, which stay (unsaved) when the category file cannot be read.
-// False, after a message naming the folder, when a folder
-// cannot be made or the name is refused; Globals are then left as they were.
+// Opens `name`'s diary to work in: points the user's folder and file
+// variables of Globals at `name`'s folder in Globals::gDataFolder and at the
+// year folder of Globals::gCurrentDate, making the folders when missing, then
+// puts a freshly loaded store in Globals::gCurrentData. The previous store is
+// let go when the event loop is next idle (at once without one). The category
+// variables start from the built-in categories, which stay (unsaved) when the
+// category file cannot be read.
+// Before anything changes, both folders must take saves (a file is made in
+// each for real): a diary this person may not write is said when it is
+// opened, not at the first save. A single file there that may not be replaced
+// is said by its own save, with its reason.
+// False, after a message naming the folder and why, when a folder cannot be
+// made or written or the name is refused; Globals are then left as they were.
 // Given `refusal`, the message is not shown but put there, without the line
 // that says the user was not changed, for a caller that says what follows.
 bool loadUser(const std::string& name, std::string* refusal = nullptr);
+
+// Whether `name`'s diary could be opened to work in: loadUser's checks, the
+// folders made when missing as the opening would make them, without opening
+// it. For a choice that opens the diary later (the start-up user). False
+// after the same message as loadUser's (or with it in `refusal`).
+bool mayOpen(const std::string& name, std::string* refusal = nullptr);
+
+// The program's own visits (an import, the category manager's preview) read
+// another user's lists or categories without opening their diary: see
+// store/uservisit.h. They never ask whether it may be written.
 
 }

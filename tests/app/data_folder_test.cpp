@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <functional>
 #include <optional>
+#include <pwd.h>
+#include "modal_script.h"
 #include "platform/core/folderlock.h"
 #include "filesystem_answers.h"
 #include "lock_release_record.h"
@@ -437,6 +439,9 @@ TEST_F(DataFolder, ANormalEndReleasesTheLockFilesLockBeforeClosingIt)
 // user's folder belongs) says what it could not do once, and ends, having
 // written nothing: neither the preferences (nor their folder) nor the user
 // list that name the user, nor any folder.
+// The data folder lets the person make a diary of their own, so the message
+// says whose the diary is, and the user manager follows; closed without a
+// choice, the start ends with nothing written.
 TEST_F(DataFolder, AStartThatCannotOpenItsUserSaysSoOnceAndEndsWithNothingWritten)
 {
     struct Case {
@@ -449,6 +454,9 @@ TEST_F(DataFolder, AStartThatCannotOpenItsUserSaysSoOnceAndEndsWithNothingWritte
         {"a returning user without preferences", "Ann", true, false},
         {"a returning user without a user list", "Ann", false, true},
     };
+    const passwd* account = ::getpwuid(::geteuid());
+    const std::string you = account ? "the account \"" + std::string(account->pw_name) + "\""
+                                    : "the account with number " + std::to_string(::geteuid());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startAfresh();
@@ -468,9 +476,22 @@ TEST_F(DataFolder, AStartThatCannotOpenItsUserSaysSoOnceAndEndsWithNothingWritte
         const std::string userFolder = dataDir.toStdString() + "/" + c.user + "'s Data";
         writeBytes(QString::fromStdString(userFolder), "not a folder");
         const auto before = snapshot(root.path());
-        expectStartEndsSaying("The folder \"" + userFolder +
-                              "\" cannot be used: something that is not a folder has its name.\r"
-                              "Kavora cannot open the diary of \"" + c.user + "\" and will quit.");
+        ModalScript script([](const std::string& m) { ADD_FAILURE() << m; });
+        script.Answer([](Window& w) { w.Close(); });   // the user manager, closed without a choice
+        ::testing::internal::CaptureStderr();
+        App().Event_Open();
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(rec->messages,
+                  std::vector<std::string>{"The folder \"" + userFolder +
+                                           "\" cannot be used: something that is not a folder has its name.\r"
+                                           "The diary of \"" + c.user + "\" is your own (" + you + ").\r"
+                                           "Choose or add another user in the window that follows; closing it "
+                                           "without choosing a user quits Kavora."});
+        ASSERT_EQ(script.Shown().size(), 1u);
+        EXPECT_EQ(script.Shown()[0].what, "chooseUser");
+        EXPECT_EQ(quits, std::vector<int>{1});
+        ASSERT_TRUE(App().myMainW);
+        EXPECT_FALSE(App().myMainW->isVisible());
         // The lock's own file alone is new: it is made before anything is
         // read, so that no other copy runs meanwhile, and it stays for good.
         auto after = snapshot(root.path());

@@ -1,9 +1,16 @@
 // Importing another user's food list: the copies land in the own list file, the
-// program ends on its own user, and a refused switch never becomes an import.
+// program stays on its own user throughout, the other diary is only read (one
+// this person may not write included), and a list that cannot be read never
+// becomes an import.
 #include "app_fixture.h"
 
 #include <QLabel>
 #include "app/foodlistimport.h"
+#include <functional>
+#include <optional>
+#include "folder_rights.h"
+#include "root_bound.h"
+#include "save_blockers.h"
 #include "ui_main.h"
 #include "window_refs.h"
 #include "windows/main/main.h"
@@ -106,9 +113,9 @@ TEST_F(ImportTest, EmptyListAbortsWithTheUsersName)
     EXPECT_EQ(Globals::gCurrentData->favoriteCount, 1);
 }
 
-TEST_F(ImportTest, RefusedSwitchToTheOtherUserImportsNothing)
+TEST_F(ImportTest, AListThatCannotBeReadImportsNothing)
 {
-    // A name that must never become a folder, and a user whose folder cannot be made.
+    // A name that must never become a folder, and a user whose folder is a file.
     writeBytes(dataDir + "/Carl's Data", "not a folder");
     const auto before = tree(dataDir);
     const std::string ann = bytes(file("Ann", "base"));
@@ -116,38 +123,162 @@ TEST_F(ImportTest, RefusedSwitchToTheOtherUserImportsNothing)
     for (const std::string from : {"../Bob", "Carl"}) {
         SCOPED_TRACE(from);
         rec->messages.clear();
-        EXPECT_EQ(importList(from, "base"), Result::NotSwitched);
+        EXPECT_EQ(importList(from, "base"), Result::NotRead);
         EXPECT_EQ(App().loadedUser(), "Ann");
         EXPECT_EQ(Globals::gWhichUser, "Ann");
         EXPECT_EQ(inode(file("Ann", "base")), annInode);
         EXPECT_EQ(bytes(file("Ann", "base")), ann);
         EXPECT_EQ(tree(dataDir), before);
-        ASSERT_EQ(rec->messages.size(), 1u);   // the switch's own
+        ASSERT_EQ(rec->messages.size(), 1u);   // the reader's own
         EXPECT_EQ(rec->messages[0].find("Import"), std::string::npos);
+    }
+
+    // A folder that cannot be entered is named with the system's reason, never
+    // taken for a user who has no lists yet.
+    rec->messages.clear();
+    {
+        ModeWhile closed(dataDir + "/Bob's Data", 0);
+        ASSERT_TRUE(closed.changed());
+        RootBoundByPermissions bound;
+        ASSERT_TRUE(bound.binds()) << bound.why();
+        EXPECT_EQ(importList("Bob", "base"), Result::NotRead);
+    }
+    EXPECT_EQ(rec->messages, std::vector<std::string>{"The folder \"" + dataDir.toStdString() +
+                                                      "/Bob's Data\" cannot be entered (Permission denied).\r"
+                                                      "Nothing was changed."});
+    EXPECT_EQ(bytes(file("Ann", "base")), ann);
+    EXPECT_EQ(inode(file("Ann", "base")), annInode);
+    EXPECT_EQ(App().loadedUser(), "Ann");
+}
+
+// A diary this person may not write is read all the same: reading needs no
+// right to write. Nothing is made or written in it and Ann stays current.
+// Bob's folder read-only, another person's (a person whose groups differ from
+// the test's own) or shared through a group Ann is not in; and Cy, never
+// opened, in a data folder that cannot be written: the default list, with no
+// folder made for Cy.
+TEST_F(ImportTest, ImportsFromADiaryThisPersonMayNotWrite)
+{
+    const QString bob = dataDir + "/Bob's Data";
+    const std::string bobsBase = bytes(file("Bob", "base"));
+    const std::string defaults = bytes(dataDir + "/programData/baseList");
+    const struct Case {
+        const char* what;
+        std::string from;
+        std::function<std::string(std::optional<ModeWhile>&, std::optional<GivenAway>&)> block;
+        const std::string& imported;
+    } cases[] = {
+        {"Bob's folder is read-only", "Bob",
+         [&](std::optional<ModeWhile>& mode, std::optional<GivenAway>&) {
+             mode.emplace(bob, 0555);
+             return std::string(mode->changed() ? "" : "cannot make the folder read-only");
+         },
+         bobsBase},
+        {"the data folder is read-only and Cy was never opened", "Cy",
+         [&](std::optional<ModeWhile>& mode, std::optional<GivenAway>&) {
+             mode.emplace(dataDir, 0555);
+             return std::string(mode->changed() ? "" : "cannot make the folder read-only");
+         },
+         defaults},
+        {"Bob's folder is another person's", "Bob",
+         [&](std::optional<ModeWhile>&, std::optional<GivenAway>& away) {
+             away.emplace(bob, 0755, 0644);
+             return away->why();
+         },
+         bobsBase},
+        {"Bob's folder is shared through a group Ann is not in", "Bob",
+         [&](std::optional<ModeWhile>&, std::optional<GivenAway>& away) {
+             away.emplace(bob, 0775, 0664);
+             return away->why();
+         },
+         bobsBase},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string key : {"base", "favorites"}) {
+            SCOPED_TRACE(key);
+            const auto before = snapshot(dataDir);
+            rec->messages.clear();
+            Result result = Result::NotRead;
+            {
+                std::optional<ModeWhile> mode;
+                std::optional<GivenAway> away;
+                if (const std::string why = c.block(mode, away); !why.empty())
+                    GTEST_SKIP() << why;
+                RootBoundByPermissions bound;
+                ASSERT_TRUE(bound.binds()) << bound.why();
+                result = importList(c.from, key);
+            }
+            EXPECT_EQ(result, Result::Imported);
+            EXPECT_EQ(rec->messages, std::vector<std::string>{});
+            EXPECT_EQ(App().loadedUser(), "Ann");
+            EXPECT_EQ(Globals::gWhichUser, "Ann");
+            EXPECT_EQ(Globals::gUserFolder->NativePath(), dataDir + "/Ann's Data");
+            EXPECT_EQ(userShown(), "Ann");
+            if (key == "base") {
+                EXPECT_EQ(bytes(file("Ann", "base")), c.imported);
+            }
+            // Only Ann's list changed.
+            auto after = snapshot(dataDir);
+            after.erase("Ann's Data/" + file("Ann", key).section('/', -1).toStdString());
+            auto expected = before;
+            expected.erase("Ann's Data/" + file("Ann", key).section('/', -1).toStdString());
+            EXPECT_EQ(after, expected);
+            EXPECT_FALSE(exists(dataDir + "/Cy's Data"));
+        }
     }
 }
 
-TEST_F(ImportTest, RefusedSwitchBackWritesNothing)
+// Where Ann's own diary cannot be written any more (her year folder gone with
+// a file in its place, her folder made read-only or immutable after the
+// start), the import never leaves her in Bob's diary: Bob is only read. Her
+// list is saved where its folder takes it; where not, the save's message names
+// the file and says why, and her list stays as its file holds it.
+TEST_F(ImportTest, AnOwnDiaryThatCannotBeWrittenAnyMoreKeepsItsUser)
 {
-    // Ann's year folder is gone and cannot be made again.
+    const auto bobBefore = snapshot(dataDir + "/Bob's Data");
+    const auto names = [] {
+        std::vector<std::string> shown;
+        for (int32_t i = 1; i <= Globals::gCurrentData->favoriteCount; ++i)
+            shown.push_back(Globals::gCurrentData->userFavorites[static_cast<size_t>(i)]->name);
+        return shown;
+    };
+
+    // The year folder is not where her list is saved: the import goes through.
     ASSERT_TRUE(QDir(dataDir + "/Ann's Data/2010").removeRecursively());
     writeBytes(dataDir + "/Ann's Data/2010", "not a folder");
-    const std::string ann = bytes(file("Ann", "base"));
-    const ino_t annInode = inode(file("Ann", "base"));
-    const std::string bob = bytes(file("Bob", "base"));
-    const ino_t bobInode = inode(file("Bob", "base"));
+    EXPECT_EQ(importList("Bob", "base"), Result::Imported);
+    EXPECT_EQ(bytes(file("Ann", "base")), bytes(file("Bob", "base")));
+    EXPECT_EQ(App().loadedUser(), "Ann");
+    EXPECT_EQ(userShown(), "Ann");
+    EXPECT_TRUE(rec->messages.empty());
 
-    EXPECT_EQ(importList("Bob", "base"), Result::NotSwitchedBack);
-    EXPECT_EQ(App().loadedUser(), "Bob");
-    EXPECT_EQ(Globals::gWhichUser, "Bob");
-    EXPECT_EQ(userShown(), "Bob");
-    EXPECT_EQ(inode(file("Ann", "base")), annInode);
-    EXPECT_EQ(bytes(file("Ann", "base")), ann);
-    EXPECT_EQ(inode(file("Bob", "base")), bobInode);
-    EXPECT_EQ(bytes(file("Bob", "base")), bob);
-    ASSERT_EQ(rec->messages.size(), 2u);
-    EXPECT_EQ(rec->messages[1],
-              "Import Aborted:  Ann could not be made the current user again.\rThe current user is Bob.");
+    for (const SaveBlock block : {SaveBlock::ReadOnlyFolder, SaveBlock::ImmutableFolder}) {
+        SCOPED_TRACE(saveBlockName(block));
+        const std::string ann = bytes(file("Ann", "favorites"));
+        const ino_t annInode = inode(file("Ann", "favorites"));
+        const std::vector<std::string> inMemory = names();
+        rec->messages.clear();
+        {
+            SaveBlocker blocker(block, file("Ann", "favorites"), nullptr, 0);
+            if (const std::string why = blocker.apply(); !why.empty())
+                GTEST_SKIP() << why;
+            EXPECT_EQ(importList("Bob", "favorites"), Result::Imported);
+        }
+        ASSERT_EQ(rec->messages.size(), 1u);
+        const std::string saveFailed = "The file \"" + file("Ann", "favorites").toStdString() +
+                                       "\" could not be saved: its new copy could not be made in its folder (";
+        EXPECT_EQ(rec->messages[0].rfind(saveFailed, 0), 0u) << rec->messages[0];
+        EXPECT_TRUE(rec->messages[0].ends_with(").\rThe file on disk was left as it was.")) << rec->messages[0];
+        EXPECT_EQ(App().loadedUser(), "Ann");
+        EXPECT_EQ(Globals::gWhichUser, "Ann");
+        EXPECT_EQ(Globals::gUserFolder->NativePath(), dataDir + "/Ann's Data");
+        EXPECT_EQ(userShown(), "Ann");
+        EXPECT_EQ(bytes(file("Ann", "favorites")), ann);
+        EXPECT_EQ(inode(file("Ann", "favorites")), annInode);
+        EXPECT_EQ(names(), inMemory);
+        EXPECT_EQ(snapshot(dataDir + "/Bob's Data"), bobBefore);
+    }
 }
 
 }

@@ -4,8 +4,11 @@
 #include "app_fixture.h"
 
 #include <QLabel>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include "app/usermanager.h"
+#include "folder_rights.h"
 #include "root_bound.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/main/main.h"
@@ -249,7 +252,7 @@ TEST_F(UserManagerTest, ARenameThatCannotFinishIsUndoneWhole)
     unchanged();
 
     // The data folder cannot be written: the folder cannot be renamed, and the
-    // message says why.
+    // message names the data folder, which is at fault, and says why.
     rec->messages.clear();
     ASSERT_EQ(::chmod(QFile::encodeName(dataDir).constData(), 0555), 0);
     {
@@ -258,8 +261,9 @@ TEST_F(UserManagerTest, ARenameThatCannotFinishIsUndoneWhole)
         EXPECT_FALSE(UserManager::renameUser("Ann", "Anna"));
     }
     ::chmod(QFile::encodeName(dataDir).constData(), 0755);
-    EXPECT_EQ(rec->messages, std::vector<std::string>{"The folder \"Ann's Data\" could not be renamed (Permission "
-                                                      "denied).\rThe user name was not changed."});
+    EXPECT_EQ(rec->messages, std::vector<std::string>{"The folder \"" + dataDir.toStdString() +
+                                                      "\" cannot be written (Permission denied).\rThe user name was "
+                                                      "not changed."});
     unchanged();
 }
 
@@ -370,4 +374,75 @@ TEST_F(UserManagerTest, SavingPreferences)
     EXPECT_TRUE(Globals::gCurrentData->dataHasChanged);
     Globals::gCurrentData->dataHasChanged = false;
     App().foodLogW->Close();
+}
+
+// A start-up user whose diary cannot be opened would stop every start: the
+// preferences refuse it with the message a switch to that user gives, and
+// write nothing. Bob's folder read-only, his year folder read-only, his folder
+// another person's (whose groups differ from the test's own).
+TEST_F(UserManagerTest, AStartUpUserWhoseDiaryCannotBeOpenedIsRefusedAsASwitchIs)
+{
+    ASSERT_TRUE(UserManager::addUser("Bob"));
+    ASSERT_TRUE(UserManager::makeCurrent("Bob"));
+    ASSERT_TRUE(UserManager::makeCurrent("Ann"));
+    ASSERT_TRUE(App().writePrefs());
+    const std::string prefs = bytes(prefsFile());
+    const struct {
+        const char* what;
+        std::function<std::string(std::optional<ModeWhile>&, std::optional<GivenAway>&)> block;
+    } cases[] = {
+        {"his folder is read-only",
+         [this](std::optional<ModeWhile>& mode, std::optional<GivenAway>&) {
+             mode.emplace(folder("Bob"), 0555);
+             return std::string();
+         }},
+        {"his year folder is read-only",
+         [this](std::optional<ModeWhile>& mode, std::optional<GivenAway>&) {
+             mode.emplace(folder("Bob") + "/2010", 0555);
+             return std::string();
+         }},
+        {"his folder is another person's",
+         [this](std::optional<ModeWhile>&, std::optional<GivenAway>& away) {
+             away.emplace(folder("Bob"), 0755, 0644);
+             return away->why();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<ModeWhile> mode;
+        std::optional<GivenAway> away;
+        if (const std::string why = c.block(mode, away); !why.empty())
+            GTEST_SKIP() << why;
+        RootBoundByPermissions bound;
+        ASSERT_TRUE(bound.binds()) << bound.why();
+        rec->messages.clear();
+        Globals::gWhichUser = "Bob";
+        ASSERT_FALSE(App().setCurrentUser());
+        ASSERT_EQ(rec->messages.size(), 1u);
+        const std::string switchSaid = rec->messages[0];
+
+        rec->messages.clear();
+        UserManager::PrefsChoice choice;
+        choice.chosen = "Bob";
+        choice.quote = "changed";
+        EXPECT_FALSE(UserManager::savePreferences(choice));
+        EXPECT_EQ(rec->messages, std::vector<std::string>{switchSaid});
+        EXPECT_EQ(bytes(prefsFile()), prefs);
+        EXPECT_EQ(Globals::gStartUser, "Ann");
+        EXPECT_EQ(Globals::gUserQuoteStr, "");
+        EXPECT_EQ(App().loadedUser(), "Ann");
+
+        // Made current at once: the switch itself refuses, with the same words.
+        rec->messages.clear();
+        choice.makeCurrent = true;
+        EXPECT_FALSE(UserManager::savePreferences(choice));
+        EXPECT_EQ(rec->messages, std::vector<std::string>{switchSaid});
+        EXPECT_EQ(bytes(prefsFile()), prefs);
+        EXPECT_EQ(App().loadedUser(), "Ann");
+    }
+    // A diary that opens is taken.
+    UserManager::PrefsChoice choice;
+    choice.chosen = "Bob";
+    EXPECT_TRUE(UserManager::savePreferences(choice));
+    EXPECT_EQ(Globals::gStartUser, "Bob");
 }

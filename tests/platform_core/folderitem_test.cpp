@@ -293,8 +293,8 @@ TEST_F(Folder, AFolderThatCannotBeUsedSaysWhy)
 
 // The trial of writing is checked as a save is: a mount that writes only at
 // close reports its failure there. Where it makes a named file (NFS, FUSE), a
-// start killed during the trial leaves that file: the next trial removes it,
-// but not another copy's trial in progress (it holds the file locked), nor
+// start killed during the trial leaves that file: the next trial there removes
+// it, but not another copy's trial in progress (it holds the file locked), nor
 // anything else of a like name.
 TEST_F(Folder, TheTrialOfWritingChecksItsCloseAndClearsWhatAKilledTrialLeft)
 {
@@ -308,7 +308,6 @@ TEST_F(Folder, TheTrialOfWritingChecksItsCloseAndClearsWhatAKilledTrialLeft)
         AtomicSave::SetSystemCalls({});
         EXPECT_TRUE(QDir(tmp.path()).isEmpty()) << "nothing left of the trial";
     }
-    FolderItem::RefuseUnnamedFiles(false);
 
     const char* const left = ".kavora-write-check.AbC123";
     const char* const inProgress = ".kavora-write-check.XyZ789";
@@ -324,6 +323,7 @@ TEST_F(Folder, TheTrialOfWritingChecksItsCloseAndClearsWhatAKilledTrialLeft)
     std::string problem;
     EXPECT_TRUE(dir->CanMakeFilesIn(problem)) << problem;
     ::close(held);
+    FolderItem::RefuseUnnamedFiles(false);
     EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/" + left));
     EXPECT_TRUE(QFileInfo::exists(tmp.path() + "/" + inProgress));
     for (const char* name : others)

@@ -106,6 +106,11 @@ bool AtomicSave::ClosedWithoutError(int fd)
     return (systemCalls().close ? systemCalls().close : ::close)(copy) == 0;
 }
 
+bool AtomicSave::CloseWithoutError(int fd)
+{
+    return (systemCalls().close ? systemCalls().close : ::close)(fd) == 0;
+}
+
 // A save holds the kernel's lock on its temporary file from creation to rename;
 // the lock goes with the process, so a file that can be locked is a leftover,
 // one that cannot is another running copy's save in progress (the preferences

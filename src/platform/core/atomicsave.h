@@ -63,6 +63,8 @@ public:
     // where nothing can be locked, untouched for a day; never a link).
     static int LockNow(int fd);
     static bool ClosedWithoutError(int fd);
+    // Closes `fd` itself, through the same close: whether it reported no error.
+    static bool CloseWithoutError(int fd);
     static void RemoveIfLeftover(int folder, const char* name);
     // The group's write bit for `fd`, a file or folder just made in `folder`,
     // where that folder is shared through its group (see open()).

@@ -249,11 +249,11 @@ void removeWriteCheckLeftovers(const QByteArray& folder)
 // and access(2) on NFS and FUSE mounts may answer other than the server would.
 // A file without a name (O_TMPFILE) leaves nothing even if the program is
 // killed; where the filesystem makes none (NFS, FUSE), a hidden file is made,
-// locked as a save's file is, and removed. Its close is checked as a save's
-// is: a mount that writes at close reports a failure only there.
+// locked as a save's file is, and removed, and only there can a killed trial
+// have left one to clear first. Its close is checked as a save's is: a mount
+// that writes at close reports a failure only there.
 int writeTrial(const QByteArray& folder)
 {
-    removeWriteCheckLeftovers(folder);
     int fd = -1;
     if (unnamedFilesRefused)
         errno = EOPNOTSUPP;
@@ -263,15 +263,19 @@ int writeTrial(const QByteArray& folder)
         return errno;
     QByteArray probe;
     if (fd < 0) {
+        removeWriteCheckLeftovers(folder);
         probe = folder + "/" + kCheckMark + "XXXXXX";
         fd = ::mkostemp(probe.data(), O_CLOEXEC);
         if (fd < 0)
             return errno;
         AtomicSave::LockNow(fd);   // where nothing can be locked, its age tells
     }
+    // A file without a name goes with its one descriptor, whose close is the
+    // check; a named one stays locked while it is removed.
+    if (probe.isEmpty())
+        return AtomicSave::CloseWithoutError(fd) ? 0 : (errno ? errno : EIO);
     const int closed = AtomicSave::ClosedWithoutError(fd) ? 0 : (errno ? errno : EIO);
-    if (!probe.isEmpty())
-        ::unlink(probe.constData());
+    ::unlink(probe.constData());
     ::close(fd);
     return closed;
 }

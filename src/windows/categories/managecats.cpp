@@ -15,6 +15,7 @@
 #include "platform/gui/labeltext.h"
 #include "platform/gui/popupmenu.h"
 #include "store/userdata.h"
+#include "store/uservisit.h"
 #include "ui_managecats.h"
 #include "windows/categories/editcategoriesw.h"
 #include "windows/categories/rearrangecatw.h"
@@ -52,7 +53,7 @@ void manageCats::showCurrentUser()
     saveTheUser = gWhichUser;
     importUser = gWhichUser;
     ShowFittedName(ui->currentUserName, {}, gWhichUser);
-    fillPreview();
+    fillPreview(Categories::Snapshot::Take());
     firstRun = true;   // choosing the row in code previews nothing
     ui->UserNamesPopUp->DeleteAllRows();
     int current = 0;
@@ -81,42 +82,45 @@ void manageCats::finishedPB_Action()
     Close();
 }
 
-void manageCats::fillPreview()
+void manageCats::fillPreview(const Categories::Snapshot& shown)
 {
     ui->CategoriesPopUp->DeleteAllRows();
-    for (int32_t p = 0; p < gCategoryCount; ++p)
-        ui->CategoriesPopUp->AddRow(gCategory[static_cast<size_t>(gCatOrder[static_cast<size_t>(p)])]);
+    for (int32_t p = 0; p < shown.count; ++p)
+        ui->CategoriesPopUp->AddRow(shown.names[static_cast<size_t>(shown.order[static_cast<size_t>(p)])]);
     ui->CategoriesPopUp->SetListIndex(0);
 }
 
-bool manageCats::visit(const std::string& user, const std::function<void()>& look)
+bool manageCats::visit(const std::string& user, const std::function<void(const Categories::Snapshot&)>& look)
 {
-    ScopedFlag busy(switching_);
-    gWhichUser = user;
-    if (!App().setCurrentUser())
+    ScopedFlag busy(visiting_);
+    const std::optional<Categories::Snapshot> theirs = UserVisit::readCategories(user);
+    if (!theirs)
         return false;
-    look();
-    gWhichUser = saveTheUser;
-    return App().setCurrentUser();
+    // The rename window lists the categories as they stood when it filled; it
+    // closes, so that it never lists names an import has just replaced.
+    if (windowOpenFlags::gEditCategoriesOpen && App().editCategories)
+        App().editCategories->Close();
+    look(*theirs);
+    return true;
 }
 
 void manageCats::refreshCategories()
 {
-    if (switching_)
+    if (visiting_)
         return;
     // Another window made someone else current (closing a child may be part of
-    // that switch): show that user rather than switch back.
+    // that switch): show that user.
     if (gWhichUser != saveTheUser) {
         showCurrentUser();
         return;
     }
     // The loaded user's categories are in memory as their file holds them (a
-    // failed save puts them back): no need to load their diary twice.
+    // failed save puts them back): no need to read them again.
     if (importUser == App().loadedUser()) {
-        fillPreview();
+        fillPreview(Categories::Snapshot::Take());
         return;
     }
-    visit(importUser, [this] { fillPreview(); });
+    visit(importUser, [this](const Categories::Snapshot& theirs) { fillPreview(theirs); });
 }
 
 void manageCats::UserNamesPopUp_Change()
@@ -125,16 +129,11 @@ void manageCats::UserNamesPopUp_Change()
     if (firstRun || row < 0 || row >= gUserCount || !showsCurrentUser())
         return;
     const std::string chosen = gUserName[static_cast<size_t>(row) + 1];
-    bool shown = false;
-    visit(chosen, [&] {
-        fillPreview();
-        shown = true;
-    });
-    if (shown) {
+    if (visit(chosen, [this](const Categories::Snapshot& theirs) { fillPreview(theirs); })) {
         importUser = chosen;
         return;
     }
-    // Refused: the choice goes back to the user whose categories are shown.
+    // Not read: the choice goes back to the user whose categories are shown.
     int back = -1;
     for (int32_t i = 1; i <= gUserCount; ++i)
         if (gUserName[static_cast<size_t>(i)] == importUser)
@@ -172,13 +171,7 @@ void manageCats::importCats_Action()
     if (cancelled)
         return;
     Categories::Snapshot theirs;
-    bool readable = false;
-    if (!visit(importUser, [&] {
-            readable = gCurrentData && gCurrentData->categoriesLoaded;
-            theirs = Categories::Snapshot::Take();
-        }))
-        return;
-    if (!readable) {
+    if (!visit(importUser, [&](const Categories::Snapshot& read) { theirs = read; })) {
         MsgBox("The categories of \"" + importUser + "\" could not be read." + Chr(13) + "Nothing was imported.");
         return;
     }

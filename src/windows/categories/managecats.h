@@ -4,11 +4,11 @@
 // built-in ones, imports another user's, and opens the rename and reorder
 // windows (at most one of them at a time).
 //
-// Another user's categories are reached only through the user switch: the
-// manager makes that user current, reads the category variables and switches
-// back to the user it shows. A refused switch stops the operation with nothing
-// written. A refresh asked for while the manager's own switch runs (the switch
-// closes the rename window, whose Close event asks for one) does nothing: the
+// Another user's categories are read without opening their diary (a visit,
+// store/uservisit.h): the current user and the category variables stay as
+// they are. A visit that cannot read them stops the operation with nothing
+// written. A visit closes an open rename window; a refresh asked for while a
+// visit runs (the rename window's Close event asks for one) does nothing: the
 // operation in progress fills the preview.
 //
 // The manager and its children act only for the user they show: when another
@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <QPointer>
+#include "common/categories.h"
 #include "platform/gui/window.h"
 
 namespace Ui { class manageCats; }
@@ -54,13 +55,13 @@ protected:
     void Event_Close() override;
 
 private:
-    // Makes `user` current, runs `look`, then makes the user shown current
-    // again. False when either switch was refused.
-    bool visit(const std::string& user, const std::function<void()>& look);
+    // Reads `user`'s categories, closes an open rename window and runs `look`
+    // on them. False, after the reader's message, when they could not be read.
+    bool visit(const std::string& user, const std::function<void(const Categories::Snapshot&)>& look);
     // The label, the preview, the user pop-up and any open child, for the
     // current user, who becomes the user shown and the one to import from.
     void showCurrentUser();
-    void fillPreview();
+    void fillPreview(const Categories::Snapshot& shown);
 
-    bool switching_ = false;
+    bool visiting_ = false;
 };

@@ -162,15 +162,8 @@ void manageFoodListW::importList(const std::string& whichDB, const std::string& 
 {
     if (!showsCurrentUser() || !confirmed(question + Chr(13) + Chr(13) + "User:  " + importUser))
         return;
-    switch (FoodListImport::importList(importUser, whichDB)) {
-    case FoodListImport::Result::NotSwitched:
-    case FoodListImport::Result::NoData:
-        return;   // nothing changed
-    case FoodListImport::Result::Imported:
-    case FoodListImport::Result::NotSwitchedBack:
-        populateLists();   // whoever is current now
-        return;
-    }
+    if (FoodListImport::importList(importUser, whichDB) == FoodListImport::Result::Imported)
+        populateLists();
 }
 
 void manageFoodListW::importBaseB_Action()

@@ -199,6 +199,12 @@ void Main::add_edit_users_button_Action()
     Window::MakeInto<chooseUser>(app.chooseUserW)->init(this);
 }
 
+void Main::chooseAnotherUser()
+{
+    Window::MakeInto<chooseUser>(App().chooseUserW)->init(this);
+    App().chooseUserW->ShowModal();
+}
+
 void Main::DailyLog_button_Action()
 {
     class App& app = App();

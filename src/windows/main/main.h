@@ -37,6 +37,7 @@ public:
     bool mayQuit() override;
     void showUserName(const std::string& name) override;
     void closeWeightWindows() override;
+    void chooseAnotherUser() override;
     // Brings the open food log window (large first, then compact) to the front.
     void recallLog();
 

@@ -183,6 +183,21 @@ void chooseUser::fillList(const std::vector<std::string>& names)
     showSelection(names.empty() ? std::string() : names.front());
 }
 
+void chooseUser::checkUser(const std::string& name)
+{
+    selOne* list = ui->userListbox;
+    int row = -1;
+    for (int r = list->ListCount() - 1; r >= 0; --r)
+        if (list->Cell(r, kNameColumn) == name)
+            row = r;
+    for (int r = 0; r < list->ListCount(); ++r) {
+        list->SetCellCheck(r, kCheckColumn, r == row);
+        list->SetSelected(r, r == row);
+    }
+    list->prevSelection = list->mySelection = row;
+    showSelection(row >= 0 ? name : std::string(kNoSelection));
+}
+
 void chooseUser::listUsers()
 {
     using namespace Globals;
@@ -224,8 +239,13 @@ void chooseUser::pbAcceptSel_Action()
             return;
         }
         tempUser = s;
-        if (UserManager::makeCurrent(s))
+        if (UserManager::makeCurrent(s)) {
             setNamingPrompt("User:   ", s, {});
+        } else {
+            // Refused: the list shows the user who is still current.
+            checkUser(Globals::gWhichUser);
+            setPrompt(kChoosePrompt);
+        }
     } else if (editUser) {
         originalName = s;
         ui->EF_UserName->setText(ToDisplay(s));

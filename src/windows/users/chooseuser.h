@@ -67,6 +67,8 @@ private:
     void showSelection(const std::string& name);
     void fillList(const std::vector<std::string>& names);
     void followCheck();
+    // Checks the first row of `name` alone, or none where it is not listed.
+    void checkUser(const std::string& name);
     void ask(const std::string& before, const std::string& name, const std::string& after);
     // Back to the first step of rename or recover mode: the name field and both
     // answers hidden, "Accept Selection" shown.

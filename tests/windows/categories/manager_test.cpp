@@ -4,6 +4,11 @@
 #include "listbox_checks.h"
 #include "message_checks.h"
 #include "popup_checks.h"
+#include "folder_rights.h"
+#include "root_bound.h"
+#include "save_blockers.h"
+#include <functional>
+#include <optional>
 
 namespace {
 using Names = std::vector<std::string>;
@@ -68,10 +73,12 @@ TEST_F(CategoryWindowsTest, PreviewListsTheChosenUsersCategoriesAndStaysOnTheCur
     EXPECT_EQ(Globals::gCategoryCount, 25);
     EXPECT_EQ(LabelText(main->ui->userNameST), "Ann");
 
-    // A user never current before gets the built-in categories, on disk too.
+    // A user never opened shows the built-in categories; nothing is made in
+    // that user's diary.
     m->ui->UserNamesPopUp->SetListIndex(2);
     EXPECT_EQ(rows(m->ui->CategoriesPopUp).size(), 25u);
-    EXPECT_EQ(readBytes(userFile("Cy", "categoryNames")).size(), 498u);
+    EXPECT_EQ(rows(m->ui->CategoriesPopUp), shownNames());   // Ann's are the built-in ones too
+    EXPECT_FALSE(QFileInfo::exists(dataDir + "/Cy's Data"));
     EXPECT_EQ(readBytes(userFile("Ann", "categoryNames")), annsFile);
     EXPECT_EQ(app->loadedUser(), "Ann");
     EXPECT_TRUE(rec->messages.empty());
@@ -122,6 +129,114 @@ TEST_F(CategoryWindowsTest, ImportFromAUserWhoseCategoriesCannotBeReadStops)
         EXPECT_EQ(readBytes(userFile("Ann", "categoryNames")), annsFile);
         EXPECT_EQ(Globals::gCategoryCount, 25);
         EXPECT_EQ(app->loadedUser(), "Ann");
+    }
+}
+
+// Another user's categories are read without opening their diary, so a diary
+// this person may not write serves the preview, the refresh that closing the
+// rename window asks for, and the import, as any other: Bob's folder
+// read-only, another person's, or shared through a group Ann is not in
+// (people whose groups differ from the test's own). Ann stays current, only
+// her own category file changes, and nothing is written in Bob's diary.
+TEST_F(CategoryWindowsTest, PreviewRefreshAndImportReadADiaryThisPersonMayNotWrite)
+{
+    const QString bob = dataDir + "/Bob's Data";
+    const struct {
+        const char* what;
+        std::function<std::string(std::optional<ModeWhile>&, std::optional<GivenAway>&)> block;
+    } cases[] = {
+        {"Bob's folder is read-only",
+         [&](std::optional<ModeWhile>& mode, std::optional<GivenAway>&) {
+             mode.emplace(bob, 0555);
+             return std::string(mode->changed() ? "" : "cannot make the folder read-only");
+         }},
+        {"Bob's folder is another person's",
+         [&](std::optional<ModeWhile>&, std::optional<GivenAway>& away) {
+             away.emplace(bob, 0755, 0644);
+             return away->why();
+         }},
+        {"Bob's folder is shared through a group Ann is not in",
+         [&](std::optional<ModeWhile>&, std::optional<GivenAway>& away) {
+             away.emplace(bob, 0775, 0664);
+             return away->why();
+         }},
+    };
+    const std::string annsFile = readBytes(userFile("Ann", "categoryNames"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(userFile("Ann", "categoryNames"), annsFile);
+        switchTo("Ann");
+        manageCats* m = openManager();
+        const QStringList bobsBefore = QDir(bob).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const std::string bobsFileBefore = readBytes(userFile("Bob", "categoryNames"));
+        rec->messages.clear();
+        {
+            std::optional<ModeWhile> mode;
+            std::optional<GivenAway> away;
+            if (const std::string why = c.block(mode, away); !why.empty())
+                GTEST_SKIP() << why;
+            RootBoundByPermissions bound;
+            ASSERT_TRUE(bound.binds()) << bound.why();
+
+            m->ui->UserNamesPopUp->SetListIndex(1);
+            EXPECT_EQ(rows(m->ui->CategoriesPopUp), kBobShown);
+            EXPECT_EQ(m->importUser, "Bob");
+
+            m->ui->renameCatsB->click();
+            m->ui->CategoriesPopUp->SetListIndex(2);
+            renameWindow()->ui->PBClose->click();   // its refresh reads Bob's again
+            EXPECT_EQ(rows(m->ui->CategoriesPopUp), kBobShown);
+            EXPECT_EQ(m->ui->CategoriesPopUp->ListIndex(), 0);
+
+            answer(true);
+            m->ui->importCats->click();
+        }
+        EXPECT_TRUE(rec->messages.empty()) << rec->messages.front();
+        EXPECT_EQ(readBytes(userFile("Ann", "categoryNames")), bobsFile());
+        EXPECT_EQ(shownNames(), kBobShown);
+        EXPECT_EQ(app->loadedUser(), "Ann");
+        EXPECT_EQ(Globals::gWhichUser, "Ann");
+        EXPECT_EQ(Globals::gUserFolder->NativePath(), dataDir + "/Ann's Data");
+        EXPECT_EQ(LabelText(main->ui->userNameST), "Ann");
+        EXPECT_EQ(QDir(bob).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), bobsBefore);
+        EXPECT_EQ(readBytes(userFile("Bob", "categoryNames")), bobsFileBefore);
+        m->Close();
+    }
+}
+
+// Where Ann's own folder cannot be written any more (read-only or immutable
+// since the start), an import never leaves her in Bob's diary: the save of her
+// category file says it failed, naming the file and why, and her categories
+// stay as that file holds them.
+TEST_F(CategoryWindowsTest, AnImportIntoAnOwnFolderThatCannotBeWrittenKeepsItsUser)
+{
+    const std::string annsFile = readBytes(userFile("Ann", "categoryNames"));
+    const Names annsShown = shownNames();
+    manageCats* m = openManager();
+    m->ui->UserNamesPopUp->SetListIndex(1);
+    for (const SaveBlock block : {SaveBlock::ReadOnlyFolder, SaveBlock::ImmutableFolder}) {
+        SCOPED_TRACE(saveBlockName(block));
+        rec->messages.clear();
+        {
+            SaveBlocker blocker(block, userFile("Ann", "categoryNames"), nullptr, 0);
+            if (const std::string why = blocker.apply(); !why.empty())
+                GTEST_SKIP() << why;
+            answer(true);
+            m->ui->importCats->click();
+        }
+        ASSERT_EQ(rec->messages.size(), 1u);
+        const std::string saveFailed = "The file \"" + userFile("Ann", "categoryNames").toStdString() +
+                                       "\" could not be saved: its new copy could not be made in its folder (";
+        EXPECT_EQ(rec->messages[0].rfind(saveFailed, 0), 0u) << rec->messages[0];
+        EXPECT_TRUE(rec->messages[0].ends_with(").\rThe file on disk was left as it was.")) << rec->messages[0];
+        EXPECT_EQ(readBytes(userFile("Ann", "categoryNames")), annsFile);
+        EXPECT_EQ(shownNames(), annsShown);
+        EXPECT_EQ(app->loadedUser(), "Ann");
+        EXPECT_EQ(Globals::gWhichUser, "Ann");
+        EXPECT_EQ(Globals::gUserFolder->NativePath(), dataDir + "/Ann's Data");
+        EXPECT_EQ(LabelText(main->ui->userNameST), "Ann");
+        EXPECT_EQ(rows(m->ui->CategoriesPopUp), kBobShown);   // the preview still shows whom it shows
+        EXPECT_EQ(readBytes(userFile("Bob", "categoryNames")), bobsFile());
     }
 }
 

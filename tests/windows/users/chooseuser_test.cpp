@@ -6,6 +6,8 @@
 #include "listbox_checks.h"
 #include "message_checks.h"
 #include "app/menu.h"
+#include "folder_rights.h"
+#include "root_bound.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -252,6 +254,42 @@ TEST_F(ChooseUserTest, AddChooseRenameDeleteAndRecoverThroughTheWindow)
     EXPECT_EQ(shown(), "--S-");
     EXPECT_EQ(selection(), "");
     EXPECT_EQ(rec->messages.size(), 2u);
+}
+
+// A choice the switch refuses (Bob's folder cannot be written) leaves the
+// list on the user who is still current: her row alone checked and
+// "Selection : Ann", so that "Accept Selection" acts on her.
+TEST_F(ChooseUserTest, ARefusedChoiceShowsTheUserWhoIsStillCurrent)
+{
+    switchTo("Bob");
+    switchTo("Ann");
+    open();
+    checkRow(1);
+    ASSERT_EQ(selection(), "Bob");
+    {
+        ModeWhile readOnly(folder("Bob"), 0555);
+        ASSERT_TRUE(readOnly.changed());
+        RootBoundByPermissions bound;
+        ASSERT_TRUE(bound.binds()) << bound.why();
+        accept();
+    }
+    EXPECT_EQ(rec->messages, std::vector<std::string>{"The folder \"" + folder("Bob").toStdString() +
+                                                      "\" cannot be written (Permission denied).\rThe user was not "
+                                                      "changed."});
+    EXPECT_EQ(App().loadedUser(), "Ann");
+    EXPECT_EQ(shownUser(), "Ann");
+    EXPECT_EQ(selection(), "Ann");
+    EXPECT_TRUE(f->userListbox->CellCheck(0, 1) && f->userListbox->Selected(0));
+    EXPECT_FALSE(f->userListbox->CellCheck(1, 1) || f->userListbox->Selected(1));
+    EXPECT_EQ(f->userListbox->prevSelection, 0);
+    EXPECT_EQ(f->userListbox->mySelection, 0);
+    EXPECT_EQ(prompt(), kChoosePrompt);
+    EXPECT_FALSE(promptIsRed());
+
+    rec->messages.clear();
+    accept();
+    EXPECT_EQ(prompt(), "User:   Ann");
+    EXPECT_TRUE(rec->messages.empty());
 }
 
 TEST_F(ChooseUserTest, TheSelectionLabelFollowsEveryMoveOfTheCheckMark)

@@ -4,6 +4,8 @@
 #include "users_fixture.h"
 #include "label_checks.h"
 #include "save_blockers.h"
+#include "folder_rights.h"
+#include "root_bound.h"
 #include "listbox_checks.h"
 #include "message_checks.h"
 
@@ -161,6 +163,40 @@ TEST_F(PreferencesTest, AStartUpUserOffTheListIsNeverSaved)
     EXPECT_EQ(rec->messages.back(), "\"Bob\" is no longer on the user list.\rPlease choose the startup user again.");
     EXPECT_TRUE(w->IsOpen());
     EXPECT_EQ(bytes(prefsFile()), before);
+}
+
+// A start-up user whose diary cannot be opened (Bob's folder read-only) is
+// refused with the switch's own message: the window stays open, nothing is
+// written, and no later start meets a diary it cannot open.
+TEST_F(PreferencesTest, AStartUpUserWhoseDiaryCannotBeOpenedIsRefused)
+{
+    switchTo("Bob");
+    switchTo("Ann");
+    const std::string before = bytes(prefsFile());
+    open();
+    clickRow(1);
+    {
+        ModeWhile readOnly(folder("Bob"), 0555);
+        ASSERT_TRUE(readOnly.changed());
+        RootBoundByPermissions bound;
+        ASSERT_TRUE(bound.binds()) << bound.why();
+        f->acceptSavePB->click();
+    }
+    EXPECT_EQ(rec->messages, std::vector<std::string>{"The folder \"" + folder("Bob").toStdString() +
+                                                      "\" cannot be written (Permission denied).\rThe user was not "
+                                                      "changed."});
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_EQ(bytes(prefsFile()), before);
+    EXPECT_EQ(Globals::gStartUser, "Ann");
+    EXPECT_EQ(App().loadedUser(), "Ann");
+
+    // Once it can be written, the same choice is saved.
+    rec->messages.clear();
+    f->acceptSavePB->click();
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_EQ(Globals::gStartUser, "Bob");
+    EXPECT_EQ(App().loadedUser(), "Ann");
+    EXPECT_TRUE(rec->messages.empty());
 }
 
 TEST_F(PreferencesTest, CancelKeepsEverythingAndTheQuoteStopsAt255Bytes)
