@@ -42,9 +42,12 @@ bool keepDamaged(const QString& path)
 }
 }
 
-Writer::Writer(const FolderItem& file) : path_(file.NativePath())
+Writer::Writer(const FolderItem& file) : path_(file.NativePath()), out_(file.SaveBinaryFile()) {}
+
+BinaryStream* Writer::stream()
 {
-    out_ = file.CreateBinaryFile("kavoraData", &openRefusal_);
+    auto* out = std::get_if<std::unique_ptr<BinaryStream>>(&out_);
+    return out && problem_.empty() ? out->get() : nullptr;
 }
 
 namespace {
@@ -63,14 +66,14 @@ void Writer::writeShort(int32_t v)
         refuse(kNumberTooBig);
         return;
     }
-    if (out_ && problem_.empty())
-        out_->WriteShort(v);
+    if (BinaryStream* out = stream())
+        out->WriteShort(v);
 }
 
 void Writer::writeDouble(double v)
 {
-    if (out_ && problem_.empty())
-        out_->WriteDouble(v);
+    if (BinaryStream* out = stream())
+        out->WriteDouble(v);
 }
 
 void Writer::writePString(std::string_view s)
@@ -79,19 +82,20 @@ void Writer::writePString(std::string_view s)
         refuse(kTextTooLong);
         return;
     }
-    if (out_ && problem_.empty())
-        out_->WritePString(s);
+    if (BinaryStream* out = stream())
+        out->WritePString(s);
 }
 
 char* Writer::room(size_t n)
 {
-    return out_ && problem_.empty() ? out_->WriteRaw(n) : nullptr;
+    BinaryStream* out = stream();
+    return out ? out->WriteRaw(n) : nullptr;
 }
 
 void Writer::reserve(size_t bytes)
 {
-    if (out_)
-        out_->Reserve(bytes);
+    if (BinaryStream* out = stream())
+        out->Reserve(bytes);
 }
 
 void Writer::refuse(const std::string& reason)
@@ -100,23 +104,27 @@ void Writer::refuse(const std::string& reason)
         problem_ = reason;
 }
 
-bool Writer::commit(bool report)
+std::string Writer::finish(BinaryStream& out)
 {
     std::string reason = problem_;
-    if (!out_)
-        reason = openRefusal_;   // the save says why whenever it cannot begin
-    else if (reason.empty() && out_->Error())
+    if (reason.empty() && out.Error())
         reason = "writing failed";
-    const bool refused = refusedFiles().count(path_) > 0;
-    if (reason.empty() && refused && !keepDamaged(path_))
+    if (reason.empty() && refusedFiles().count(path_) > 0 && !keepDamaged(path_))
         reason = "the damaged file could not be kept as \"" + FolderItem(damagedCopy(path_)).Name() + "\"";
-    if (reason.empty() && !out_->Close())
-        reason = out_->Failure().empty() ? "it could not be completed" : out_->Failure();
-    // A stream dropped without Close() leaves the old file in place.
-    out_.reset();
+    if (reason.empty() && !out.Close())
+        reason = out.Failure().empty() ? "it could not be completed" : out.Failure();
+    return reason;
+}
+
+bool Writer::commit(bool report)
+{
+    // A save that could not begin says why: a refusal always has a reason.
+    const auto* refusal = std::get_if<SaveRefusal>(&out_);
+    const std::string reason = refusal ? refusal->text() : finish(*std::get<std::unique_ptr<BinaryStream>>(out_));
+    // The stream goes now: dropped without Close(), it leaves the old file in place.
+    out_ = SaveRefusal("its save had already ended");
     if (reason.empty()) {
-        if (refused)
-            refusedFiles().erase(path_);
+        refusedFiles().erase(path_);
         return true;
     }
     if (report)

@@ -31,9 +31,15 @@ public:
     bool commit(bool report = true);
 
 private:
+    // The stream, while nothing was refused.
+    BinaryStream* stream();
+    // Why the begun save could not be completed; empty when it was.
+    std::string finish(BinaryStream& out);
+
     QString path_;
-    std::unique_ptr<BinaryStream> out_;
-    std::string openRefusal_;   // why out_ could not be had
+    // The save's stream, or why it could not begin (or why it is over): a
+    // save that cannot go on always says why.
+    FolderItem::SaveStream out_;
     std::string problem_;
 };
 

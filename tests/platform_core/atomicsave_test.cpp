@@ -11,12 +11,19 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <functional>
 #include <string>
+#include <type_traits>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/core/atomicsave.h"
+#include "another_person.h"
 #include "filesystem_answers.h"
+#include "needs_root.h"
+#include "posix_acl.h"
 
 namespace {
 
@@ -161,4 +168,204 @@ TEST_F(AtomicSaveCalls, WhereNothingCanBeLockedOnlyOldLeftoversGo)
     EXPECT_EQ(contentOf(target), "new");
     for (const Leftover& l : leftovers)
         EXPECT_EQ(QFile::exists(tmp.path() + "/" + l.name), !l.goes) << l.name;
+}
+
+// A save that cannot begin is refused with a reason: a refusal is made only
+// from one of the program's own texts, and never from an empty one.
+static_assert(std::is_constructible_v<SaveRefusal, const char (&)[9], int>);
+static_assert(!std::is_constructible_v<SaveRefusal, const char (&)[1]>);
+static_assert(!std::is_constructible_v<SaveRefusal, const char (&)[1], int>);
+static_assert(!std::is_constructible_v<SaveRefusal, const char*>);
+static_assert(!std::is_constructible_v<SaveRefusal, std::string>);
+
+namespace {
+using TestSupport::Person;
+
+const Person kAnn{"Ann", 64001, 64201, {64100}};
+const Person kBob{"Bob", 64002, 64202, {64100}};
+
+// Why a save of `name` in the folder this process stands in, or in `folder`,
+// was refused: the question asked before it, and the save; "" where it saved.
+std::string refusalOf(const QString& path)
+{
+    const std::string asked = AtomicSave::WhyNotReplaceable(path);
+    std::string refusal;
+    const auto out = AtomicSave::open(path, &refusal);
+    if (!out)
+        return asked == refusal ? refusal : "asked \"" + asked + "\", refused \"" + refusal + "\"";
+    if (!asked.empty())
+        return "asked \"" + asked + "\", saved";
+    return out->write("new", 3) && out->commit() ? std::string() : out->failure();
+}
+
+void chown(const QString& path, const Person& who)
+{
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), who.uid, who.group), 0);
+}
+}
+
+// Where faccessat2 cannot be had (a container's seccomp profile answers EPERM,
+// a kernel before 5.8 answers ENOSYS), whether the person may write a file is
+// asked of access(2), with the same answers: a file they may write (an ACL
+// may let them) is saved, one they may not is refused with its reason. As
+// root, the question is asked as other people: root's access(2) keeps root's
+// rights.
+TEST_F(AtomicSaveCalls, WhereTheWriteQuestionCannotBeAskedAccessAnswers)
+{
+    using namespace TestSupport;
+    const bool root = ::geteuid() == 0;
+    const QString folder = tmp.path() + "/diary";
+    ASSERT_TRUE(QDir().mkdir(folder));
+    struct Case {
+        const char* name;
+        std::function<void(const QString& file)> make;
+        std::string why;
+        bool needsRoot = false;
+    };
+    const Case cases[] = {
+        {"a file its owner made read-only",
+         [root](const QString& f) {
+             if (root)
+                 chown(f, kAnn);
+             ::chmod(QFile::encodeName(f).constData(), 0444);
+         },
+         "it is read-only (Permission denied)"},
+        {"another person's file they may not write", [](const QString& f) { chown(f, kBob); },
+         "it is another person's file, which you may not write (Permission denied)", true},
+        {"another person's file an ACL lets them write",
+         [](const QString& f) {
+             chown(f, kBob);
+             ASSERT_EQ(setAcl(QFile::encodeName(f), AclKind::Access,
+                              {{kAclOwner, 6}, {kAclUser, 6, kAnn.uid}, {kAclOwningGroup, 4}, {kAclMask, 6},
+                               {kAclOthers, 4}}),
+                       0);
+         },
+         "", true},
+    };
+    if (root)
+        chown(folder, kAnn);
+    struct Answer {
+        const char* name;
+        AtomicSave::SystemCalls calls;
+    };
+    const Answer answers[] = {
+        {"faccessat2 answers", {}},
+        {"faccessat2 refused", {nullptr, nullptr, accessRefused<EPERM>}},
+        {"no faccessat2", {nullptr, nullptr, accessRefused<ENOSYS>}},
+    };
+    for (const Answer& a : answers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + a.name);
+            if (c.needsRoot && !root)
+                continue;   // only root can give a file away
+            const QString file = folder + "/userList";
+            leaveFile(file);
+            c.make(file);
+            AtomicSave::SetSystemCalls(a.calls);
+            const std::string why = root ? asPerson(kAnn, QFile::encodeName(folder), [] { return refusalOf("userList"); })
+                                         : refusalOf(file);
+            AtomicSave::SetSystemCalls({});
+            EXPECT_EQ(why, c.why);
+            EXPECT_EQ(contentOf(file), c.why.empty() ? "new" : "old");
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{"userList"});
+            ASSERT_TRUE(QFile::remove(file));
+        }
+    }
+    if (!root) {
+        markNeedsRoot();
+        GTEST_SKIP() << "only root can give a file to another person";
+    }
+}
+
+namespace {
+// Marks `path` append-only (chattr +a) while it lives; root only.
+class AppendOnly {
+public:
+    explicit AppendOnly(const QString& path) : path_(QFile::encodeName(path)) { marked_ = mark(true); }
+    ~AppendOnly()
+    {
+        if (marked_)
+            mark(false);
+    }
+    AppendOnly(const AppendOnly&) = delete;
+    AppendOnly& operator=(const AppendOnly&) = delete;
+    bool marked() const { return marked_; }
+
+private:
+    bool mark(bool on)
+    {
+        const int fd = ::open(path_.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        int flags = 0;
+        const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                          (flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        if (fd >= 0)
+            ::close(fd);
+        return done;
+    }
+    QByteArray path_;
+    bool marked_ = false;
+};
+}
+
+// A save refused at its last step, the rename, says why as the refusals
+// before it do, and leaves nothing behind: another person's file in a group
+// folder with the sticky bit, where only owners may replace their files; a
+// file marked append-only. Where its new copy cannot be removed (a folder
+// marked append-only takes a new file but lets none go), the same message
+// says so and names it.
+TEST(AtomicSaveRename, ASaveRefusedAtItsRenameSaysWhy)
+{
+    if (::geteuid() != 0) {
+        markNeedsRoot();
+        GTEST_SKIP() << "only root can give files to other people and mark them append-only";
+    }
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + "/shared";
+    const QString file = folder + "/userList";
+    const QByteArray native = QFile::encodeName(folder);
+    const auto entries = [&folder] {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    ASSERT_TRUE(QDir().mkdir(folder));
+    leaveFile(file);
+    {
+        SCOPED_TRACE("another person's file in a sticky group folder");
+        ASSERT_EQ(::chown(native.constData(), 0, 64100), 0);
+        ASSERT_EQ(::chmod(native.constData(), 03775), 0);
+        chown(file, kBob);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0664), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kBob.uid, 64100), 0);
+        EXPECT_EQ(asPerson(kAnn, native, [] { return refusalOf("userList"); }),
+                  "it is another person's file, in a folder where only owners may replace their files (Operation "
+                  "not permitted)");
+        EXPECT_EQ(entries(), QStringList{"userList"});
+        EXPECT_EQ(contentOf(file), "old");
+        ASSERT_EQ(::chmod(native.constData(), 0755), 0);
+    }
+    {
+        SCOPED_TRACE("a file marked append-only");
+        const AppendOnly marked(file);
+        ASSERT_TRUE(marked.marked()) << "this filesystem has no append-only files";
+        EXPECT_EQ(refusalOf(file), "it is marked append-only, so it cannot be replaced (Operation not permitted)");
+        EXPECT_EQ(entries(), QStringList{"userList"});
+        EXPECT_EQ(contentOf(file), "old");
+    }
+    {
+        SCOPED_TRACE("a folder marked append-only");
+        std::string why;
+        {
+            const AppendOnly marked(folder);
+            ASSERT_TRUE(marked.marked()) << "this filesystem has no append-only folders";
+            why = refusalOf(file);
+        }
+        const QStringList left = entries().filter(".kavora-save");
+        ASSERT_EQ(left.size(), 1);
+        EXPECT_EQ(why, "its folder is marked append-only, so no file in it can be replaced (Operation not "
+                       "permitted), and its new copy \"" +
+                           (folder + "/" + left[0]).toStdString() + "\" could not be removed (Operation not permitted)");
+        EXPECT_EQ(contentOf(file), "old");
+        EXPECT_TRUE(save(file, "new")) << "the mark lifted, a save goes through and clears what was left";
+        EXPECT_EQ(entries(), QStringList{"userList"});
+    }
 }

@@ -12,11 +12,16 @@
 #include <thread>
 
 #include "platform/core/folderitem.h"
+#include "another_person.h"
 #include "filesystem_answers.h"
+#include "posix_acl.h"
 #include "root_bound.h"
 #include "save_blockers.h"
 #include "platform/core/atomicsave.h"
+#include <cstring>
 #include <functional>
+#include <optional>
+#include <vector>
 #include <fcntl.h>
 #include <cerrno>
 #include <cstring>
@@ -437,7 +442,7 @@ TEST_F(Folder, ASaveWhoseFileCannotBeLockedLeavesNothing)
     AtomicSave::SetSystemCalls({FilesystemAnswers::refusedAccess, nullptr});
     const std::string why = saveRefusal(*dir->Child("userList"));
     AtomicSave::SetSystemCalls({});
-    EXPECT_EQ(why, "no new copy of it could be locked (Resource temporarily unavailable)");
+    EXPECT_EQ(why, "no new copy of it could be locked (Permission denied)");
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Hidden | QDir::System | QDir::Files), QStringList{"userList"});
 }
 
@@ -488,4 +493,184 @@ TEST_F(Folder, WhatIsMadeInAFolderSharedThroughItsGroupTheGroupMayWrite)
         EXPECT_EQ(saveRefusal(file), "");
     }
     EXPECT_EQ(modeOf(file.NativePath()), 0664u);
+}
+
+namespace {
+using TestSupport::AclEntry;
+using TestSupport::AclKind;
+
+// The modes of what a save and a new folder make in `folder`: "<file> <subfolder>".
+std::string madeModes(const QString& folder)
+{
+    const auto octal = [](mode_t m) { return QString::number(m, 8).toStdString(); };
+    return octal(modeOf(folder + "/userList")) + " " + octal(modeOf(folder + "/2026"));
+}
+
+// What a person makes in the folder they stand in: a file through a save and
+// a folder; "" where both were made.
+std::string makeAFileAndAFolder()
+{
+    std::string refusal;
+    const auto out = FolderItem("userList").CreateBinaryFile("kavoraData", &refusal);
+    if (!out)
+        return "no file: " + refusal;
+    out->WriteShort(1);
+    if (!out->Close())
+        return "no file: " + out->Failure();
+    int error = 0;
+    if (!FolderItem("2026").CreateAsFolder(&error))
+        return std::string("no folder: ") + std::strerror(error);
+    return {};
+}
+}
+
+// A folder with ACLs decides what its group may do through them: the mode's
+// group bits of one with an access ACL are its mask, not the group's right,
+// and a default ACL gives what is made in it its rights. The program adds
+// nothing to either, even where the folder's group is the person's own.
+TEST_F(Folder, AFolderWithAclsDecidesThroughThem)
+{
+    struct Case {
+        const char* name;
+        AclKind kind;
+        std::vector<AclEntry> acl;
+        const char* made;   // the file's mode, the subfolder's
+    };
+    using namespace TestSupport;
+    const Case cases[] = {
+        {"an access ACL lets another group write",
+         AclKind::Access,
+         {{kAclOwner, 7}, {kAclOwningGroup, 5}, {kAclGroup, 7, 64300}, {kAclMask, 7}, {kAclOthers, 5}},
+         "644 755"},
+        {"a default ACL lets the group read",
+         AclKind::Default,
+         {{kAclOwner, 7}, {kAclOwningGroup, 5}, {kAclOthers, 5}},
+         "644 755"},
+        {"a default ACL lets the group write",
+         AclKind::Default,
+         {{kAclOwner, 7}, {kAclOwningGroup, 7}, {kAclOthers, 5}},
+         "664 775"},
+    };
+    const Umask mask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shared = tmp.path() + "/shared";
+        ASSERT_TRUE(QDir().mkdir(shared));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0775), 0);
+        if (const int error = setAcl(QFile::encodeName(shared), c.kind, c.acl))
+            GTEST_SKIP() << "the temporary folder's filesystem keeps no ACLs: " << std::strerror(error);
+        ASSERT_EQ(modeOf(shared), 0775u);
+        const FolderItem folder(shared);
+        EXPECT_EQ(saveRefusal(*folder.Child("userList")), "");
+        EXPECT_TRUE(folder.Child("2026")->CreateAsFolder());
+        EXPECT_EQ(madeModes(shared), c.made);
+        ASSERT_TRUE(QDir(shared).removeRecursively());
+    }
+}
+
+// People who share a folder through its group, each with a group of their own
+// (not the tests'): what they make there the group may write only where it is
+// the folder's group (the folder has the setgid bit, or its group is the
+// maker's own) and the folder has no ACL; a folder made in a setgid folder
+// keeps that bit, even where its maker is outside the group.
+TEST_F(Folder, TheGroupMayWriteWhatIsMadeOnlyWhereItIsTheFoldersGroup)
+{
+    if (::geteuid() != 0) {
+        markNeedsRoot();
+        GTEST_SKIP() << "only root can stand for other people";
+    }
+    using namespace TestSupport;
+    constexpr gid_t kShared = 64100, kWriters = 64300;
+    const Person ann{"Ann", 64001, 64201, {kShared, kWriters}};
+    const Person carl{"Carl", 64003, 64203, {}};
+    struct Case {
+        const char* name;
+        const Person& who;
+        gid_t folderGroup;
+        mode_t folder;
+        std::optional<AclKind> kind;
+        std::vector<AclEntry> acl;
+        gid_t group;        // of what is made
+        const char* made;   // the file's mode, the subfolder's
+    };
+    const std::vector<AclEntry> writersMayWrite = {
+        {kAclOwner, 7}, {kAclOwningGroup, 5}, {kAclGroup, 7, kWriters}, {kAclMask, 7}, {kAclOthers, 5}};
+    const std::vector<AclEntry> groupMayRead = {{kAclOwner, 7}, {kAclOwningGroup, 5}, {kAclOthers, 5}};
+    const Case cases[] = {
+        {"a group folder without setgid", ann, kShared, 0775, {}, {}, 64201, "644 755"},
+        {"a group folder with setgid", ann, kShared, 02775, {}, {}, kShared, "664 2775"},
+        {"a folder of her own group", ann, 64201, 0775, {}, {}, 64201, "664 775"},
+        {"a setgid folder all may write, made by one outside its group", carl, kShared, 02777, {}, {}, kShared,
+         "664 2755"},
+        {"a setgid group folder with an access ACL", ann, kShared, 02775, AclKind::Access, writersMayWrite, kShared,
+         "644 2755"},
+        {"a setgid group folder with a default ACL", ann, kShared, 02775, AclKind::Default, groupMayRead, kShared,
+         "644 2755"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.who.name) + " in " + c.name);
+        const QString shared = tmp.path() + "/shared";
+        const QByteArray native = QFile::encodeName(shared);
+        ASSERT_TRUE(QDir().mkdir(shared));
+        ASSERT_EQ(::chown(native.constData(), 0, c.folderGroup), 0);
+        ASSERT_EQ(::chmod(native.constData(), c.folder), 0);
+        if (c.kind)
+            if (const int error = setAcl(native, *c.kind, c.acl))
+                GTEST_SKIP() << "the temporary folder's filesystem keeps no ACLs: " << std::strerror(error);
+        EXPECT_EQ(asPerson(c.who, native, makeAFileAndAFolder), "");
+        EXPECT_EQ(madeModes(shared), c.made);
+        for (const char* name : {"/userList", "/2026"}) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(shared + name).constData(), &st), 0) << name;
+            EXPECT_EQ(st.st_uid, c.who.uid) << name;
+            EXPECT_EQ(st.st_gid, c.group) << name;
+        }
+        ASSERT_TRUE(QDir(shared).removeRecursively());
+    }
+}
+
+// A rename never replaces what has the new name: a file, or an empty folder,
+// which rename(2) would replace; the error says so. Where the filesystem
+// cannot be asked so in one step (renameat2 answers EINVAL, or ENOSYS on an
+// older kernel) it looks first, and renames where nothing is there.
+TEST_F(Folder, ARenameNeverReplacesWhatIsThere)
+{
+    struct Answer {
+        const char* name;
+        FolderItem::RenameCall call;
+    };
+    const Answer answers[] = {
+        {"the system's own", nullptr},
+        {"no renaming without replacing", FilesystemAnswers::renameRefused<EINVAL>},
+        {"no renameat2", FilesystemAnswers::renameRefused<ENOSYS>},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.name);
+        const QString in = tmp.path() + "/data";
+        ASSERT_TRUE(QDir().mkpath(in + "/Ann's Data"));
+        ASSERT_TRUE(QDir().mkpath(in + "/Bob's Data"));
+        makeFile("data/Ann's Data/userList", "Ann's");
+        makeFile("data/note", "a note");
+        makeFile("data/kept", "kept");
+        FolderItem ann(in + "/Ann's Data"), note(in + "/note");
+
+        FolderItem::SetRenameCall(a.call);
+        int error = 0;
+        EXPECT_FALSE(ann.Rename("Bob's Data", &error));
+        EXPECT_EQ(error, EEXIST);
+        error = 0;
+        EXPECT_FALSE(note.Rename("kept", &error));
+        EXPECT_EQ(error, EEXIST);
+        EXPECT_EQ(ann.Name(), "Ann's Data");
+        EXPECT_TRUE(QFileInfo(in + "/Bob's Data").isDir());
+        EXPECT_TRUE(QFile::exists(in + "/Ann's Data/userList"));
+        EXPECT_EQ(FolderItem(in + "/kept").OpenAsBinaryFile()->Length(), 4u);
+
+        EXPECT_TRUE(ann.Rename("Carl's Data", &error));
+        FolderItem::SetRenameCall(nullptr);
+        EXPECT_EQ(ann.Name(), "Carl's Data");
+        EXPECT_TRUE(QFile::exists(in + "/Carl's Data/userList"));
+        EXPECT_FALSE(QFile::exists(in + "/Ann's Data"));
+        ASSERT_TRUE(QDir(in).removeRecursively());
+    }
 }

@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <QRegularExpression>
 #include "common/categories.h"
 #include "save_blockers.h"
+#include "store/storefile.h"
 #include "store/userswitch.h"
 #include "seam_recorder.h"
 #include "store_fixture.h"
@@ -81,6 +83,8 @@ std::string reasonFor(SaveBlock block)
         return smallDisk ? ": it could not be written (No space left on device)."
                          : ": it could not be written (File too large).";
     case SaveBlock::FailedClose: return ": it could not be completed (Input/output error).";
+    case SaveBlock::AppendOnlyFile: return ": it is marked append-only, so it cannot be replaced (Operation not permitted).";
+    case SaveBlock::AppendOnlyFolder: break;   // its message names the file it leaves: see its own test
     }
     return "?";
 }
@@ -158,6 +162,63 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
 INSTANTIATE_TEST_SUITE_P(Savers, FailedSaveTest,
                          ::testing::Combine(::testing::ValuesIn(kSavers), ::testing::ValuesIn(kAllSaveBlocks)),
                          caseName);
+// Refused only at the last step, the rename.
+INSTANTIATE_TEST_SUITE_P(SaversRefusedAtTheRename, FailedSaveTest,
+                         ::testing::Combine(::testing::ValuesIn(kSavers), ::testing::Values(SaveBlock::AppendOnlyFile)),
+                         caseName);
+
+class LeftBehindTest : public StoreTest, public ::testing::WithParamInterface<Saver> {};
+
+// A folder marked append-only takes a new file but lets none go: the save is
+// refused at its rename, and its new copy cannot be removed. The one message
+// says both and names that copy, the only thing left; the old file and the
+// flag stay. Once the mark is lifted, the next save clears it.
+TEST_P(LeftBehindTest, AnAppendOnlyFolderKeepsTheNewCopyAndTheMessageNamesIt)
+{
+    const Saver& saver = GetParam();
+    const auto file = saver.file();
+    saver.fill(*store, 0);
+    ASSERT_TRUE(saver.save(*store));
+    const std::string old = readBytes(file);
+    saver.fill(*store, 1);
+    store->dataHasChanged = true;
+    const QString folder = QFileInfo(path(file)).absolutePath();
+    QStringList left;
+    {
+        SaveBlocker blocker(SaveBlock::AppendOnlyFolder, path(file), nullptr, 0);
+        const std::string why = blocker.apply();
+        if (!why.empty())
+            GTEST_SKIP() << why;
+        const QStringList before = blocker.entries();
+        EXPECT_FALSE(saver.save(*store));
+        left = blocker.entries();
+        for (const QString& entry : before)
+            left.removeOne(entry);
+    }
+    ASSERT_EQ(left.size(), 1) << left.join(", ").toStdString();
+    const QString name = QFileInfo(path(file)).fileName();
+    EXPECT_TRUE(QRegularExpression("^\\." + QRegularExpression::escape(name) + "\\.[A-Za-z]{6}\\.kavora-save$")
+                    .match(left[0])
+                    .hasMatch())
+        << left[0].toStdString();
+    ASSERT_EQ(rec->messages.size(), 1u);
+    EXPECT_EQ(rec->messages[0], "The file \"" + path(file).toStdString() +
+                                    "\" could not be saved: its folder is marked append-only, so no file in it can be "
+                                    "replaced (Operation not permitted), and its new copy \"" +
+                                    (folder + "/" + left[0]).toStdString() +
+                                    "\" could not be removed (Operation not permitted).\rThe file on disk was left "
+                                    "as it was.");
+    EXPECT_TRUE(readBytes(file) == old);
+    EXPECT_TRUE(store->dataHasChanged);
+
+    rec->messages.clear();
+    ASSERT_TRUE(saver.save(*store));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/" + left[0])) << "the next good save clears what was left";
+    EXPECT_TRUE(rec->messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Savers, LeftBehindTest, ::testing::ValuesIn(kSavers),
+                         [](const ::testing::TestParamInfo<Saver>& info) { return std::string(info.param.name); });
 
 }
 
@@ -291,6 +352,39 @@ TEST_F(HostileFolderTest, UserNamesNeverReachOutsideTheDataFolder)
             EXPECT_EQ(rec->messages.size(), 1u);
     }
     EXPECT_EQ(QDir(tmp.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), outside);
+}
+
+using WriterTest = StoreTest;
+
+// A save that cannot go on always says why and never reaches for a stream it
+// does not have: not where it could not begin (a folder in the file's place),
+// nor at a second commit after the first one ended it, saved or refused.
+TEST_F(WriterTest, EveryCommitThatDoesNotSaveSaysWhy)
+{
+    const FolderItemPtr file = Globals::gUserFolder->Child("someFile");
+    const std::string message = "The file \"" + path(file).toStdString() + "\" could not be saved: ";
+    const std::string kept = ".\rThe file on disk was left as it was.";
+    {
+        StoreFile::Writer w(*file);
+        w.writeShort(7);
+        EXPECT_TRUE(w.commit());
+        w.writeShort(8);
+        EXPECT_FALSE(w.commit());
+        EXPECT_EQ(readBytes(file), std::string("\x00\x07", 2));
+        ASSERT_EQ(rec->messages.size(), 1u);
+        EXPECT_EQ(rec->messages[0], message + "its save had already ended" + kept);
+    }
+    rec->messages.clear();
+    blockSaves(file);
+    {
+        StoreFile::Writer w(*file);
+        w.writeShort(7);
+        EXPECT_FALSE(w.commit());
+        EXPECT_FALSE(w.commit());
+        EXPECT_EQ(rec->messages, (std::vector<std::string>{message + "a folder has its name" + kept,
+                                                           message + "its save had already ended" + kept}));
+    }
+    ASSERT_TRUE(QDir().rmdir(path(file)));
 }
 
 }

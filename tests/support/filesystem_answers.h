@@ -1,6 +1,7 @@
 #pragma once
 // The answers of filesystems other than this machine's disk, for the seams of
-// the lock (FolderLock::SetLockers) and the save (AtomicSave::SetSystemCalls).
+// the lock (FolderLock::SetLockers), the save (AtomicSave::SetSystemCalls) and
+// the rename (FolderItem::SetRenameCall).
 #include <cerrno>
 #include <unistd.h>
 
@@ -28,6 +29,23 @@ inline int nobodyHoldsIt(int) { return 0; }
 inline int noLocksHere(int) { return refusedAs(ENOLCK); }
 // A mount that locks no folder (a lock asked of one fails so).
 inline int refusedBadDescriptor(int) { return refusedAs(EBADF); }
+
+// A rename refused as `errorNumber`: EINVAL from a filesystem that cannot
+// rename without replacing in one step (some network ones), ENOSYS from a
+// kernel without renameat2.
+template <int errorNumber>
+int renameRefused(int, const char*, int, const char*, unsigned)
+{
+    return refusedAs(errorNumber);
+}
+
+// faccessat2 refused as `errorNumber`: EPERM from a container's seccomp
+// profile (Docker's before 20.10), ENOSYS from a kernel before 5.8.
+template <int errorNumber>
+int accessRefused(int, const char*, int, int)
+{
+    return refusedAs(errorNumber);
+}
 
 // A close that reports the write error of a mount that writes only then (NFS,
 // SMB, FUSE); the descriptor goes all the same, as close(2) does on Linux.

@@ -2,7 +2,9 @@
 // The causes that make a save fail, made real for a test: a read-only folder,
 // an immutable folder, a missing folder, a folder in the file's place, a full
 // disk, a nearly full disk and a write that fails only when the file is closed
-// (a mount that writes at close, as NFS, SMB and FUSE ones can). Each is
+// (a mount that writes at close, as NFS, SMB and FUSE ones can); and, apart
+// from these, the causes that refuse only the last step, the rename: a file or
+// a folder marked append-only (root only, as immutable folders). Each is
 // applied just before the save and lifted right after it, so the test can then
 // check that the save works again.
 //
@@ -31,6 +33,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <string>
+#include <utility>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -43,7 +46,9 @@ enum class SaveBlock {
     FolderInPlace,
     FullDisk,
     NearlyFullDisk,
-    FailedClose
+    FailedClose,
+    AppendOnlyFile,
+    AppendOnlyFolder
 };
 
 inline const char* saveBlockName(SaveBlock b)
@@ -56,6 +61,8 @@ inline const char* saveBlockName(SaveBlock b)
     case SaveBlock::FullDisk: return "FullDisk";
     case SaveBlock::NearlyFullDisk: return "NearlyFullDisk";
     case SaveBlock::FailedClose: return "FailedClose";
+    case SaveBlock::AppendOnlyFile: return "AppendOnlyFile";
+    case SaveBlock::AppendOnlyFolder: return "AppendOnlyFolder";
     }
     return "?";
 }
@@ -158,9 +165,21 @@ public:
                 markNeedsRoot();
                 return "only root can make a folder immutable";
             }
-            if (!setImmutable(true))
+            if (!setFlag(folder_, FS_IMMUTABLE_FL, true))
                 return "this filesystem has no immutable folders";
-            immutable_ = true;
+            flagged_ = {folder_, FS_IMMUTABLE_FL};
+            break;
+        }
+        case SaveBlock::AppendOnlyFile:
+        case SaveBlock::AppendOnlyFolder: {
+            if (!root) {
+                markNeedsRoot();
+                return "only root can mark a file or folder append-only";
+            }
+            const QString marked = block_ == SaveBlock::AppendOnlyFile ? file_ : folder_;
+            if (!setFlag(marked, FS_APPEND_FL, true))
+                return "this filesystem has no append-only files";
+            flagged_ = {marked, FS_APPEND_FL};
             break;
         }
         case SaveBlock::MissingFolder:
@@ -209,9 +228,9 @@ public:
             QFile::setPermissions(folder_, *permissions_);
             permissions_.reset();
         }
-        if (immutable_) {
-            setImmutable(false);
-            immutable_ = false;
+        if (flagged_) {
+            setFlag(flagged_->first, flagged_->second, false);
+            flagged_.reset();
         }
         if (moved_) {
             QDir().rename(folder_ + ".away", folder_);
@@ -244,15 +263,15 @@ public:
     }
 
 private:
-    bool setImmutable(bool on)
+    static bool setFlag(const QString& path, int flag, bool on)
     {
-        const int fd = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             return false;
         int flags = 0;
         bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
         if (ok) {
-            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            flags = on ? flags | flag : flags & ~flag;
             ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
         }
         ::close(fd);
@@ -265,7 +284,8 @@ private:
     qint64 newSize_;
     std::optional<QFileDevice::Permissions> permissions_;
     std::optional<RootBoundByPermissions> bound_;
-    bool immutable_ = false, moved_ = false, folderInPlace_ = false, filled_ = false,
+    std::optional<std::pair<QString, int>> flagged_;   // the file or folder marked, and its mark
+    bool moved_ = false, folderInPlace_ = false, filled_ = false,
          failedClose_ = false, limited_ = false;
     rlimit oldLimit_{};
     void (*oldSignal_)(int) = SIG_DFL;

@@ -5,12 +5,16 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <set>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 constexpr int kLetters = 6;
@@ -157,35 +161,63 @@ void removeLeftovers(const QByteArray& target)
     ::closedir(dir);
 }
 
+// Whether a lock of another open file lies on `fd`'s file: what tells a lock
+// held from one refused, which LockFileAtOnce answers alike.
+bool heldByAnother(int fd)
+{
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+}
+
 // A new temporary file, locked for the whole save. A clean-up in another
 // process may have taken it for a leftover before the lock was taken: then its
-// name is gone (or going) and another is made. Whatever refused the lock, the
-// file goes with it: a save that fails leaves nothing of its own behind.
-enum class Made { Ready, Taken, Failed };
-Made makeTemporary(const QByteArray& temp, mode_t mode, int& fd)
+// name is gone (or going) and another is made. A file that is still named and
+// nobody holds was refused its lock (a security module, a FUSE daemon), which
+// another name would be too. Whatever refused the lock, the file goes with it:
+// a save that fails leaves nothing of its own behind, or says what it left.
+enum class Made { Ready, Taken, Failed, LockRefused };
+struct Temporary {
+    Made made = Made::Failed;
+    int fd = -1;
+    int error = 0;       // why not, where it failed or its lock was refused
+    int leftError = 0;   // why it could not be removed again, where it could not
+};
+
+Temporary makeTemporary(const QByteArray& temp, mode_t mode)
 {
-    fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
-        return errno == EEXIST ? Made::Taken : Made::Failed;
-    const int locked = AtomicSave::LockNow(fd);
-    // No lock on this filesystem: the save goes on without one.
-    const bool lost = locked != 0 ? errno == EWOULDBLOCK : !stillNamed(AT_FDCWD, temp.constData(), fd);
-    if (!lost)
-        return Made::Ready;
-    if (stillNamed(AT_FDCWD, temp.constData(), fd))
-        ::unlink(temp.constData());
+        return {errno == EEXIST ? Made::Taken : Made::Failed, -1, errno};
+    Temporary made{Made::Ready, fd};
+    if (AtomicSave::LockNow(fd) == 0) {
+        if (!stillNamed(AT_FDCWD, temp.constData(), fd))
+            made.made = Made::Taken;
+    } else if (errno == EWOULDBLOCK || errno == EACCES) {
+        // LockFileAtOnce answers a refusal given as EACCES as a lock held.
+        const bool refused = !heldByAnother(fd) && stillNamed(AT_FDCWD, temp.constData(), fd);
+        made = {refused ? Made::LockRefused : Made::Taken, fd, refused ? EACCES : EWOULDBLOCK};
+    }   // anything else: no locks on this filesystem, and the save goes on without one
+    if (made.made == Made::Ready)
+        return made;
+    if (stillNamed(AT_FDCWD, temp.constData(), fd) && ::unlink(temp.constData()) != 0)
+        made.leftError = errno;
     ::close(fd);
-    fd = -1;
-    errno = EWOULDBLOCK;
-    return Made::Taken;
+    made.fd = -1;
+    return made;
 }
 
 // The old file's permissions for the new one, as Qt's QSaveFile gave them: the
-// owner's bits also take what the current user may do with the old file.
-mode_t keptMode(const QByteArray& target, mode_t old)
+// owner's bits also take what the current user may do with the old file. For
+// its owner (root aside, whom permissions do not bind) that is what the
+// owner's bits say, an ACL included: nothing need be asked.
+mode_t keptMode(const QByteArray& target, const struct stat& old)
 {
     // Writable it is: open() refuses a file that is not.
-    mode_t mode = (old & 0777) | S_IWUSR;
+    mode_t mode = (old.st_mode & 0777) | S_IWUSR;
+    if (old.st_uid == ::geteuid() && old.st_uid != 0)
+        return mode;
     if (::access(target.constData(), R_OK) == 0)
         mode |= S_IRUSR;
     if (::access(target.constData(), X_OK) == 0)
@@ -212,87 +244,198 @@ std::string because(const std::string& what, int error)
     return what + " (" + std::strerror(error) + ")";
 }
 
-// Why a file that is there may not be replaced; empty when it may. Asked as
-// the user the program acts for (its effective ids), as the save itself will
-// be; on NFS and FUSE mounts the server or the filesystem answers.
-std::string whyNotReplaceable(const QByteArray& target, const struct stat& st)
+// What a save that failed says of its temporary file where that could not be
+// removed (an append-only folder): so that the person can remove it.
+std::string leftBehind(const QByteArray& temp, int error)
+{
+    return because(", and its new copy \"" + QFile::decodeName(temp).toStdString() + "\" could not be removed", error);
+}
+
+int faccessat2Now(int folder, const char* path, int mode, int flags)
+{
+    return static_cast<int>(::syscall(SYS_faccessat2, folder, path, mode, flags));
+}
+
+// 0 where this person may write the file, else -1 with errno. Asked as the
+// user the program acts for (its effective ids), as the save itself will be;
+// on NFS and FUSE mounts the server or the filesystem answers. Where
+// faccessat2 cannot be had (EPERM from a container's seccomp profile, ENOSYS
+// from a kernel before 5.8, where glibc would work it out from the mode bits
+// and miss an ACL), access(2) is asked: the program never runs set-user-ID,
+// so its real ids are its effective ones. An immutable file answers EPERM
+// too, and access(2) gives that answer again. A question that cannot be
+// asked at all lets the save go on.
+int mayWrite(const char* path)
+{
+    const auto accessAt = systemCalls().accessAt ? systemCalls().accessAt : faccessat2Now;
+    if (accessAt(AT_FDCWD, path, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0)
+        return 0;
+    if (errno != EPERM && errno != ENOSYS)
+        return -1;
+    if (::getuid() != ::geteuid() || ::getgid() != ::getegid())
+        return 0;
+    return ::access(path, W_OK);
+}
+
+// Why a file that is there may not be replaced; nothing when it may.
+std::optional<SaveRefusal> whyNotReplaceable(const QByteArray& target, const struct stat& st)
 {
     // A link would be replaced by a file here, and a folder cannot be.
     if (S_ISDIR(st.st_mode))
-        return "a folder has its name";
+        return SaveRefusal("a folder has its name");
     if (S_ISLNK(st.st_mode))
-        return "a link has its name, and links are never followed";
+        return SaveRefusal("a link has its name, and links are never followed");
     // A file its owner made read-only is not replaced behind their back, nor
-    // is another person's file that this person may not write.
-    if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0)
-        return {};
+    // is another person's file that this person may not write. Their own file
+    // that its bits let them write needs no question: an immutable one is
+    // said where the rename refuses it.
+    if ((st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR)) || mayWrite(target.constData()) == 0)
+        return std::nullopt;
     const int error = errno;
-    if (error == EACCES)
-        return because(st.st_uid == ::geteuid() ? "it is read-only" : "it is another person's file, which you may not write",
-                       error);
-    return because("it cannot be written", error);
+    if (error != EACCES)
+        return SaveRefusal("it cannot be written", error);
+    if (st.st_uid == ::geteuid())
+        return SaveRefusal("it is read-only", error);
+    return SaveRefusal("it is another person's file, which you may not write", error);
+}
+
+// Whether the process belongs to `group`, as its effective or a supplementary group.
+bool inGroup(gid_t group)
+{
+    if (::getegid() == group)
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(count > 0 ? static_cast<size_t>(count) : 0);
+    const int got = count > 0 ? ::getgroups(count, groups.data()) : 0;
+    for (int i = 0; i < got; ++i)
+        if (groups[static_cast<size_t>(i)] == group)
+            return true;
+    return false;
+}
+
+bool hasAcl(const char* path, const char* name)
+{
+    return ::getxattr(path, name, nullptr, 0) >= 0;
 }
 
 // A folder its group may write is shared through that group: what the program
-// makes there is writable by the group as well (where the person's umask lets
-// the group read it), or the others who share the folder could not save it. A
-// folder with a default ACL decides the rights of what is made in it itself.
+// makes there is writable by that group as well (where the person's umask lets
+// the group read it), or the others who share the folder could not save it.
+// Only where the new item belongs to the folder's group: a folder without the
+// setgid bit gives what is made the maker's own group, which the folder does
+// not share. A folder with an access ACL shows its mask as the group's right,
+// and one with a default ACL decides the rights of what is made in it itself.
+// The setgid bit of a folder made in a setgid folder is kept: changing its mode
+// drops it where the person is outside its group, and all below would lose the
+// group.
 void shareWithFolderGroup(int fd, const QByteArray& folder)
 {
     struct stat in {}, made {};
     if (::stat(folder.constData(), &in) != 0 || !(in.st_mode & S_IWGRP) || ::fstat(fd, &made) != 0 ||
-        !(made.st_mode & S_IRGRP) || (made.st_mode & S_IWGRP) ||
-        ::getxattr(folder.constData(), "system.posix_acl_default", nullptr, 0) >= 0)
+        made.st_gid != in.st_gid || !(made.st_mode & S_IRGRP) || (made.st_mode & S_IWGRP) ||
+        hasAcl(folder.constData(), "system.posix_acl_access") ||
+        hasAcl(folder.constData(), "system.posix_acl_default") || ((made.st_mode & S_ISGID) && !inGroup(made.st_gid)))
         return;
     ::fchmod(fd, (made.st_mode & 07777) | S_IWGRP);   // not a reason to fail: the person's own saves still work
 }
+
+// statx's attributes of the file or folder at `path`, where the filesystem tells them.
+uint64_t attributesOf(const QByteArray& path)
+{
+    struct statx st {};
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0)
+        return 0;
+    return st.stx_attributes & st.stx_attributes_mask;
 }
 
-void AtomicSave::ShareWithFolderGroup(int fd, const QByteArray& folder) { shareWithFolderGroup(fd, folder); }
+// Why the new copy could not take the old file's place. Where the system
+// refuses it (EPERM), the folder or the file is marked append-only (chattr +a),
+// the file immutable (chattr +i), or the file is another person's in a folder
+// with the sticky bit, where only a file's owner (or the folder's) may replace it.
+const char* whyNotRenamed(const QByteArray& target, int error)
+{
+    if (error != EPERM && error != EACCES)
+        return "the old file could not be replaced";
+    const QByteArray folder = folderOf(target);
+    if (attributesOf(folder) & STATX_ATTR_APPEND)
+        return "its folder is marked append-only, so no file in it can be replaced";
+    struct stat in {}, old {};
+    if (::lstat(target.constData(), &old) != 0)
+        return "the old file could not be replaced";
+    const uint64_t attributes = attributesOf(target);
+    if (attributes & STATX_ATTR_APPEND)
+        return "it is marked append-only, so it cannot be replaced";
+    if (attributes & STATX_ATTR_IMMUTABLE)
+        return "it is marked immutable, so it cannot be replaced";
+    if (::stat(folder.constData(), &in) == 0 && (in.st_mode & S_ISVTX) && old.st_uid != ::geteuid() &&
+        in.st_uid != ::geteuid())
+        return "it is another person's file, in a folder where only owners may replace their files";
+    return "the old file could not be replaced";
+}
+}
+
+void SaveRefusal::addReason(int error) { text_ = because(text_, error); }
+
+void SaveRefusal::addLeftBehind(const QByteArray& path, int error) { text_ += leftBehind(path, error); }
+
+void AtomicSave::ShareWithFolderGroup(int fd, const QByteArray& made) { shareWithFolderGroup(fd, folderOf(made)); }
 
 std::string AtomicSave::WhyNotReplaceable(const QString& path)
 {
     const QByteArray target = QFile::encodeName(path);
     struct stat st {};
-    return ::lstat(target.constData(), &st) == 0 ? whyNotReplaceable(target, st) : std::string();
+    if (::lstat(target.constData(), &st) != 0)
+        return {};
+    const std::optional<SaveRefusal> why = whyNotReplaceable(target, st);
+    return why ? why->text() : std::string();
 }
 
-std::unique_ptr<AtomicSave> AtomicSave::open(const QString& path, std::string* refusal)
+AtomicSave::Opened AtomicSave::Open(const QString& path)
 {
     const QByteArray target = QFile::encodeName(path);
     struct stat st {};
     const bool exists = ::lstat(target.constData(), &st) == 0;
-    const auto refuse = [refusal](std::string why) {
-        if (refusal)
-            *refusal = std::move(why);
-        return nullptr;
-    };
     if (exists)
-        if (std::string why = whyNotReplaceable(target, st); !why.empty())
-            return refuse(std::move(why));
+        if (std::optional<SaveRefusal> why = whyNotReplaceable(target, st))
+            return std::move(*why);
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray temp = temporaryName(target);
-        int fd = -1;
         // Private until it has the old file's permissions.
-        const Made made = makeTemporary(temp, exists ? 0600 : 0666, fd);
-        if (made == Made::Ready) {
+        const Temporary made = makeTemporary(temp, exists ? 0600 : 0666);
+        switch (made.made) {
+        case Made::Ready:
             if (exists)
-                ::fchmod(fd, keptMode(target, st.st_mode));   // as QSaveFile: not a reason to fail
+                ::fchmod(made.fd, keptMode(target, st));   // as QSaveFile: not a reason to fail
             else
-                shareWithFolderGroup(fd, folderOf(target));
-            return std::unique_ptr<AtomicSave>(new AtomicSave(target, std::move(temp), fd));
+                shareWithFolderGroup(made.fd, folderOf(target));
+            return std::unique_ptr<AtomicSave>(new AtomicSave(target, std::move(temp), made.fd));
+        case Made::Failed:
+            if (exists)
+                return SaveRefusal("its new copy could not be made in its folder", made.error);
+            return SaveRefusal("it could not be created", made.error);
+        case Made::LockRefused: {
+            SaveRefusal refusal("no new copy of it could be locked", made.error);
+            if (made.leftError)
+                refusal.addLeftBehind(temp, made.leftError);
+            return refusal;
         }
-        if (made == Made::Failed)
-            return refuse(because(exists ? "its new copy could not be made in its folder" : "it could not be created",
-                                  errno));
+        case Made::Taken:
+            break;
+        }
     }
-    return refuse(because("no new copy of it could be locked", errno));
+    return SaveRefusal("no new copy of it could be locked", EWOULDBLOCK);
 }
 
-bool AtomicSave::fail(const char* what)
+std::unique_ptr<AtomicSave> AtomicSave::open(const QString& path, std::string* refusal)
 {
-    failure_ = because(what, errno ? errno : EIO);
-    cancel();
+    return BegunOrNull(Open(path), refusal);
+}
+
+bool AtomicSave::fail(const char* what, int error)
+{
+    failure_ = because(what, error ? error : EIO);
+    if (const int left = removeTemporary())
+        failure_ += leftBehind(temp_, left);
     return false;
 }
 
@@ -304,11 +447,8 @@ bool AtomicSave::write(const char* data, size_t length)
         const ssize_t n = ::write(fd_, data, length);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;   // nothing written and no error: no room
-            return fail("it could not be written");
-        }
+        if (n <= 0)   // nothing written and no error: no room
+            return fail("it could not be written", n == 0 ? ENOSPC : errno);
         data += n;
         length -= static_cast<size_t>(n);
     }
@@ -324,11 +464,13 @@ bool AtomicSave::commit()
     // file's own descriptor is closed only after the rename, so that its lock
     // keeps other copies' clean-up off it until then.
     if (::fsync(fd_) != 0)
-        return fail("it could not be written to the disk");
+        return fail("it could not be written to the disk", errno);
     if (!ClosedWithoutError(fd_))
-        return fail("it could not be completed");
-    if (::rename(temp_.constData(), target_.constData()) != 0)
-        return fail("the old file could not be replaced");
+        return fail("it could not be completed", errno);
+    if (::rename(temp_.constData(), target_.constData()) != 0) {
+        const int error = errno;
+        return fail(whyNotRenamed(target_, error), error);
+    }
     ::close(fd_);
     fd_ = -1;
     done_ = true;
@@ -336,12 +478,18 @@ bool AtomicSave::commit()
     return true;
 }
 
-void AtomicSave::cancel()
+int AtomicSave::removeTemporary()
 {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
-    if (!done_ && ::unlink(temp_.constData()) != 0 && errno != ENOENT)
+    int error = 0;
+    if (!done_ && ::unlink(temp_.constData()) != 0 && errno != ENOENT) {
+        error = errno;
         clearedTargets().erase(target_);   // a leftover of this run: the next good save clears it
+    }
     done_ = true;
+    return error;
 }
+
+void AtomicSave::cancel() { removeTemporary(); }

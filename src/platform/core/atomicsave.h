@@ -14,22 +14,64 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <variant>
 #include "lockatonce.h"
+
+// Why a save cannot begin, worded to follow "could not be saved: ". Made only
+// from one of the program's own texts, which cannot be empty (checked when it
+// is compiled), so that a save that cannot begin always says why; the
+// system's reason follows where it gave one.
+class SaveRefusal {
+public:
+    template <size_t N>
+        requires(N > 1)
+    SaveRefusal(const char (&what)[N], int error = 0) : text_(what)
+    {
+        if (error)
+            addReason(error);
+    }
+    // What the save left behind that could not be removed, named.
+    void addLeftBehind(const QByteArray& path, int error);
+    const std::string& text() const { return text_; }
+
+private:
+    void addReason(int error);
+    std::string text_;
+};
+
+// What was begun (a save, or its stream), or nullptr where it was refused,
+// with why in `refusal` when given.
+template <class Begun>
+std::unique_ptr<Begun> BegunOrNull(std::variant<SaveRefusal, std::unique_ptr<Begun>>&& begun, std::string* refusal)
+{
+    if (const auto* refused = std::get_if<SaveRefusal>(&begun)) {
+        if (refusal)
+            *refusal = refused->text();
+        return nullptr;
+    }
+    return std::move(std::get<std::unique_ptr<Begun>>(begun));
+}
 
 class AtomicSave {
 public:
-    // nullptr when the temporary file cannot be made, or when the old file
-    // cannot be written (its permissions). Never writes through a link or
+    // A save begun, or why it cannot begin: one or the other, never neither.
+    using Opened = std::variant<SaveRefusal, std::unique_ptr<AtomicSave>>;
+    // Refused when the temporary file cannot be made, or when the old file may
+    // not be replaced (see WhyNotReplaceable). Never writes through a link or
     // straight into the old file. The new file gets the old one's permissions;
-    // a file made new in a folder its group may write (a folder shared through
-    // its group) gets the group's write bit as well, where the group may read
-    // it, so that the others who share the folder can save it too.
-    // `refusal`, when given, gets why not, worded to follow "could not be
-    // saved: " and with the system's reason.
+    // a file made new in a folder shared through its group gets the group's
+    // write bit as well (see ShareWithFolderGroup), so that the others who
+    // share the folder can save it too.
+    static Opened Open(const QString& path);
+    // As Open(), for a caller that needs only the save: nullptr where it was
+    // refused, with why in `refusal` when given.
     static std::unique_ptr<AtomicSave> open(const QString& path, std::string* refusal = nullptr);
     // Empty when a save may replace the file at `path` (or make it, where
-    // there is none): the rule open() applies, for a caller that asks before
-    // it saves. Otherwise why not, worded as open()'s refusal.
+    // there is none): the rule Open() applies, for a caller that asks before
+    // it saves. Otherwise why not, worded as Open()'s refusal. Whether this
+    // person may write the file is asked of the system (faccessat2, where it
+    // cannot be had access(2)); a question that cannot be asked at all never
+    // refuses.
     static std::string WhyNotReplaceable(const QString& path);
     // Without a successful commit() the temporary file goes and the old file stays.
     ~AtomicSave();
@@ -44,7 +86,9 @@ public:
     // be locked, only those untouched for a day (no save takes that long).
     bool commit();
     void cancel();
-    // Why the last write() or commit() failed, with the system's reason.
+    // Why the last write() or commit() failed, with the system's reason; and,
+    // where the temporary file could not be removed (an append-only folder),
+    // that too, naming it.
     const std::string& failure() const { return failure_; }
 
     // The calls whose answers differ between filesystems, for tests to give a
@@ -52,6 +96,8 @@ public:
     struct SystemCalls {
         Locker lock = nullptr;
         int (*close)(int fd) = nullptr;
+        // faccessat2(2): 0, or -1 with errno.
+        int (*accessAt)(int folder, const char* path, int mode, int flags) = nullptr;
     };
     static void SetSystemCalls(const SystemCalls& calls);
 
@@ -66,13 +112,21 @@ public:
     // Closes `fd` itself, through the same close: whether it reported no error.
     static bool CloseWithoutError(int fd);
     static void RemoveIfLeftover(int folder, const char* name);
-    // The group's write bit for `fd`, a file or folder just made in `folder`,
-    // where that folder is shared through its group (see open()).
-    static void ShareWithFolderGroup(int fd, const QByteArray& folder);
+    // The group's write bit for `fd`, the file or folder just made at `made`,
+    // where its folder is shared through its group: the folder's group may
+    // write it, the new item's group is the folder's (a setgid folder, or the
+    // maker's own group is the folder's), the person's umask lets that group
+    // read it, and the folder has no ACL (a folder with ACLs decides through
+    // its default ACL). Never where the change would drop the setgid bit of a
+    // folder made in a setgid folder (a person outside its group changing the
+    // mode): below it, the group would be lost.
+    static void ShareWithFolderGroup(int fd, const QByteArray& made);
 
 private:
     AtomicSave(QByteArray target, QByteArray temp, int fd);
-    bool fail(const char* what);
+    bool fail(const char* what, int error);
+    // 0 when the temporary file is gone, else why it could not be removed.
+    int removeTemporary();
 
     QByteArray target_, temp_;
     std::string failure_;

@@ -168,8 +168,7 @@ int makeFolder(const QByteArray& path)
         return errno;
     const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
-        const qsizetype slash = path.lastIndexOf('/');
-        AtomicSave::ShareWithFolderGroup(fd, slash <= 0 ? QByteArray("/") : path.left(slash));
+        AtomicSave::ShareWithFolderGroup(fd, path);
         ::close(fd);
     }
     return 0;
@@ -347,6 +346,17 @@ bool FolderItem::CanMakeFilesIn(std::string& problem) const
     return true;
 }
 
+namespace {
+FolderItem::RenameCall renameCall = nullptr;
+
+int renameNow(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
+{
+    return (renameCall ? renameCall : ::renameat2)(fromFolder, from, toFolder, to, flags);
+}
+}
+
+void FolderItem::SetRenameCall(RenameCall call) { renameCall = call; }
+
 bool FolderItem::Rename(const std::string& newName, int* error)
 {
     const auto refuse = [error](int why) {
@@ -361,7 +371,7 @@ bool FolderItem::Rename(const std::string& newName, int* error)
     // Never over what is there; a filesystem that cannot be asked so in one
     // step (some network ones) is asked first.
     struct stat st {};
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+    if (renameNow(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
         if (errno != EINVAL && errno != ENOSYS)
             return refuse(errno);
         if (::lstat(to.constData(), &st) == 0)
@@ -406,14 +416,19 @@ bool FolderItem::LinkTo(const FolderItem& destination) const
     return true;
 }
 
+FolderItem::SaveStream FolderItem::SaveBinaryFile() const
+{
+    // A link in the file's place, which could lead anywhere, is refused.
+    AtomicSave::Opened file = AtomicSave::Open(path_);
+    if (auto* refusal = std::get_if<SaveRefusal>(&file))
+        return std::move(*refusal);
+    return BinaryStream::forWriting(std::move(std::get<std::unique_ptr<AtomicSave>>(file)));
+}
+
 std::unique_ptr<BinaryStream> FolderItem::CreateBinaryFile(const std::string&, std::string* refusal) const
 {
     // File type and creator codes have no Linux equivalent: nothing is written for them.
-    // A link in the file's place, which could lead anywhere, is refused.
-    auto file = AtomicSave::open(path_, refusal);
-    if (!file)
-        return nullptr;
-    return BinaryStream::forWriting(std::move(file));
+    return BegunOrNull(SaveBinaryFile(), refusal);
 }
 
 bool FolderItem::Stamp(FileStamp& stamp) const

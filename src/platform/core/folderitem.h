@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <QString>
+#include <variant>
+#include "atomicsave.h"
 #include "binarystream.h"
 
 class FolderItem;
@@ -60,6 +62,11 @@ public:
     // Renames within the parent folder; refuses unsafe names and existing
     // targets, with why (as errno) in `error` when given.
     bool Rename(const std::string& newName, int* error = nullptr);
+    // Tests give a filesystem's answer to renameat2(2) (one that cannot
+    // rename without replacing in one step answers EINVAL); nullptr is the
+    // system's own.
+    using RenameCall = int (*)(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
+    static void SetRenameCall(RenameCall call);
     // Refuses a target that is a link, and a file over kMaxCopyBytes.
     bool CopyFileTo(const FolderItem& destination) const;
     static constexpr uint64_t kMaxCopyBytes = uint64_t{1} << 32;
@@ -67,9 +74,13 @@ public:
     // is replaced, never followed). False where the filesystem has no hard links.
     bool LinkTo(const FolderItem& destination) const;
 
-    // Gives nullptr on failure, and for a link in the file's place (never
-    // followed), with why in `refusal` when given (see AtomicSave::open). The
-    // type name is accepted and has no effect on Linux.
+    // A save of this file as a stream, or why it cannot begin: one or the
+    // other, never neither (see AtomicSave::Open). A link in the file's place
+    // is refused, never followed.
+    using SaveStream = std::variant<SaveRefusal, std::unique_ptr<BinaryStream>>;
+    SaveStream SaveBinaryFile() const;
+    // As SaveBinaryFile(): nullptr where it was refused, with why in `refusal`
+    // when given. The type name is accepted and has no effect on Linux.
     std::unique_ptr<BinaryStream> CreateBinaryFile(const std::string& fileType, std::string* refusal = nullptr) const;
     // Also nullptr for anything but a regular file (never blocks on a FIFO) and
     // for a file larger than maxSize.

@@ -10,6 +10,9 @@
 
 namespace {
 constexpr int kBytesRole = Qt::UserRole + 1;
+// More texts than any menu of the program holds, so that the fitted texts
+// kept never grow without end.
+constexpr qsizetype kFittedTextsKept = 4096;
 }
 
 PopupMenu::PopupMenu(QWidget* parent) : QComboBox(parent)
@@ -82,8 +85,16 @@ QString PopupMenu::fitted(const QString& text) const
     QComboBox::initStyleOption(&option);
     // The style draws the chosen row one pixel inside each side of its field.
     const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const int room = field.width() - 2;
+    if (room != fittedRoom_ || font() != fittedFont_ || fittedTexts_.size() > kFittedTextsKept) {
+        fittedTexts_.clear();
+        fittedRoom_ = room;
+        fittedFont_ = font();
+    }
+    if (const auto known = fittedTexts_.constFind(text); known != fittedTexts_.constEnd())
+        return *known;
     const QFontMetrics fm = fontMetrics();
-    return ShortenToFit(text, [&](const QString& s) { return fm.horizontalAdvance(s) <= field.width() - 2; });
+    return fittedTexts_[text] = ShortenToFit(text, [&](const QString& s) { return fm.horizontalAdvance(s) <= room; });
 }
 
 void PopupMenu::initStyleOption(QStyleOptionComboBox* option) const

@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 #include <QComboBox>
+#include <QFont>
+#include <QHash>
 
 class PopupMenu : public QComboBox {
     Q_OBJECT
@@ -44,4 +46,10 @@ private:
     void followChosenRow();
 
     bool moved_ = false;
+    // The closed menu's texts as fitted to the room and font they were fitted
+    // for: a menu filled again with the same rows (a list refreshed) measures
+    // none of them again.
+    mutable QHash<QString, QString> fittedTexts_;
+    mutable int fittedRoom_ = -1;
+    mutable QFont fittedFont_;
 };
