@@ -205,14 +205,14 @@ Temporary makeTemporary(const QByteArray& temp, mode_t mode)
 
 // The old file's permissions for the new one, as Qt's QSaveFile gave them: the
 // owner's bits also take what the current user may do with the old file. For
-// its owner (root aside, whom permissions do not bind) that is what the
-// owner's bits say, an ACL included: nothing need be asked.
-mode_t keptMode(const QByteArray& target, const struct stat& old)
+// its owner that is what the owner's bits say (an ACL's too), and root may
+// read it and run it where anyone may: nothing need be asked.
+mode_t keptMode(const QByteArray& target, const struct stat& old, uid_t me)
 {
     // Writable it is: open() refuses a file that is not.
     mode_t mode = (old.st_mode & 0777) | S_IWUSR;
-    if (old.st_uid == ::geteuid() && old.st_uid != 0)
-        return mode;
+    if (old.st_uid == me)
+        return old.st_uid != 0 ? mode : mode | S_IRUSR | ((old.st_mode & 0111) ? S_IXUSR : 0);
     if (::access(target.constData(), R_OK) == 0)
         mode |= S_IRUSR;
     if (::access(target.constData(), X_OK) == 0)
@@ -273,7 +273,7 @@ int mayWrite(const char* path)
 }
 
 // Why a file that is there may not be replaced; nothing when it may.
-std::optional<SaveRefusal> whyNotReplaceable(const QByteArray& target, const struct stat& st)
+std::optional<SaveRefusal> whyNotReplaceable(const QByteArray& target, const struct stat& st, uid_t me)
 {
     // A link would be replaced by a file here, and a folder cannot be.
     if (S_ISDIR(st.st_mode))
@@ -284,12 +284,12 @@ std::optional<SaveRefusal> whyNotReplaceable(const QByteArray& target, const str
     // is another person's file that this person may not write. Their own file
     // that its bits let them write needs no question: an immutable one is
     // said where the rename refuses it.
-    if ((st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR)) || mayWrite(target.constData()) == 0)
+    if ((st.st_uid == me && (st.st_mode & S_IWUSR)) || mayWrite(target.constData()) == 0)
         return std::nullopt;
     const int error = errno;
     if (error != EACCES)
         return SaveRefusal("it cannot be written", error);
-    if (st.st_uid == ::geteuid())
+    if (st.st_uid == me)
         return SaveRefusal("it is read-only", error);
     return SaveRefusal("it is another person's file, which you may not write", error);
 }
@@ -381,7 +381,7 @@ std::string AtomicSave::WhyNotReplaceable(const QString& path)
     struct stat st {};
     if (::lstat(target.constData(), &st) != 0)
         return {};
-    const std::optional<SaveRefusal> why = whyNotReplaceable(target, st);
+    const std::optional<SaveRefusal> why = whyNotReplaceable(target, st, ::geteuid());
     return why ? why->text() : std::string();
 }
 
@@ -390,8 +390,9 @@ AtomicSave::Opened AtomicSave::Open(const QString& path)
     const QByteArray target = QFile::encodeName(path);
     struct stat st {};
     const bool exists = ::lstat(target.constData(), &st) == 0;
+    const uid_t me = ::geteuid();
     if (exists)
-        if (std::optional<SaveRefusal> why = whyNotReplaceable(target, st))
+        if (std::optional<SaveRefusal> why = whyNotReplaceable(target, st, me))
             return std::move(*why);
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray temp = temporaryName(target);
@@ -400,7 +401,7 @@ AtomicSave::Opened AtomicSave::Open(const QString& path)
         switch (made.made) {
         case Made::Ready:
             if (exists)
-                ::fchmod(made.fd, keptMode(target, st));   // as QSaveFile: not a reason to fail
+                ::fchmod(made.fd, keptMode(target, st, me));   // as QSaveFile: not a reason to fail
             else
                 shareWithFolderGroup(made.fd, folderOf(target));
             return std::unique_ptr<AtomicSave>(new AtomicSave(target, std::move(temp), made.fd));
