@@ -272,6 +272,15 @@ int mayWrite(const char* path)
     return ::access(path, W_OK);
 }
 
+// statx's attributes of the file or folder at `path`, where the filesystem tells them.
+uint64_t attributesOf(const QByteArray& path)
+{
+    struct statx st {};
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0)
+        return 0;
+    return st.stx_attributes & st.stx_attributes_mask;
+}
+
 // Why a file that is there may not be replaced; nothing when it may.
 std::optional<SaveRefusal> whyNotReplaceable(const QByteArray& target, const struct stat& st, uid_t me)
 {
@@ -287,6 +296,8 @@ std::optional<SaveRefusal> whyNotReplaceable(const QByteArray& target, const str
     if ((st.st_uid == me && (st.st_mode & S_IWUSR)) || mayWrite(target.constData()) == 0)
         return std::nullopt;
     const int error = errno;
+    if (error == EPERM && (attributesOf(target) & STATX_ATTR_IMMUTABLE))
+        return SaveRefusal("it is marked immutable, so it cannot be replaced", error);
     if (error != EACCES)
         return SaveRefusal("it cannot be written", error);
     if (st.st_uid == me)
@@ -332,15 +343,6 @@ void shareWithFolderGroup(int fd, const QByteArray& folder)
         hasAcl(folder.constData(), "system.posix_acl_default") || ((made.st_mode & S_ISGID) && !inGroup(made.st_gid)))
         return;
     ::fchmod(fd, (made.st_mode & 07777) | S_IWGRP);   // not a reason to fail: the person's own saves still work
-}
-
-// statx's attributes of the file or folder at `path`, where the filesystem tells them.
-uint64_t attributesOf(const QByteArray& path)
-{
-    struct statx st {};
-    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0)
-        return 0;
-    return st.stx_attributes & st.stx_attributes_mask;
 }
 
 // Why the new copy could not take the old file's place. Where the system
