@@ -97,6 +97,16 @@ bool stillNamed(int folder, const char* name, int fd)
     return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
            sameFile(named, open);
 }
+
+// Whether a lock of another open file lies on `fd`'s file: what tells a lock
+// held from one refused, which LockFileAtOnce answers alike.
+bool heldByAnother(int fd)
+{
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+}
 }
 
 int AtomicSave::LockNow(int fd) { return LockFileAtOnce(fd, systemCalls().lock); }
@@ -125,9 +135,10 @@ void AtomicSave::RemoveIfLeftover(int folder, const char* name)
         return;
     struct stat st {};
     const bool locked = LockNow(fd) == 0;
-    // Where nothing can be locked, only its age tells a leftover from a save
-    // in progress.
-    const bool noLocks = !locked && errno != EWOULDBLOCK;
+    // Where nothing can be locked (no locks there, or every lock refused: a
+    // refusal that no other lock explains), only its age tells a leftover from
+    // a save in progress.
+    const bool noLocks = !locked && ((errno != EWOULDBLOCK && errno != EACCES) || !heldByAnother(fd));
     if ((locked || noLocks) && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (locked || untouchedForADay(st)) &&
         stillNamed(folder, name, fd))
         ::unlinkat(folder, name, 0);
@@ -154,16 +165,6 @@ void removeLeftovers(const QByteArray& target)
             AtomicSave::RemoveIfLeftover(fd, entry->d_name);
     }
     ::closedir(dir);
-}
-
-// Whether a lock of another open file lies on `fd`'s file: what tells a lock
-// held from one refused, which LockFileAtOnce answers alike.
-bool heldByAnother(int fd)
-{
-    struct flock range {};
-    range.l_type = F_WRLCK;
-    range.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
 }
 
 // A new temporary file, locked for the whole save. A clean-up in another
