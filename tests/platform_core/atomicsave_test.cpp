@@ -279,31 +279,36 @@ TEST_F(AtomicSaveCalls, WhereTheWriteQuestionCannotBeAskedAccessAnswers)
 }
 
 namespace {
-// Marks `path` append-only (chattr +a) while it lives; root only.
-class AppendOnly {
+// Marks `path` append-only or immutable (chattr +a, +i) while it lives; root only.
+class Marked {
 public:
-    explicit AppendOnly(const QString& path) : path_(QFile::encodeName(path)) { marked_ = mark(true); }
-    ~AppendOnly()
+    Marked(const QString& path, int mark) : path_(QFile::encodeName(path)), mark_(mark) { marked_ = set(true); }
+    ~Marked()
     {
         if (marked_)
-            mark(false);
+            set(false);
     }
-    AppendOnly(const AppendOnly&) = delete;
-    AppendOnly& operator=(const AppendOnly&) = delete;
+    Marked(const Marked&) = delete;
+    Marked& operator=(const Marked&) = delete;
     bool marked() const { return marked_; }
 
 private:
-    bool mark(bool on)
+    bool set(bool on)
     {
         const int fd = ::open(path_.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return false;
         int flags = 0;
-        const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                          (flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-        if (fd >= 0)
-            ::close(fd);
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? flags | mark_ : flags & ~mark_;
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
         return done;
     }
     QByteArray path_;
+    int mark_;
     bool marked_ = false;
 };
 }
@@ -311,9 +316,10 @@ private:
 // A save refused at its last step, the rename, says why as the refusals
 // before it do, and leaves nothing behind: another person's file in a group
 // folder with the sticky bit, where only owners may replace their files; a
-// file marked append-only. Where its new copy cannot be removed (a folder
-// marked append-only takes a new file but lets none go), the same message
-// says so and names it.
+// file marked append-only or immutable (said alike where the question before
+// the save finds it). Where its new copy cannot be removed (a folder marked
+// append-only takes a new file but lets none go), the same message says so
+// and names it.
 TEST(AtomicSaveRename, ASaveRefusedAtItsRenameSaysWhy)
 {
     if (::geteuid() != 0) {
@@ -341,13 +347,22 @@ TEST(AtomicSaveRename, ASaveRefusedAtItsRenameSaysWhy)
                   "not permitted)");
         EXPECT_EQ(entries(), QStringList{"userList"});
         EXPECT_EQ(contentOf(file), "old");
-        ASSERT_EQ(::chmod(native.constData(), 0755), 0);
+        ASSERT_EQ(::chmod(native.constData(), 0777), 0);
     }
-    {
-        SCOPED_TRACE("a file marked append-only");
-        const AppendOnly marked(file);
-        ASSERT_TRUE(marked.marked()) << "this filesystem has no append-only files";
-        EXPECT_EQ(refusalOf(file), "it is marked append-only, so it cannot be replaced (Operation not permitted)");
+    const struct {
+        const char* name;
+        int mark;
+        std::string why;
+    } marks[] = {
+        {"append-only", FS_APPEND_FL, "it is marked append-only, so it cannot be replaced (Operation not permitted)"},
+        {"immutable", FS_IMMUTABLE_FL, "it is marked immutable, so it cannot be replaced (Operation not permitted)"},
+    };
+    for (const auto& m : marks) {
+        SCOPED_TRACE(std::string("a file marked ") + m.name);
+        const Marked marked(file, m.mark);
+        ASSERT_TRUE(marked.marked()) << "this filesystem has no such marks";
+        EXPECT_EQ(asPerson(kBob, native, [] { return refusalOf("userList"); }), m.why) << "as its owner";
+        EXPECT_EQ(asPerson(kAnn, native, [] { return refusalOf("userList"); }), m.why) << "as one of its group";
         EXPECT_EQ(entries(), QStringList{"userList"});
         EXPECT_EQ(contentOf(file), "old");
     }
@@ -355,7 +370,7 @@ TEST(AtomicSaveRename, ASaveRefusedAtItsRenameSaysWhy)
         SCOPED_TRACE("a folder marked append-only");
         std::string why;
         {
-            const AppendOnly marked(folder);
+            const Marked marked(folder, FS_APPEND_FL);
             ASSERT_TRUE(marked.marked()) << "this filesystem has no append-only folders";
             why = refusalOf(file);
         }

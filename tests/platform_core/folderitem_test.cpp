@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <atomic>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -333,6 +334,31 @@ TEST_F(Folder, TheTrialOfWritingChecksItsCloseAndClearsWhatAKilledTrialLeft)
     EXPECT_TRUE(QFileInfo::exists(tmp.path() + "/" + inProgress));
     for (const char* name : others)
         EXPECT_TRUE(QFileInfo::exists(tmp.path() + "/" + name)) << name;
+}
+
+// Where nothing can be locked, whether there are no locks at all (NFS without
+// its lock service) or every lock is refused (a security module, a FUSE
+// daemon), only its age tells a killed trial's file from another copy's trial
+// in progress: one untouched for more than a day goes, a fresh one stays.
+TEST_F(Folder, WhereNothingCanBeLockedOnlyAnOldWriteCheckGoes)
+{
+    for (const Locker answer : {FilesystemAnswers::noLocksHere, FilesystemAnswers::refusedAccess}) {
+        SCOPED_TRACE(answer == FilesystemAnswers::noLocksHere ? "no locks" : "every lock refused");
+        const char* const fresh = ".kavora-write-check.AbC123";
+        const char* const old = ".kavora-write-check.XyZ789";
+        for (const char* name : {fresh, old})
+            makeFile(name, "");
+        const time_t then = ::time(nullptr) - 25 * 3600;
+        const timespec when[2] = {{then, 0}, {then, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(tmp.path() + "/" + old).constData(), when, 0), 0);
+        AtomicSave::SetSystemCalls({answer, nullptr});
+        std::string problem;
+        EXPECT_TRUE(dir->CanMakeFilesIn(problem)) << problem;
+        AtomicSave::SetSystemCalls({});
+        EXPECT_TRUE(QFileInfo::exists(tmp.path() + "/" + fresh));
+        EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/" + old));
+        QFile::remove(tmp.path() + "/" + fresh);
+    }
 }
 
 namespace {

@@ -9,7 +9,6 @@
 #include <set>
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -97,6 +96,16 @@ bool stillNamed(int folder, const char* name, int fd)
     return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
            sameFile(named, open);
 }
+
+// Whether a lock of another open file lies on `fd`'s file: what tells a lock
+// held from one refused, which LockFileAtOnce answers alike.
+bool heldByAnother(int fd)
+{
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+}
 }
 
 int AtomicSave::LockNow(int fd) { return LockFileAtOnce(fd, systemCalls().lock); }
@@ -130,9 +139,10 @@ void AtomicSave::RemoveIfLeftover(int folder, const char* name)
         return;
     struct stat st {};
     const bool locked = LockNow(fd) == 0;
-    // Where nothing can be locked, only its age tells a leftover from a save
-    // in progress.
-    const bool noLocks = !locked && errno != EWOULDBLOCK;
+    // Where nothing can be locked (no locks there, or every lock refused: a
+    // refusal that no other lock explains), only its age tells a leftover from
+    // a save in progress.
+    const bool noLocks = !locked && ((errno != EWOULDBLOCK && errno != EACCES) || !heldByAnother(fd));
     if ((locked || noLocks) && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (locked || untouchedForADay(st)) &&
         stillNamed(folder, name, fd))
         ::unlinkat(folder, name, 0);
@@ -159,16 +169,6 @@ void removeLeftovers(const QByteArray& target)
             AtomicSave::RemoveIfLeftover(fd, entry->d_name);
     }
     ::closedir(dir);
-}
-
-// Whether a lock of another open file lies on `fd`'s file: what tells a lock
-// held from one refused, which LockFileAtOnce answers alike.
-bool heldByAnother(int fd)
-{
-    struct flock range {};
-    range.l_type = F_WRLCK;
-    range.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
 }
 
 // A new temporary file, locked for the whole save. A clean-up in another
@@ -210,14 +210,14 @@ Temporary makeTemporary(const QByteArray& temp, mode_t mode)
 
 // The old file's permissions for the new one, as Qt's QSaveFile gave them: the
 // owner's bits also take what the current user may do with the old file. For
-// its owner (root aside, whom permissions do not bind) that is what the
-// owner's bits say, an ACL included: nothing need be asked.
-mode_t keptMode(const QByteArray& target, const struct stat& old)
+// its owner that is what the owner's bits say (an ACL's too), and root may
+// read it and run it where anyone may: nothing need be asked.
+mode_t keptMode(const QByteArray& target, const struct stat& old, uid_t me)
 {
     // Writable it is: open() refuses a file that is not.
     mode_t mode = (old.st_mode & 0777) | S_IWUSR;
-    if (old.st_uid == ::geteuid() && old.st_uid != 0)
-        return mode;
+    if (old.st_uid == me)
+        return old.st_uid != 0 ? mode : mode | S_IRUSR | ((old.st_mode & 0111) ? S_IXUSR : 0);
     if (::access(target.constData(), R_OK) == 0)
         mode |= S_IRUSR;
     if (::access(target.constData(), X_OK) == 0)
@@ -277,8 +277,17 @@ int mayWrite(const char* path)
     return ::access(path, W_OK);
 }
 
+// statx's attributes of the file or folder at `path`, where the filesystem tells them.
+uint64_t attributesOf(const QByteArray& path)
+{
+    struct statx st {};
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0)
+        return 0;
+    return st.stx_attributes & st.stx_attributes_mask;
+}
+
 // Why a file that is there may not be replaced; nothing when it may.
-std::optional<SaveRefusal> whyNotReplaceable(const QByteArray& target, const struct stat& st)
+std::optional<SaveRefusal> whyNotReplaceable(const QByteArray& target, const struct stat& st, uid_t me)
 {
     // A link would be replaced by a file here, and a folder cannot be.
     if (S_ISDIR(st.st_mode))
@@ -289,12 +298,14 @@ std::optional<SaveRefusal> whyNotReplaceable(const QByteArray& target, const str
     // is another person's file that this person may not write. Their own file
     // that its bits let them write needs no question: an immutable one is
     // said where the rename refuses it.
-    if ((st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR)) || mayWrite(target.constData()) == 0)
+    if ((st.st_uid == me && (st.st_mode & S_IWUSR)) || mayWrite(target.constData()) == 0)
         return std::nullopt;
     const int error = errno;
+    if (error == EPERM && (attributesOf(target) & STATX_ATTR_IMMUTABLE))
+        return SaveRefusal("it is marked immutable, so it cannot be replaced", error);
     if (error != EACCES)
         return SaveRefusal("it cannot be written", error);
-    if (st.st_uid == ::geteuid())
+    if (st.st_uid == me)
         return SaveRefusal("it is read-only", error);
     return SaveRefusal("it is another person's file, which you may not write", error);
 }
@@ -339,15 +350,6 @@ void shareWithFolderGroup(int fd, const QByteArray& folder)
     ::fchmod(fd, (made.st_mode & 07777) | S_IWGRP);   // not a reason to fail: the person's own saves still work
 }
 
-// statx's attributes of the file or folder at `path`, where the filesystem tells them.
-uint64_t attributesOf(const QByteArray& path)
-{
-    struct statx st {};
-    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0)
-        return 0;
-    return st.stx_attributes & st.stx_attributes_mask;
-}
-
 // Why the new copy could not take the old file's place. Where the system
 // refuses it (EPERM), the folder or the file is marked append-only (chattr +a),
 // the file immutable (chattr +i), or the file is another person's in a folder
@@ -386,7 +388,7 @@ std::string AtomicSave::WhyNotReplaceable(const QString& path)
     struct stat st {};
     if (::lstat(target.constData(), &st) != 0)
         return {};
-    const std::optional<SaveRefusal> why = whyNotReplaceable(target, st);
+    const std::optional<SaveRefusal> why = whyNotReplaceable(target, st, ::geteuid());
     return why ? why->text() : std::string();
 }
 
@@ -395,8 +397,9 @@ AtomicSave::Opened AtomicSave::Open(const QString& path)
     const QByteArray target = QFile::encodeName(path);
     struct stat st {};
     const bool exists = ::lstat(target.constData(), &st) == 0;
+    const uid_t me = ::geteuid();
     if (exists)
-        if (std::optional<SaveRefusal> why = whyNotReplaceable(target, st))
+        if (std::optional<SaveRefusal> why = whyNotReplaceable(target, st, me))
             return std::move(*why);
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray temp = temporaryName(target);
@@ -405,7 +408,7 @@ AtomicSave::Opened AtomicSave::Open(const QString& path)
         switch (made.made) {
         case Made::Ready:
             if (exists)
-                ::fchmod(made.fd, keptMode(target, st));   // as QSaveFile: not a reason to fail
+                ::fchmod(made.fd, keptMode(target, st, me));   // as QSaveFile: not a reason to fail
             else
                 shareWithFolderGroup(made.fd, folderOf(target));
             return std::unique_ptr<AtomicSave>(new AtomicSave(target, std::move(temp), made.fd));

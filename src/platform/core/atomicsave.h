@@ -56,8 +56,10 @@ class AtomicSave {
 public:
     // A save begun, or why it cannot begin: one or the other, never neither.
     using Opened = std::variant<SaveRefusal, std::unique_ptr<AtomicSave>>;
-    // Refused when the temporary file cannot be made, or when the old file may
-    // not be replaced (see WhyNotReplaceable). Never writes through a link or
+    // Refused when the temporary file cannot be made, or its lock is refused
+    // (by a security module or a FUSE daemon, where no other copy holds it),
+    // or when the old file may not be replaced (see WhyNotReplaceable), with
+    // the system's reason. Never writes through a link or
     // straight into the old file. The new file gets the old one's permissions;
     // a file made new in a folder shared through its group gets the group's
     // write bit as well (see ShareWithFolderGroup), so that the others who
@@ -81,6 +83,9 @@ public:
     // False, with the save cancelled, unless every byte was written.
     bool write(const char* data, size_t length);
     // Syncs, closes and renames; false, with the save cancelled, on any failure.
+    // A rename the system refuses says what refused it: the folder or the file
+    // marked append-only, the file immutable, or another person's file in a
+    // folder with the sticky bit.
     // After a success, temporary files of this name left by an interrupted save
     // are removed: none that a running save holds locked, and where nothing can
     // be locked, only those untouched for a day (no save takes that long).
