@@ -340,8 +340,11 @@ TEST_F(Folder, TheTrialOfWritingChecksItsCloseAndClearsWhatAKilledTrialLeft)
 // its lock service) or every lock is refused (a security module, a FUSE
 // daemon), only its age tells a killed trial's file from another copy's trial
 // in progress: one untouched for more than a day goes, a fresh one stays.
+// Only a trial that makes named files (NFS, FUSE) can leave one, so the sweep
+// runs there alone.
 TEST_F(Folder, WhereNothingCanBeLockedOnlyAnOldWriteCheckGoes)
 {
+    FolderItem::RefuseUnnamedFiles(true);
     for (const Locker answer : {FilesystemAnswers::noLocksHere, FilesystemAnswers::refusedAccess}) {
         SCOPED_TRACE(answer == FilesystemAnswers::noLocksHere ? "no locks" : "every lock refused");
         const char* const fresh = ".kavora-write-check.AbC123";
@@ -359,6 +362,7 @@ TEST_F(Folder, WhereNothingCanBeLockedOnlyAnOldWriteCheckGoes)
         EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/" + old));
         QFile::remove(tmp.path() + "/" + fresh);
     }
+    FolderItem::RefuseUnnamedFiles(false);
 }
 
 namespace {
