@@ -34,11 +34,19 @@ QString damagedCopy(const QString& path)
 
 // A second name rather than a rename: the old file stays under its own name
 // until the new one replaces it. Copied where the folder has no hard links. A
-// file gone since needs no copy.
-bool keepDamaged(const QString& path)
+// file gone since needs no copy. Empty where it was kept, else why not, with
+// what the tries left behind that could not be removed.
+std::string keepDamaged(const QString& path)
 {
     const FolderItem damaged(path), aside(damagedCopy(path));
-    return !damaged.Exists() || (!aside.Directory() && (damaged.LinkTo(aside) || damaged.CopyFileTo(aside)));
+    if (!damaged.Exists())
+        return {};
+    if (aside.Directory())
+        return "a folder has its name";
+    std::string linkLeft, copyFailure;
+    if (damaged.LinkTo(aside, &linkLeft) || damaged.CopyFileTo(aside, &copyFailure))
+        return {};
+    return copyFailure + linkLeft;
 }
 }
 
@@ -109,11 +117,15 @@ std::string Writer::finish(BinaryStream& out)
     std::string reason = problem_;
     if (reason.empty() && out.Error())
         reason = "writing failed";
-    if (reason.empty() && refusedFiles().count(path_) > 0 && !keepDamaged(path_))
-        reason = "the damaged file could not be kept as \"" + FolderItem(damagedCopy(path_)).Name() + "\"";
-    if (reason.empty() && !out.Close())
-        reason = out.Failure().empty() ? "it could not be completed" : out.Failure();
-    return reason;
+    if (reason.empty() && refusedFiles().count(path_) > 0)
+        if (const std::string why = keepDamaged(path_); !why.empty())
+            reason = "the damaged file could not be kept as \"" + FolderItem(damagedCopy(path_)).Name() + "\": " + why;
+    // A save that ends before its file is complete says what it could not remove.
+    if (!reason.empty())
+        return reason + out.Cancel();
+    if (!out.Close())
+        return out.Failure().empty() ? "it could not be completed" : out.Failure();
+    return {};
 }
 
 bool Writer::commit(bool report)

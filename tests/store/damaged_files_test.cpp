@@ -4,6 +4,7 @@
 // writer into a read-only folder: one message, the old file and the flag kept.
 #include <functional>
 #include <random>
+#include <QRegularExpression>
 #include "common/categories.h"
 #include "save_blockers.h"
 #include "store_fixture.h"
@@ -140,7 +141,11 @@ TEST_P(DamagedFileTest, FirstSaveKeepsTheRefusedFileAside)
     ASSERT_TRUE(QDir().mkdir(aside));
     store->dataHasChanged = true;
     EXPECT_FALSE(f.save(*store));
-    expectOneMessageNaming(file);
+    ASSERT_EQ(rec->messages.size(), 1u);
+    EXPECT_EQ(rec->messages[0], "The file \"" + path(file).toStdString() +
+                                    "\" could not be saved: the damaged file could not be kept as \"" + file->Name() +
+                                    ".damaged\": a folder has its name.\rThe file on disk was left as it was.");
+    rec->messages.clear();
     EXPECT_TRUE(store->dataHasChanged);
     EXPECT_EQ(readBytes(file), damaged);
     ASSERT_TRUE(QDir().rmdir(aside));
@@ -158,6 +163,82 @@ TEST_P(DamagedFileTest, FirstSaveKeepsTheRefusedFileAside)
     writeBytes(asideFile, "kept");
     ASSERT_TRUE(f.save(*store));
     EXPECT_EQ(readBytes(asideFile), "kept");
+}
+
+// In a folder marked append-only the damaged file still gets its second name
+// where none has it yet (a new name is all such a folder takes), and the save
+// is then refused at its rename. Where an older copy has the name, keeping the
+// damaged file fails too: the message says why and names each file the tries
+// and the save could not remove, the only files left.
+TEST_P(DamagedFileTest, InAnAppendOnlyFolderTheMessageSaysWhatWasLeft)
+{
+    const Format& f = GetParam();
+    const auto file = f.file();
+    const QString aside = path(file) + ".damaged";
+    f.fillGood(*store);
+    ASSERT_TRUE(f.save(*store));
+    const std::string good = readBytes(file);
+    const std::string damaged = good.substr(0, good.size() - 1);
+    for (const bool olderCopy : {false, true}) {
+        SCOPED_TRACE(olderCopy ? "an older copy has the name" : "nothing has the name");
+        writeBytes(file, damaged);
+        QFile::remove(aside);
+        if (olderCopy)
+            writeBytes(FolderItem::FromPath(aside), "older copy");
+        store->init();
+        EXPECT_FALSE(f.read(*store));
+        rec->messages.clear();
+        f.fillGood(*store);
+        QStringList left;
+        {
+            SaveBlocker blocker(SaveBlock::AppendOnlyFolder, path(file), nullptr, 0);
+            const std::string why = blocker.apply();
+            if (!why.empty())
+                GTEST_SKIP() << why;
+            const QStringList before = blocker.entries();
+            EXPECT_FALSE(f.save(*store));
+            left = blocker.entries();
+            for (const QString& entry : before)
+                left.removeOne(entry);
+        }
+        const QString folder = QFileInfo(path(file)).absolutePath() + "/";
+        ASSERT_EQ(rec->messages.size(), 1u);
+        const std::string& message = rec->messages[0];
+        if (!olderCopy) {
+            EXPECT_EQ(readBytes(FolderItem::FromPath(aside)), damaged) << "kept under its second name";
+            left.removeOne(file->Name().c_str() + QString(".damaged"));
+            ASSERT_EQ(left.size(), 1) << left.join(", ").toStdString();
+            EXPECT_NE(message.find(": its folder is marked append-only, so no file in it can be replaced (Operation "
+                                   "not permitted), and its new copy \"" +
+                                   (folder + left[0]).toStdString() + "\" could not be removed"),
+                      std::string::npos)
+                << message;
+        } else {
+            EXPECT_EQ(readBytes(FolderItem::FromPath(aside)), "older copy");
+            ASSERT_EQ(left.size(), 3) << left.join(", ").toStdString();
+            const QString passing = left.filter(".link-").value(0);
+            const QString copy = left.filter(".damaged.").filter(".kavora-save").value(0);
+            const QStringList own = left.filter(QRegularExpression("^\\." + QRegularExpression::escape(file->Name().c_str()) +
+                                                                  "\\.[A-Za-z]{6}\\.kavora-save$"));
+            ASSERT_EQ(own.size(), 1) << left.join(", ").toStdString();
+            EXPECT_EQ(message, "The file \"" + path(file).toStdString() +
+                                   "\" could not be saved: the damaged file could not be kept as \"" + file->Name() +
+                                   ".damaged\": its folder is marked append-only, so no file in it can be replaced "
+                                   "(Operation not permitted), and its new copy \"" +
+                                   (folder + copy).toStdString() +
+                                   "\" could not be removed (Operation not permitted), and \"" +
+                                   (folder + passing).toStdString() +
+                                   "\" could not be removed (Operation not permitted), and its new copy \"" +
+                                   (folder + own[0]).toStdString() +
+                                   "\" could not be removed (Operation not permitted).\rThe file on disk was left as "
+                                   "it was.");
+        }
+        EXPECT_EQ(readBytes(file), damaged);
+        for (const QString& name : left)
+            QFile::remove(folder + name);
+        rec->messages.clear();
+    }
+    QFile::remove(aside);
 }
 
 // A link in a data file's place is neither followed to read nor written through.

@@ -436,9 +436,7 @@ std::unique_ptr<AtomicSave> AtomicSave::open(const QString& path, std::string* r
 
 bool AtomicSave::fail(const char* what, int error)
 {
-    failure_ = because(what, error ? error : EIO);
-    if (const int left = removeTemporary())
-        failure_ += leftBehind(temp_, left);
+    failure_ = because(what, error ? error : EIO) + cancel();
     return false;
 }
 
@@ -481,18 +479,16 @@ bool AtomicSave::commit()
     return true;
 }
 
-int AtomicSave::removeTemporary()
+std::string AtomicSave::cancel()
 {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
-    int error = 0;
+    std::string left;
     if (!done_ && ::unlink(temp_.constData()) != 0 && errno != ENOENT) {
-        error = errno;
+        left = leftBehind(temp_, errno);
         clearedTargets().erase(target_);   // a leftover of this run: the next good save clears it
     }
     done_ = true;
-    return error;
+    return left;
 }
-
-void AtomicSave::cancel() { removeTemporary(); }

@@ -90,7 +90,9 @@ public:
     // are removed: none that a running save holds locked, and where nothing can
     // be locked, only those untouched for a day (no save takes that long).
     bool commit();
-    void cancel();
+    // Empty where the temporary file went (or was gone); otherwise that it
+    // could not be removed, naming it, worded to follow a reason (", and ...").
+    std::string cancel();
     // Why the last write() or commit() failed, with the system's reason; and,
     // where the temporary file could not be removed (an append-only folder),
     // that too, naming it.
@@ -130,8 +132,6 @@ public:
 private:
     AtomicSave(QByteArray target, QByteArray temp, int fd);
     bool fail(const char* what, int error);
-    // 0 when the temporary file is gone, else why it could not be removed.
-    int removeTemporary();
 
     QByteArray target_, temp_;
     std::string failure_;

@@ -48,6 +48,15 @@ std::string BinaryStream::Failure() const
     return out_ ? out_->failure() : std::string();
 }
 
+std::string BinaryStream::Cancel()
+{
+    if (!out_ || closed_)
+        return {};
+    closed_ = true;
+    error_ = true;
+    return out_->cancel();
+}
+
 bool BinaryStream::Close()
 {
     if (closed_)

@@ -57,6 +57,10 @@ public:
     // Why a write stream's Close() failed, with the system's reason; empty
     // where the stream's own error (a refused write) failed it.
     std::string Failure() const;
+    // For a write stream not closed yet: drops the save, the old file staying
+    // as it was. Empty, or, where its new copy could not be removed, that it
+    // could not, naming it (see AtomicSave::cancel).
+    std::string Cancel();
 
     // Streams are made by FolderItem.
     static std::unique_ptr<BinaryStream> forReading(std::unique_ptr<char[]> data, size_t length);

@@ -383,34 +383,51 @@ bool FolderItem::Rename(const std::string& newName, int* error)
     return true;
 }
 
-bool FolderItem::CopyFileTo(const FolderItem& destination) const
+bool FolderItem::CopyFileTo(const FolderItem& destination, std::string* failure) const
 {
+    const auto fail = [failure](std::string why) {
+        if (failure)
+            *failure = std::move(why);
+        return false;
+    };
     QString target = destination.path_;
     if (destination.Directory())
         target += QLatin1Char('/') + QFileInfo(path_).fileName();
     std::unique_ptr<char[]> data;
     size_t length = 0;
     if (!readWhole(path_, false, kMaxCopyBytes, &data, &length))
-        return false;
+        return fail("it could not be read");
     // A link or a folder in the target's place is refused.
-    const auto out = AtomicSave::open(target);
-    return out && out->write(data.get(), length) && out->commit();
+    std::string refusal;
+    const auto out = AtomicSave::open(target, &refusal);
+    if (!out)
+        return fail(refusal);
+    return out->write(data.get(), length) && out->commit() ? true : fail(out->failure());
 }
 
-bool FolderItem::LinkTo(const FolderItem& destination) const
+bool FolderItem::LinkTo(const FolderItem& destination, std::string* leftBehind) const
 {
-    // Made under a passing name, then renamed over the target: a target that
-    // exists is replaced in one step, and a link in its place is replaced, not followed.
     const QFileInfo si(path_), ti(destination.path_);
     if (!si.isFile() || si.isSymLink() || ti.isDir())
         return false;
     const QByteArray from = QFile::encodeName(path_), to = QFile::encodeName(destination.path_);
+    // Where nothing has the name, the second name is made at once.
+    if (::link(from.constData(), to.constData()) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
+    // Otherwise under a passing name, then renamed over the target: what is
+    // there is replaced in one step, and a link in its place is replaced, not followed.
     const QByteArray passing = to + ".link-" + QByteArray::number(::getpid());
     ::unlink(passing.constData());
     if (::link(from.constData(), passing.constData()) != 0)
         return false;
     if (::rename(passing.constData(), to.constData()) != 0) {
-        ::unlink(passing.constData());
+        if (::unlink(passing.constData()) != 0 && leftBehind) {
+            const int error = errno;
+            const std::string named = ", and \"" + QFile::decodeName(passing).toStdString() + "\" could not be removed";
+            *leftBehind = because(named.c_str(), error);
+        }
         return false;
     }
     return true;

@@ -67,12 +67,16 @@ public:
     // system's own.
     using RenameCall = int (*)(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
     static void SetRenameCall(RenameCall call);
-    // Refuses a target that is a link, and a file over kMaxCopyBytes.
-    bool CopyFileTo(const FolderItem& destination) const;
+    // Refuses a target that is a link, and a file over kMaxCopyBytes; why,
+    // worded as a save's refusal, in `failure` when given.
+    bool CopyFileTo(const FolderItem& destination, std::string* failure = nullptr) const;
     static constexpr uint64_t kMaxCopyBytes = uint64_t{1} << 32;
     // Gives this regular file a second name, replacing what was there (a link
-    // is replaced, never followed). False where the filesystem has no hard links.
-    bool LinkTo(const FolderItem& destination) const;
+    // is replaced, never followed). False where the filesystem has no hard links
+    // or refuses the name; where a passing name made for the replacement cannot
+    // be removed again (an append-only folder), `leftBehind`, when given, says
+    // so and names it (", and ... could not be removed (...)").
+    bool LinkTo(const FolderItem& destination, std::string* leftBehind = nullptr) const;
 
     // A save of this file as a stream, or why it cannot begin: one or the
     // other, never neither (see AtomicSave::Open). A link in the file's place
