@@ -56,7 +56,7 @@ std::string realFolder(const std::string& path, bool staged)
     return absolute;
 }
 
-// Each missing folder of `path` made as the XDG specification asks: 0700.
+// Each missing folder of `path` made 0700, as desktops make their data folders.
 std::string makeFolders(const std::string& path)
 {
     for (size_t at = 1; at <= path.size(); ++at) {

@@ -1,6 +1,6 @@
 // The installation's menu entry, as a person gets it: `cmake --install` of
 // this build into a folder of a temporary home, the entry read back by the
-// specification's rules and by desktop-file-validate, its command started.
+// rules launchers follow and by desktop-file-validate, its command started.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,5 +1,5 @@
 // A desktop entry as launchers read it: the written text is read back by the
-// specification's rules (desktop_entry_reader.h, written apart from the
+// rules launchers follow (desktop_entry_reader.h, written apart from the
 // writer) and checked by desktop-file-validate.
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ DesktopEntry entryRunning(const std::string& program)
     return entry;
 }
 
-// Folders a person may install into: every character the specification
+// Folders a person may install into: every character a desktop entry
 // reserves or escapes, field-code look-alikes, blanks at the ends of a name,
 // line breaks and letters beyond ASCII.
 const char* const kOddPrograms[] = {
@@ -46,7 +46,7 @@ const char* const kOddPrograms[] = {
 };
 }
 
-// The words of Exec, read as the specification says: the program alone, or
+// The words of Exec, read as a launcher reads them: the program alone, or
 // where its path has a '%' (which GLib cannot find the program by), the
 // program run by the shell without the shell reading its path.
 TEST(DesktopEntry, ExecRunsTheProgramWhateverItsPath)
@@ -61,7 +61,7 @@ TEST(DesktopEntry, ExecRunsTheProgramWhateverItsPath)
         EXPECT_EQ(TestSupport::DesktopExecWords(*exec), words) << text;
         EXPECT_EQ(TestSupport::DesktopEntryValue(text, "TryExec"), program) << text;
     }
-    // The specification's own forms of a literal backslash and dollar sign in
+    // The forms launchers take for a literal backslash and dollar sign in
     // a quoted argument, and of a literal percent sign.
     EXPECT_EQ(DesktopValue(DesktopExecCommand("/a\\b$c")), R"("/a\\\\b\\$c")");
     EXPECT_EQ(DesktopValue(DesktopExecCommand("/a%b")), R"(/bin/sh -c "exec \\"\\$0\\"" "/a%%b")");

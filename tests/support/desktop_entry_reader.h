@@ -1,6 +1,6 @@
 #pragma once
-// A desktop entry read as a launcher reads it, by the Desktop Entry
-// Specification's rules and apart from the program's own writer, so that the
+// A desktop entry read as a launcher reads it, by the rules launchers follow
+// and apart from the program's own writer, so that the
 // tests check the one against the other.
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-// Desktop entries, as the freedesktop Desktop Entry Specification has them:
+// Desktop entries, as freedesktop desktops read them:
 // the name of an installed copy's entry, the entry's text with every value
 // escaped and its command quoted, and where a person's entries and icons go.
 #include <string>
