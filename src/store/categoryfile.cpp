@@ -78,9 +78,7 @@ bool userData::readCategories()
     Categories::Snapshot read;
     if (!readCategoryFile(*file, read))
         return false;
-    Globals::gCategoryCount = read.count;
-    Globals::gCategory = std::move(read.names);
-    Globals::gCatOrder = std::move(read.order);
+    read.Restore();
     categoriesLoaded = true;
     return true;
 }
@@ -95,15 +93,12 @@ bool userData::loadCategories()
     }
     bool missing = false;
     Categories::Snapshot read;
-    if (readCategoryFile(*file, read, &missing)) {
-        Globals::gCategoryCount = read.count;
-        Globals::gCategory = std::move(read.names);
-        Globals::gCatOrder = std::move(read.order);
-    } else if (missing) {
+    if (readCategoryFile(*file, read, &missing))
+        read.Restore();
+    else if (missing)
         Globals::gSetCategories();
-    } else {
+    else
         return false;
-    }
     categoriesLoaded = true;
     return true;
 }

@@ -165,32 +165,20 @@ TEST_F(ImportTest, ImportsFromADiaryThisPersonMayNotWrite)
     const struct Case {
         const char* what;
         std::string from;
-        std::function<std::string(std::optional<ModeWhile>&, std::optional<GivenAway>&)> block;
+        std::function<std::string(RightsWhile&)> block;
         const std::string& imported;
     } cases[] = {
         {"Bob's folder is read-only", "Bob",
-         [&](std::optional<ModeWhile>& mode, std::optional<GivenAway>&) {
-             mode.emplace(bob, 0555);
-             return std::string(mode->changed() ? "" : "cannot make the folder read-only");
-         },
+         [&](RightsWhile& r) { return r.readOnly(bob); },
          bobsBase},
         {"the data folder is read-only and Cy was never opened", "Cy",
-         [&](std::optional<ModeWhile>& mode, std::optional<GivenAway>&) {
-             mode.emplace(dataDir, 0555);
-             return std::string(mode->changed() ? "" : "cannot make the folder read-only");
-         },
+         [&](RightsWhile& r) { return r.readOnly(dataDir); },
          defaults},
         {"Bob's folder is another person's", "Bob",
-         [&](std::optional<ModeWhile>&, std::optional<GivenAway>& away) {
-             away.emplace(bob, 0755, 0644);
-             return away->why();
-         },
+         [&](RightsWhile& r) { return r.givenAway(bob, 0755, 0644); },
          bobsBase},
         {"Bob's folder is shared through a group Ann is not in", "Bob",
-         [&](std::optional<ModeWhile>&, std::optional<GivenAway>& away) {
-             away.emplace(bob, 0775, 0664);
-             return away->why();
-         },
+         [&](RightsWhile& r) { return r.givenAway(bob, 0775, 0664); },
          bobsBase},
     };
     for (const Case& c : cases) {
@@ -201,9 +189,8 @@ TEST_F(ImportTest, ImportsFromADiaryThisPersonMayNotWrite)
             rec->messages.clear();
             Result result = Result::NotRead;
             {
-                std::optional<ModeWhile> mode;
-                std::optional<GivenAway> away;
-                if (const std::string why = c.block(mode, away); !why.empty())
+                RightsWhile rights;
+                if (const std::string why = c.block(rights); !why.empty())
                     GTEST_SKIP() << why;
                 RootBoundByPermissions bound;
                 ASSERT_TRUE(bound.binds()) << bound.why();

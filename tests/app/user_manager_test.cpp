@@ -389,29 +389,19 @@ TEST_F(UserManagerTest, AStartUpUserWhoseDiaryCannotBeOpenedIsRefusedAsASwitchIs
     const std::string prefs = bytes(prefsFile());
     const struct {
         const char* what;
-        std::function<std::string(std::optional<ModeWhile>&, std::optional<GivenAway>&)> block;
+        std::function<std::string(RightsWhile&)> block;
     } cases[] = {
         {"his folder is read-only",
-         [this](std::optional<ModeWhile>& mode, std::optional<GivenAway>&) {
-             mode.emplace(folder("Bob"), 0555);
-             return std::string();
-         }},
+         [this](RightsWhile& r) { return r.readOnly(folder("Bob")); }},
         {"his year folder is read-only",
-         [this](std::optional<ModeWhile>& mode, std::optional<GivenAway>&) {
-             mode.emplace(folder("Bob") + "/2010", 0555);
-             return std::string();
-         }},
+         [this](RightsWhile& r) { return r.readOnly(folder("Bob") + "/2010"); }},
         {"his folder is another person's",
-         [this](std::optional<ModeWhile>&, std::optional<GivenAway>& away) {
-             away.emplace(folder("Bob"), 0755, 0644);
-             return away->why();
-         }},
+         [this](RightsWhile& r) { return r.givenAway(folder("Bob"), 0755, 0644); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::optional<ModeWhile> mode;
-        std::optional<GivenAway> away;
-        if (const std::string why = c.block(mode, away); !why.empty())
+        RightsWhile rights;
+        if (const std::string why = c.block(rights); !why.empty())
             GTEST_SKIP() << why;
         RootBoundByPermissions bound;
         ASSERT_TRUE(bound.binds()) << bound.why();

@@ -195,11 +195,7 @@ TEST_P(DamagedFileTest, InAnAppendOnlyFolderTheMessageSaysWhatWasLeft)
             const std::string why = blocker.apply();
             if (!why.empty())
                 GTEST_SKIP() << why;
-            const QStringList before = blocker.entries();
-            EXPECT_FALSE(f.save(*store));
-            left = blocker.entries();
-            for (const QString& entry : before)
-                left.removeOne(entry);
+            left = blocker.entriesLeftBy([&] { EXPECT_FALSE(f.save(*store)); });
         }
         const QString folder = QFileInfo(path(file)).absolutePath() + "/";
         ASSERT_EQ(rec->messages.size(), 1u);

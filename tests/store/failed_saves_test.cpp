@@ -189,11 +189,7 @@ TEST_P(LeftBehindTest, AnAppendOnlyFolderKeepsTheNewCopyAndTheMessageNamesIt)
         const std::string why = blocker.apply();
         if (!why.empty())
             GTEST_SKIP() << why;
-        const QStringList before = blocker.entries();
-        EXPECT_FALSE(saver.save(*store));
-        left = blocker.entries();
-        for (const QString& entry : before)
-            left.removeOne(entry);
+        left = blocker.entriesLeftBy([&] { EXPECT_FALSE(saver.save(*store)); });
     }
     ASSERT_EQ(left.size(), 1) << left.join(", ").toStdString();
     const QString name = QFileInfo(path(file)).fileName();

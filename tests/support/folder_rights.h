@@ -13,6 +13,7 @@
 #include <QString>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,4 +96,22 @@ private:
     static constexpr mode_t kNone = ~mode_t(0);
     QByteArray path_;
     mode_t kept_ = kNone;
+};
+
+// What a case of a table changes on its folders for a while: a mode, or a
+// folder given to another person. Each gives "" once done, otherwise why not.
+struct RightsWhile {
+    std::optional<ModeWhile> mode;
+    std::optional<GivenAway> away;
+
+    std::string readOnly(const QString& folder)
+    {
+        mode.emplace(folder, 0555);
+        return mode->changed() ? "" : "cannot make the folder read-only";
+    }
+    std::string givenAway(const QString& folder, mode_t folderMode, mode_t fileMode)
+    {
+        away.emplace(folder, folderMode, fileMode);
+        return away->why();
+    }
 };

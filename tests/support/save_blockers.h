@@ -262,6 +262,18 @@ public:
         return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
+    // The entries that `act` leaves there which were not there before it.
+    template <class Act>
+    QStringList entriesLeftBy(Act&& act) const
+    {
+        const QStringList before = entries();
+        act();
+        QStringList left = entries();
+        for (const QString& entry : before)
+            left.removeOne(entry);
+        return left;
+    }
+
 private:
     static bool setFlag(const QString& path, int flag, bool on)
     {

@@ -143,23 +143,14 @@ TEST_F(CategoryWindowsTest, PreviewRefreshAndImportReadADiaryThisPersonMayNotWri
     const QString bob = dataDir + "/Bob's Data";
     const struct {
         const char* what;
-        std::function<std::string(std::optional<ModeWhile>&, std::optional<GivenAway>&)> block;
+        std::function<std::string(RightsWhile&)> block;
     } cases[] = {
         {"Bob's folder is read-only",
-         [&](std::optional<ModeWhile>& mode, std::optional<GivenAway>&) {
-             mode.emplace(bob, 0555);
-             return std::string(mode->changed() ? "" : "cannot make the folder read-only");
-         }},
+         [&](RightsWhile& r) { return r.readOnly(bob); }},
         {"Bob's folder is another person's",
-         [&](std::optional<ModeWhile>&, std::optional<GivenAway>& away) {
-             away.emplace(bob, 0755, 0644);
-             return away->why();
-         }},
+         [&](RightsWhile& r) { return r.givenAway(bob, 0755, 0644); }},
         {"Bob's folder is shared through a group Ann is not in",
-         [&](std::optional<ModeWhile>&, std::optional<GivenAway>& away) {
-             away.emplace(bob, 0775, 0664);
-             return away->why();
-         }},
+         [&](RightsWhile& r) { return r.givenAway(bob, 0775, 0664); }},
     };
     const std::string annsFile = readBytes(userFile("Ann", "categoryNames"));
     for (const auto& c : cases) {
@@ -171,9 +162,8 @@ TEST_F(CategoryWindowsTest, PreviewRefreshAndImportReadADiaryThisPersonMayNotWri
         const std::string bobsFileBefore = readBytes(userFile("Bob", "categoryNames"));
         rec->messages.clear();
         {
-            std::optional<ModeWhile> mode;
-            std::optional<GivenAway> away;
-            if (const std::string why = c.block(mode, away); !why.empty())
+            RightsWhile rights;
+            if (const std::string why = c.block(rights); !why.empty())
                 GTEST_SKIP() << why;
             RootBoundByPermissions bound;
             ASSERT_TRUE(bound.binds()) << bound.why();
