@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <set>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +39,12 @@ class DesktopInstall : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Every install writes its list of what it installed into the build
+        // folder, so only the person who may write that folder can install.
+        if (::access(KAVORA_BUILD_DIR, W_OK) != 0)
+            GTEST_SKIP() << "cmake --install writes into the build folder \"" KAVORA_BUILD_DIR
+                            "\", which this person may not write (" << std::strerror(errno)
+                         << "): build and run the tests as the same person";
         ASSERT_TRUE(dir_.isValid());
         root_ = fs::path(dir_.path().toStdString());
         home_ = root_ / "home";
