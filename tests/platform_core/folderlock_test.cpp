@@ -690,6 +690,8 @@ TEST(FolderLockMount, HowFarTheFilesLockReachesIsReadFromTheMountTableAndTheKern
          Reach::ThisMount, "fuse.sshfs", ""},
         {"a FUSE drive on a block device", fuse, mountOf("0:47", "fuseblk /dev/sdb1 rw,user_id=0,group_id=0"), ours,
          Reach::ThisMount, "fuseblk", ""},
+        {"a virtual machine's virtiofs share whose daemon takes no locks", fuse, mountOf("0:47", "virtiofs share rw"),
+         ours, Reach::ThisMount, "virtiofs", ""},
         {"a FUSE drive whose device numbers are wide", wide, mountOf("259:427", "fuse.gocryptfs c rw"),
          "1: OFDLCK ADVISORY  WRITE -1 103:1ab:1234 0 EOF\n", Reach::ThisMount, "fuse.gocryptfs", ""},
         {"a FUSE drive that passes locks (its server holds one elsewhere)", fuse,
@@ -736,7 +738,7 @@ TEST(FolderLockMount, HowFarTheFilesLockReachesIsReadFromTheMountTableAndTheKern
         EXPECT_EQ(mount.reach, c.reach);
         EXPECT_EQ(mount.type, c.type);
         EXPECT_EQ(mount.option, c.option);
-        EXPECT_EQ(read.size(), c.type.starts_with("fuse") ? 2u : 1u) << "the kernel's locks are read for FUSE alone";
+        EXPECT_EQ(read.size(), c.type.starts_with("fuse") || c.type == "virtiofs" ? 2u : 1u) << "the kernel's locks are read for FUSE alone";
     }
 }
 

@@ -193,7 +193,11 @@ MountLine mountLineOf(const std::string& table, dev_t device)
     return found;
 }
 
-bool isFuse(const std::string& type) { return type == "fuse" || type == "fuseblk" || type.starts_with("fuse."); }
+// virtiofs (a virtual machine's share) locks through the same kernel FUSE code.
+bool isFuse(const std::string& type)
+{
+    return type == "fuse" || type == "fuseblk" || type.starts_with("fuse.") || type == "virtiofs";
+}
 
 bool hasOption(std::string_view options, std::string_view wanted, std::string& found)
 {
