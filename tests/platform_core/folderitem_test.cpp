@@ -469,11 +469,24 @@ TEST_F(Folder, ASaveThatCannotBeginSaysWhy)
 TEST_F(Folder, ASaveWhoseFileCannotBeLockedLeavesNothing)
 {
     makeFile("userList", "old");
-    AtomicSave::SetSystemCalls({FilesystemAnswers::refusedAccess, nullptr});
-    const std::string why = saveRefusal(*dir->Child("userList"));
-    AtomicSave::SetSystemCalls({});
-    EXPECT_EQ(why, "no new copy of it could be locked (Permission denied)");
-    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Hidden | QDir::System | QDir::Files), QStringList{"userList"});
+    // A refusal with nobody holding the lock is the system's refusal; one that
+    // another holder explains is another save's new copy, every time.
+    const struct {
+        Locker asker;
+        const char* why;
+    } cases[] = {
+        {nullptr, "no new copy of it could be locked (Permission denied)"},
+        {FilesystemAnswers::nobodyHoldsIt, "no new copy of it could be locked (Permission denied)"},
+        {FilesystemAnswers::someoneHoldsIt, "no new copy of it could be locked (Resource temporarily unavailable)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        AtomicSave::SetSystemCalls({FilesystemAnswers::refusedAccess, nullptr, nullptr, c.asker});
+        const std::string why = saveRefusal(*dir->Child("userList"));
+        AtomicSave::SetSystemCalls({});
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Hidden | QDir::System | QDir::Files), QStringList{"userList"});
+    }
 }
 
 // In a folder shared through its group, what the program makes is writable by

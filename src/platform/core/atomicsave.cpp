@@ -97,18 +97,14 @@ bool stillNamed(int folder, const char* name, int fd)
            sameFile(named, open);
 }
 
-// Whether a lock of another open file lies on `fd`'s file: what tells a lock
-// held from one refused, which LockFileAtOnce answers alike.
-bool heldByAnother(int fd)
-{
-    struct flock range {};
-    range.l_type = F_WRLCK;
-    range.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
-}
 }
 
-int AtomicSave::LockNow(int fd) { return LockFileAtOnce(fd, systemCalls().lock); }
+// A lock refused with nobody holding it (a security module, a FUSE daemon) is
+// said as the refusal it is (EACCES), not as another save's (EWOULDBLOCK).
+int AtomicSave::LockNow(int fd)
+{
+    return LockFileAtOnce(fd, systemCalls().lock, Refusal::HolderAskedFor, systemCalls().asker);
+}
 
 bool AtomicSave::ClosedWithoutError(int fd)
 {
@@ -142,7 +138,7 @@ void AtomicSave::RemoveIfLeftover(int folder, const char* name)
     // Where nothing can be locked (no locks there, or every lock refused: a
     // refusal that no other lock explains), only its age tells a leftover from
     // a save in progress.
-    const bool noLocks = !locked && ((errno != EWOULDBLOCK && errno != EACCES) || !heldByAnother(fd));
+    const bool noLocks = !locked && errno != EWOULDBLOCK;
     if ((locked || noLocks) && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (locked || untouchedForADay(st)) &&
         stillNamed(folder, name, fd))
         ::unlinkat(folder, name, 0);
@@ -195,8 +191,7 @@ Temporary makeTemporary(const QByteArray& temp, mode_t mode)
         if (!stillNamed(AT_FDCWD, temp.constData(), fd))
             made.made = Made::Taken;
     } else if (errno == EWOULDBLOCK || errno == EACCES) {
-        // LockFileAtOnce answers a refusal given as EACCES as a lock held.
-        const bool refused = !heldByAnother(fd) && stillNamed(AT_FDCWD, temp.constData(), fd);
+        const bool refused = errno == EACCES && stillNamed(AT_FDCWD, temp.constData(), fd);
         made = {refused ? Made::LockRefused : Made::Taken, fd, refused ? EACCES : EWOULDBLOCK};
     }   // anything else: no locks on this filesystem, and the save goes on without one
     if (made.made == Made::Ready)

@@ -105,6 +105,8 @@ public:
         int (*close)(int fd) = nullptr;
         // faccessat2(2): 0, or -1 with errno.
         int (*accessAt)(int folder, const char* path, int mode, int flags) = nullptr;
+        // Whether another holds a refused lock (FileLockHolderSeen's asker).
+        Locker asker = nullptr;
     };
     static void SetSystemCalls(const SystemCalls& calls);
 
