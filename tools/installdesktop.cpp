@@ -1,34 +1,50 @@
-// Puts an installed copy of Kavora into the person's desktop menu: run by
-// `cmake --install` once the program is in its folder,
-//   installdesktop <application folder> <icons folder>
-// it writes the copy's desktop entry into "<data>/applications" and the
-// emblem's images ("emblem-<size>.png" of the icons folder) into the hicolor
-// icon theme, "<data>/icons/hicolor/<size>x<size>/apps", where <data> is
-// XDG_DATA_HOME or ~/.local/share, as the installation finds them, below
-// DESTDIR when that is set. Entry and icons carry the copy's own name (see
-// DesktopIdentity::EntryId), so removing one copy's leaves the others whole.
-// Nothing else is written, and nothing into a data folder of another person
-// (root installing with their HOME). Where something cannot be written it says what and
-// why on standard error and ends with status 0: the program itself is
-// installed and starts by its path.
+// Puts an installed copy of Kavora into a desktop menu, and takes it out.
+//
+//   installdesktop [--system] <application folder>
+// is run by `cmake --install` once the program is in its folder. It writes
+// the copy's desktop entry into "<data>/applications" and the emblem's images
+// (built in, one per size) into the hicolor icon theme,
+// "<data>/icons/hicolor/<size>x<size>/apps", below DESTDIR when that is set.
+// <data> is "<application folder>/share" for a system-wide entry, which a
+// system prefix (/usr, /usr/local, /opt and below) gives, or --system;
+// otherwise the installing person's XDG_DATA_HOME or ~/.local/share.
+//
+//   kavora-menu add | remove [<folder>]
+// is the same program installed beside Kavora: it adds the entry of the copy
+// it lies beside to the menu of the person who runs it (their data folder,
+// never another's), or removes that entry and its icons, with the folders
+// that are left empty. So every person of a shared installation can have it.
+// Given a folder, it removes the entry of the copy there instead, also one
+// of a build without this command or one already deleted.
+//
+// Entry and icons carry the copy's own name (see DesktopIdentity::EntryId),
+// so one copy's leave the others whole. Nothing else is written. At
+// installation, where something cannot be written it says what and why on
+// standard error and ends with status 0: the program itself is installed and
+// starts by its path.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <map>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <QDir>
 #include <QFile>
 #include "common/desktopidentity.h"
 #include "platform/core/atomicsave.h"
+
+extern char** environ;
 
 namespace {
 std::string home()
@@ -39,69 +55,99 @@ std::string home()
     return pw && pw->pw_dir ? pw->pw_dir : "";
 }
 
-// The path with links resolved where it exists; otherwise made absolute as
-// written. A copy installed below DESTDIR is judged by where it will run.
-std::string realFolder(const std::string& path, bool staged)
+// `path` without repeated or trailing slashes.
+std::string tidy(const std::string& path)
 {
-    char resolved[PATH_MAX];
-    if (!staged && realpath(path.c_str(), resolved))
-        return resolved;
-    std::string absolute = path;
-    if (absolute.empty() || absolute[0] != '/') {
-        char cwd[PATH_MAX];
-        absolute = std::string(getcwd(cwd, sizeof cwd) ? cwd : "") + "/" + absolute;
-    }
-    while (absolute.size() > 1 && absolute.back() == '/')
-        absolute.pop_back();
-    return absolute;
+    std::string tidied;
+    for (const char c : path)
+        if (!(c == '/' && !tidied.empty() && tidied.back() == '/'))
+            tidied += c;
+    while (tidied.size() > 1 && tidied.back() == '/')
+        tidied.pop_back();
+    return tidied;
 }
 
-// Each missing folder of `path` made 0700, as desktops make their data folders.
-std::string makeFolders(const std::string& path)
+// Where packages put what every person's menu shows.
+bool isSystemPrefix(const std::string& prefix)
+{
+    return prefix == "/usr" || prefix == "/usr/local" || prefix == "/opt" || prefix.rfind("/opt/", 0) == 0;
+}
+
+// Each missing folder of `path` made with `mode`: 0700 for a person's, as
+// desktops make their data folders.
+std::string makeFolders(const std::string& path, mode_t mode)
 {
     for (size_t at = 1; at <= path.size(); ++at) {
         if (at < path.size() && path[at] != '/')
             continue;
         const std::string folder = path.substr(0, at);
         struct stat st;
-        if (mkdir(folder.c_str(), 0700) != 0 && !(errno == EEXIST && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        if (mkdir(folder.c_str(), mode) != 0 && !(errno == EEXIST && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
             return folder + ": " + std::strerror(errno == EEXIST ? ENOTDIR : errno);
     }
     return {};
 }
 
+// Where the entry goes, and how what is written is said.
+struct Menu {
+    std::string data;       // holds "applications" and "icons/hicolor"
+    bool everyone;          // a system-wide menu: its folders 0755
+    bool rebuildCache;      // the icon cache may be rebuilt (not in a package being built)
+    const char* said;       // put before each file written or removed
+};
+
 // Empty when `bytes` is now the file at `path`, replaced whole; otherwise why not.
-std::string writeFile(const std::string& path, const std::string& bytes)
+std::string writeFile(const Menu& menu, const std::string& path, const QByteArray& bytes)
 {
     const size_t slash = path.find_last_of('/');
-    if (std::string failed = makeFolders(path.substr(0, slash)); !failed.empty())
+    if (std::string failed = makeFolders(path.substr(0, slash), menu.everyone ? 0755 : 0700); !failed.empty())
         return "its folder " + failed;
     std::string refusal;
     const std::unique_ptr<AtomicSave> save = AtomicSave::open(QFile::decodeName(path.c_str()), &refusal);
     if (!save)
         return refusal;
-    if (!save->write(bytes.data(), bytes.size()) || !save->commit())
+    if (!save->write(bytes.constData(), static_cast<size_t>(bytes.size())) || !save->commit())
         return save->failure();
-    std::printf("-- Installing: %s\n", path.c_str());
+    std::printf("%s%s\n", menu.said, path.c_str());
     return {};
 }
 
-// The icons' images by size: "emblem-<size>.png" in `folder`.
-std::map<int, std::string> emblemImages(const std::string& folder)
+// True when `program` ran from PATH with `args` and ended with status 0.
+bool runs(const char* program, std::vector<std::string> args)
 {
-    std::map<int, std::string> images;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return images;
-    while (const dirent* item = readdir(dir)) {
-        int size = 0;
-        char rest[8] = {};
-        if (std::sscanf(item->d_name, "emblem-%d.%7s", &size, rest) == 2 && size > 0 &&
-            std::strcmp(rest, "png") == 0)
-            images[size] = folder + "/" + item->d_name;
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    closedir(dir);
-    return images;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Makes the theme's icons seen at once. GTK and Qt read the theme's icon
+// cache, where there is one, unless the theme's folder is newer than it (GTK
+// in whole seconds): the cache is rebuilt where gtk-update-icon-cache is
+// there, or else the folder is made a second newer than the cache. Where no
+// cache is, the folder's new time tells running programs to look again.
+// None is made where there was none: a cache nobody keeps up to date would
+// hide the icons other programs add later.
+void freshenIcons(const Menu& menu)
+{
+    const std::string theme = menu.data + "/icons/hicolor";
+    struct stat cache;
+    const bool cached = stat((theme + "/icon-theme.cache").c_str(), &cache) == 0;
+    if (cached && menu.rebuildCache && runs("gtk-update-icon-cache", {"--force", "--ignore-theme-index", "--quiet", theme}))
+        return;
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const timespec times[2] = {{0, UTIME_OMIT}, {cached ? std::max(now.tv_sec, cache.st_mtime + 1) : now.tv_sec, 0}};
+    if (utimensat(AT_FDCWD, theme.c_str(), times, 0) != 0 && errno != ENOENT)
+        std::fprintf(stderr, "Kavora's desktop menu entry: the time of %s could not be set (%s): its icons may show only "
+                             "after the next login\n", theme.c_str(), std::strerror(errno));
 }
 
 std::string userName(uid_t uid)
@@ -131,52 +177,185 @@ std::string whyNotOwnFolder(const std::string& path)
            " could not change: install as " + owner + ", or with a home of " + installer + "'s (HOME)";
 }
 
+// The person's own data folder, or empty with why in `why`.
+std::string personsData(std::string* why)
+{
+    const std::string data = DesktopDataHome(std::getenv("XDG_DATA_HOME"), home().c_str());
+    if (data.empty())
+        *why = "there is no home folder (HOME is not set) to put it in";
+    return data;
+}
+
+// Writes the icons, then the entry that names them. Empty when both are
+// there; otherwise what could not be written and why.
+std::string addEntry(const Menu& menu, const DesktopEntry& entry)
+{
+    const QStringList images = QDir(QStringLiteral(":/menu-icons")).entryList({QStringLiteral("emblem-*.png")});
+    if (images.isEmpty())
+        return "not written: this program was built without the icons";
+    const std::string theme = menu.data + "/icons/hicolor";
+    for (const QString& image : images) {
+        QFile in(QStringLiteral(":/menu-icons/") + image);
+        const int size = image.mid(7, image.size() - 11).toInt();
+        if (size <= 0 || !in.open(QIODevice::ReadOnly))
+            return "not written: the icon " + image.toStdString() + " built into this program could not be read";
+        const std::string target =
+            theme + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/" + entry.icon + ".png";
+        if (std::string why = writeFile(menu, target, in.readAll()); !why.empty())
+            return "the icon " + target + " could not be written: " + why;
+    }
+    freshenIcons(menu);
+    const std::string file = menu.data + "/applications/" + entry.icon + ".desktop";
+    if (std::string why = writeFile(menu, file, QByteArray::fromStdString(DesktopEntryText(entry))); !why.empty())
+        return file + " could not be written: " + why;
+    return {};
+}
+
+// Removes the entry `id` and its icons from the menu, and each folder that
+// held them once it is empty. Empty when nothing of it is left there;
+// otherwise what could not be removed and why. `removed` is whether there
+// was anything to remove.
+std::string removeEntry(const Menu& menu, const std::string& id, bool* removed)
+{
+    std::string failed;
+    const auto remove = [&](const std::string& path) {
+        if (unlink(path.c_str()) == 0) {
+            *removed = true;
+            std::printf("%s%s\n", menu.said, path.c_str());
+            return true;
+        }
+        if (errno != ENOENT)
+            failed += (failed.empty() ? "" : "; ") + path + " could not be removed: " + std::strerror(errno);
+        return false;
+    };
+    // rmdir only ever removes an empty folder.
+    const auto removeIfEmpty = [](const std::string& folder) { rmdir(folder.c_str()); };
+    const std::string theme = menu.data + "/icons/hicolor";
+    bool icons = false;
+    if (DIR* dir = opendir(theme.c_str())) {
+        std::vector<std::string> sizes;
+        while (const dirent* item = readdir(dir))
+            if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0)
+                sizes.push_back(theme + "/" + item->d_name);
+        closedir(dir);
+        for (const std::string& size : sizes) {
+            if (remove(size + "/apps/" + id + ".png")) {
+                icons = true;
+                removeIfEmpty(size + "/apps");
+                removeIfEmpty(size);
+            }
+        }
+    }
+    if (icons) {
+        removeIfEmpty(theme);
+        removeIfEmpty(menu.data + "/icons");
+        freshenIcons(menu);
+    }
+    if (remove(menu.data + "/applications/" + id + ".desktop"))
+        removeIfEmpty(menu.data + "/applications");
+    return failed;
+}
+
+// `kavora-menu add` or `remove`, for the copy this program lies beside or,
+// to remove, the one in `other`.
+int personsMenu(const std::string& command, const char* other)
+{
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (!other && length <= 0) {
+        std::fprintf(stderr, "kavora-menu: the folder of this copy of Kavora could not be found (%s)\n",
+                     std::strerror(errno));
+        return 1;
+    }
+    const std::string program(self, static_cast<size_t>(std::max<ssize_t>(length, 0)));
+    const std::string folder = DesktopIdentity::RealFolder(other ? other : program.substr(0, program.find_last_of('/')));
+    std::string why;
+    const Menu menu{personsData(&why), false, true, command == "add" ? "Written: " : "Removed: "};
+    if (menu.data.empty()) {
+        std::fprintf(stderr, "kavora-menu: nothing changed: %s\n", why.c_str());
+        return 1;
+    }
+    if (command == "remove") {
+        bool removed = false;
+        if (std::string failed = removeEntry(menu, DesktopIdentity::EntryId(folder), &removed); !failed.empty()) {
+            std::fprintf(stderr, "kavora-menu: %s\n", failed.c_str());
+            return 1;
+        }
+        if (!removed)
+            std::printf("The copy of Kavora in %s has no entry in your menu (%s/applications): nothing to remove.\n",
+                        folder.c_str(), menu.data.c_str());
+        return 0;
+    }
+    if (std::string why = WhyNotDesktopValue(folder); !why.empty()) {
+        std::fprintf(stderr, "kavora-menu: not written: the path of the folder %s cannot be written into a menu entry: %s\n",
+                     folder.c_str(), why.c_str());
+        return 1;
+    }
+    if (std::string why = whyNotOwnFolder(menu.data); !why.empty()) {
+        std::fprintf(stderr, "kavora-menu: not written: %s\n", why.c_str());
+        return 1;
+    }
+    const DesktopEntry entry =
+        DesktopIdentity::EntryFor(folder, DesktopIdentity::RealFolder(home() + "/" + DesktopIdentity::kDefaultFolderName));
+    if (std::string failed = addEntry(menu, entry); !failed.empty()) {
+        std::fprintf(stderr, "kavora-menu: %s\n", failed.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int warn(const std::string& what)
 {
     std::fprintf(stderr, "Kavora's desktop menu entry: %s\n", what.c_str());
+    return 0;
+}
+
+// The installation's entry, for the copy in `prefix`.
+int install(const std::string& prefix, bool everyone)
+{
+    const char* destdir = std::getenv("DESTDIR");
+    const std::string staging = destdir ? destdir : "";
+    const std::string written = tidy(prefix);
+    everyone = everyone || isSystemPrefix(written);
+    const std::string folder = DesktopIdentity::RealFolder(written, staging);
+    // A system-wide copy is the computer's Kavora.
+    const DesktopEntry entry = DesktopIdentity::EntryFor(
+        folder, everyone ? folder : DesktopIdentity::RealFolder(home() + "/" + DesktopIdentity::kDefaultFolderName));
+    const std::string started = "; Kavora is installed and starts as " + entry.program;
+    if (std::string why = WhyNotDesktopValue(folder); !why.empty())
+        return warn("not written: the path of the folder " + folder + " cannot be written into one: " + why + started);
+    // A system-wide entry goes where the folder's links lead in the stage,
+    // as the program does.
+    std::string why;
+    const std::string data = everyone ? (folder == "/" ? "" : folder) + "/share" : personsData(&why);
+    if (data.empty())
+        return warn("not written: " + why + started);
+    if (!everyone) {
+        if (std::string why = whyNotOwnFolder(staging + data); !why.empty())
+            return warn("not written: " + why + started);
+    } else {
+        // Everyone reads it, whatever the installer's umask.
+        umask(022);
+    }
+    const Menu menu{staging + data, everyone, staging.empty(), "-- Installing: "};
+    if (std::string failed = addEntry(menu, entry); !failed.empty())
+        return warn(failed + started);
     return 0;
 }
 }
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: installdesktop <application folder> <icons folder>\n");
+    if (argc == 2 && std::strcmp(argv[1], "add") == 0)
+        return personsMenu(argv[1], nullptr);
+    if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "remove") == 0)
+        return personsMenu(argv[1], argc == 3 ? argv[2] : nullptr);
+    const bool everyone = argc == 3 && std::strcmp(argv[1], "--system") == 0;
+    if (argc != 2 + everyone || argv[1][0] == '\0' || (!everyone && argv[1][0] == '-')) {
+        std::fprintf(stderr, "usage: kavora-menu add | remove [<folder>]\n"
+                             "  adds this copy of Kavora to your desktop menu, or removes it (or the copy in\n"
+                             "  <folder>) from there\n");
         return 2;
     }
-    const char* destdir = std::getenv("DESTDIR");
-    const std::string staging = destdir ? destdir : "";
-    const std::string folder = realFolder(argv[1], !staging.empty());
-    const DesktopEntry entry =
-        DesktopIdentity::EntryFor(folder, realFolder(home() + "/" + DesktopIdentity::kDefaultFolderName, false));
-    const std::string started = "; Kavora is installed and starts as " + entry.program;
-    if (std::string why = WhyNotDesktopValue(folder); !why.empty())
-        return warn("not written: the path of the folder " + folder + " cannot be written into one: " + why + started);
-    const std::string data = DesktopDataHome(std::getenv("XDG_DATA_HOME"), home().c_str());
-    if (data.empty())
-        return warn("not written: there is no home folder (HOME is not set) to put it in" + started);
-    const std::string id = DesktopIdentity::EntryId(folder);
-    if (std::string why = whyNotOwnFolder(staging + data); !why.empty())
-        return warn("not written: " + why + started);
-
-    const std::map<int, std::string> images = emblemImages(argv[2]);
-    if (images.empty())
-        return warn(std::string("not written: the icons are missing from ") + argv[2] + started);
-    const std::string theme = staging + data + "/icons/hicolor";
-    for (const auto& [size, source] : images) {
-        std::ifstream in(source, std::ios::binary);
-        if (!in)
-            return warn("not written: " + source + " could not be read: " + std::strerror(errno) + started);
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        const std::string target = theme + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/" + id + ".png";
-        if (std::string why = writeFile(target, bytes); !why.empty())
-            return warn("the icon " + target + " could not be written: " + why + started);
-    }
-    // GTK trusts an icon theme cache that is newer than the theme's folder.
-    utimensat(AT_FDCWD, theme.c_str(), nullptr, 0);
-
-    const std::string file = staging + data + "/applications/" + id + ".desktop";
-    if (std::string why = writeFile(file, DesktopEntryText(entry)); !why.empty())
-        return warn(file + " could not be written: " + why + started);
-    return 0;
+    return install(argv[1 + everyone], everyone);
 }

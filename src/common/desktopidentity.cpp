@@ -1,6 +1,70 @@
 #include "desktopidentity.h"
 
+#include <climits>
+#include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace DesktopIdentity {
+namespace {
+// The names of `path` from its last to its first, as a stack to take from.
+void pushNames(const std::string& path, std::vector<std::string>& names)
+{
+    for (size_t end = path.size(); end > 0;) {
+        const size_t slash = path.rfind('/', end - 1);
+        const size_t begin = slash == std::string::npos ? 0 : slash + 1;
+        if (end > begin)
+            names.push_back(path.substr(begin, end - begin));
+        if (slash == std::string::npos)
+            break;
+        end = slash;
+    }
+}
+}
+
+std::string RealFolder(const std::string& path, const std::string& stage)
+{
+    std::vector<std::string> names;
+    pushNames(path, names);
+    if (path.empty() || path[0] != '/') {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd))
+            pushNames(cwd, names);
+    }
+    std::string done;   // "" is the root
+    bool exists = true;
+    int links = 0;
+    while (!names.empty()) {
+        const std::string name = std::move(names.back());
+        names.pop_back();
+        if (name == ".")
+            continue;
+        if (name == "..") {
+            done.erase(done.empty() ? 0 : done.rfind('/'));
+            continue;
+        }
+        const std::string next = done + "/" + name;
+        struct stat st;
+        if (exists && lstat((stage + next).c_str(), &st) != 0)
+            exists = false;   // nothing there yet: the rest is as written
+        if (exists && S_ISLNK(st.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t length = readlink((stage + next).c_str(), target, sizeof target);
+            // A loop of links, as the system would refuse it: the rest as written.
+            if (length > 0 && static_cast<size_t>(length) < sizeof target && ++links <= 40) {
+                const std::string to(target, static_cast<size_t>(length));
+                pushNames(to, names);
+                if (to[0] == '/')
+                    done.clear();
+                continue;
+            }
+            exists = false;
+        }
+        done = next;
+    }
+    return done.empty() ? "/" : done;
+}
+
 DesktopEntry EntryFor(const std::string& folder, const std::string& defaultFolder)
 {
     DesktopEntry entry;

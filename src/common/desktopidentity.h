@@ -14,6 +14,15 @@ inline constexpr char kExecutable[] = "kavora";
 // The folder ("~/Kavora") that scripts/run.sh installs into by default.
 inline constexpr char kDefaultFolderName[] = "Kavora";
 
+// The folder `path` as the program lying in it finds itself when it runs:
+// absolute, with ".", ".." and every link resolved as far as the path exists,
+// the rest as written. With a `stage` (an installation's DESTDIR, which is
+// to become "/"), the path is judged as it will be there: the links below
+// the stage are followed, those with an absolute target from the stage.
+// The installation and the running program name the copy by it, so that a
+// linked folder gives both the same id.
+std::string RealFolder(const std::string& path, const std::string& stage = {});
+
 // The entry of the copy in `folder` (an absolute path without links; its
 // entry and icons are named by EntryId): "Kavora" for the copy in
 // `defaultFolder`, "Kavora (<folder's name>)" for any other, whose comment

@@ -21,7 +21,9 @@ void NameToDesktop()
 {
     const FolderItemPtr folder = SpecialFolder::ApplicationFolder();
     const std::string path = folder ? QFile::encodeName(folder->NativePath()).toStdString() : std::string();
-    NameProgramToDesktop(DesktopIdentity::kName, DesktopIdentity::EntryId(path), QStringLiteral(":/icons"));
+    // The id its installation gave the entry, from the same real path.
+    NameProgramToDesktop(DesktopIdentity::kName, DesktopIdentity::EntryId(DesktopIdentity::RealFolder(path)),
+                         QStringLiteral(":/icons"));
 }
 
 void _InitFileTypes()

@@ -15,8 +15,11 @@
 #include <thread>
 #include <vector>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -27,6 +30,8 @@
 #include "desktop_entry_reader.h"
 #include "desktop_validate.h"
 #include "leftovers.h"
+#include "platform/core/folderitem.h"
+#include "startup/startup.h"
 #include "virtual_screen.h"
 
 namespace {
@@ -66,13 +71,28 @@ protected:
                          QString::fromStdString(prefix)};
         if (entryOnly)
             args << QStringLiteral("--component") << QStringLiteral("desktop");
-        QProcess cmake;
-        cmake.setProcessEnvironment(env_);
-        cmake.setProcessChannelMode(QProcess::MergedChannels);
-        cmake.start(QStringLiteral(KAVORA_CMAKE), args);
-        if (!cmake.waitForFinished(120000))
-            return {-1, "cmake --install did not end"};
-        return {cmake.exitStatus() == QProcess::NormalExit ? cmake.exitCode() : -1, cmake.readAll().toStdString()};
+        return run(QStringLiteral(KAVORA_CMAKE), args);
+    }
+    // The desktop entry's part of the install script, run as a packager may
+    // run it, with KAVORA_SYSTEM_MENU given.
+    Run installForEveryone(const fs::path& prefix)
+    {
+        return run(QStringLiteral(KAVORA_CMAKE),
+                   {QStringLiteral("-DKAVORA_SYSTEM_MENU=ON"), QStringLiteral("-DCMAKE_INSTALL_COMPONENT=desktop"),
+                    QStringLiteral("-DCMAKE_INSTALL_PREFIX=") + QString::fromStdString(prefix), QStringLiteral("-P"),
+                    QStringLiteral(KAVORA_BUILD_DIR "/cmake_install.cmake")});
+    }
+    // A program run with the test's environment, to its end.
+    Run run(const QString& program, const QStringList& args)
+    {
+        QProcess process;
+        process.setProcessEnvironment(env_);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, args);
+        if (!process.waitForFinished(120000))
+            return {-1, program.toStdString() + " did not end"};
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                process.readAll().toStdString()};
     }
 
     // The entries in the applications folder of `data`, by file name.
@@ -110,6 +130,20 @@ protected:
             const QImage image(QString::fromStdString(data / "icons/hicolor" / size / "apps" / (*icon + ".png")));
             EXPECT_EQ(image.size(), QSize(n, n)) << size;
         }
+    }
+
+    // What a data folder holds once `id`'s entry and icons are in it, as
+    // paths below `below` (the data folder's place there, "" for itself).
+    static TestSupport::TreeEntries entryTree(const std::string& id, const std::string& below = {})
+    {
+        const std::string at = below.empty() ? "" : below + "/";
+        TestSupport::TreeEntries tree{at + "applications", at + "applications/" + id + ".desktop", at + "icons",
+                                      at + "icons/hicolor"};
+        for (const int n : kIconSizes) {
+            const std::string size = at + "icons/hicolor/" + std::to_string(n) + "x" + std::to_string(n);
+            tree.insert({size, size + "/apps", size + "/apps/" + id + ".png"});
+        }
+        return tree;
     }
 
     QTemporaryDir dir_;
@@ -172,13 +206,8 @@ TEST_F(DesktopInstall, TheEntryStartsThatCopyWhateverItsFolder)
     ASSERT_TRUE(fs::equivalent(words->back(), prefix / "kavora")) << *exec;
 
     // Nothing in the home but the entry and its icons.
-    TestSupport::TreeEntries expected{".local", ".local/share", ".local/share/applications",
-                                      ".local/share/applications/" + entry.filename().string(),
-                                      ".local/share/icons", ".local/share/icons/hicolor"};
-    for (const int n : kIconSizes) {
-        const std::string size = ".local/share/icons/hicolor/" + std::to_string(n) + "x" + std::to_string(n);
-        expected.insert({size, size + "/apps", size + "/apps/" + entry.stem().string() + ".png"});
-    }
+    TestSupport::TreeEntries expected = entryTree(entry.stem().string(), ".local/share");
+    expected.insert({".local", ".local/share"});
     EXPECT_EQ(TestSupport::treeEntries(home_), expected);
 
     // Started by the entry's words, with no display, it is this copy: its
@@ -238,13 +267,14 @@ TEST_F(DesktopInstall, EachCopyHasItsOwnEntry)
     EXPECT_FALSE(fs::exists(root_ / "relative"));
 }
 
-// Staged below DESTDIR (a package being built), entry and icons go below it
-// too, and the entry runs the copy where it will be installed.
+// Staged below DESTDIR with a prefix of no system folder, entry and icons go
+// below it too, into the installer's data folder, and the entry runs the copy
+// where it will be installed.
 TEST_F(DesktopInstall, StagedBelowDestdir)
 {
     const fs::path stage = root_ / "stage";
     env_.insert(QStringLiteral("DESTDIR"), QString::fromStdString(stage));
-    const std::string prefix = "/opt/Kavora staged";
+    const std::string prefix = "/srv/Kavora staged";
     const Run run = install(prefix, true);
     ASSERT_EQ(run.status, 0) << run.output;
     const fs::path data = stage / home_.relative_path() / ".local/share";
@@ -254,6 +284,210 @@ TEST_F(DesktopInstall, StagedBelowDestdir)
     EXPECT_EQ(written[0].stem().string(), DesktopIdentity::EntryId(prefix));
     EXPECT_EQ(TestSupport::DesktopEntryValue(read(written[0]), "TryExec"), prefix + "/kavora");
     EXPECT_EQ(TestSupport::treeEntries(home_), TestSupport::TreeEntries{});
+}
+
+// Installed into a system prefix (a package being built: below DESTDIR), or
+// with KAVORA_SYSTEM_MENU, the entry and icons go under the prefix's share
+// folder, where every person's menu finds them, readable by all whatever the
+// installer's umask; nothing goes into the installer's home, and no icon
+// cache is made for the package.
+TEST_F(DesktopInstall, ASystemPrefixGivesEveryoneTheEntry)
+{
+    const struct {
+        std::string prefix;
+        bool asked;   // KAVORA_SYSTEM_MENU
+    } cases[] = {{"/usr", false}, {"/usr/local", false}, {"/opt/Kavora", false}, {"/srv/kavora", true}};
+    const mode_t umaskBefore = ::umask(077);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const fs::path stage = root_ / ("stage" + std::to_string(n++));
+        env_.insert(QStringLiteral("DESTDIR"), QString::fromStdString(stage));
+        const Run run = c.asked ? installForEveryone(c.prefix) : install(c.prefix, true);
+        ASSERT_EQ(run.status, 0) << run.output;
+        const fs::path share = stage / fs::path(c.prefix).relative_path() / "share";
+        const std::vector<fs::path> written = entries(share);
+        ASSERT_EQ(written.size(), 1u) << run.output;
+        expectValidWithIcons(written[0], share);
+        const std::string id = DesktopIdentity::EntryId(c.prefix);
+        EXPECT_EQ(written[0].stem().string(), id);
+        const std::string text = read(written[0]);
+        EXPECT_EQ(TestSupport::DesktopEntryValue(text, "Name"), "Kavora");
+        EXPECT_EQ(TestSupport::DesktopEntryValue(text, "TryExec"), c.prefix + "/kavora");
+        EXPECT_EQ(TestSupport::treeEntries(share), entryTree(id));
+        for (const std::string& item : entryTree(id)) {
+            struct stat st;
+            ASSERT_EQ(::stat((share / item).c_str(), &st), 0) << item;
+            EXPECT_EQ(st.st_mode & 07777, S_ISDIR(st.st_mode) ? 0755u : 0644u) << item;
+        }
+    }
+    ::umask(umaskBefore);
+    EXPECT_EQ(TestSupport::treeEntries(home_), TestSupport::TreeEntries{});
+}
+
+// A copy installed through a linked folder has one id: the entry's file,
+// icons and StartupWMClass, and the class the running program gives its
+// windows, all from the folder the link leads to, also where the folder is
+// not there yet (the entry installed alone) and in a package whose stage
+// holds the link.
+TEST_F(DesktopInstall, ALinkedFolderGivesTheEntryTheProgramsOwnId)
+{
+    fs::create_directory(root_ / "real");
+    fs::create_directory_symlink("real", root_ / "link");
+    const fs::path real = fs::canonical(root_ / "real");
+    const fs::path stage = root_ / "stage";
+    fs::create_directories(stage / "opt/Kavora-1.0");
+    fs::create_directory_symlink("Kavora-1.0", stage / "opt/Kavora");
+    fs::create_directory_symlink("/opt/Kavora-1.0", stage / "opt/Kavora-abs");
+    const struct {
+        std::string prefix;
+        std::string staged;   // DESTDIR
+        std::string real;
+        fs::path share;       // where the entry goes
+    } cases[] = {
+        {root_ / "link/Kavora", "", real / "Kavora", home_ / ".local/share"},
+        {"/opt/Kavora", stage, "/opt/Kavora-1.0", stage / "opt/Kavora-1.0/share"},
+        {"/opt/Kavora-abs/", stage, "/opt/Kavora-1.0", stage / "opt/Kavora-1.0/share"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        if (c.staged.empty())
+            env_.remove(QStringLiteral("DESTDIR"));
+        else
+            env_.insert(QStringLiteral("DESTDIR"), QString::fromStdString(c.staged));
+        const Run run = install(c.prefix, true);
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string id = DesktopIdentity::EntryId(c.real);
+        ASSERT_TRUE(fs::exists(c.share / "applications" / (id + ".desktop"))) << run.output;
+        const std::string text = read(c.share / "applications" / (id + ".desktop"));
+        EXPECT_EQ(TestSupport::DesktopEntryValue(text, "StartupWMClass"), id);
+        EXPECT_EQ(TestSupport::DesktopEntryValue(text, "TryExec"), c.real + "/kavora");
+        fs::remove_all(c.share);
+    }
+
+    // The program started from the linked folder names its windows so.
+    struct Restore {
+        const QString name = QCoreApplication::applicationName();
+        const QString entry = QGuiApplication::desktopFileName();
+        const QIcon icon = QGuiApplication::windowIcon();
+        ~Restore()
+        {
+            QCoreApplication::setApplicationName(name);
+            QGuiApplication::setDesktopFileName(entry);
+            QGuiApplication::setWindowIcon(icon);
+            qunsetenv("RESOURCE_NAME");
+        }
+    } restore;
+    SpecialFolder::SetApplicationFolder(QString::fromStdString(root_ / "link/Kavora/../Kavora"));
+    NameToDesktop();
+    SpecialFolder::SetApplicationFolder(QString());
+    EXPECT_EQ(qgetenv("RESOURCE_NAME").toStdString(), DesktopIdentity::EntryId(real / "Kavora"));
+}
+
+// An icon cache, which GTK and Qt trust while the theme's folder is not newer
+// (GTK in whole seconds), never hides the new icons: rebuilt where
+// gtk-update-icon-cache is there, otherwise older than the folder, even a
+// cache written in the same second or later.
+TEST_F(DesktopInstall, AnIconCacheNeverHidesTheNewIcons)
+{
+    const fs::path data = home_ / ".local/share", theme = data / "icons/hicolor";
+    fs::create_directories(theme);
+    const fs::path cache = theme / "icon-theme.cache";
+    ASSERT_TRUE(QFile(QString::fromStdString(cache)).open(QIODevice::WriteOnly));
+    timespec later;
+    ::clock_gettime(CLOCK_REALTIME, &later);
+    later.tv_sec += 2;
+    const timespec times[2] = {later, later};
+    ASSERT_EQ(::utimensat(AT_FDCWD, cache.c_str(), times, 0), 0);
+    const fs::path noTools = root_ / "no tools";
+    fs::create_directory(noTools);
+    const QString path = env_.value(QStringLiteral("PATH"));
+    env_.insert(QStringLiteral("PATH"), QString::fromStdString(noTools));
+    Run run = install(home_ / "Kavora", true);
+    ASSERT_EQ(run.status, 0) << run.output;
+    struct stat folder, cached;
+    ASSERT_EQ(::stat(theme.c_str(), &folder), 0);
+    ASSERT_EQ(::stat(cache.c_str(), &cached), 0);
+    EXPECT_GT(folder.st_mtime, cached.st_mtime);
+
+    // The cache rebuilt, with the new icon in it, and the folder no newer.
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("gtk-update-icon-cache"));
+    if (tool.isEmpty())
+        return;   // (the Debian package gtk-update-icon-cache) what is above is all a desktop without it needs
+    env_.insert(QStringLiteral("PATH"), path);
+    // (No cache is made of a theme without icons: another program's first.)
+    const fs::path other = root_ / "other/share", otherTheme = other / "icons/hicolor";
+    fs::create_directories(otherTheme / "48x48/apps");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(":/icons/emblem-48.png"),
+                            QString::fromStdString(otherTheme / "48x48/apps/other.png")));
+    run = this->run(tool, {QStringLiteral("--ignore-theme-index"), QString::fromStdString(otherTheme)});
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_TRUE(fs::exists(otherTheme / "icon-theme.cache")) << run.output;
+    env_.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(other));
+    run = install(home_ / "Kavora", true);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string id = DesktopIdentity::EntryId(fs::canonical(home_) / "Kavora");
+    EXPECT_NE(read(otherTheme / "icon-theme.cache").find(id), std::string::npos);
+    ASSERT_EQ(::stat(otherTheme.c_str(), &folder), 0);
+    ASSERT_EQ(::stat((otherTheme / "icon-theme.cache").c_str(), &cached), 0);
+    EXPECT_LE(folder.st_mtime, cached.st_mtime);
+}
+
+// Each person of a shared installation adds its entry to their own menu with
+// the kavora-menu command installed beside the program, and removes it: into
+// their own data folder only, with no other right. Removal takes the entry,
+// its icons and the folders left empty, and leaves what else is there.
+TEST_F(DesktopInstall, EachPersonAddsTheCopyToTheirMenuAndRemovesIt)
+{
+    const fs::path prefix = root_ / "shared kavora";
+    Run run = install(prefix);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string id = DesktopIdentity::EntryId(fs::canonical(prefix));
+    const QString menu = QString::fromStdString(prefix / "kavora-menu");
+
+    const fs::path bob = root_ / "bob", bobData = root_ / "bob data";
+    fs::create_directory(bob);
+    fs::create_directories(bobData / "icons/hicolor/48x48/apps");
+    fs::create_directories(bobData / "applications");
+    for (const fs::path& own : {bobData / "icons/hicolor/48x48/apps/other.png", bobData / "applications/other.desktop"})
+        ASSERT_TRUE(QFile(QString::fromStdString(own)).open(QIODevice::WriteOnly));
+    const TestSupport::TreeEntries bobsOwn = TestSupport::treeEntries(bobData);
+    env_.insert(QStringLiteral("HOME"), QString::fromStdString(bob));
+    env_.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(bobData));
+    run = this->run(menu, {QStringLiteral("add")});
+    ASSERT_EQ(run.status, 0) << run.output;
+    expectValidWithIcons(bobData / "applications" / (id + ".desktop"), bobData);
+    TestSupport::TreeEntries expected = entryTree(id);
+    expected.insert(bobsOwn.begin(), bobsOwn.end());
+    EXPECT_EQ(TestSupport::treeEntries(bobData), expected);
+    EXPECT_EQ(TestSupport::treeEntries(bob), TestSupport::TreeEntries{});
+    EXPECT_EQ(read(bobData / "applications" / (id + ".desktop")), read(home_ / ".local/share/applications" / (id + ".desktop")));
+
+    run = this->run(menu, {QStringLiteral("remove")});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(TestSupport::treeEntries(bobData), bobsOwn);
+    run = this->run(menu, {QStringLiteral("remove")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("The copy of Kavora in " + fs::canonical(prefix).string() +
+                              " has no entry in your menu (" + bobData.string() + "/applications): nothing to remove."),
+              std::string::npos)
+        << run.output;
+
+    // The installer's own entry goes the same way, as does that of a copy
+    // already deleted, named by its folder, and with them every folder the
+    // installations made in the data folder.
+    env_.insert(QStringLiteral("HOME"), QString::fromStdString(home_));
+    env_.remove(QStringLiteral("XDG_DATA_HOME"));
+    const fs::path gone = home_ / "old Kavora";
+    fs::create_directory(gone);
+    ASSERT_EQ(install(gone, true).status, 0);
+    fs::remove(gone);
+    ASSERT_EQ(entries(home_ / ".local/share").size(), 2u);
+    run = this->run(menu, {QStringLiteral("remove")});
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = this->run(menu, {QStringLiteral("remove"), QString::fromStdString(gone)});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(TestSupport::treeEntries(home_), (TestSupport::TreeEntries{".local", ".local/share"}));
 }
 
 // Where no entry can be written, the installation says what and why and
@@ -321,7 +555,10 @@ TEST_F(DesktopInstall, StartedFromTheEntryItsWindowsCarryItsClassAndIcon)
     const TestSupport::VirtualScreen screen;
     if (screen.display().empty())
         GTEST_SKIP() << "Xvfb could not be started (the Debian package xvfb, scripts/deps.sh)";
-    const fs::path prefix = root_ / "Kavora $x \"y\" %u";
+    // Through a link, as the copy of one folder is often reached.
+    fs::create_directory(root_ / "real");
+    fs::create_directory_symlink(root_ / "real", root_ / "link");
+    const fs::path prefix = root_ / "link" / "Kavora $x \"y\" %u";
     const Run run = install(prefix);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<fs::path> written = entries(home_ / ".local/share");

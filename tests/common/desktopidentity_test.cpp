@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <QTemporaryDir>
 #include "common/desktopidentity.h"
+
+namespace fs = std::filesystem;
 
 // Each copy's entry runs that copy and carries its own name and icon; the
 // copy in the default folder is plain "Kavora", any other says which it is.
@@ -25,4 +29,41 @@ TEST(DesktopIdentity, EachCopyHasItsOwnEntry)
     }
     EXPECT_NE(DesktopIdentity::EntryId(home), DesktopIdentity::EntryId("/home/ann/Kavora-test"));
     EXPECT_EQ(DesktopIdentity::EntryId(home), DesktopEntryId("kavora", home));
+}
+
+// A copy's folder is named by where its links lead, as the running program
+// finds itself: links relative and absolute, "." and "..", a part not there
+// yet (kept as written), a loop of links; and in a package's stage, the
+// stage's own links, with an absolute one read from the stage.
+TEST(DesktopIdentity, AFolderIsNamedByWhereItsLinksLead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const fs::path root = fs::canonical(dir.path().toStdString());
+    fs::create_directories(root / "real/sub");
+    fs::create_directory_symlink("real", root / "rel");
+    fs::create_directory_symlink(root / "real/sub", root / "abs");
+    fs::create_directory_symlink("loop", root / "loop");
+    fs::create_directories(root / "stage/opt/Kavora-1.0");
+    fs::create_directory_symlink("/opt/Kavora-1.0", root / "stage/opt/Kavora");
+    const std::string r = root.string();
+    const struct { std::string path, stage, real; } cases[] = {
+        {r + "/real", "", r + "/real"},
+        {r + "//rel/./sub/", "", r + "/real/sub"},
+        {r + "/abs/../sub", "", r + "/real/sub"},
+        {r + "/rel/new/../Kavora", "", r + "/real/Kavora"},
+        {r + "/loop/Kavora", "", r + "/loop/Kavora"},
+        {"/opt/Kavora", r + "/stage", "/opt/Kavora-1.0"},
+        {"/opt/Kavora/", r + "/stage", "/opt/Kavora-1.0"},
+        {"/", "", "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(DesktopIdentity::RealFolder(c.path, c.stage), c.real);
+    }
+    // A relative path, from the working folder.
+    const fs::path before = fs::current_path();
+    fs::current_path(root / "rel");
+    EXPECT_EQ(DesktopIdentity::RealFolder("sub/x"), r + "/real/sub/x");
+    fs::current_path(before);
 }
