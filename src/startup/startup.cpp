@@ -22,7 +22,8 @@ void NameToDesktop()
     const FolderItemPtr folder = SpecialFolder::ApplicationFolder();
     const std::string path = folder ? QFile::encodeName(folder->NativePath()).toStdString() : std::string();
     // The id its installation gave the entry, from the same real path.
-    NameProgramToDesktop(DesktopIdentity::kName, DesktopIdentity::EntryId(DesktopIdentity::RealFolder(path)),
+    NameProgramToDesktop(DesktopIdentity::kName,
+                         DesktopIdentity::EntryId(path.empty() ? path : DesktopIdentity::RealFolder(path)),
                          QStringLiteral(":/icons"));
 }
 
