@@ -113,7 +113,7 @@ Rights lockFileInAclFolder(const FolderFacts& folder, const ItemFacts& item, mod
     for (const uid_t user : writers.users)
         if (user != item.owner)
             addOnce(named, {AclEntry::User, rw, user});
-    if (writers.owner && folder.owner != item.owner)
+    if (writers.owner && folder.owner != item.owner && folder.owner != 0)   // root writes it anyway
         addOnce(named, {AclEntry::User, rw, folder.owner});
     for (const gid_t group : writers.groups)
         if (group != item.group)
