@@ -172,12 +172,13 @@ std::string whyNoFolder(const FolderItemPtr& parent, const FolderItemPtr& f, con
 }
 }
 
-FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal)
+FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal,
+                       SharedRights::Kind kind)
 {
     refusal.clear();
     FolderItemPtr f = parent ? parent->Child(name) : nullptr;
     int error = 0;
-    if (f && (f->Directory() || f->CreateAsFolder(&error)))
+    if (f && (f->Directory() || f->CreateAsFolder(&error, kind)))
         return f;
     refusal = whyNoFolder(parent, f, name, error);
     return nullptr;

@@ -48,7 +48,9 @@ private:
 // with the first line of the message for it in `refusal`: the folder at fault
 // and why (a parent that cannot be entered, a link, something else in its
 // place, or it could not be made), with the system's reason where it gave one.
-FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal);
+// A folder made gets the rights of `kind` (see FolderItem::CreateAsFolder).
+FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal,
+                       SharedRights::Kind kind = SharedRights::Kind::Folder);
 // The folder `name` in `parent` as it is, for reading: nothing is made.
 // nullptr with `refusal` empty where nothing has that name; nullptr with the
 // first line of the message in `refusal` (as folderIn words it) where a link,

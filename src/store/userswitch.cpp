@@ -64,10 +64,11 @@ void refuse(const std::string& why, std::string* refusal, const std::string& not
 // The folder `name` in `parent`, made when missing, which must take saves:
 // every save of a user goes into their folder or the year folder. nullptr
 // after a refusal.
-FolderItemPtr folderForSaves(const FolderItemPtr& parent, const std::string& name, std::string* refusal)
+FolderItemPtr folderForSaves(const FolderItemPtr& parent, const std::string& name, std::string* refusal,
+                             SharedRights::Kind kind = SharedRights::Kind::Folder)
 {
     std::string why;
-    FolderItemPtr folder = StoreFile::folderIn(parent, name, why);
+    FolderItemPtr folder = StoreFile::folderIn(parent, name, why, kind);
     if (folder && StoreFile::takesSaves(*folder, why))
         return folder;
     refuse(why, refusal, "The user was not changed.");
@@ -87,7 +88,8 @@ bool openingFolders(const std::string& name, FolderItemPtr& user, FolderItemPtr&
         refuse("No data folder: the user was not changed.", refusal, {});
         return false;
     }
-    user = folderForSaves(gDataFolder, name + kUserFolderSuffix, refusal);
+    // A person's own diary: their umask decides whether the group may enter it.
+    user = folderForSaves(gDataFolder, name + kUserFolderSuffix, refusal, SharedRights::Kind::OwnFolder);
     year = user ? folderForSaves(user, Str(static_cast<int32_t>(gCurrentDate.Year())), refusal) : nullptr;
     return user && year;
 }

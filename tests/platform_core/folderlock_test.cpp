@@ -805,11 +805,11 @@ char asPerson(const Person& person, const QString& at, const std::function<char(
 // may write the folder can lock it, so that their copies keep out a copy on
 // another computer too. The file is the folder's group's, and nobody else may
 // write it, where its maker may give it that group (a member of it); where the
-// maker may not, or the folder is shared through an ACL, anyone may write it.
-// A folder given to the group after its file was made: the file's owner's next
-// start gives the file the group. A folder shared through an ACL with a group
-// other than its own: the file's maker could give it the folder's group, but
-// that would keep out those of the ACL's group.
+// maker may not, anyone may write it. A folder given to the group after its
+// file was made: the file's owner's next start gives the file the group. A
+// folder shared through an ACL with a group other than its own: the file gets
+// an ACL of its own that lets that group write it, and one outside it, who
+// may only read the folder, may not.
 TEST_F(FolderLockTest, EveryoneWhoMayWriteAFolderSharedThroughAGroupCanLockItsFile)
 {
     if (::geteuid() != 0) {
@@ -833,7 +833,7 @@ TEST_F(FolderLockTest, EveryoneWhoMayWriteAFolderSharedThroughAGroupCanLockItsFi
          sharedGroup, 0664},
         {"a group folder whose owner is not of its group", eve.uid, sharedGroup, 0775, false, false, eve, carl,
          eve.group, 0666},
-        {"a folder shared through an ACL", 0, sharedGroup, 0755, true, false, ann, bea, ann.group, 0666},
+        {"a folder shared through an ACL", 0, sharedGroup, 0755, true, false, ann, bea, ann.group, 0664},
     };
     const QByteArray folder = QFile::encodeName(data), file = QFile::encodeName(lockFile);
     for (const Case& c : cases) {

@@ -24,9 +24,10 @@ struct Person {
     std::vector<gid_t> groups;  // the others they belong to
 };
 
-// What `act` answered, done as `who` in `folder` with the umask 022; a text
-// in brackets where the child could not become them or did not end well.
-inline std::string asPerson(const Person& who, const QByteArray& folder, const std::function<std::string()>& act)
+// What `act` answered, done as `who` in `folder` with the umask `mask`; a
+// text in brackets where the child could not become them or did not end well.
+inline std::string asPerson(const Person& who, const QByteArray& folder, const std::function<std::string()>& act,
+                            mode_t mask = 022)
 {
     int ends[2];
     if (::pipe(ends) != 0)
@@ -39,7 +40,7 @@ inline std::string asPerson(const Person& who, const QByteArray& folder, const s
             ::setresgid(who.group, who.group, who.group) != 0 || ::setresuid(who.uid, who.uid, who.uid) != 0) {
             answer = std::string("(could not become ") + who.name + ")";
         } else {
-            ::umask(022);
+            ::umask(mask);
             answer = act();
         }
         for (size_t done = 0; done < answer.size();) {

@@ -11,9 +11,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/xattr.h>
 #include <unistd.h>
-#include <vector>
+
+#include "sharedrights.h"
 
 namespace {
 constexpr int kLetters = 6;
@@ -305,46 +305,6 @@ std::optional<SaveRefusal> whyNotReplaceable(const QByteArray& target, const str
     return SaveRefusal("it is another person's file, which you may not write", error);
 }
 
-// Whether the process belongs to `group`, as its effective or a supplementary group.
-bool inGroup(gid_t group)
-{
-    if (::getegid() == group)
-        return true;
-    const int count = ::getgroups(0, nullptr);
-    std::vector<gid_t> groups(count > 0 ? static_cast<size_t>(count) : 0);
-    const int got = count > 0 ? ::getgroups(count, groups.data()) : 0;
-    for (int i = 0; i < got; ++i)
-        if (groups[static_cast<size_t>(i)] == group)
-            return true;
-    return false;
-}
-
-bool hasAcl(const char* path, const char* name)
-{
-    return ::getxattr(path, name, nullptr, 0) >= 0;
-}
-
-// A folder its group may write is shared through that group: what the program
-// makes there is writable by that group as well (where the person's umask lets
-// the group read it), or the others who share the folder could not save it.
-// Only where the new item belongs to the folder's group: a folder without the
-// setgid bit gives what is made the maker's own group, which the folder does
-// not share. A folder with an access ACL shows its mask as the group's right,
-// and one with a default ACL decides the rights of what is made in it itself.
-// The setgid bit of a folder made in a setgid folder is kept: changing its mode
-// drops it where the person is outside its group, and all below would lose the
-// group.
-void shareWithFolderGroup(int fd, const QByteArray& folder)
-{
-    struct stat in {}, made {};
-    if (::stat(folder.constData(), &in) != 0 || !(in.st_mode & S_IWGRP) || ::fstat(fd, &made) != 0 ||
-        made.st_gid != in.st_gid || !(made.st_mode & S_IRGRP) || (made.st_mode & S_IWGRP) ||
-        hasAcl(folder.constData(), "system.posix_acl_access") ||
-        hasAcl(folder.constData(), "system.posix_acl_default") || ((made.st_mode & S_ISGID) && !inGroup(made.st_gid)))
-        return;
-    ::fchmod(fd, (made.st_mode & 07777) | S_IWGRP);   // not a reason to fail: the person's own saves still work
-}
-
 // Why the new copy could not take the old file's place. Where the system
 // refuses it (EPERM), the folder or the file is marked append-only (chattr +a),
 // the file immutable (chattr +i), or the file is another person's in a folder
@@ -375,8 +335,6 @@ void SaveRefusal::addReason(int error) { text_ = because(text_, error); }
 
 void SaveRefusal::addLeftBehind(const QByteArray& path, int error) { text_ += leftBehind(path, error); }
 
-void AtomicSave::ShareWithFolderGroup(int fd, const QByteArray& made) { shareWithFolderGroup(fd, folderOf(made)); }
-
 std::string AtomicSave::WhyNotReplaceable(const QString& path)
 {
     const QByteArray target = QFile::encodeName(path);
@@ -405,7 +363,7 @@ AtomicSave::Opened AtomicSave::Open(const QString& path)
             if (exists)
                 ::fchmod(made.fd, keptMode(target, st, me));   // as QSaveFile: not a reason to fail
             else
-                shareWithFolderGroup(made.fd, folderOf(target));
+                SharedRights::GiveAt(target, made.fd, SharedRights::Kind::File);
             return std::unique_ptr<AtomicSave>(new AtomicSave(target, std::move(temp), made.fd));
         case Made::Failed:
             if (exists)

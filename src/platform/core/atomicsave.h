@@ -61,9 +61,8 @@ public:
     // or when the old file may not be replaced (see WhyNotReplaceable), with
     // the system's reason. Never writes through a link or
     // straight into the old file. The new file gets the old one's permissions;
-    // a file made new in a folder shared through its group gets the group's
-    // write bit as well (see ShareWithFolderGroup), so that the others who
-    // share the folder can save it too.
+    // a file made new gets those the folder's rights decide (see
+    // SharedRights), so that the others who share the folder can save it too.
     static Opened Open(const QString& path);
     // As Open(), for a caller that needs only the save: nullptr where it was
     // refused, with why in `refusal` when given.
@@ -121,15 +120,6 @@ public:
     // Closes `fd` itself, through the same close: whether it reported no error.
     static bool CloseWithoutError(int fd);
     static void RemoveIfLeftover(int folder, const char* name);
-    // The group's write bit for `fd`, the file or folder just made at `made`,
-    // where its folder is shared through its group: the folder's group may
-    // write it, the new item's group is the folder's (a setgid folder, or the
-    // maker's own group is the folder's), the person's umask lets that group
-    // read it, and the folder has no ACL (a folder with ACLs decides through
-    // its default ACL). Never where the change would drop the setgid bit of a
-    // folder made in a setgid folder (a person outside its group changing the
-    // mode): below it, the group would be lost.
-    static void ShareWithFolderGroup(int fd, const QByteArray& made);
 
 private:
     AtomicSave(QByteArray target, QByteArray temp, int fd);

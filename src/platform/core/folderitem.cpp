@@ -17,6 +17,7 @@
 #include <map>
 
 #include "atomicsave.h"
+#include "sharedrights.h"
 #include "text.h"
 
 namespace {
@@ -161,23 +162,23 @@ FolderItemPtr FolderItem::Item(int index) const
 }
 
 namespace {
-// A folder made in a folder shared through its group is shared the same way.
-int makeFolder(const QByteArray& path)
+// A folder made in a folder shared through its group is shared as the rule says.
+int makeFolder(const QByteArray& path, SharedRights::Kind kind = SharedRights::Kind::Folder)
 {
     if (::mkdir(path.constData(), 0777) != 0)
         return errno;
     const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
-        AtomicSave::ShareWithFolderGroup(fd, path);
+        SharedRights::GiveAt(path, fd, kind);
         ::close(fd);
     }
     return 0;
 }
 }
 
-bool FolderItem::CreateAsFolder(int* error) const
+bool FolderItem::CreateAsFolder(int* error, SharedRights::Kind kind) const
 {
-    const int made = makeFolder(QFile::encodeName(path_));
+    const int made = makeFolder(QFile::encodeName(path_), kind);
     if (error)
         *error = made == EEXIST ? 0 : made;
     return Directory();

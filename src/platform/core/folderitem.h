@@ -8,6 +8,7 @@
 #include <variant>
 #include "atomicsave.h"
 #include "binarystream.h"
+#include "sharedrights.h"
 
 class FolderItem;
 using FolderItemPtr = std::shared_ptr<FolderItem>;
@@ -39,8 +40,10 @@ public:
     FolderItemPtr Item(int index) const;   // 1-based
 
     // True when the folder is there afterwards; `error`, when given, gets what
-    // making it answered (0 when it was made or was there).
-    bool CreateAsFolder(int* error = nullptr) const;
+    // making it answered (0 when it was made or was there). A folder made gets
+    // the rights SharedRights decides for `kind`: Folder, or OwnFolder for a
+    // person's own diary folder.
+    bool CreateAsFolder(int* error = nullptr, SharedRights::Kind kind = SharedRights::Kind::Folder) const;
     // 0 when this folder can be entered (what is in it can be reached), else
     // why not, as errno: a folder its permissions close, or no folder at all.
     int EntryError() const;

@@ -8,8 +8,9 @@
 #include <vector>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/xattr.h>
 #include <unistd.h>
+
+#include "sharedrights.h"
 
 namespace {
 Locker folderLocker = nullptr;
@@ -55,52 +56,6 @@ int openLockFile(int folder)
     ::close(fd);
     errno = why;
     return -1;
-}
-
-// Whether the folder's rights are given through an access ACL (its mode's
-// group bits are then the ACL's mask).
-bool sharedThroughAnAcl(int folder) { return ::fgetxattr(folder, "system.posix_acl_access", nullptr, 0) >= 0; }
-
-// Gives the file the folder's group; false where its owner may not (not a
-// member of that group, not root) or the filesystem keeps its own.
-bool giveTheFoldersGroup(int file, struct stat& st, gid_t group)
-{
-    if (st.st_gid == group)
-        return true;
-    return ::fchown(file, static_cast<uid_t>(-1), group) == 0 && ::fstat(file, &st) == 0 && st.st_gid == group;
-}
-
-// Whoever may write the folder may lock the file, whatever umask made it: a
-// person who could not would hold the folder's lock alone, which on a network
-// folder keeps out nobody on another computer. In a folder shared through its
-// group the file is that group's, with read and write for it, and nobody else
-// may write it; where its owner cannot make it the folder's group, or the
-// folder is shared through an ACL (whose entries name others), anyone may,
-// since a copy kept out on another computer matters more than a file anyone
-// may fill. In a folder that only its owner may write, nobody else needs to:
-// others lose the write an earlier build gave them. Only the file's owner
-// sets that, and never on a file with a second name, which could be any file
-// of theirs.
-void openToThoseWhoMayWriteTheFolder(int folder, int file)
-{
-    struct stat in {}, st {};
-    if (::fstat(folder, &in) != 0 || ::fstat(file, &st) != 0 || st.st_uid != ::geteuid() || st.st_nlink != 1)
-        return;
-    const mode_t was = st.st_mode & 0777;
-    mode_t mode = was & ~S_IWOTH;
-    if (in.st_mode & (S_IWGRP | S_IWOTH)) {
-        mode = (was & ~(S_IWGRP | S_IWOTH)) | S_IRUSR | S_IWUSR;
-        bool anyone = (in.st_mode & S_IWOTH) != 0;
-        if (in.st_mode & S_IWGRP) {
-            mode |= S_IRGRP | S_IWGRP;
-            if (sharedThroughAnAcl(folder) || !giveTheFoldersGroup(file, st, in.st_gid))
-                anyone = true;
-        }
-        if (anyone)
-            mode |= S_IROTH | S_IWOTH;
-    }
-    if (mode != was)
-        ::fchmod(file, mode);   // not a reason to fail: the owner's copies lock it all the same
 }
 
 void closeIfOpen(int& fd)
@@ -257,7 +212,8 @@ FolderLock::FolderLock(const FolderItem& folder, const std::string& formerLockFi
             struct stat st {};
             fileMissing_ = ::fstatat(folder_, kLockFileName, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
         } else {
-            openToThoseWhoMayWriteTheFolder(folder_, file_);
+            // Whoever may write the folder may lock it, whatever umask made it.
+            SharedRights::Give(folder_, file_, SharedRights::Kind::LockFile);
             fileLocked = LockFileAtOnce(file_, fileLocker, Refusal::HolderAskedFor, holderAsker) == 0;
             heldElsewhere = !fileLocked && errno == EWOULDBLOCK;
             if (!fileLocked && !heldElsewhere)

@@ -14,12 +14,10 @@
 //   folder and a copy on a client keep each other out too. Made when missing
 //   and never removed, so that no copy can lock a file that another is about
 //   to replace. Everyone who may write the folder must be able to open it for
-//   writing, or their copies lock the folder alone: in a folder shared through
-//   its group, the file is that group's with read and write for it; where its
-//   owner cannot give it the folder's group, or the folder is shared through an
-//   ACL, anyone may write it, since a copy kept out on another computer matters
-//   more than a file anyone may fill. Released before it is closed, as a FUSE
-//   drive is never told of its lock at close.
+//   writing, or their copies lock the folder alone, and nobody else, who could
+//   keep the diary closed: its rights follow the folder's (see SharedRights).
+//   Released before it is closed, as a FUSE drive is never told of its lock
+//   at close.
 // The copy is refused when another holds either. Where only the folder's lock
 // could be had (the file cannot be opened for writing, or its lock cannot be
 // had), it holds on this computer alone; where neither can be had, there is
