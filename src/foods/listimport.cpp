@@ -44,9 +44,11 @@ const std::map<std::string, int32_t, std::less<>>& foodGroups()
     return groups;
 }
 
-double rounded(double value, double step)
+// To `places` decimals, as the nearest double to that decimal number.
+double rounded(double value, int places)
 {
-    return std::round(value / step) * step;
+    const double scale = places == 0 ? 1 : 10;
+    return std::round(value * scale) / scale;
 }
 
 // Whether the user has category `id` to file a food under.
@@ -94,7 +96,7 @@ foodItemPtr listFoodOf(const TableFood& food, int32_t category)
     double* const values[kValues] = {&item->kiloCalories, &item->fatGrams, &item->fiberGrams,
                                       &item->protienGrams, &item->sugarGrams, &item->carbGrams};
     for (int v = 0; v < kValues; ++v)
-        *values[v] = rounded(food.per100g[static_cast<size_t>(v)] * scale, v == Energy ? 1 : 0.1);
+        *values[v] = rounded(food.per100g[static_cast<size_t>(v)] * scale, v == Energy ? 0 : 1);
     return item;
 }
 
