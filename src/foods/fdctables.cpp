@@ -127,6 +127,13 @@ bool showable(double amount, int32_t& whole, int& fraction)
     return fraction >= 0 && (whole > 0 || fraction > 0) && whole < 10000;
 }
 
+std::array<int8_t, 4096> filled(int8_t value)
+{
+    std::array<int8_t, 4096> a;
+    a.fill(value);
+    return a;
+}
+
 class Reader {
 public:
     Reader(TableSource& source, const Choice& choice, const Progress& progress)
@@ -219,7 +226,8 @@ private:
                     problem_ = table->problem();
                     return false;
                 }
-                slotOfId_[id] = s;
+                if (id < slotOfId_.size())
+                    slotOfId_[id] = static_cast<int8_t>(s);
                 energy = energy || s <= AtwaterGeneral;
             }
         }
@@ -316,14 +324,14 @@ private:
             uint32_t nutrient = 0;
             if (!parseId(table->field(at_[1]), nutrient))
                 return notANumber(*table, 1, "nutrient_id");
-            const auto slot = slotOfId_.find(nutrient);
-            if (slot == slotOfId_.end())
+            const int slot = nutrient < slotOfId_.size() ? slotOfId_[nutrient] : -1;
+            if (slot < 0)
                 continue;
             double amount = 0;
             if (!parseAmount(table->field(at_[2]), amount))
                 return notANumber(*table, 2, "amount");
-            raw_[food].amount[static_cast<size_t>(slot->second)] = amount;
-            raw_[food].has |= static_cast<uint16_t>(1u << slot->second);
+            raw_[food].amount[static_cast<size_t>(slot)] = amount;
+            raw_[food].has |= static_cast<uint16_t>(1u << slot);
         }
         return finished(*table);
     }
@@ -453,7 +461,7 @@ private:
     std::vector<std::string> match_;
     std::array<bool, kDataTypes> types_{};
     std::array<bool, kDataTypes> needs_{};   // a kept food is of this type
-    std::map<uint32_t, int> slotOfId_;
+    std::array<int8_t, 4096> slotOfId_ = filled(-1);   // by nutrient id: the slot, -1 for none read
     Tables tables_;
     std::vector<Raw> raw_;
     std::unique_ptr<FoodIndex> index_;
