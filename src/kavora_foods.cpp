@@ -195,6 +195,7 @@ void writeRows(const std::vector<foodItemPtr>& foods, const Categories::Snapshot
         csv.endRow();
     }
     csv.finish();
+    std::cout.flush();   // the rows before the line on standard error
 }
 
 }

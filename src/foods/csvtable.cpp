@@ -52,8 +52,12 @@ bool CsvTable::fill()
     }
     if (got == 0)
         atEnd_ = true;
+    // A table saved by a spreadsheet may begin with a byte order mark.
+    const bool first = bytesRead_ == 0;
     end_ += static_cast<size_t>(got);
     bytesRead_ += static_cast<uint64_t>(got);
+    if (first && end_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0)
+        begin_ = 3;
     return true;
 }
 

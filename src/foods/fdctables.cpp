@@ -69,7 +69,9 @@ public:
             low = std::min(low, f.fdcId);
             high = std::max(high, f.fdcId);
         }
-        if (high - low < (8u << 20)) {
+        // Dense where the ids are (SR Legacy's run one after another), so
+        // that the table stays in proportion to the foods kept.
+        if (static_cast<size_t>(high - low) < std::max<size_t>(4096, foods.size() * 8)) {
             low_ = low;
             dense_.assign(static_cast<size_t>(high - low) + 1, kNone);
             for (size_t i = foods.size(); i-- > 0;)
