@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <functional>
 #include "platform/core/folderlock.h"
+#include "save_blockers.h"
 
 using namespace FoodsTesting;
 using TestSupport::Food;
@@ -142,4 +143,23 @@ TEST_F(FoodsRefusals, WhileKavoraRuns)
     const Ending r = run({work.path()});
     EXPECT_EQ(r.err, "kavora-foods: Kavora is running for this data folder: quit it first\n");
     expectRefused(r, "quit it first");
+}
+
+// A save that fails says why, as the program's saves do, and the list stays
+// as it was: here the user's folder is immutable (root only), so the list's
+// new copy cannot be made beside it.
+TEST_F(FoodsRefusals, AFailedSaveKeepsTheList)
+{
+    srLegacy().writeTo(work.path());
+    const QString list = listFile("Ann")->NativePath();
+    Ending r;
+    {
+        SaveBlocker blocker(SaveBlock::ImmutableFolder, list, nullptr, 0);
+        if (const std::string why = blocker.apply(); !why.empty())
+            GTEST_SKIP() << why;
+        r = run({work.path()});
+    }
+    expectRefused(r, "The file \"" + list.toStdString() + "\" could not be saved: its new copy could not be made in "
+                     "its folder (");
+    EXPECT_NE(r.err.find("The file on disk was left as it was. Nothing was added."), std::string::npos) << r.err;
 }
