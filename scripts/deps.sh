@@ -16,6 +16,7 @@ esac
 pkgs=(
   g++ cmake make                                      # build
   qt6-base-dev libgl-dev                              # Qt 6 Widgets, Gui, PrintSupport, Test
+  libzip-dev                                          # kavora-foods reads the USDA's zips in place
   fonts-dejavu-core                                   # the font the windows are laid out for
 )
 if [ $run_only -eq 0 ]; then

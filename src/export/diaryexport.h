@@ -17,6 +17,7 @@
 #include <vector>
 #include "export/csvwriter.h"
 #include "platform/core/folderitem.h"
+#include "store/finddiary.h"
 
 namespace DiaryExport {
 
@@ -30,24 +31,9 @@ struct Day {
 std::optional<Day> parseDay(std::string_view text);
 std::string isoDate(const Day& day);
 
-// The diary of one user: the data folder it lies in, the user's name as the
-// user list holds it, and the user's folder (nullptr when the user has
-// none yet, an empty diary).
-struct Diary {
-    FolderItemPtr dataFolder;
-    std::string user;
-    FolderItemPtr userFolder;
-};
-
-// The diary of `user` in the data folder beside the program (a link in its
-// place followed, as the program follows it), read from the user list and the
-// preferences as the program reads them. Without a user: the start-up user
-// of the preferences, else the only user. Nothing, with one line saying what
-// is wrong in `problem`, for a data folder that cannot be read, an unknown
-// user (the line lists the users), several users and none named, or a
-// user's folder that cannot be read. A user matches the name that gives the
-// same folder, so a name stored in Mac Roman is found as it is shown.
-std::optional<Diary> findDiary(const std::string& user, std::string& problem);
+// The diary of one user, found as the program finds it (store/finddiary.h).
+using Diary = Installation::Diary;
+using Installation::findDiary;
 
 enum class Table {
     Days,    // one row per day with food or a weight

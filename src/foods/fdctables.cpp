@@ -1,0 +1,537 @@
+#include "foods/fdctables.h"
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <unordered_map>
+#include "foods/csvtable.h"
+
+namespace Foods {
+
+namespace {
+
+const char* const kTypeNames[kDataTypes] = {"sr_legacy_food", "foundation_food", "survey_fndds_food", "branded_food"};
+
+// The largest each table can be unpacked; beyond it, it is no such table
+// (the Branded Foods download's food_nutrient.csv is a few gigabytes).
+constexpr uint64_t kSmallTable = 16ULL << 20;
+constexpr uint64_t kFoodTable = 4ULL << 30;
+constexpr uint64_t kBrandedTable = 16ULL << 30;
+constexpr uint64_t kNutrientRows = 64ULL << 30;
+
+// The nutrients read, each by its id. Energy comes from 1008, else the
+// Atwater energies 2048 then 2047 (Foundation Foods give those); sugars from
+// 2000, else 1063.
+enum Slot { Kcal, AtwaterSpecific, AtwaterGeneral, FatSlot, FiberSlot, ProteinSlot, Sugars, SugarsNlea, CarbsSlot, kSlots };
+struct Nutrient {
+    uint32_t id;
+    const char* word;   // the name holds it, case aside
+    const char* unit;
+};
+const Nutrient kNutrients[kSlots] = {
+    {1008, "energy", "kcal"}, {2048, "energy", "kcal"}, {2047, "energy", "kcal"},
+    {1004, "lipid", "g"},     {1079, "fiber", "g"},     {1003, "protein", "g"},
+    {2000, "sugars", "g"},    {1063, "sugars", "g"},    {1005, "carbohydrate", "g"},
+};
+
+std::string lower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// What the tables give of one kept food while they are read.
+struct Raw {
+    std::array<double, kSlots> amount{};
+    uint16_t has = 0;
+};
+
+// Kept foods by fdc_id: a table over the ids' range where it is small, else
+// a hash; the rows of one food follow each other, so the last one is kept.
+class FoodIndex {
+public:
+    explicit FoodIndex(const std::vector<TableFood>& foods)
+    {
+        if (foods.empty())
+            return;
+        uint32_t low = UINT32_MAX, high = 0;
+        for (const TableFood& f : foods) {
+            low = std::min(low, f.fdcId);
+            high = std::max(high, f.fdcId);
+        }
+        // Dense where the ids are (SR Legacy's run one after another), so
+        // that the table stays in proportion to the foods kept.
+        if (static_cast<size_t>(high - low) < std::max<size_t>(4096, foods.size() * 8)) {
+            low_ = low;
+            dense_.assign(static_cast<size_t>(high - low) + 1, kNone);
+            for (size_t i = foods.size(); i-- > 0;)
+                dense_[foods[i].fdcId - low] = static_cast<uint32_t>(i);
+        } else {
+            for (size_t i = foods.size(); i-- > 0;)
+                hashed_[foods[i].fdcId] = static_cast<uint32_t>(i);
+        }
+    }
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    uint32_t find(uint32_t id)
+    {
+        if (id == lastId_)
+            return last_;
+        lastId_ = id;
+        if (!dense_.empty())
+            last_ = id >= low_ && id - low_ < dense_.size() ? dense_[id - low_] : kNone;
+        else if (const auto at = hashed_.find(id); at != hashed_.end())
+            last_ = at->second;
+        else
+            last_ = kNone;
+        return last_;
+    }
+
+private:
+    uint32_t low_ = 0;
+    std::vector<uint32_t> dense_;
+    std::unordered_map<uint32_t, uint32_t> hashed_;
+    uint32_t lastId_ = UINT32_MAX, last_ = kNone;
+};
+
+// The program's fraction row for a fraction of a whole; -1 for none of them.
+int fractionRow(double part)
+{
+    static const double kParts[] = {0, 1.0 / 8, 1.0 / 4, 1.0 / 3, 1.0 / 2, 2.0 / 3, 3.0 / 4};
+    for (int row = 0; row < 7; ++row)
+        if (std::fabs(part - kParts[row]) < 0.01)
+            return row;
+    return -1;
+}
+
+// An amount the servings can show: a whole number (at most the four digits
+// of the whole-servings field) and one of the fractions, more than nothing.
+bool showable(double amount, int32_t& whole, int& fraction)
+{
+    if (!(amount > 0) || amount >= 10000)
+        return false;
+    whole = static_cast<int32_t>(std::floor(amount + 0.01));
+    fraction = fractionRow(std::max(0.0, amount - whole));
+    if (fraction < 0 && amount - whole > 0.99) {   // just under the next whole
+        ++whole;
+        fraction = 0;
+    }
+    return fraction >= 0 && (whole > 0 || fraction > 0) && whole < 10000;
+}
+
+std::array<int8_t, 4096> filled(int8_t value)
+{
+    std::array<int8_t, 4096> a;
+    a.fill(value);
+    return a;
+}
+
+class Reader {
+public:
+    Reader(TableSource& source, const Choice& choice, const Progress& progress)
+        : source_(source), choice_(choice), progress_(progress)
+    {
+        for (const std::string& m : choice.match)
+            match_.push_back(folded(m));
+        for (int t = 0; t < kDataTypes; ++t)
+            types_[t] = choice.types.empty() ||
+                        std::find(choice.types.begin(), choice.types.end(), static_cast<DataType>(t)) != choice.types.end();
+    }
+
+    std::optional<Tables> read(std::string& problem)
+    {
+        const bool done = nutrients() && foods() && categories() && values() && portions() && branded();
+        if (!done) {
+            problem = problem_;
+            return std::nullopt;
+        }
+        for (size_t i = 0; i < tables_.foods.size(); ++i)
+            resolve(tables_.foods[i], raw_[i]);
+        return std::move(tables_);
+    }
+
+private:
+    // The table `name` with these columns, ready for its rows; nothing after
+    // a problem.
+    std::unique_ptr<CsvTable> open(const char* name, uint64_t maxBytes, const std::vector<std::string_view>& columns)
+    {
+        auto in = source_.open(name, maxBytes, problem_);
+        if (!in)
+            return nullptr;
+        table_ = name;
+        auto table = std::make_unique<CsvTable>(std::move(in), source_.shown(name));
+        if (!table->header(columns, at_)) {
+            problem_ = table->problem();
+            return nullptr;
+        }
+        return table;
+    }
+
+    // After the last row: false for a fault.
+    bool finished(const CsvTable& table)
+    {
+        tables_.rows += table.row();
+        if (progress_)
+            progress_(table_, table.row(), tables_.foods.size());
+        if (table.problem().empty())
+            return true;
+        problem_ = table.problem();
+        return false;
+    }
+
+    void tick(const CsvTable& table)
+    {
+        if (progress_ && (table.row() & 0xFFFF) == 0)
+            progress_(table_, table.row(), tables_.foods.size());
+    }
+
+    bool notANumber(CsvTable& table, size_t column, std::string_view name)
+    {
+        table.fault("the " + std::string(name) + " \"" + std::string(table.field(at_[column]).substr(0, 40)) +
+                    "\" is not a number");
+        problem_ = table.problem();
+        return false;
+    }
+
+    bool nutrients()
+    {
+        auto table = open("nutrient.csv", kSmallTable, {"id", "name", "unit_name"});
+        if (!table)
+            return false;
+        bool energy = false;
+        while (table->next()) {
+            uint32_t id = 0;
+            if (!parseId(table->field(at_[0]), id))
+                return notANumber(*table, 0, "id");
+            for (int s = 0; s < kSlots; ++s) {
+                if (kNutrients[s].id != id)
+                    continue;
+                const std::string name = lower(table->field(at_[1])), unit = lower(table->field(at_[2]));
+                const bool fits = unit == kNutrients[s].unit &&
+                                  (name.find(kNutrients[s].word) != std::string::npos ||
+                                   (s == FatSlot && name.find("fat") != std::string::npos));
+                if (!fits) {
+                    table->fault("the nutrient " + std::to_string(id) + " is \"" + std::string(table->field(at_[1])) +
+                                 "\" in " + std::string(table->field(at_[2])) +
+                                 ", not what kavora-foods reads by that number: this release numbers its nutrients "
+                                 "otherwise");
+                    problem_ = table->problem();
+                    return false;
+                }
+                if (id < slotOfId_.size())
+                    slotOfId_[id] = static_cast<int8_t>(s);
+                energy = energy || s <= AtwaterGeneral;
+            }
+        }
+        if (!finished(*table))
+            return false;
+        if (!energy) {
+            problem_ = table->shown() + " names no energy in kcal (1008, 2047 or 2048): it is not a FoodData Central "
+                                        "nutrient table";
+            return false;
+        }
+        return true;
+    }
+
+    bool kept(std::string_view description) const
+    {
+        if (match_.empty())
+            return true;
+        const std::string text = folded(description);
+        return std::all_of(match_.begin(), match_.end(),
+                           [&](const std::string& m) { return text.find(m) != std::string::npos; });
+    }
+
+    bool foods()
+    {
+        auto table = open("food.csv", kFoodTable, {"fdc_id", "data_type", "description", "food_category_id"});
+        if (!table)
+            return false;
+        while (table->next()) {
+            tick(*table);
+            const std::optional<DataType> type = dataTypeNamed(table->field(at_[1]));
+            // Sample and acquisition rows, and types not asked for, are never foods to add.
+            if (!type || !types_[static_cast<int>(*type)] || !kept(table->field(at_[2])))
+                continue;
+            TableFood food;
+            food.type = *type;
+            if (!parseId(table->field(at_[0]), food.fdcId))
+                return notANumber(*table, 0, "fdc_id");
+            const std::string_view category = table->field(at_[3]);
+            if (!category.empty() && !parseInt(category, food.categoryId))
+                return notANumber(*table, 3, "food_category_id");
+            food.description = table->field(at_[2]);
+            needs_[static_cast<int>(*type)] = true;
+            tables_.foods.push_back(std::move(food));
+        }
+        raw_.resize(tables_.foods.size());
+        index_ = std::make_unique<FoodIndex>(tables_.foods);
+        return finished(*table);
+    }
+
+    // Sr Legacy, Foundation and FNDDS sets come with these tables; a Branded
+    // set needs none of them.
+    bool needsPortions() const
+    {
+        return needs_[static_cast<int>(DataType::SrLegacy)] || needs_[static_cast<int>(DataType::Foundation)] ||
+               needs_[static_cast<int>(DataType::Fndds)];
+    }
+
+    bool categories()
+    {
+        const bool needed = needs_[static_cast<int>(DataType::SrLegacy)] || needs_[static_cast<int>(DataType::Foundation)];
+        if (!needed && !source_.has("food_category.csv"))
+            return true;
+        auto table = open("food_category.csv", kSmallTable, {"id", "description"});
+        if (!table)
+            return false;
+        std::map<int64_t, std::string> names;
+        while (table->next()) {
+            int64_t id = 0;
+            if (!parseInt(table->field(at_[0]), id))
+                return notANumber(*table, 0, "id");
+            names[id] = table->field(at_[1]);
+        }
+        if (!finished(*table))
+            return false;
+        for (TableFood& food : tables_.foods)
+            if (const auto found = names.find(food.categoryId); found != names.end())
+                food.category = found->second;
+        return true;
+    }
+
+    bool values()
+    {
+        auto table = open("food_nutrient.csv", kNutrientRows, {"fdc_id", "nutrient_id", "amount"});
+        if (!table)
+            return false;
+        while (table->next()) {
+            tick(*table);
+            uint32_t id = 0;
+            if (!parseId(table->field(at_[0]), id))
+                return notANumber(*table, 0, "fdc_id");
+            const uint32_t food = index_->find(id);
+            if (food == FoodIndex::kNone)
+                continue;
+            uint32_t nutrient = 0;
+            if (!parseId(table->field(at_[1]), nutrient))
+                return notANumber(*table, 1, "nutrient_id");
+            const int slot = nutrient < slotOfId_.size() ? slotOfId_[nutrient] : -1;
+            if (slot < 0)
+                continue;
+            double amount = 0;
+            if (!parseAmount(table->field(at_[2]), amount))
+                return notANumber(*table, 2, "amount");
+            raw_[food].amount[static_cast<size_t>(slot)] = amount;
+            raw_[food].has |= static_cast<uint16_t>(1u << slot);
+        }
+        return finished(*table);
+    }
+
+    bool portions()
+    {
+        if (!needsPortions() && !source_.has("food_portion.csv"))
+            return true;
+        std::map<int64_t, std::string> units;
+        {
+            auto table = open("measure_unit.csv", kSmallTable, {"id", "name"});
+            if (!table)
+                return false;
+            while (table->next()) {
+                int64_t id = 0;
+                if (!parseInt(table->field(at_[0]), id))
+                    return notANumber(*table, 0, "id");
+                units[id] = table->field(at_[1]);
+            }
+            if (!finished(*table))
+                return false;
+        }
+        auto table = open("food_portion.csv", kFoodTable,
+                          {"fdc_id", "seq_num", "amount", "measure_unit_id", "modifier", "gram_weight"});
+        if (!table)
+            return false;
+        while (table->next()) {
+            tick(*table);
+            uint32_t id = 0;
+            if (!parseId(table->field(at_[0]), id))
+                return notANumber(*table, 0, "fdc_id");
+            const uint32_t at = index_->find(id);
+            if (at == FoodIndex::kNone)
+                continue;
+            // Numbers may be missing from a portion: it is then no serving.
+            int64_t seq = INT64_MAX - 1, unitId = -1;
+            double amount = 0, grams = 0;
+            const std::pair<size_t, int64_t*> counts[] = {{1, &seq}, {3, &unitId}};
+            for (const auto& [column, value] : counts)
+                if (!table->field(at_[column]).empty() && !parseInt(table->field(at_[column]), *value))
+                    return notANumber(*table, column, column == 1 ? "seq_num" : "measure_unit_id");
+            const std::pair<size_t, double*> amounts[] = {{2, &amount}, {5, &grams}};
+            for (const auto& [column, value] : amounts)
+                if (!table->field(at_[column]).empty() && !parseAmount(table->field(at_[column]), *value))
+                    return notANumber(*table, column, column == 2 ? "amount" : "gram_weight");
+            TableFood& food = tables_.foods[at];
+            if (seq >= food.portionSeq || !(grams > 0))
+                continue;
+            const auto unit = units.find(unitId);
+            // SR Legacy gives every portion the unit "undetermined" and puts
+            // the unit in the modifier ("cup, chopped").
+            std::string_view word = unit == units.end() ? std::string_view() : std::string_view(unit->second);
+            if (unitId == 9999 || word == "undetermined")
+                word = table->field(at_[4]);
+            const std::string measure = measureOfUnit(word);
+            Serving serving;
+            if (measure.empty() || !showable(amount, serving.whole, serving.fraction))
+                continue;
+            serving.measure = measure;
+            serving.grams = grams;
+            food.serving = serving;
+            food.portionSeq = seq;
+        }
+        return finished(*table);
+    }
+
+    bool branded()
+    {
+        if (!needs_[static_cast<int>(DataType::Branded)])
+            return true;
+        auto table = open("branded_food.csv", kBrandedTable, {"fdc_id", "serving_size", "serving_size_unit"});
+        if (!table)
+            return false;
+        while (table->next()) {
+            tick(*table);
+            uint32_t id = 0;
+            if (!parseId(table->field(at_[0]), id))
+                return notANumber(*table, 0, "fdc_id");
+            const uint32_t at = index_->find(id);
+            if (at == FoodIndex::kNone || tables_.foods[at].type != DataType::Branded)
+                continue;
+            const std::string_view size = table->field(at_[1]);
+            double grams = 0;
+            if (!size.empty() && !parseAmount(size, grams))
+                return notANumber(*table, 1, "serving_size");
+            const std::string unit = lower(table->field(at_[2]));
+            if ((unit != "g" && unit != "grm") || !(grams > 0) || grams >= 10000)
+                continue;
+            // Grams need no fraction: an amount that none shows is taken to
+            // the nearest gram, and the values follow the amount shown.
+            Serving serving;
+            serving.measure = "g";
+            if (!showable(grams, serving.whole, serving.fraction)) {
+                serving.whole = static_cast<int32_t>(std::lround(grams));
+                serving.fraction = 0;
+                if (serving.whole < 1)
+                    continue;
+                grams = serving.whole;
+            }
+            serving.grams = grams;
+            tables_.foods[at].serving = serving;
+        }
+        return finished(*table);
+    }
+
+    static void resolve(TableFood& food, const Raw& raw)
+    {
+        const auto take = [&](Value value, std::initializer_list<Slot> order) {
+            for (const Slot s : order)
+                if (raw.has & (1u << s)) {
+                    food.per100g[value] = raw.amount[s];
+                    food.has[value] = true;
+                    return;
+                }
+        };
+        take(Energy, {Kcal, AtwaterSpecific, AtwaterGeneral});
+        take(Fat, {FatSlot});
+        take(Fiber, {FiberSlot});
+        take(Protein, {ProteinSlot});
+        take(Sugar, {Sugars, SugarsNlea});
+        take(Carbs, {CarbsSlot});
+    }
+
+    TableSource& source_;
+    const Choice& choice_;
+    const Progress& progress_;
+    std::vector<std::string> match_;
+    std::array<bool, kDataTypes> types_{};
+    std::array<bool, kDataTypes> needs_{};   // a kept food is of this type
+    std::array<int8_t, 4096> slotOfId_ = filled(-1);   // by nutrient id: the slot, -1 for none read
+    Tables tables_;
+    std::vector<Raw> raw_;
+    std::unique_ptr<FoodIndex> index_;
+    std::vector<size_t> at_;   // the columns of the table being read
+    std::string table_;        // its name
+    std::string problem_;
+};
+
+}
+
+const char* dataTypeName(DataType type)
+{
+    return kTypeNames[static_cast<int>(type)];
+}
+
+std::optional<DataType> dataTypeNamed(std::string_view name)
+{
+    for (int t = 0; t < kDataTypes; ++t)
+        if (name == kTypeNames[t])
+            return static_cast<DataType>(t);
+    return std::nullopt;
+}
+
+std::string folded(std::string_view utf8)
+{
+    if (isAscii(utf8))
+        return lower(utf8);
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))
+                             .normalized(QString::NormalizationForm_D);
+    QString bare;
+    bare.reserve(text.size());
+    for (const QChar c : text)
+        if (c.category() != QChar::Mark_NonSpacing)
+            bare.append(c);
+    return bare.toCaseFolded().normalized(QString::NormalizationForm_C).toStdString();
+}
+
+std::string measureOfUnit(std::string_view unit)
+{
+    // The first word: "cup, chopped", "large (8\" long)", "tbsp".
+    const size_t end = std::min(unit.find_first_of(" ,(."), unit.size());
+    const std::string word = lower(unit.substr(0, end));
+    if (word.empty() || !(word[0] >= 'a' && word[0] <= 'z'))
+        return {};
+    static const std::map<std::string, std::string> kMeasures = {
+        {"cup", "cup"}, {"cups", "cup"}, {"tbsp", "tbs"}, {"tbs", "tbs"}, {"tablespoon", "tbs"},
+        {"tablespoons", "tbs"}, {"tsp", "tsp"}, {"teaspoon", "tsp"}, {"teaspoons", "tsp"}, {"oz", "oz"},
+        {"ounce", "oz"}, {"ounces", "oz"},
+    };
+    if (const auto m = kMeasures.find(word); m != kMeasures.end())
+        return m->second;
+    // Weights and volumes the program has no measure for.
+    static const char* const kNoMeasure[] = {
+        "fl", "floz", "lb", "lbs", "pound", "pounds", "g", "gram", "grams", "kg", "mg", "ml", "milliliter",
+        "milliliters", "l", "liter", "liters", "litre", "quart", "quarts", "qt", "pint", "pints", "pt", "gallon",
+        "gallons", "gal", "cubic", "cc", "cm", "inch", "inches", "undetermined", "dash", "pinch", "drop", "drops",
+    };
+    for (const char* other : kNoMeasure)
+        if (word == other)
+            return {};
+    // Anything else is counted: "large", "slice", "piece", "each", "banana".
+    return "item";
+}
+
+std::optional<Tables> readTables(TableSource& source, const Choice& choice, const Progress& progress,
+                                 std::string& problem)
+{
+    return Reader(source, choice, progress).read(problem);
+}
+
+}

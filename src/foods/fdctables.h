@@ -1,0 +1,86 @@
+#pragma once
+// What kavora-foods takes from a FoodData Central table set: each food kept,
+// with its description, its USDA category, its six values per 100 g and the
+// serving it is shown in. The tables are read in this order, each streamed
+// once: nutrient.csv (the six nutrients found by id, their names and units
+// checked so that a release that numbers them otherwise is refused rather than
+// read wrong), food.csv (which foods are kept: their data type, --match),
+// food_category.csv, food_nutrient.csv (only the rows of kept foods are
+// read further than their food), measure_unit.csv and food_portion.csv (the
+// serving), branded_food.csv (a branded food's own serving). Memory grows
+// with the foods kept, not with the tables.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+#include "foods/tablesource.h"
+
+namespace Foods {
+
+enum class DataType { SrLegacy, Foundation, Fndds, Branded };
+constexpr int kDataTypes = 4;
+// The names food.csv gives them ("sr_legacy_food", ...).
+const char* dataTypeName(DataType type);
+std::optional<DataType> dataTypeNamed(std::string_view name);
+
+// The six values, in the order of the food records.
+enum Value { Energy, Fat, Fiber, Protein, Sugar, Carbs };
+constexpr int kValues = 6;
+
+struct Choice {
+    // Only foods whose description holds each of these (case and accents
+    // folded as typed: "creme" finds "Crème").
+    std::vector<std::string> match;
+    // Only these data types; all four when empty.
+    std::vector<DataType> types;
+};
+
+// One serving: an amount of a measure of the program ("cup", "tbs", "tsp",
+// "item", "oz", "g"), a whole number and a fraction (row 0..6 of the
+// program's fractions: 0, 1/8, 1/4, 1/3, 1/2, 2/3, 3/4), weighing `grams`.
+struct Serving {
+    std::string measure = "g";
+    int32_t whole = 100;
+    int fraction = 0;
+    double grams = 100;
+};
+
+struct TableFood {
+    uint32_t fdcId = 0;
+    DataType type = DataType::SrLegacy;
+    std::string description;        // UTF-8, as the table gives it
+    std::string category;           // the USDA category's description; empty where none
+    int64_t categoryId = -1;        // food_category_id; -1 where none
+    std::array<double, kValues> per100g{};
+    std::array<bool, kValues> has{};
+    Serving serving;
+    int64_t portionSeq = INT64_MAX;   // the portion the serving came from
+};
+
+struct Tables {
+    std::vector<TableFood> foods;   // in the order of food.csv
+    uint64_t rows = 0;              // rows read, of every table
+};
+
+// Rows read and foods kept so far, now and then while the tables are read.
+using Progress = std::function<void(const std::string& table, uint64_t rows, size_t foods)>;
+
+// The foods of `source` that `choice` keeps. Nothing, with one line in
+// `problem` naming the table and the row, for a source that is not a
+// FoodData Central table set (see csvtable.h and tablesource.h for the
+// faults), or whose nutrient.csv gives one of the six ids another name or
+// unit.
+std::optional<Tables> readTables(TableSource& source, const Choice& choice, const Progress& progress,
+                                 std::string& problem);
+
+// The text as --match compares it: case and accents folded.
+std::string folded(std::string_view utf8);
+
+// The program's measure for a portion's unit word ("cup", "tbsp", "large",
+// "slice", ...); empty for a unit that is no measure of the program (a
+// weight, a volume other than cup, tbsp and tsp, a number).
+std::string measureOfUnit(std::string_view unit);
+
+}

@@ -1,0 +1,159 @@
+#include "foods/listimport.h"
+
+#include <cmath>
+#include <map>
+#include <unordered_set>
+#include "common/helpers.h"
+#include "platform/core/text.h"
+#include "store/storefile.h"
+
+namespace Foods {
+
+namespace {
+// The built-in ids (common/categories.cpp).
+constexpr int32_t kFruitsFresh = 0, kVegetablesFresh = 2, kMeat = 5, kFish = 6, kDairy = 7, kBread = 9,
+                  kRicePastaFlour = 10, kDinners = 11, kRestaurant = 12, kSoups = 14, kSweetsOther = 16,
+                  kCereal = 18, kNutsChips = 19, kRecipeIngredients = 23, kDrinks = 24;
+
+const std::map<std::string, int32_t, std::less<>>& foodGroups()
+{
+    static const std::map<std::string, int32_t, std::less<>> groups = {
+        {"Dairy and Egg Products", kDairy},
+        {"Fruits and Fruit Juices", kFruitsFresh},
+        {"Vegetables and Vegetable Products", kVegetablesFresh},
+        {"Legumes and Legume Products", kVegetablesFresh},
+        {"Beef Products", kMeat},
+        {"Pork Products", kMeat},
+        {"Poultry Products", kMeat},
+        {"Lamb, Veal, and Game Products", kMeat},
+        {"Sausages and Luncheon Meats", kMeat},
+        {"Finfish and Shellfish Products", kFish},
+        {"Breakfast Cereals", kCereal},
+        {"Cereal Grains and Pasta", kRicePastaFlour},
+        {"Baked Products", kBread},
+        {"Beverages", kDrinks},
+        {"Soups, Sauces, and Gravies", kSoups},
+        {"Sweets", kSweetsOther},
+        {"Nut and Seed Products", kNutsChips},
+        {"Snacks", kNutsChips},
+        {"Fast Foods", kRestaurant},
+        {"Restaurant Foods", kRestaurant},
+        {"Meals, Entrees, and Side Dishes", kDinners},
+        {"Baby Foods", kDinners},
+    };
+    return groups;
+}
+
+// To `places` decimals, as the nearest double to that decimal number.
+double rounded(double value, int places)
+{
+    const double scale = places == 0 ? 1 : 10;
+    return std::round(value * scale) / scale;
+}
+
+// Whether the user has category `id` to file a food under.
+bool usable(const Categories::Snapshot& categories, int32_t id)
+{
+    return id >= 0 && id < categories.count && static_cast<size_t>(id) < categories.names.size() &&
+           !categories.names[static_cast<size_t>(id)].empty() &&
+           categories.names[static_cast<size_t>(id)] != kAskedForName;
+}
+
+std::string nameOf(const Categories::Snapshot& categories, int32_t id)
+{
+    return id >= 0 && static_cast<size_t>(id) < categories.names.size()
+               ? ToDisplayUtf8(categories.names[static_cast<size_t>(id)]) : std::string();
+}
+
+// The user's first category that can take foods.
+int32_t firstCategory(const Categories::Snapshot& categories)
+{
+    for (int32_t p = 0; p < categories.count && static_cast<size_t>(p) < categories.order.size(); ++p)
+        if (usable(categories, categories.order[static_cast<size_t>(p)]))
+            return categories.order[static_cast<size_t>(p)];
+    return categories.order.empty() ? 0 : categories.order.front();
+}
+}
+
+int32_t builtInCategoryOf(std::string_view usdaCategory)
+{
+    const auto found = foodGroups().find(usdaCategory);
+    return found == foodGroups().end() ? kRecipeIngredients : found->second;
+}
+
+foodItemPtr listFoodOf(const TableFood& food, int32_t category)
+{
+    auto item = std::make_shared<foodItem>();
+    item->init();
+    item->name = CapBytes(food.description, kMaxStoredText);
+    item->foodTypIndex = category;
+    item->measureTyp = food.serving.measure;
+    item->servSizWhole = food.serving.whole;
+    item->servSizPart = Globals::convertFractMenuToDouble(food.serving.fraction);
+    static const char* const kFractions[] = {"0", "1/8", "1/4", "1/3", "1/2", "2/3", "3/4"};
+    item->servSizPartTxt = kFractions[food.serving.fraction];
+    const double scale = food.serving.grams / 100;
+    double* const values[kValues] = {&item->kiloCalories, &item->fatGrams, &item->fiberGrams,
+                                      &item->protienGrams, &item->sugarGrams, &item->carbGrams};
+    for (int v = 0; v < kValues; ++v)
+        *values[v] = rounded(food.per100g[static_cast<size_t>(v)] * scale, v == Energy ? 0 : 1);
+    return item;
+}
+
+std::string servingText(const foodItem& item)
+{
+    std::string text = item.servSizWhole > 0 ? Str(item.servSizWhole) : std::string();
+    const std::string fraction(item.servSizPartTxt.view());
+    if (fraction != "0" && !fraction.empty())
+        text += (text.empty() ? "" : " ") + fraction;
+    return text + " " + std::string(item.measureTyp.view());
+}
+
+Plan planImport(const Tables& tables, const std::vector<foodItemPtr>& list, int32_t count,
+                const Categories::Snapshot& categories, std::optional<int32_t> fixedCategory)
+{
+    Plan plan;
+    std::unordered_set<std::string> names;
+    for (int32_t i = 1; i <= count && i < static_cast<int32_t>(list.size()); ++i)
+        if (list[static_cast<size_t>(i)])
+            names.emplace(list[static_cast<size_t>(i)]->name.view());
+    const int32_t first = firstCategory(categories);
+    std::map<int32_t, bool> said;
+    int32_t room = static_cast<int32_t>(StoreFile::kMaxCount) - count;
+    for (const TableFood& food : tables.foods) {
+        if (!food.has[Energy]) {
+            ++plan.noEnergy;
+            continue;
+        }
+        const std::string name = CapBytes(food.description, kMaxStoredText);
+        if (names.count(name)) {
+            ++plan.alreadyThere;
+            continue;
+        }
+        if (room <= 0) {
+            ++plan.overLimit;
+            continue;
+        }
+        int32_t category = fixedCategory ? *fixedCategory : builtInCategoryOf(food.category);
+        if (!usable(categories, category)) {
+            if (!said[category])
+                plan.notes.push_back("The category " + Str(category) + " (\"" +
+                                     nameOf(Categories::Snapshot::BuiltIn(), category) +
+                                     "\" as built in) is not among the user's categories: its foods go under \"" +
+                                     nameOf(categories, first) + "\".");
+            said[category] = true;
+            category = first;
+        }
+        for (int v = 0; v < kValues; ++v)
+            if (!food.has[static_cast<size_t>(v)]) {
+                ++plan.lackingValue;
+                break;
+            }
+        names.insert(name);
+        plan.added.push_back(listFoodOf(food, category));
+        --room;
+    }
+    return plan;
+}
+
+}

@@ -1,0 +1,116 @@
+#include "store/finddiary.h"
+
+#include <algorithm>
+#include <vector>
+#include "platform/core/text.h"
+#include "store/installation.h"
+#include "store/storefile.h"
+#include "store/userswitch.h"
+
+namespace Installation {
+
+namespace {
+
+std::string quoted(const std::string& name)
+{
+    return "\"" + DecodeBytes(name).toStdString() + "\"";
+}
+
+// The users of a list as they are shown.
+std::string listOf(const std::vector<std::string>& users)
+{
+    std::string text;
+    for (size_t i = 1; i < users.size(); ++i)
+        text += (text.empty() ? "" : ", ") + quoted(users[i]);
+    return text;
+}
+
+// The user list as the program starts with it: the list file, or, where
+// there is none, the start-up user alone. `refused` when the file was refused.
+std::vector<std::string> usersOf(const FolderItem& dataFolder, const std::string& startUser, bool& refused)
+{
+    std::vector<std::string> users(1);
+    const FolderItemPtr file = Installation::userListFile(dataFolder);
+    const Installation::Read read = file ? Installation::readUserList(*file, users) : Installation::Read::Missing;
+    refused = read == Installation::Read::Refused;
+    if (read == Installation::Read::Missing && !startUser.empty())
+        users.push_back(startUser);
+    // A name listed twice is one user.
+    std::vector<std::string> once(1);
+    for (size_t i = 1; i < users.size(); ++i)
+        if (std::find(once.begin() + 1, once.end(), users[i]) == once.end())
+            once.push_back(users[i]);
+    return once;
+}
+
+// The listed user whose folder `wanted` names, as the list spells it.
+std::optional<std::string> listedAs(const std::vector<std::string>& users, const std::string& wanted)
+{
+    const std::string folder = UserSwitch::userFolderName(wanted);
+    for (size_t i = 1; i < users.size(); ++i)
+        if (UserSwitch::userFolderName(users[i]) == folder)
+            return users[i];
+    return std::nullopt;
+}
+}
+
+std::optional<Diary> findDiary(const std::string& wanted, std::string& problem)
+{
+    const FolderItemPtr named = Installation::namedDataFolder();
+    std::string why = "the program's own folder is unknown";
+    Diary diary;
+    diary.dataFolder = named ? named->FollowedFolder(why) : nullptr;
+    if (!diary.dataFolder) {
+        problem = "The data folder \"" + (named ? named->NativePath().toStdString() : std::string()) +
+                  "\" cannot be read: " + why + ".";
+        return std::nullopt;
+    }
+    const std::string where = "the data folder \"" + diary.dataFolder->NativePath().toStdString() + "\"";
+
+    Installation::Prefs prefs;
+    if (const FolderItemPtr file = Installation::prefsFile(false))
+        Installation::readPrefs(*file, prefs);
+    bool listRefused = false;
+    const std::vector<std::string> users = usersOf(*diary.dataFolder, prefs.startUser, listRefused);
+
+    if (!wanted.empty()) {
+        std::optional<std::string> listed = listedAs(users, wanted);
+        if (!listed && UserSwitch::isValidUserName(wanted) &&
+            UserSwitch::userFolderName(wanted) == UserSwitch::userFolderName(prefs.startUser))
+            listed = prefs.startUser;
+        // Without the list, a diary on disk is still one.
+        if (!listed && listRefused && UserSwitch::isValidUserName(wanted) &&
+            diary.dataFolder->Child(wanted + UserSwitch::kUserFolderSuffix)->Directory())
+            listed = wanted;
+        if (!listed) {
+            problem = "There is no user \"" + wanted + "\" in " + where +
+                      (users.size() > 1 ? "; its users are " + listOf(users) + "." : ", which has no user yet.");
+            return std::nullopt;
+        }
+        diary.user = *listed;
+    } else if (!prefs.startUser.empty()) {
+        diary.user = prefs.startUser;
+    } else if (users.size() == 2) {
+        diary.user = users[1];
+    } else if (users.size() < 2) {
+        problem = "There is no user in " + where + " yet.";
+        return std::nullopt;
+    } else {
+        problem = "Several users keep a diary in " + where + " and no start-up user is set: name one with --user (" +
+                  listOf(users) + ").";
+        return std::nullopt;
+    }
+
+    if (!UserSwitch::isValidUserName(diary.user)) {
+        problem = UserSwitch::invalidNameMessage(diary.user);
+        problem.resize(std::min(problem.find('\r'), problem.size()));
+        return std::nullopt;
+    }
+    diary.userFolder =
+        StoreFile::existingFolderIn(diary.dataFolder, diary.user + UserSwitch::kUserFolderSuffix, problem);
+    if (!diary.userFolder && !problem.empty())
+        return std::nullopt;
+    return diary;
+}
+
+}
