@@ -43,9 +43,9 @@ protected:
     }
 
     // The start ends with one message that names the data folder and says
-    // what is wrong with it, the same line on standard error, status 1 and no
-    // main window.
-    void expectRefused(const std::string& problem)
+    // what is wrong with it, the same line on standard error (after `saidFirst`,
+    // what the folder's lock misses), status 1 and no main window.
+    void expectRefused(const std::string& problem, const std::string& saidFirst = {})
     {
         ::testing::internal::CaptureStderr();
         App().Event_Open();
@@ -53,8 +53,8 @@ protected:
         const std::string message = "Error in reading program data folder\r\"" + dataDir.toStdString() + "\": " +
                                     problem + ".";
         EXPECT_EQ(rec->messages, std::vector<std::string>{message});
-        EXPECT_EQ(printed, "kavora: Error in reading program data folder \"" + dataDir.toStdString() + "\": " +
-                               problem + ".\n");
+        EXPECT_EQ(printed, saidFirst + "kavora: Error in reading program data folder \"" + dataDir.toStdString() +
+                               "\": " + problem + ".\n");
         EXPECT_EQ(quits, std::vector<int>{1});
         EXPECT_FALSE(App().myMainW);
     }
@@ -195,10 +195,11 @@ TEST_F(DataFolder, AFolderThatCannotBeWrittenIsOneMessageAndNothingWritten)
     struct Case {
         SaveBlock block;
         const char* problem;
+        const char* reason;
     };
     const Case cases[] = {
-        {SaveBlock::ReadOnlyFolder, "it cannot be written (Permission denied)"},
-        {SaveBlock::ImmutableFolder, "it cannot be written (Operation not permitted)"},
+        {SaveBlock::ReadOnlyFolder, "it cannot be written (Permission denied)", "Permission denied"},
+        {SaveBlock::ImmutableFolder, "it cannot be written (Operation not permitted)", "Operation not permitted"},
     };
     for (const Case& c : cases) {
         for (const bool prefsNameAUser : {false, true}) {
@@ -219,7 +220,13 @@ TEST_F(DataFolder, AFolderThatCannotBeWrittenIsOneMessageAndNothingWritten)
             const std::string why = blocker.apply();
             if (!why.empty())
                 GTEST_SKIP() << saveBlockName(c.block) << ": " << why;
-            expectRefused(c.problem);
+            // What the lock misses is said first, before any message box.
+            expectRefused(c.problem, "kavora: the data folder \"" + dataDir.toStdString() +
+                                         "\" can be locked on this computer only, because its lock file \"" +
+                                         dataDir.toStdString() + "/" + FolderLock::kLockFileName +
+                                         "\" cannot be made (" + c.reason +
+                                         "); make sure that no copy of Kavora on another computer uses it at the "
+                                         "same time.\n");
             blocker.lift();
             EXPECT_EQ(snapshot(root.path()), before);
         }
@@ -440,8 +447,9 @@ TEST_F(DataFolder, ANormalEndReleasesTheLockFilesLockBeforeClosingIt)
 // written nothing: neither the preferences (nor their folder) nor the user
 // list that name the user, nor any folder.
 // The data folder lets the person make a diary of their own, so the message
-// says whose the diary is, and the user manager follows; closed without a
-// choice, the start ends with nothing written.
+// says whose the diary is, and the user manager follows, offering to add a
+// user (the list holds no other); closed without one, the start ends with
+// nothing written.
 TEST_F(DataFolder, AStartThatCannotOpenItsUserSaysSoOnceAndEndsWithNothingWritten)
 {
     struct Case {
@@ -485,8 +493,8 @@ TEST_F(DataFolder, AStartThatCannotOpenItsUserSaysSoOnceAndEndsWithNothingWritte
                   std::vector<std::string>{"The folder \"" + userFolder +
                                            "\" cannot be used: something that is not a folder has its name.\r"
                                            "The diary of \"" + c.user + "\" is your own (" + you + ").\r"
-                                           "Choose or add another user in the window that follows; closing it "
-                                           "without choosing a user quits Kavora."});
+                                           "Add another user in the window that follows; closing it "
+                                           "without adding a user quits Kavora."});
         ASSERT_EQ(script.Shown().size(), 1u);
         EXPECT_EQ(script.Shown()[0].what, "chooseUser");
         EXPECT_EQ(quits, std::vector<int>{1});
