@@ -7,6 +7,7 @@
 #include "app_fixture.h"
 
 #include <QCoreApplication>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -423,6 +424,54 @@ TEST_F(DataFolder, WhereTheFilesLockHoldsOnThisMountOnlyTheStartSaysSo)
         EXPECT_TRUE(rec->messages.empty());
         EXPECT_TRUE(quits.empty());
     }
+}
+
+// What the lock misses is said before any message box of the start: a start
+// that waits on a box nobody sees (under a virtual screen) has said it
+// already. Here the first box is a damaged preferences file's.
+TEST_F(DataFolder, WhatTheLockMissesIsSaidBeforeAnyMessageBox)
+{
+    startAfresh();
+    makeDataFolder();
+    makeDefaults();
+    Globals::resetToFirstValues();
+    const QByteArray lockFile = QFile::encodeName(dataDir + "/" + FolderLock::kLockFileName);
+    FolderLock::SetSystemFileReader([lockFile](const char* path) {
+        struct stat st {};
+        if (::stat(lockFile.constData(), &st) != 0)
+            return std::string();
+        char device[32], locked[96];
+        std::snprintf(device, sizeof device, "%u:%u", major(st.st_dev), minor(st.st_dev));
+        std::snprintf(locked, sizeof locked, "1: OFDLCK ADVISORY  WRITE -1 %02x:%02x:%lu 0 EOF\n", major(st.st_dev),
+                      minor(st.st_dev), static_cast<unsigned long>(st.st_ino));
+        if (std::string(path) == "/proc/locks")
+            return std::string(locked);
+        return "61 22 " + std::string(device) + " / /mnt rw,relatime - fuse.sshfs srv:/x rw,user_id=0,group_id=0\n";
+    });
+    writeBytes(prefsFile(), std::string("\x09" "Ann", 4));   // its start-up user cut short
+    // Standard error goes to a file that each box reads as it comes.
+    QTemporaryFile err;
+    ASSERT_TRUE(err.open());
+    std::vector<std::string> saidAtBox;
+    Seam::SetMsgBoxHandler([&](const std::string& text) {
+        rec->messages.push_back(text);
+        saidAtBox.push_back(bytes(err.fileName()));
+    });
+    std::fflush(stderr);
+    const int kept = ::dup(2);
+    ASSERT_GE(kept, 0);
+    ::dup2(err.handle(), 2);
+    App().Event_Open();
+    std::fflush(stderr);
+    ::dup2(kept, 2);
+    ::close(kept);
+    ASSERT_FALSE(saidAtBox.empty());
+    EXPECT_NE(rec->messages[0].find("kavora2010_Prefs"), std::string::npos) << rec->messages[0];
+    EXPECT_EQ(saidAtBox[0], "kavora: the data folder \"" + dataDir.toStdString() +
+                                "\" can be locked through this mount only, because its FUSE drive (fuse.sshfs) does "
+                                "not lock files itself; make sure that no copy of Kavora uses it through another mount "
+                                "or from another computer at the same time.\n");
+    EXPECT_TRUE(quits.empty());
 }
 
 // A normal end (the application object goes, as the program's end deletes
