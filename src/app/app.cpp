@@ -211,9 +211,16 @@ std::string rightsText(mode_t mode)
 
 std::string quotedPath(const FolderItem& item) { return "\"" + item.NativePath().toStdString() + "\""; }
 
+// What helps a person not of the group a folder is shared through.
+std::string joinTheGroup(const Owner& data)
+{
+    return "you are not of its group \"" + groupOf(data) + "\" yet: root adds you with \"adduser " +
+           YourAccountName() + " " + groupOf(data) + "\", which holds from your next login";
+}
+
 // What helps where an item of a data folder shared through its group keeps
-// the group out: its owner (or root) gives it the folder's group and the
-// group's read and write. Empty where the item lets the group write already.
+// this person out: its owner (or root) gives it the folder's group and the
+// group's read and write, or root makes the person one of the group.
 std::string shareCommand(const FolderItem& item, const Owner& owner, const Owner& data, bool folder)
 {
     const std::string r = folder ? "-R " : "";
@@ -222,6 +229,8 @@ std::string shareCommand(const FolderItem& item, const Owner& owner, const Owner
         return "its group is not the data folder's group \"" + groupOf(data) + "\"; " + accountOf(owner) +
                " (or root) can give it to that group: chgrp " + r + groupOf(data) + " " + quotedPath(item) +
                " && " + chmod;
+    if ((owner.mode & S_IWGRP) && !owner.yourGroup)
+        return joinTheGroup(data);
     return "its group \"" + groupOf(data) + "\" may not write it (its rights are " + rightsText(owner.mode) +
            ", as its maker's umask or rights left it); " + accountOf(owner) +
            " (or root) can let the group write it: " + chmod;
@@ -271,7 +280,6 @@ App::StartOffer App::offerAtRefusedStart(const std::string& refused, std::string
     whyNoAdd.clear();
     const std::optional<Owner> data = OwnerOf(dataFolder_->NativePath());
     const FolderItemPtr list = Installation::userListFile(*dataFolder_);
-    std::string problem;
     std::string why;
     if (!list)
         why = "the user list cannot be found";
@@ -286,12 +294,10 @@ App::StartOffer App::offerAtRefusedStart(const std::string& refused, std::string
                                         : "; it belongs to " + accountOf(*listOwner) +
                                               ", and only they may add users, unless the data folder is shared "
                                               "through a group as the README says";
-    if (why.empty() && !dataFolder_->CanMakeFilesIn(problem)) {
-        why = "the data folder " + quotedPath(*dataFolder_) + " " + problem.substr(problem.rfind("it ") == 0 ? 3 : 0);
+    if (const int error = why.empty() ? dataFolder_->WriteError() : 0) {
+        why = "the data folder " + quotedPath(*dataFolder_) + " cannot be written (" + std::strerror(error) + ")";
         if (sharedThroughGroup(data) && !data->yourGroup)
-            why += "; you are not of its group \"" + groupOf(*data) + "\" yet: root adds you with \"adduser " +
-                   YourAccountName() + " " +
-                   groupOf(*data) + "\", which holds from your next login";
+            why += "; " + joinTheGroup(*data);
         else if (data && !data->you)
             why += "; it belongs to " + accountOf(*data) +
                    ", and only they may add users, unless it is shared through a group as the README says";

@@ -163,6 +163,12 @@ std::string accountShown(uid_t uid)
                    : "the account with number " + std::to_string(uid);
 }
 
+std::string accountName(uid_t uid)
+{
+    const passwd* account = ::getpwuid(uid);
+    return account ? std::string(account->pw_name) : std::to_string(uid);
+}
+
 std::string groupShown(gid_t gid)
 {
     const group* g = ::getgrgid(gid);
@@ -554,6 +560,37 @@ TEST_F(DiaryWritable, TheStartsManagerOffersOnlyWhatCanWorkThere)
                     accountShown(GivenAway::kOtherPerson) + kNotShared + kChooseOrAdd;
          },
          true, true, "Bob"},
+        {"a data folder shared through its group, Ann's diary of another group", {"Ann", "Bob"},
+         [&](DiaryWritable&, RightsWhile&, auto& away, std::string& skip) {
+             ::chmod(QFile::encodeName(data).constData(), 02775);
+             away.push_back(std::make_unique<GivenAway>(ann, 0775, 0664));
+             skip = away.back()->why();
+             const std::string other = accountShown(GivenAway::kOtherPerson);
+             return "The folder \"" + path(ann) + "\" cannot be written (Permission denied).\r"
+                    "The diary of \"Ann\" belongs to " + other + ", and its group is not the data folder's group \"" +
+                    groupShown(::getegid()) + "\"; " + other + " (or root) can give it to that group: chgrp -R " +
+                    groupShown(::getegid()) + " \"" + path(ann) + "\" && chmod -R g+rwX \"" + path(ann) + "\"." +
+                    kChooseOrAdd;
+         },
+         true, true, "Bob"},
+        {"a data folder shared through a group the person is not of yet", {"Ann", "Bob"},
+         [&](DiaryWritable&, RightsWhile&, auto& away, std::string& skip) {
+             constexpr gid_t kDiaryGroup = 4242;   // a group this person is not of
+             away.push_back(std::make_unique<GivenAway>(ann, 02775, 0664));
+             skip = away.back()->why();
+             if (!skip.empty())
+                 return std::string();
+             ::chown(QFile::encodeName(data).constData(), ::geteuid(), kDiaryGroup);
+             ::chmod(QFile::encodeName(data).constData(), 02775);
+             ::chown(QFile::encodeName(ann).constData(), GivenAway::kOtherPerson, kDiaryGroup);
+             ::chmod(QFile::encodeName(ann).constData(), 02775);
+             return "The folder \"" + path(ann) + "\" cannot be written (Permission denied).\r"
+                    "The diary of \"Ann\" belongs to " + accountShown(GivenAway::kOtherPerson) +
+                    ", and you are not of its group \"" + groupShown(kDiaryGroup) +
+                    "\" yet: root adds you with \"adduser " + accountName(::geteuid()) + " " +
+                    groupShown(kDiaryGroup) + "\", which holds from your next login." + kChooseOrAdd;
+         },
+         true, true, "Bob"},
         {"a data folder shared through its group, Ann's diary and the user list made under umask 077", {"Ann", "Bob"},
          [&](DiaryWritable&, RightsWhile&, auto& away, std::string& skip) {
              // The data folder's group is the person's own; what the other
@@ -620,6 +657,7 @@ TEST_F(DiaryWritable, TheStartsManagerOffersOnlyWhatCanWorkThere)
         EXPECT_TRUE(quits.empty());
         EXPECT_EQ(App().loadedUser(), c.goesOnWith);
         EXPECT_EQ(Globals::gStartUser, c.goesOnWith);
+        ::chown(QFile::encodeName(dataDir).constData(), ::geteuid(), ::getegid());
         ::chmod(QFile::encodeName(dataDir).constData(), 0755);
     }
 }
