@@ -1,10 +1,11 @@
 // Opening a diary to work in asks whether its folders (the user's folder and
 // the year folder of the current date) can be written: a diary the person may
 // not write is said then, never discovered at the first save. At start, one
-// message; where the data folder lets the person make a diary of their own,
-// the message says whose the diary is and the user manager lets them choose or
-// add another user; otherwise, or where they choose none, status 1 with
-// nothing written. At a switch, the switch is refused and the user stays. A
+// message that says whose the refused folder is and what helps; the user
+// manager then offers what can work there (choosing another user whose diary
+// opens, adding one where the user list can be saved and a diary made), and
+// goes on with the user chosen or added; where nothing can work, or the
+// person chooses none, status 1 with nothing written. At a switch, the switch is refused and the user stays. A
 // single file that may not be replaced is said by its own save, not by
 // refusing the diary.
 #include "app_fixture.h"
