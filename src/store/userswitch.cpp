@@ -87,10 +87,10 @@ bool folderAsItIs(const FolderItemPtr& parent, const std::string& name, FolderIt
         return true;
     std::string why;
     folder = StoreFile::existingFolderIn(parent, name, why);
-    const FolderItemPtr& asked = folder ? folder : parent;
+    const FolderItemPtr asked = folder || !why.empty() ? parent->Child(name) : parent;
     if (why.empty() && StoreFile::takesSaves(*asked, why))
         return true;
-    refuse(why, folder || !why.empty() ? parent->Child(name) : parent, refusal, kNotChanged);
+    refuse(why, asked, refusal, kNotChanged);
     folder = nullptr;
     return false;
 }
