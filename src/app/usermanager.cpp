@@ -147,6 +147,18 @@ bool addUser(const std::string& name)
     return usableNewName(name) && appendAndSave(name);
 }
 
+bool addAndOpen(const std::string& name)
+{
+    if (name.empty()) {
+        MsgBox("Please Enter a Name");
+        return false;
+    }
+    if (!usableNewName(name) || !makeCurrent(name))
+        return false;
+    appendAndSave(name);
+    return true;
+}
+
 bool renameUser(const std::string& oldName, const std::string& newName)
 {
     using namespace Globals;
@@ -267,11 +279,20 @@ bool savePreferences(const PrefsChoice& choice)
                "Please choose the startup user again.");
         return false;
     }
-    if (choice.makeCurrent && !makeCurrent(startUser))
-        return false;
     // A start-up user whose diary cannot be opened would stop every start.
-    if (!choice.makeCurrent && startUser != gStartUser && !UserSwitch::mayOpen(startUser))
+    UserSwitch::Refusal refusal;
+    if (choice.makeCurrent) {
+        gWhichUser = startUser;
+        if (!App().setCurrentUser(&refusal)) {
+            // A food log that keeps its changes said so itself.
+            if (!refusal.message.empty())
+                MsgBox(refusal.message + Chr(13) + "Neither the current user nor the startup user was changed.");
+            return false;
+        }
+    } else if (startUser != gStartUser && !UserSwitch::mayOpen(startUser, &refusal)) {
+        MsgBox(refusal.message + Chr(13) + "The startup user was not changed.");
         return false;
+    }
     const auto before = std::tuple{gStartUser, gUserQuoteStr, gWisdom, gPersonalWisdom, gRandomWisdom};
     gStartUser = startUser;
     gUserQuoteStr = choice.quote;

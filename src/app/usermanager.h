@@ -24,6 +24,13 @@ bool makeCurrent(const std::string& name);
 // folder is made: the switch makes it when the user first becomes current.
 bool addUser(const std::string& name);
 
+// At a start whose diary was refused, a user added is the one the start goes
+// on with: refused like addUser, then the new user is made current (the
+// switch's own check and message), and only then is the list saved, so that
+// a start that ends has written nothing. True once the new user is current
+// (a list that could not be saved is said by its own message).
+bool addAndOpen(const std::string& name);
+
 // Renames the user `oldName`: the folder first, then the list, the start-up
 // user in the preferences file and the current user. Refused, with a message,
 // when oldName is not on the list, the new name is not usable or already on
@@ -56,8 +63,9 @@ bool recoverUser(const std::string& name);
 // the quote and the three remark settings are stored, then the preferences file
 // is written. Returns false, with nothing changed or written, when the start-up
 // user to keep is not on the user list, the switch refused, or a new start-up
-// user's diary could not be opened (the switch's own check and message, its
-// folders made as its opening would make them); false too when the
+// user's diary could not be opened (the switch's own check, its folders made as
+// its opening would make them; the message then says that the start-up user,
+// and the current user where asked, were not changed); false too when the
 // file could not be written (its own message said so), with the settings in
 // memory as they were, though a switch asked for has been made.
 struct PrefsChoice {

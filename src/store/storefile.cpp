@@ -27,6 +27,12 @@ std::set<QString>& refusedFiles()
     return paths;
 }
 
+int& visits()
+{
+    static int count = 0;
+    return count;
+}
+
 QString damagedCopy(const QString& path)
 {
     return path + QStringLiteral(".damaged");
@@ -221,8 +227,8 @@ bool takesSaves(const FolderItem& folder, std::string& refusal)
 
 std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, uint64_t maxSize, bool* missing, FileStamp* stamp)
 {
-    // Every read judges the file afresh.
-    if (!refusedFiles().empty())
+    // Every read of a diary to work in judges the file afresh.
+    if (!refusedFiles().empty() && visits() == 0)
         refusedFiles().erase(file.NativePath());
     std::string why;
     auto in = file.OpenAsBinaryFile(false, maxSize, stamp, &why);
@@ -238,13 +244,19 @@ std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, uint64_t ma
     return in;
 }
 
+Visiting::Visiting() { ++visits(); }
+Visiting::~Visiting() { --visits(); }
+
 void reportBadFile(const FolderItem& file)
 {
-    refusedFiles().insert(file.NativePath());
-    MsgBox("The file \"" + label(file.NativePath()) +
-           "\" is damaged or incomplete and was not read.\rNothing was changed." +
-           "\rWhen the data is next saved, the damaged file will be kept as \"" +
-           FolderItem(damagedCopy(file.NativePath())).Name() + "\".");
+    std::string text = "The file \"" + label(file.NativePath()) +
+                       "\" is damaged or incomplete and was not read.\rNothing was changed.";
+    if (visits() == 0) {
+        refusedFiles().insert(file.NativePath());
+        text += "\rWhen the data is next saved, the damaged file will be kept as \"" +
+                FolderItem(damagedCopy(file.NativePath())).Name() + "\".";
+    }
+    MsgBox(text);
 }
 
 bool countFits(const BinaryStream& in, int64_t count, size_t minSize)

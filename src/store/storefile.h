@@ -80,6 +80,16 @@ constexpr uint64_t maxFileSize(uint64_t fixedBytes, uint64_t records, uint64_t r
 // Shown when a file's content is not a complete file of its kind; the file is
 // then kept aside by the next save over it.
 void reportBadFile(const FolderItem& file);
+// While one of these lives, reads are a visit to another user's diary, which
+// saves nothing there: a damaged file is said without the promise to keep it
+// aside, and what a read of that user's own left to be kept aside stays so.
+class Visiting {
+public:
+    Visiting();
+    ~Visiting();
+    Visiting(const Visiting&) = delete;
+    Visiting& operator=(const Visiting&) = delete;
+};
 // True when `count` records of at least `minSize` bytes each can still follow.
 bool countFits(const BinaryStream& in, int64_t count, size_t minSize);
 

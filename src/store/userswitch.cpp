@@ -53,41 +53,69 @@ void reportInvalidName(const std::string& name)
 
 namespace {
 // Says why the user was not changed: in a message, or to the caller.
-void refuse(const std::string& why, std::string* refusal, const std::string& notChanged)
+void refuse(const std::string& why, const FolderItemPtr& folder, Refusal* refusal, const std::string& notChanged)
 {
     if (refusal)
-        *refusal = why;
+        *refusal = {why, folder};
     else
         MsgBox(notChanged.empty() ? why : why + Chr(13) + notChanged);
 }
 
+const char* const kNotChanged = "The user was not changed.";
+
 // The folder `name` in `parent`, made when missing, which must take saves:
 // every save of a user goes into their folder or the year folder. nullptr
 // after a refusal.
-FolderItemPtr folderForSaves(const FolderItemPtr& parent, const std::string& name, std::string* refusal,
+FolderItemPtr folderForSaves(const FolderItemPtr& parent, const std::string& name, Refusal* refusal,
                              SharedRights::Kind kind = SharedRights::Kind::Folder)
 {
     std::string why;
     FolderItemPtr folder = StoreFile::folderIn(parent, name, why, kind);
     if (folder && StoreFile::takesSaves(*folder, why))
         return folder;
-    refuse(why, refusal, "The user was not changed.");
+    refuse(why, parent->Child(name), refusal, kNotChanged);
     return nullptr;
+}
+
+// The same question where nothing may be made yet: the folder when it is
+// there (else nullptr), which must take saves; where it is missing, the
+// folder it would be made in must take saves, unless that is to be made too
+// (`parent` nullptr). False after a refusal.
+bool folderAsItIs(const FolderItemPtr& parent, const std::string& name, FolderItemPtr& folder, Refusal* refusal)
+{
+    folder = nullptr;
+    if (!parent)
+        return true;
+    std::string why;
+    folder = StoreFile::existingFolderIn(parent, name, why);
+    const FolderItemPtr asked = folder || !why.empty() ? parent->Child(name) : parent;
+    if (why.empty() && StoreFile::takesSaves(*asked, why))
+        return true;
+    refuse(why, asked, refusal, kNotChanged);
+    folder = nullptr;
+    return false;
+}
+
+bool validName(const std::string& name, Refusal* refusal)
+{
+    if (!isValidUserName(name)) {
+        refuse(invalidNameMessage(name), nullptr, refusal, {});
+        return false;
+    }
+    if (!Globals::gDataFolder || !Globals::gDataFolder->Directory()) {
+        refuse("No data folder: the user was not changed.", nullptr, refusal, {});
+        return false;
+    }
+    return true;
 }
 
 // The user's folder and year folder, checked as an opening checks them; false
 // after a refusal.
-bool openingFolders(const std::string& name, FolderItemPtr& user, FolderItemPtr& year, std::string* refusal)
+bool openingFolders(const std::string& name, FolderItemPtr& user, FolderItemPtr& year, Refusal* refusal)
 {
     using namespace Globals;
-    if (!isValidUserName(name)) {
-        refuse(invalidNameMessage(name), refusal, {});
+    if (!validName(name, refusal))
         return false;
-    }
-    if (!gDataFolder || !gDataFolder->Directory()) {
-        refuse("No data folder: the user was not changed.", refusal, {});
-        return false;
-    }
     // A person's own diary: their umask decides whether the group may enter it.
     user = folderForSaves(gDataFolder, name + kUserFolderSuffix, refusal, SharedRights::Kind::OwnFolder);
     year = user ? folderForSaves(user, Str(static_cast<int32_t>(gCurrentDate.Year())), refusal) : nullptr;
@@ -113,13 +141,17 @@ void retire(std::shared_ptr<userData> previous)
 }
 }
 
-bool mayOpen(const std::string& name, std::string* refusal)
+bool mayOpen(const std::string& name, Refusal* refusal, Folders folders)
 {
     FolderItemPtr userFolder, yearFolder;
-    return openingFolders(name, userFolder, yearFolder, refusal);
+    if (folders == Folders::Made)
+        return openingFolders(name, userFolder, yearFolder, refusal);
+    return validName(name, refusal) &&
+           folderAsItIs(Globals::gDataFolder, name + kUserFolderSuffix, userFolder, refusal) &&
+           folderAsItIs(userFolder, Str(static_cast<int32_t>(Globals::gCurrentDate.Year())), yearFolder, refusal);
 }
 
-bool loadUser(const std::string& name, std::string* refusal)
+bool loadUser(const std::string& name, Refusal* refusal)
 {
     using namespace Globals;
     FolderItemPtr userFolder, yearFolder;

@@ -2,6 +2,7 @@
 // The part of the user switch that needs no window: the user-name rule and the
 // loading of a user's folders and data store.
 #include <string>
+#include "platform/core/folderitem.h"
 
 namespace UserSwitch {
 
@@ -22,6 +23,14 @@ std::string userFolderName(const std::string& name);
 std::string invalidNameMessage(const std::string& name);
 void reportInvalidName(const std::string& name);
 
+// Why a diary could not be opened: the message's first line (the folder and
+// the system's reason, or why the name cannot be used) and the folder it
+// names, whose owner a caller may name (nullptr for a refused name).
+struct Refusal {
+    std::string message;
+    FolderItemPtr folder;
+};
+
 // Opens `name`'s diary to work in: points the user's folder and file
 // variables of Globals at `name`'s folder in Globals::gDataFolder and at the
 // year folder of Globals::gCurrentDate, making the folders when missing, then
@@ -37,13 +46,18 @@ void reportInvalidName(const std::string& name);
 // made or written or the name is refused; Globals are then left as they were.
 // Given `refusal`, the message is not shown but put there, without the line
 // that says the user was not changed, for a caller that says what follows.
-bool loadUser(const std::string& name, std::string* refusal = nullptr);
+bool loadUser(const std::string& name, Refusal* refusal = nullptr);
 
-// Whether `name`'s diary could be opened to work in: loadUser's checks, the
-// folders made when missing as the opening would make them, without opening
-// it. For a choice that opens the diary later (the start-up user). False
-// after the same message as loadUser's (or with it in `refusal`).
-bool mayOpen(const std::string& name, std::string* refusal = nullptr);
+// Whether `name`'s diary could be opened to work in, without opening it, with
+// loadUser's message (or the refusal put in `refusal`) where not.
+// Folders::Made: loadUser's own checks, the folders made when missing as the
+// opening would make them; for a choice that opens the diary later (the
+// start-up user).
+// Folders::AsTheyAre: nothing is made, for a caller that asks before it
+// closes or writes anything: each of the diary's folders that is there must
+// take saves, and the folder a missing one would be made in too.
+enum class Folders { Made, AsTheyAre };
+bool mayOpen(const std::string& name, Refusal* refusal = nullptr, Folders folders = Folders::Made);
 
 // The program's own visits (an import, the category manager's preview) read
 // another user's lists or categories without opening their diary: see

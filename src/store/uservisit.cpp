@@ -39,6 +39,7 @@ std::optional<std::vector<foodItemPtr>> readList(const std::string& user, const 
 {
     if (whichDB != "base" && whichDB != "favorites")
         return std::nullopt;
+    const StoreFile::Visiting visit;
     FolderItemPtr file;
     if (!visitedFile(user, whichDB == "base" ? "baseList" : "favoritesList", file))
         return std::nullopt;
@@ -53,6 +54,7 @@ std::optional<std::vector<foodItemPtr>> readList(const std::string& user, const 
 
 std::optional<Categories::Snapshot> readCategories(const std::string& user)
 {
+    const StoreFile::Visiting visit;
     FolderItemPtr file;
     if (!visitedFile(user, "categoryNames", file))
         return std::nullopt;

@@ -149,9 +149,10 @@ protected:
     }
 
     // Starts the program, which must end as a start that cannot open its user
-    // does: `message` once, in a box and as one line on standard error,
-    // status 1, and no main window shown.
-    void expectStartEndsSaying(const std::string& message)
+    // does: `message` once, in a box and as one line on standard error (after
+    // `saidFirst`, what the data folder's lock misses), status 1, and no main
+    // window shown.
+    void expectStartEndsSaying(const std::string& message, const std::string& saidFirst = {})
     {
         ::testing::internal::CaptureStderr();
         App().Event_Open();
@@ -159,7 +160,7 @@ protected:
         EXPECT_EQ(rec->messages, std::vector<std::string>{message});
         std::string line = message;
         std::replace(line.begin(), line.end(), '\r', ' ');
-        EXPECT_EQ(printed, "kavora: " + line + "\n");
+        EXPECT_EQ(printed, saidFirst + "kavora: " + line + "\n");
         EXPECT_EQ(quits, std::vector<int>{1});
         ASSERT_TRUE(App().myMainW);
         EXPECT_FALSE(App().myMainW->isVisible());

@@ -236,7 +236,7 @@ TEST_F(AppStartup, ASecondCopyRefusesToStartAndTouchesNothing)
     // Started from a terminal, the refusal is not only on the screen.
     EXPECT_EQ(printed, "kavora: Kavora is already running for this data folder. "
                        "Only one copy can use a diary at a time; this one will quit.\n");
-    EXPECT_EQ(secondQuits, std::vector<int>{0});
+    EXPECT_EQ(secondQuits, std::vector<int>{1});   // a start that could not go on
     EXPECT_FALSE(second->myMainW);
     EXPECT_EQ(snapshot(root.path()), disk);
     EXPECT_EQ(Globals::gCurrentData, store);
@@ -279,7 +279,7 @@ TEST_F(AppStartup, ASecondCopyIsRefusedOverADataFolderThatCannotBeWritten)
     EXPECT_TRUE(rec->messages.empty());
     const SecondCopy second = startSecondCopy();
     EXPECT_EQ(rec->messages, std::vector<std::string>{kAlreadyRunning});
-    EXPECT_EQ(second.quits, std::vector<int>{0});
+    EXPECT_EQ(second.quits, std::vector<int>{1});
     EXPECT_FALSE(second.ran);
     EXPECT_TRUE(quits.empty());
     delete first;

@@ -12,6 +12,9 @@
 #include "windows/foodlog/foodlog.h"
 #include "windows/foodlog/foodlogsml.h"
 #include "windows/main/main.h"
+#include "windows/weight/wt_bmi_main.h"
+#include "folder_rights.h"
+#include "root_bound.h"
 #include "ui_foodlog.h"
 #include "ui_foodlogsml.h"
 #include "ui_main.h"
@@ -124,6 +127,73 @@ TEST_F(AppSwitch, FoodLogWithUnsavedChangesStopsTheSwitch)
         EXPECT_FALSE(log->IsOpen());
         EXPECT_FALSE(windowOpenFlags::gFoodLogWOpen || windowOpenFlags::gFoodLogSmlWOpen);
         switchTo("Ann");
+    }
+}
+
+// Whether the diary can be opened is asked before any window closes: a
+// refused switch leaves the food log and weight windows of the user still
+// current open, and makes nothing for the user refused.
+TEST_F(AppSwitch, ARefusedSwitchLeavesThePreviousUsersWindowsOpen)
+{
+    makeDataFolder();
+    makeDefaults();
+    auto* main = Window::Make<Main>();
+    App().myMainW = main;
+    switchTo("Bob");
+    const QString bob = dataDir + "/Bob's Data";
+    const struct {
+        const char* name;
+        std::string user;
+        std::function<std::string(RightsWhile&)> block;   // the first line of the refusal
+    } cases[] = {
+        {"something that is not a folder has the user's folder's name", "Cy",
+         [this](RightsWhile&) {
+             writeBytes(dataDir + "/Cy's Data", "not a folder");
+             return "The folder \"" + (dataDir + "/Cy's Data").toStdString() +
+                    "\" cannot be used: something that is not a folder has its name.";
+         }},
+        {"the user's folder is read-only", "Bob",
+         [bob](RightsWhile& rights) {
+             const std::string why = rights.readOnly(bob);
+             return why.empty() ? "The folder \"" + bob.toStdString() + "\" cannot be written (Permission denied)."
+                                : why;
+         }},
+        {"a new user's folder would be made in a data folder that cannot be written", "Dee",
+         [this](RightsWhile& rights) {
+             const std::string why = rights.readOnly(dataDir);
+             return why.empty() ? "The folder \"" + dataDir.toStdString() + "\" cannot be written (Permission denied)."
+                                : why;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        switchTo("Ann");
+        main->Wt_BMI_button_Action();
+        App().foodLogW = Window::Make<foodLog>();
+        windowAs<foodLog>(App().foodLogW)->init(nullptr);
+        ASSERT_TRUE(windowOpenFlags::gWtBMI_MainOpen && windowOpenFlags::gFoodLogWOpen);
+        const auto store = Globals::gCurrentData;
+        RightsWhile rights;
+        RootBoundByPermissions bound;
+        ASSERT_TRUE(bound.binds()) << bound.why();
+        const std::string refusal = c.block(rights);
+        const auto before = tree(root.path());
+        rec->messages.clear();
+
+        Globals::gWhichUser = c.user;
+        EXPECT_FALSE(App().setCurrentUser());
+        EXPECT_EQ(rec->messages, std::vector<std::string>{refusal + "\rThe user was not changed."});
+        EXPECT_EQ(App().loadedUser(), "Ann");
+        EXPECT_EQ(Globals::gCurrentData, store);
+        EXPECT_TRUE(App().foodLogW->IsOpen());
+        EXPECT_TRUE(windowOpenFlags::gFoodLogWOpen);
+        ASSERT_TRUE(main->WeightMainW);
+        EXPECT_TRUE(main->WeightMainW->IsOpen());
+        EXPECT_TRUE(windowOpenFlags::gWtBMI_MainOpen);
+        EXPECT_EQ(tree(root.path()), before);
+        main->WeightMainW->Close();
+        App().foodLogW->Close();
+        QFile::remove(dataDir + "/Cy's Data");
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app_fixture.h"
 
 #include <QCoreApplication>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -43,9 +44,9 @@ protected:
     }
 
     // The start ends with one message that names the data folder and says
-    // what is wrong with it, the same line on standard error, status 1 and no
-    // main window.
-    void expectRefused(const std::string& problem)
+    // what is wrong with it, the same line on standard error (after `saidFirst`,
+    // what the folder's lock misses), status 1 and no main window.
+    void expectRefused(const std::string& problem, const std::string& saidFirst = {})
     {
         ::testing::internal::CaptureStderr();
         App().Event_Open();
@@ -53,8 +54,8 @@ protected:
         const std::string message = "Error in reading program data folder\r\"" + dataDir.toStdString() + "\": " +
                                     problem + ".";
         EXPECT_EQ(rec->messages, std::vector<std::string>{message});
-        EXPECT_EQ(printed, "kavora: Error in reading program data folder \"" + dataDir.toStdString() + "\": " +
-                               problem + ".\n");
+        EXPECT_EQ(printed, saidFirst + "kavora: Error in reading program data folder \"" + dataDir.toStdString() +
+                               "\": " + problem + ".\n");
         EXPECT_EQ(quits, std::vector<int>{1});
         EXPECT_FALSE(App().myMainW);
     }
@@ -195,10 +196,11 @@ TEST_F(DataFolder, AFolderThatCannotBeWrittenIsOneMessageAndNothingWritten)
     struct Case {
         SaveBlock block;
         const char* problem;
+        const char* reason;
     };
     const Case cases[] = {
-        {SaveBlock::ReadOnlyFolder, "it cannot be written (Permission denied)"},
-        {SaveBlock::ImmutableFolder, "it cannot be written (Operation not permitted)"},
+        {SaveBlock::ReadOnlyFolder, "it cannot be written (Permission denied)", "Permission denied"},
+        {SaveBlock::ImmutableFolder, "it cannot be written (Operation not permitted)", "Operation not permitted"},
     };
     for (const Case& c : cases) {
         for (const bool prefsNameAUser : {false, true}) {
@@ -219,7 +221,13 @@ TEST_F(DataFolder, AFolderThatCannotBeWrittenIsOneMessageAndNothingWritten)
             const std::string why = blocker.apply();
             if (!why.empty())
                 GTEST_SKIP() << saveBlockName(c.block) << ": " << why;
-            expectRefused(c.problem);
+            // What the lock misses is said first, before any message box.
+            expectRefused(c.problem, "kavora: the data folder \"" + dataDir.toStdString() +
+                                         "\" can be locked on this computer only, because its lock file \"" +
+                                         dataDir.toStdString() + "/" + FolderLock::kLockFileName +
+                                         "\" cannot be made (" + c.reason +
+                                         "); make sure that no copy of Kavora on another computer uses it at the "
+                                         "same time.\n");
             blocker.lift();
             EXPECT_EQ(snapshot(root.path()), before);
         }
@@ -418,6 +426,54 @@ TEST_F(DataFolder, WhereTheFilesLockHoldsOnThisMountOnlyTheStartSaysSo)
     }
 }
 
+// What the lock misses is said before any message box of the start: a start
+// that waits on a box nobody sees (under a virtual screen) has said it
+// already. Here the first box is a damaged preferences file's.
+TEST_F(DataFolder, WhatTheLockMissesIsSaidBeforeAnyMessageBox)
+{
+    startAfresh();
+    makeDataFolder();
+    makeDefaults();
+    Globals::resetToFirstValues();
+    const QByteArray lockFile = QFile::encodeName(dataDir + "/" + FolderLock::kLockFileName);
+    FolderLock::SetSystemFileReader([lockFile](const char* path) {
+        struct stat st {};
+        if (::stat(lockFile.constData(), &st) != 0)
+            return std::string();
+        char device[32], locked[96];
+        std::snprintf(device, sizeof device, "%u:%u", major(st.st_dev), minor(st.st_dev));
+        std::snprintf(locked, sizeof locked, "1: OFDLCK ADVISORY  WRITE -1 %02x:%02x:%lu 0 EOF\n", major(st.st_dev),
+                      minor(st.st_dev), static_cast<unsigned long>(st.st_ino));
+        if (std::string(path) == "/proc/locks")
+            return std::string(locked);
+        return "61 22 " + std::string(device) + " / /mnt rw,relatime - fuse.sshfs srv:/x rw,user_id=0,group_id=0\n";
+    });
+    writeBytes(prefsFile(), std::string("\x09" "Ann", 4));   // its start-up user cut short
+    // Standard error goes to a file that each box reads as it comes.
+    QTemporaryFile err;
+    ASSERT_TRUE(err.open());
+    std::vector<std::string> saidAtBox;
+    Seam::SetMsgBoxHandler([&](const std::string& text) {
+        rec->messages.push_back(text);
+        saidAtBox.push_back(bytes(err.fileName()));
+    });
+    std::fflush(stderr);
+    const int kept = ::dup(2);
+    ASSERT_GE(kept, 0);
+    ::dup2(err.handle(), 2);
+    App().Event_Open();
+    std::fflush(stderr);
+    ::dup2(kept, 2);
+    ::close(kept);
+    ASSERT_FALSE(saidAtBox.empty());
+    EXPECT_NE(rec->messages[0].find("kavora2010_Prefs"), std::string::npos) << rec->messages[0];
+    EXPECT_EQ(saidAtBox[0], "kavora: the data folder \"" + dataDir.toStdString() +
+                                "\" can be locked through this mount only, because its FUSE drive (fuse.sshfs) does "
+                                "not lock files itself; make sure that no copy of Kavora uses it through another mount "
+                                "or from another computer at the same time.\n");
+    EXPECT_TRUE(quits.empty());
+}
+
 // A normal end (the application object goes, as the program's end deletes
 // it) lets go of the lock file's lock while the file is still open: a FUSE
 // drive that passes locks on is never told of it when the file is closed.
@@ -440,8 +496,9 @@ TEST_F(DataFolder, ANormalEndReleasesTheLockFilesLockBeforeClosingIt)
 // written nothing: neither the preferences (nor their folder) nor the user
 // list that name the user, nor any folder.
 // The data folder lets the person make a diary of their own, so the message
-// says whose the diary is, and the user manager follows; closed without a
-// choice, the start ends with nothing written.
+// says whose the diary is, and the user manager follows, offering to add a
+// user (the list holds no other); closed without one, the start ends with
+// nothing written.
 TEST_F(DataFolder, AStartThatCannotOpenItsUserSaysSoOnceAndEndsWithNothingWritten)
 {
     struct Case {
@@ -485,8 +542,8 @@ TEST_F(DataFolder, AStartThatCannotOpenItsUserSaysSoOnceAndEndsWithNothingWritte
                   std::vector<std::string>{"The folder \"" + userFolder +
                                            "\" cannot be used: something that is not a folder has its name.\r"
                                            "The diary of \"" + c.user + "\" is your own (" + you + ").\r"
-                                           "Choose or add another user in the window that follows; closing it "
-                                           "without choosing a user quits Kavora."});
+                                           "Add another user in the window that follows; closing it "
+                                           "without adding a user quits Kavora."});
         ASSERT_EQ(script.Shown().size(), 1u);
         EXPECT_EQ(script.Shown()[0].what, "chooseUser");
         EXPECT_EQ(quits, std::vector<int>{1});

@@ -1,10 +1,11 @@
 // Opening a diary to work in asks whether its folders (the user's folder and
 // the year folder of the current date) can be written: a diary the person may
 // not write is said then, never discovered at the first save. At start, one
-// message; where the data folder lets the person make a diary of their own,
-// the message says whose the diary is and the user manager lets them choose or
-// add another user; otherwise, or where they choose none, status 1 with
-// nothing written. At a switch, the switch is refused and the user stays. A
+// message that says whose the refused folder is and what helps; the user
+// manager then offers what can work there (choosing another user whose diary
+// opens, adding one where the user list can be saved and a diary made), and
+// goes on with the user chosen or added; where nothing can work, or the
+// person chooses none, status 1 with nothing written. At a switch, the switch is refused and the user stays. A
 // single file that may not be replaced is said by its own save, not by
 // refusing the diary.
 #include "app_fixture.h"
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <grp.h>
+#include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +26,7 @@
 #include "modal_script.h"
 #include "platform/core/folderlock.h"
 #include "root_bound.h"
+#include "platform/gui/labeltext.h"
 #include "ui/selone.h"
 #include "ui_chooseuser.h"
 #include "ui_main.h"
@@ -82,6 +86,34 @@ protected:
         ASSERT_TRUE(QDir(prefsDir).removeRecursively());
         Globals::resetToFirstValues();
     }
+
+    // A start whose preferences name Ann as the start-up user.
+    void startNamingAnn()
+    {
+        Globals::gStartUser = "Ann";
+        ASSERT_TRUE(App().writePrefs());
+        Globals::resetToFirstValues();
+    }
+
+    void writeUserList(const std::vector<std::string>& names)
+    {
+        std::string list(1, '\0');
+        list += static_cast<char>(names.size());
+        for (const std::string& name : names)
+            list += pstr(name);
+        writeBytes(userListFile(), list);
+    }
+
+    // The start, its standard error kept; permissions bind root as they bind
+    // the person root plays.
+    std::string start()
+    {
+        RootBoundByPermissions bound;
+        EXPECT_TRUE(bound.binds()) << bound.why();
+        ::testing::internal::CaptureStderr();
+        App().Event_Open();
+        return ::testing::internal::GetCapturedStderr();
+    }
 };
 
 // Makes Ann's diary unwritable in one way, or says why it cannot here; gives
@@ -125,14 +157,43 @@ std::string ownerShown(const FolderCase& c)
                    : "the account with number " + std::to_string(uid);
 }
 
+std::string accountShown(uid_t uid)
+{
+    const passwd* account = ::getpwuid(uid);
+    return account ? "the account \"" + std::string(account->pw_name) + "\""
+                   : "the account with number " + std::to_string(uid);
+}
+
+std::string accountName(uid_t uid)
+{
+    const passwd* account = ::getpwuid(uid);
+    return account ? std::string(account->pw_name) : std::to_string(uid);
+}
+
+std::string groupShown(gid_t gid)
+{
+    const group* g = ::getgrgid(gid);
+    return g ? std::string(g->gr_name) : std::to_string(gid);
+}
+
+const std::string kNotShared = ": only they may write it, unless the data folder is shared through a group as the README says.";
+
+std::string whoseFor(const FolderCase& c)
+{
+    return c.hers ? "The diary of \"Ann\" is your own (" + ownerShown(c) + ")."
+                  : "The diary of \"Ann\" belongs to " + ownerShown(c) + kNotShared;
+}
+
+const std::string kChooseOrAdd =
+    "\rChoose or add another user in the window that follows; closing it without choosing a user quits Kavora.";
+const std::string kChooseOnly =
+    "\rChoose another user in the window that follows; closing it without choosing a user quits Kavora.";
+const std::string kAddOnly =
+    "\rAdd another user in the window that follows; closing it without adding a user quits Kavora.";
+
 std::string offerFor(const FolderCase& c, const std::string& refusal)
 {
-    const std::string whose =
-        c.hers ? "The diary of \"Ann\" is your own (" + ownerShown(c) + ")."
-               : "The diary of \"Ann\" belongs to " + ownerShown(c) +
-                     ": only they may write it, unless the data folder is shared through a group as the README says.";
-    return refusal + "\r" + whose +
-           "\rChoose or add another user in the window that follows; closing it without choosing a user quits Kavora.";
+    return refusal + "\r" + whoseFor(c) + kChooseOrAdd;
 }
 
 chooseUser& manager(Window& w)
@@ -140,6 +201,14 @@ chooseUser& manager(Window& w)
     auto* chooser = dynamic_cast<chooseUser*>(&w);
     EXPECT_TRUE(chooser);
     return *chooser;
+}
+
+// Types `name` in add mode and presses Save.
+void add(chooseUser& w, const std::string& name)
+{
+    w.ui->addNewUserRB->click();
+    w.ui->EF_UserName->setText(QString::fromStdString(name));
+    w.ui->pbSave->click();
 }
 
 // Checks `name`'s row of the user manager's list, as a click does, and accepts it.
@@ -156,11 +225,15 @@ void choose(chooseUser& w, const std::string& name)
 
 }
 
-TEST_F(DiaryWritable, AStartWhereTheDataFolderAllowsNoDiaryOfTheirOwnSaysSoOnceAndWritesNothing)
+// Nothing in the user manager could work: no other user on the list, and a
+// data folder where no diary can be made. One message says why, whose the
+// diary is and what stands in the way of adding a user; nothing is written.
+TEST_F(DiaryWritable, AStartWhereNothingInTheManagerCanWorkSaysWhatHelpsOnceAndWritesNothing)
 {
     for (const FolderCase& c : kFolderCases) {
         SCOPED_TRACE(c.name);
         makeDiaries();
+        writeUserList({"Ann"});
         startWithoutPreferences();
         std::string skip;
         const std::string refusal = c.block(*this, userDir("Ann"), skip);
@@ -171,7 +244,15 @@ TEST_F(DiaryWritable, AStartWhereTheDataFolderAllowsNoDiaryOfTheirOwnSaysSoOnceA
         {
             RootBoundByPermissions bound;
             ASSERT_TRUE(bound.binds()) << bound.why();
-            expectStartEndsSaying(refusal + "\rKavora cannot open the diary of \"Ann\" and will quit.");
+            const std::string data = dataDir.toStdString();
+            expectStartEndsSaying(refusal + "\r" + whoseFor(c) + "\rNo user can be added here: the data folder \"" +
+                                      data + "\" cannot be written (Permission denied)." +
+                                      "\rKavora cannot open the diary of \"Ann\" and will quit.",
+                                  "kavora: the data folder \"" + data +
+                                      "\" can be locked on this computer only, because its lock file \"" + data + "/" +
+                                      FolderLock::kLockFileName +
+                                      "\" cannot be made (Permission denied); make sure that no copy of Kavora on "
+                                      "another computer uses it at the same time.\n");
         }
         EXPECT_EQ(snapshot(root.path()), before);
         EXPECT_FALSE(QFileInfo::exists(prefsDir));
@@ -197,6 +278,11 @@ TEST_F(DiaryWritable, AStartWhoseDiaryIsRefusedLetsThePersonChooseOrAddAnotherUs
              manager(w).ui->pbClose->click();
          },
          "Bob"},
+        {"Cora added", [](Window& w) {
+             add(manager(w), "Cora");
+             manager(w).ui->pbClose->click();
+         },
+         "Cora"},
         {"Carl added and chosen",
          [](Window& w) {
              chooseUser& m = manager(w);
@@ -358,6 +444,276 @@ TEST_F(DiaryWritable, ASingleFileThatMayNotBeReplacedIsSaidByItsSaveNotWhenTheDi
             EXPECT_TRUE(Globals::gCurrentData->saveFoodLogMonth(3));
             EXPECT_TRUE(rec->messages.empty());
             ::chown(encoded.constData(), ::geteuid(), ::getegid());
+        }
+    }
+}
+
+// Ann's preferences name her, and her diary is refused. A user added in the
+// start's user manager is the one the start goes on with: on the list, opened,
+// shown; one whose diary cannot be made is refused as a switch is, and a
+// start then closed ends having written nothing, the user list included.
+TEST_F(DiaryWritable, AUserAddedAtARefusedStartIsTheOneItGoesOnWith)
+{
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "Cora's folder cannot be made" : "Cora added");
+        makeDiaries();
+        startNamingAnn();
+        ASSERT_EQ(::chmod(QFile::encodeName(userDir("Ann")).constData(), 0555), 0);
+        if (refused)
+            writeBytes(userDir("Cora"), "not a folder");
+        const std::string list = bytes(userListFile());
+        const std::string prefs = bytes(prefsFile());
+        const auto before = snapshot(root.path());
+        ModalScript script([](const std::string& m) { ADD_FAILURE() << m; });
+        script.Answer([](Window& w) {
+            add(manager(w), "Cora");
+            manager(w).ui->pbClose->click();
+        });
+        if (!refused)
+            script.Answer([](Window& w) { w.findChild<QPushButton*>("cancelPB")->click(); });   // "No"
+        start();
+        EXPECT_EQ(script.Pending(), 0u);
+        if (refused) {
+            ASSERT_EQ(rec->messages.size(), 2u);
+            EXPECT_EQ(rec->messages[1], "The folder \"" + path(userDir("Cora")) +
+                                            "\" cannot be used: something that is not a folder has its name."
+                                            "\rThe user was not changed.");
+            EXPECT_EQ(quits, std::vector<int>{1});
+            EXPECT_TRUE(App().loadedUser().empty());
+            auto after = snapshot(root.path());
+            after.erase("Kavora/kavora Data/" + std::string(FolderLock::kLockFileName));
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        EXPECT_EQ(rec->messages.size(), 1u);
+        EXPECT_TRUE(quits.empty());
+        EXPECT_EQ(App().loadedUser(), "Cora");
+        EXPECT_EQ(Globals::gUserFolder->NativePath(), userDir("Cora"));
+        EXPECT_TRUE(App().myMainW->isVisible());
+        EXPECT_EQ(bytes(userListFile()), std::string("\x00\x03", 2) + pstr("Ann") + pstr("Bob") + pstr("Cora"));
+        EXPECT_NE(bytes(userListFile()), list);
+        // Asked, and answered "No": the preferences still name Ann.
+        EXPECT_EQ(bytes(prefsFile()), prefs);
+        EXPECT_EQ(Globals::gStartUser, "Ann");
+    }
+}
+
+// The user manager of a refused start offers only what can work there, and
+// where adding cannot, the message says why and who may change that. Ann's
+// diary is refused in each case; the person then goes on as offered.
+TEST_F(DiaryWritable, TheStartsManagerOffersOnlyWhatCanWorkThere)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> users;
+        // Blocks what the case blocks; gives the message, or "" with `skip` set.
+        std::function<std::string(DiaryWritable&, RightsWhile&, std::vector<std::unique_ptr<GivenAway>>&,
+                                  std::string& skip)>
+            block;
+        bool choose, add;
+        std::string goesOnWith;
+    };
+    const QString ann = userDir("Ann"), data = dataDir, list = userListFile();
+    const auto ownDiary = [&](DiaryWritable&, RightsWhile& rights, std::string& skip) {
+        skip = rights.readOnly(ann);
+        return "The folder \"" + path(ann) + "\" cannot be written (Permission denied).\r"
+               "The diary of \"Ann\" is your own (" + accountShown(::geteuid()) + ").";
+    };
+    const std::string notShared = ", and only they may add users, unless the data folder is shared through a group as "
+                                  "the README says.";
+    const Case cases[] = {
+        {"a data folder where no diary can be made: choose only", {"Ann", "Bob"},
+         [&](DiaryWritable&, RightsWhile& rights, auto&, std::string& skip) {
+             std::string message = ownDiary(*this, rights, skip);
+             ::chmod(QFile::encodeName(data).constData(), 0555);
+             return message + "\rNo user can be added here: the data folder \"" + path(data) +
+                    "\" cannot be written (Permission denied)." + kChooseOnly;
+         },
+         true, false, "Bob"},
+        {"no other user on the list: add only", {"Ann"},
+         [&](DiaryWritable&, RightsWhile& rights, auto&, std::string& skip) {
+             return ownDiary(*this, rights, skip) + kAddOnly;
+         },
+         false, true, "Cora"},
+        {"the user list is another person's: choose only", {"Ann", "Bob"},
+         [&](DiaryWritable&, RightsWhile& rights, auto& away, std::string& skip) {
+             std::string message = ownDiary(*this, rights, skip);
+             if (::geteuid() != 0) {
+                 markNeedsRoot();
+                 skip = "only root can give the user list away";
+             }
+             if (skip.empty() && ::chown(QFile::encodeName(list).constData(), GivenAway::kOtherPerson,
+                                         GivenAway::kOtherPerson) != 0)
+                 skip = "cannot give the user list away";
+             (void)away;
+             return message + "\rNo user can be added here: the user list \"" + path(list) +
+                    "\" cannot be saved: it is another person's file, which you may not write (Permission denied); "
+                    "it belongs to " + accountShown(GivenAway::kOtherPerson) + notShared + kChooseOnly;
+         },
+         true, false, "Bob"},
+        {"a year folder of another person's in her own diary: its owner is named", {"Ann", "Bob"},
+         [&](DiaryWritable&, RightsWhile&, auto& away, std::string& skip) {
+             const QString year = ann + "/2010";
+             away.push_back(std::make_unique<GivenAway>(year, 0755, 0644));
+             skip = away.back()->why();
+             return "The folder \"" + path(year) + "\" cannot be written (Permission denied).\r"
+                    "The folder \"Ann's Data/2010\" in the diary of \"Ann\" belongs to " +
+                    accountShown(GivenAway::kOtherPerson) + kNotShared + kChooseOrAdd;
+         },
+         true, true, "Bob"},
+        {"a data folder shared through its group, Ann's diary of another group", {"Ann", "Bob"},
+         [&](DiaryWritable&, RightsWhile&, auto& away, std::string& skip) {
+             ::chmod(QFile::encodeName(data).constData(), 02775);
+             away.push_back(std::make_unique<GivenAway>(ann, 0775, 0664));
+             skip = away.back()->why();
+             const std::string other = accountShown(GivenAway::kOtherPerson);
+             return "The folder \"" + path(ann) + "\" cannot be written (Permission denied).\r"
+                    "The diary of \"Ann\" belongs to " + other + ", and its group is not the data folder's group \"" +
+                    groupShown(::getegid()) + "\"; " + other + " (or root) can give it to that group: chgrp -R " +
+                    groupShown(::getegid()) + " \"" + path(ann) + "\" && chmod -R g+rwX \"" + path(ann) + "\"." +
+                    kChooseOrAdd;
+         },
+         true, true, "Bob"},
+        {"a data folder shared through a group the person is not of yet", {"Ann", "Bob"},
+         [&](DiaryWritable&, RightsWhile&, auto& away, std::string& skip) {
+             constexpr gid_t kDiaryGroup = 4242;   // a group this person is not of
+             away.push_back(std::make_unique<GivenAway>(ann, 02775, 0664));
+             skip = away.back()->why();
+             if (!skip.empty())
+                 return std::string();
+             ::chown(QFile::encodeName(data).constData(), ::geteuid(), kDiaryGroup);
+             ::chmod(QFile::encodeName(data).constData(), 02775);
+             ::chown(QFile::encodeName(ann).constData(), GivenAway::kOtherPerson, kDiaryGroup);
+             ::chmod(QFile::encodeName(ann).constData(), 02775);
+             return "The folder \"" + path(ann) + "\" cannot be written (Permission denied).\r"
+                    "The diary of \"Ann\" belongs to " + accountShown(GivenAway::kOtherPerson) +
+                    ", and you are not of its group \"" + groupShown(kDiaryGroup) +
+                    "\" yet: root adds you with \"adduser " + accountName(::geteuid()) + " " +
+                    groupShown(kDiaryGroup) + "\", which holds from your next login." + kChooseOrAdd;
+         },
+         true, true, "Bob"},
+        {"a data folder shared through its group, Ann's diary and the user list made under umask 077", {"Ann", "Bob"},
+         [&](DiaryWritable&, RightsWhile&, auto& away, std::string& skip) {
+             // The data folder's group is the person's own; what the other
+             // person made keeps it out by its rights alone.
+             const gid_t shared = ::getegid();
+             ::chmod(QFile::encodeName(data).constData(), 02775);
+             away.push_back(std::make_unique<GivenAway>(ann, 0700, 0600));
+             skip = away.back()->why();
+             if (!skip.empty())
+                 return std::string();
+             away.push_back(std::make_unique<GivenAway>(list, 0700, 0640));
+             for (const QString& item : {ann, list})
+                 ::chown(QFile::encodeName(item).constData(), GivenAway::kOtherPerson, shared);
+             const std::string other = accountShown(GivenAway::kOtherPerson);
+             const std::string group = groupShown(shared);
+             return "The folder \"" + path(ann) + "\" cannot be entered (Permission denied).\r"
+                    "The diary of \"Ann\" belongs to " + other + ", and its group \"" + group +
+                    "\" may not write it (its rights are rwx------, as its maker's umask or rights left it); " + other +
+                    " (or root) can let the group write it: chmod -R g+rwX \"" + path(ann) + "\".\r"
+                    "No user can be added here: the user list \"" + path(list) +
+                    "\" cannot be saved: it is another person's file, which you may not write (Permission denied); "
+                    "it belongs to " + other + ", and its group \"" + group +
+                    "\" may not write it (its rights are rw-r-----, as its maker's umask or rights left it); " + other +
+                    " (or root) can let the group write it: chmod g+rw \"" + path(list) + "\"." +
+                    kChooseOnly;
+         },
+         true, false, "Bob"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeDiaries();
+        writeUserList(c.users);
+        startWithoutPreferences();
+        RightsWhile rights;
+        std::vector<std::unique_ptr<GivenAway>> away;
+        std::string skip;
+        const std::string message = c.block(*this, rights, away, skip);
+        if (!skip.empty())
+            GTEST_SKIP() << skip;
+        ModalScript script([](const std::string& m) { ADD_FAILURE() << m; });
+        struct Offered {
+            bool choose, add, others, addMode;
+        } offered{};
+        script.Answer([&](Window& w) {
+            chooseUser& m = manager(w);
+            offered = {m.ui->chooseRB->isEnabled(), m.ui->addNewUserRB->isEnabled(),
+                       m.ui->editUserRB->isEnabled() || m.ui->deleteUserRB->isEnabled() ||
+                           m.ui->findDeletedDataRB->isEnabled(),
+                       m.addUser};
+            if (c.add && !c.choose)
+                add(m, c.goesOnWith);
+            else
+                choose(m, c.goesOnWith);
+            m.ui->pbClose->click();
+        });
+        const std::string printed = start();
+        ASSERT_FALSE(rec->messages.empty());
+        EXPECT_EQ(rec->messages[0], message);
+        EXPECT_EQ(rec->messages.size(), 1u);
+        EXPECT_EQ(offered.choose, c.choose);
+        EXPECT_EQ(offered.add, c.add);
+        EXPECT_FALSE(offered.others);
+        EXPECT_EQ(offered.addMode, !c.choose);
+        EXPECT_TRUE(quits.empty());
+        EXPECT_EQ(App().loadedUser(), c.goesOnWith);
+        EXPECT_EQ(Globals::gStartUser, c.goesOnWith);
+        ::chown(QFile::encodeName(dataDir).constData(), ::geteuid(), ::getegid());
+        ::chmod(QFile::encodeName(dataDir).constData(), 0755);
+    }
+}
+
+// Where the start-up user of the preferences was refused and the person went
+// on with another user, they are asked once whether that user opens at start
+// from now on: "Yes" writes it to the preferences; "No" and Escape keep them.
+TEST_F(DiaryWritable, AfterTheStartUpUserWasRefusedThePersonIsAskedWhetherTheChosenUserOpensFromNowOn)
+{
+    const struct {
+        const char* name;
+        std::function<void(Window&)> answer;
+        bool kept;
+    } answers[] = {
+        {"Yes", [](Window& w) { w.findChild<QPushButton*>("OKPB")->click(); }, true},
+        {"No", [](Window& w) { w.findChild<QPushButton*>("cancelPB")->click(); }, false},
+        {"Escape", [](Window& w) { QTest::keyClick(&w, Qt::Key_Escape); }, false},
+    };
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.name);
+        makeDiaries();
+        startNamingAnn();
+        ASSERT_EQ(::chmod(QFile::encodeName(userDir("Ann")).constData(), 0555), 0);
+        const std::string prefs = bytes(prefsFile());
+        ModalScript script([](const std::string& m) { ADD_FAILURE() << m; });
+        script.Answer([](Window& w) {
+            choose(manager(w), "Bob");
+            manager(w).ui->pbClose->click();
+        });
+        std::vector<std::string> asked;
+        QStringList captions;
+        script.Answer([&](Window& w) {
+            for (const QLabel* label : w.findChildren<QLabel*>())
+                asked.push_back(LabelText(label));
+            for (const char* button : {"OKPB", "cancelPB"})
+                captions << w.findChild<QPushButton*>(button)->text();
+            a.answer(w);
+        });
+        start();
+        EXPECT_EQ(script.Pending(), 0u);
+        ASSERT_EQ(script.Shown().size(), 2u);
+        EXPECT_EQ(script.Shown()[1].what, "message");
+        EXPECT_EQ(asked, std::vector<std::string>{"Should \"Bob\" open when Kavora starts, from now on?\r"
+                                                  "\"Ann\", the startup user of your preferences, could not be "
+                                                  "opened.\rPreferences can change the startup user at any time."});
+        EXPECT_EQ(captions, (QStringList{"Yes", "No"}));
+        EXPECT_TRUE(quits.empty());
+        EXPECT_EQ(App().loadedUser(), "Bob");
+        EXPECT_EQ(rec->messages.size(), 1u);
+        if (a.kept) {
+            EXPECT_EQ(Globals::gStartUser, "Bob");
+            EXPECT_EQ(bytes(prefsFile()).substr(0, 4), pstr("Bob"));
+        } else {
+            EXPECT_EQ(Globals::gStartUser, "Ann");
+            EXPECT_EQ(bytes(prefsFile()), prefs);
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include "app/foodlistimport.h"
+#include "store/uservisit.h"
 #include <functional>
 #include <optional>
 #include "folder_rights.h"
@@ -149,6 +150,39 @@ TEST_F(ImportTest, AListThatCannotBeReadImportsNothing)
     EXPECT_EQ(bytes(file("Ann", "base")), ann);
     EXPECT_EQ(inode(file("Ann", "base")), annInode);
     EXPECT_EQ(App().loadedUser(), "Ann");
+}
+
+// A visit saves nothing in the diary it reads: a damaged list or category file
+// there is said, without the promise a reader of the own diary makes, that
+// the next save keeps the damaged file aside. Opening that diary to work in
+// makes the promise, and its next save keeps it.
+TEST_F(ImportTest, ADamagedFileAVisitMeetsIsSaidWithoutPromisingToKeepIt)
+{
+    const QString categories = dataDir + "/Bob's Data/categoryNames";
+    for (const QString& damaged : {file("Bob", "base"), categories}) {
+        const std::string good = bytes(damaged);
+        writeBytes(damaged, good.substr(0, good.size() - 1));
+    }
+    const auto before = snapshot(dataDir);
+    const std::string said = "The file \"" + file("Bob", "base").toStdString() +
+                             "\" is damaged or incomplete and was not read.\rNothing was changed.";
+    EXPECT_EQ(importList("Bob", "base"), Result::NotRead);
+    EXPECT_EQ(rec->messages, std::vector<std::string>{said});
+    rec->messages.clear();
+    EXPECT_FALSE(UserVisit::readCategories("Bob"));
+    EXPECT_EQ(rec->messages, std::vector<std::string>{"The file \"" + categories.toStdString() +
+                                                      "\" is damaged or incomplete and was not read.\r"
+                                                      "Nothing was changed."});
+    EXPECT_EQ(snapshot(dataDir), before);
+    EXPECT_EQ(App().loadedUser(), "Ann");
+
+    rec->messages.clear();
+    switchTo("Bob");
+    ASSERT_EQ(rec->messages.size(), 2u);
+    EXPECT_EQ(rec->messages[0], said + "\rWhen the data is next saved, the damaged file will be kept as "
+                                       "\"baseList.damaged\".");
+    ASSERT_TRUE(Globals::gCurrentData->saveDB("base"));
+    EXPECT_TRUE(exists(file("Bob", "base") + ".damaged"));
 }
 
 // A diary this person may not write is read all the same: reading needs no

@@ -409,14 +409,19 @@ TEST_F(UserManagerTest, AStartUpUserWhoseDiaryCannotBeOpenedIsRefusedAsASwitchIs
         Globals::gWhichUser = "Bob";
         ASSERT_FALSE(App().setCurrentUser());
         ASSERT_EQ(rec->messages.size(), 1u);
+        // The switch's own words, and then what was not changed: the start-up
+        // user, and the current user where it was to change too.
         const std::string switchSaid = rec->messages[0];
+        const std::string notChanged = "\rThe user was not changed.";
+        ASSERT_EQ(switchSaid.substr(switchSaid.size() - notChanged.size()), notChanged);
+        const std::string refusal = switchSaid.substr(0, switchSaid.size() - notChanged.size());
 
         rec->messages.clear();
         UserManager::PrefsChoice choice;
         choice.chosen = "Bob";
         choice.quote = "changed";
         EXPECT_FALSE(UserManager::savePreferences(choice));
-        EXPECT_EQ(rec->messages, std::vector<std::string>{switchSaid});
+        EXPECT_EQ(rec->messages, std::vector<std::string>{refusal + "\rThe startup user was not changed."});
         EXPECT_EQ(bytes(prefsFile()), prefs);
         EXPECT_EQ(Globals::gStartUser, "Ann");
         EXPECT_EQ(Globals::gUserQuoteStr, "");
@@ -426,7 +431,8 @@ TEST_F(UserManagerTest, AStartUpUserWhoseDiaryCannotBeOpenedIsRefusedAsASwitchIs
         rec->messages.clear();
         choice.makeCurrent = true;
         EXPECT_FALSE(UserManager::savePreferences(choice));
-        EXPECT_EQ(rec->messages, std::vector<std::string>{switchSaid});
+        EXPECT_EQ(rec->messages,
+                  std::vector<std::string>{refusal + "\rNeither the current user nor the startup user was changed."});
         EXPECT_EQ(bytes(prefsFile()), prefs);
         EXPECT_EQ(App().loadedUser(), "Ann");
     }

@@ -89,6 +89,19 @@ void chooseUser::init(Window* caller)
 {
     callingW = caller;
     App().chooseUserWOpen = true;
+    // At a start whose diary was refused only what can be done there is
+    // offered: changing the list otherwise would write what a start that
+    // ends must not.
+    if (const App::StartOffer* offer = App().refusedStartOffer()) {
+        ui->chooseRB->setEnabled(offer->choose);
+        ui->addNewUserRB->setEnabled(offer->add);
+        for (QRadioButton* other : {ui->editUserRB, ui->deleteUserRB, ui->findDeletedDataRB})
+            other->setEnabled(false);
+        if (!offer->choose) {
+            ui->addNewUserRB->setChecked(true);
+            addNewUserRB_Action();
+        }
+    }
 }
 
 void chooseUser::Event_Close()
@@ -299,11 +312,17 @@ void chooseUser::pbSave_Action()
         Refresh();
     } else if (addUser) {
         const std::string name = FromTyped(ui->EF_UserName->text());
-        if (!UserManager::addUser(name))
+        // At a refused start the user added is the one the start goes on with.
+        const bool opens = App().refusedStartOffer() != nullptr;
+        if (!(opens ? UserManager::addAndOpen(name) : UserManager::addUser(name)))
             return;   // the typed name stays, to be put right
         tempUser = name;
         ui->EF_UserName->clear();
         listUsers();
+        if (opens) {
+            checkUser(Globals::gWhichUser);
+            setNamingPrompt("User:   ", Globals::gWhichUser, {});
+        }
     } else if (editUser) {
         tempUser = FromTyped(ui->EF_UserName->text());
         if (!UserManager::renameUser(originalName, tempUser))

@@ -5,6 +5,10 @@
 // behind. Every change is saved at once (app/usermanager.h), so closing undoes
 // nothing. An untitled dialog: while it is open the other windows take no
 // input, but the main window that makes it goes on at once.
+// At a start whose diary was refused (App::refusedStartOffer) it offers only
+// choosing and adding, each where the start found it can work, and opens in
+// add mode where choosing cannot; a user added there is made current at once,
+// the user the start goes on with.
 #include <memory>
 #include <string>
 #include <vector>

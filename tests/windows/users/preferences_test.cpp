@@ -166,8 +166,9 @@ TEST_F(PreferencesTest, AStartUpUserOffTheListIsNeverSaved)
 }
 
 // A start-up user whose diary cannot be opened (Bob's folder read-only) is
-// refused with the switch's own message: the window stays open, nothing is
-// written, and no later start meets a diary it cannot open.
+// refused with the switch's own refusal and what was not changed (the start-up
+// user): the window stays open, nothing is written, and no later start meets a
+// diary it cannot open.
 TEST_F(PreferencesTest, AStartUpUserWhoseDiaryCannotBeOpenedIsRefused)
 {
     switchTo("Bob");
@@ -183,8 +184,8 @@ TEST_F(PreferencesTest, AStartUpUserWhoseDiaryCannotBeOpenedIsRefused)
         f->acceptSavePB->click();
     }
     EXPECT_EQ(rec->messages, std::vector<std::string>{"The folder \"" + folder("Bob").toStdString() +
-                                                      "\" cannot be written (Permission denied).\rThe user was not "
-                                                      "changed."});
+                                                      "\" cannot be written (Permission denied).\rThe startup user "
+                                                      "was not changed."});
     EXPECT_TRUE(w->IsOpen());
     EXPECT_EQ(bytes(prefsFile()), before);
     EXPECT_EQ(Globals::gStartUser, "Ann");
