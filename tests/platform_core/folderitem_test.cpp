@@ -14,6 +14,7 @@
 
 #include "platform/core/folderitem.h"
 #include "another_person.h"
+#include "file_bytes.h"
 #include "filesystem_answers.h"
 #include "posix_acl.h"
 #include "root_bound.h"
@@ -464,27 +465,32 @@ TEST_F(Folder, ASaveThatCannotBeginSaysWhy)
     }
 }
 
-// A lock that is always refused (a security module, a FUSE daemon) fails the
-// save with its reason, and leaves none of the files it tried behind.
-TEST_F(Folder, ASaveWhoseFileCannotBeLockedLeavesNothing)
+// A lock that is always refused with nobody holding it (a security module, a
+// FUSE daemon, or the question refused as well) is no lock to be had: the
+// save goes on without one, as the start does with the data folder's lock.
+// A refusal that another holder explains is another save's new copy, every
+// time: the save fails with its reason. Either way, none of the files it
+// tried is left behind.
+TEST_F(Folder, ASaveWhoseNewCopyCannotBeLockedGoesOnUnlessAnotherHoldsIt)
 {
     makeFile("userList", "old");
-    // A refusal with nobody holding the lock is the system's refusal; one that
-    // another holder explains is another save's new copy, every time.
     const struct {
         Locker asker;
         const char* why;
     } cases[] = {
-        {nullptr, "no new copy of it could be locked (Permission denied)"},
-        {FilesystemAnswers::nobodyHoldsIt, "no new copy of it could be locked (Permission denied)"},
+        {nullptr, ""},
+        {FilesystemAnswers::nobodyHoldsIt, ""},
+        {FilesystemAnswers::refusedAccess, ""},
         {FilesystemAnswers::someoneHoldsIt, "no new copy of it could be locked (Resource temporarily unavailable)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
+        makeFile("userList", "old");
         AtomicSave::SetSystemCalls({FilesystemAnswers::refusedAccess, nullptr, nullptr, c.asker});
         const std::string why = saveRefusal(*dir->Child("userList"));
         AtomicSave::SetSystemCalls({});
         EXPECT_EQ(why, c.why);
+        EXPECT_EQ(TestSupport::fileBytes(tmp.path() + "/userList"), *c.why ? "old" : std::string("\0\1", 2));
         EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Hidden | QDir::System | QDir::Files), QStringList{"userList"});
     }
 }

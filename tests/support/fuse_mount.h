@@ -1,7 +1,9 @@
 #pragma once
 // The tests' own FUSE drive (tests/support/fuse_passthrough.cpp) mounted on a
 // folder for the life of the object, showing another folder; unmounted, and
-// its process ended, when it goes. Its filesystem type is "fuse.kavora".
+// its process ended, when it goes, or when the process that mounted it ends
+// (the drive is told so, and unmounts itself). Its filesystem type is
+// "fuse.kavora".
 // Root mounts it where /dev/fuse is there; a person mounts it where the system
 // lets them (fusermount3). Where it cannot be mounted, whyNot() says why, and
 // the test skips: excused where mounting is not this machine's to give (no
@@ -17,6 +19,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -35,11 +38,19 @@ public:
         Refused,          // the drive refuses every byte-range lock (EACCES)
     };
 
-    FuseMount(const QString& shown, const QString& mountPoint, Locks locks) : mountPoint_(mountPoint)
+    // What the drive does with a file that is open through it.
+    enum class OpenFiles {
+        Free,   // renamed and removed as on a local disk
+        Busy,   // neither renamed nor removed (EBUSY), as Samba keeps them
+    };
+
+    FuseMount(const QString& shown, const QString& mountPoint, Locks locks, OpenFiles open = OpenFiles::Free)
+        : mountPoint_(mountPoint)
     {
 #ifndef KAVORA_FUSE_PASSTHROUGH
         static_cast<void>(shown);
         static_cast<void>(locks);
+        static_cast<void>(open);
         why_ = "the tests' FUSE drive was not built: libfuse3-dev is missing (scripts/deps.sh installs it)";
 #else
         if (::access("/dev/fuse", F_OK) != 0) {
@@ -55,11 +66,18 @@ public:
         std::vector<const char*> args{KAVORA_FUSE_PASSTHROUGH, from.constData(), at.constData()};
         if (locks != Locks::KeptOnTheMount)
             args.push_back(locks == Locks::Passed ? "--pass-locks" : "--refuse-locks");
+        if (open == OpenFiles::Busy)
+            args.push_back("--busy-while-open");
         for (const char* option : {"-s", "-o", "subtype=kavora"})
             args.push_back(option);
         args.push_back(nullptr);
+        const pid_t test = ::getpid();
         pid_ = ::fork();
         if (pid_ == 0) {
+            // The drive ends, and unmounts itself, when the test's process
+            // does, however it ends (killed, it never reaches the destructor).
+            if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != test)
+                ::_exit(126);
             ::dup2(said[1], STDERR_FILENO);
             ::execv(args[0], const_cast<char* const*>(args.data()));
             ::_exit(127);
