@@ -723,3 +723,39 @@ TEST_F(Folder, ARenameNeverReplacesWhatIsThere)
         ASSERT_TRUE(QDir(in).removeRecursively());
     }
 }
+
+// A folder marked append-only takes a new file but lets none be replaced or
+// removed, so no save works there: the trial of writing finds it, says it as
+// the mark it is, and leaves nothing (a named trial's file could never go).
+// An immutable folder is said as such too. Root only: only root marks folders.
+TEST_F(Folder, TheTrialOfWritingSaysAFolderMarkedAppendOnlyOrImmutable)
+{
+    const struct {
+        SaveBlock block;
+        const char* why;
+    } cases[] = {
+        {SaveBlock::AppendOnlyFolder,
+         "it is marked append-only, so no file in it can be replaced or removed (Operation not permitted)"},
+        {SaveBlock::ImmutableFolder, "it is marked immutable, so nothing in it can be changed (Operation not permitted)"},
+    };
+    for (const auto& c : cases) {
+        for (const bool unnamedRefused : {false, true}) {
+            SCOPED_TRACE(std::string(saveBlockName(c.block)) + (unnamedRefused ? ", named trial" : ""));
+            FolderItem::RefuseUnnamedFiles(unnamedRefused);
+            std::string problem;
+            {
+                SaveBlocker blocker(c.block, tmp.path() + "/userList", nullptr, 0);
+                if (const std::string why = blocker.apply(); !why.empty()) {
+                    FolderItem::RefuseUnnamedFiles(false);
+                    GTEST_SKIP() << why;   // marked as needing root where it does
+                }
+                EXPECT_EQ(dir->WriteError(), EPERM);
+                EXPECT_FALSE(dir->CanMakeFilesIn(problem));
+            }
+            FolderItem::RefuseUnnamedFiles(false);
+            EXPECT_EQ(problem, c.why);
+            EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      QStringList()) << "nothing left of the trial";
+        }
+    }
+}
