@@ -1064,37 +1064,52 @@ bool driveMountedAt(const QString& point)
 }
 
 // A test killed (SIGKILL) never reaches the drive's unmount: the drive ends,
-// and unmounts itself, as the process that mounted it ends.
+// and unmounts itself, as the process that mounted it ends. Where the drive
+// was killed too, its mount answers nothing; the next drive mounted lets it go.
 TEST_F(FuseFolderLockTest, AKilledTestLeavesNoDriveMounted)
 {
     if (!FuseMount::shouldMountHere()) {
         FuseMount::excuseSkipWhereItCannotBe();
         GTEST_SKIP() << "no FUSE drive can be mounted here";
     }
-    const QString point = tmp.path() + "/killed";
-    ASSERT_TRUE(QDir().mkdir(point));
-    Pipe ready;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ready.closeRead();
-        FuseMount drive(data, point, FuseMount::Locks::KeptOnTheMount);
-        const char said = drive.whyNot().empty() ? 'm' : 'n';
-        if (::write(ready.write, &said, 1) != 1)
-            ::_exit(1);
-        ::pause();
-        ::_exit(0);
+    for (const bool driveKilledToo : {false, true}) {
+        SCOPED_TRACE(driveKilledToo ? "the drive killed too" : "the test alone killed");
+        const QString point = tmp.path() + (driveKilledToo ? "/killed2" : "/killed1");
+        ASSERT_TRUE(QDir().mkdir(point));
+        Pipe ready;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ready.closeRead();
+            FuseMount drive(data, point, FuseMount::Locks::KeptOnTheMount);
+            const pid_t said = drive.whyNot().empty() ? drive.pid() : 0;
+            if (::write(ready.write, &said, sizeof said) != sizeof said)
+                ::_exit(1);
+            ::pause();
+            ::_exit(0);
+        }
+        ASSERT_GT(pid, 0);
+        TestSupport::ChildGuard child(pid);
+        ready.closeWrite();
+        pid_t drive = 0;
+        ASSERT_EQ(::read(ready.read, &drive, sizeof drive), static_cast<ssize_t>(sizeof drive));
+        ASSERT_GT(drive, 0) << "the drive was mounted";
+        ASSERT_TRUE(driveMountedAt(point));
+        if (driveKilledToo)
+            ::kill(drive, SIGKILL);
+        child.kill();
+        if (driveKilledToo) {
+            for (int wait = 0; wait < 200 && ::kill(drive, 0) == 0; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_TRUE(driveMountedAt(point)) << "nothing could unmount it";
+            const QString next = tmp.path() + "/next";
+            QDir().mkdir(next);
+            FuseMount another(data, next, FuseMount::Locks::KeptOnTheMount);
+            ASSERT_EQ(another.whyNot(), "");
+        }
+        for (int wait = 0; wait < 200 && driveMountedAt(point); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(driveMountedAt(point)) << "the drive's mount went";
+        if (driveMountedAt(point))
+            ::umount2(QFile::encodeName(point).constData(), MNT_DETACH);
     }
-    ASSERT_GT(pid, 0);
-    TestSupport::ChildGuard child(pid);
-    ready.closeWrite();
-    char said = 0;
-    ASSERT_EQ(::read(ready.read, &said, 1), 1);
-    ASSERT_EQ(said, 'm') << "the drive was mounted";
-    ASSERT_TRUE(driveMountedAt(point));
-    child.kill();
-    for (int wait = 0; wait < 200 && driveMountedAt(point); ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(driveMountedAt(point)) << "the drive's mount went with the test's process";
-    if (driveMountedAt(point))
-        ::umount2(QFile::encodeName(point).constData(), MNT_DETACH);
 }

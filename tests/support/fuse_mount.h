@@ -17,6 +17,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -57,6 +59,7 @@ public:
             why_ = "there is no /dev/fuse here, so no FUSE drive can be mounted";
             return;
         }
+        unmountDeadDrives();
         int said[2];
         if (::pipe2(said, O_CLOEXEC) != 0) {
             why_ = std::string("pipe: ") + std::strerror(errno);
@@ -133,6 +136,8 @@ public:
 
     // Empty where it is mounted.
     const std::string& whyNot() const { return why_; }
+    // The drive's process.
+    pid_t pid() const { return pid_; }
 
     // Where a test must run the drive: as root, with /dev/fuse there.
     static bool shouldMountHere() { return ::geteuid() == 0 && ::access("/dev/fuse", F_OK) == 0; }
@@ -145,6 +150,48 @@ public:
     }
 
 private:
+    // A drive whose process is gone (killed with the test before it could
+    // unmount) leaves a mount that answers nothing (ENOTCONN): such mounts of
+    // the tests' drive are let go, lazily, before another is mounted.
+    static void unmountDeadDrives()
+    {
+        std::ifstream table("/proc/self/mountinfo");
+        for (std::string line; std::getline(table, line);) {
+            std::istringstream words(line);
+            std::string id, parent, device, root, point, word;
+            words >> id >> parent >> device >> root >> point;
+            while (words >> word && word != "-") {
+            }
+            if (!(words >> word) || word != "fuse.kavora")
+                continue;
+            const std::string at = unescaped(point);
+            struct stat st {};
+            if (::stat(at.c_str(), &st) == 0 || errno != ENOTCONN)
+                continue;
+            if (::geteuid() == 0)
+                ::umount2(at.c_str(), MNT_DETACH);
+            else
+                run({"fusermount3", "-u", "-z", at.c_str()});
+        }
+    }
+
+    // A mount table's path: a space, tab, newline or backslash in it is
+    // written as a backslash and three octal digits.
+    static std::string unescaped(const std::string& written)
+    {
+        std::string path;
+        for (size_t i = 0; i < written.size(); ++i) {
+            const auto octal = [&](size_t at) { return at < written.size() && written[at] >= '0' && written[at] <= '7'; };
+            if (written[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+                path += static_cast<char>((written[i + 1] - '0') * 64 + (written[i + 2] - '0') * 8 + (written[i + 3] - '0'));
+                i += 3;
+            } else {
+                path += written[i];
+            }
+        }
+        return path;
+    }
+
     bool mounted() const
     {
         struct stat point {}, above {};
