@@ -121,10 +121,10 @@ void App::sayWhatTheLockMisses() const
     switch (dataLock_->outcome()) {
     case FolderLock::Outcome::Taken:
         if (thisMount)
-            sayOnStandardError(only + ", because its FUSE drive (" + mount.type + ") does not lock files itself" +
+            sayOnStandardError(only + ", because its FUSE drive (" + mount.drive + ") does not lock files itself" +
                                keepOut);
         if (mount.reach == FolderLock::Reach::ThisComputer)
-            sayOnStandardError(only + ", because it is mounted with \"" + mount.option + "\" (" + mount.type + ")" +
+            sayOnStandardError(only + ", because it is mounted with \"" + mount.option + "\" (" + mount.drive + ")" +
                                keepOut);
         break;
     case FolderLock::Outcome::TakenOnThisComputer:

@@ -221,7 +221,7 @@ bool takesSaves(const FolderItem& folder, std::string& refusal)
     if (const int entry = folder.EntryError())
         refusal = folderIsAt(folder.NativePath().toStdString(), "cannot be entered", entry);
     else
-        refusal = folderIsAt(folder.NativePath().toStdString(), "cannot be written", error);
+        refusal = folderIsAt(folder.NativePath().toStdString(), folder.WhyNotWritten(error), error);
     return false;
 }
 

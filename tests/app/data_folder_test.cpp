@@ -200,7 +200,8 @@ TEST_F(DataFolder, AFolderThatCannotBeWrittenIsOneMessageAndNothingWritten)
     };
     const Case cases[] = {
         {SaveBlock::ReadOnlyFolder, "it cannot be written (Permission denied)", "Permission denied"},
-        {SaveBlock::ImmutableFolder, "it cannot be written (Operation not permitted)", "Operation not permitted"},
+        {SaveBlock::ImmutableFolder, "it is marked immutable, so nothing in it can be changed (Operation not permitted)",
+         "Operation not permitted"},
     };
     for (const Case& c : cases) {
         for (const bool prefsNameAUser : {false, true}) {

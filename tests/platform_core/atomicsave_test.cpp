@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <memory>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -20,6 +22,8 @@
 #include <unistd.h>
 
 #include "platform/core/atomicsave.h"
+#include "platform/core/folderitem.h"
+#include "fuse_mount.h"
 #include "another_person.h"
 #include "filesystem_answers.h"
 #include "needs_root.h"
@@ -383,4 +387,154 @@ TEST(AtomicSaveRename, ASaveRefusedAtItsRenameSaysWhy)
         EXPECT_TRUE(save(file, "new")) << "the mark lifted, a save goes through and clears what was left";
         EXPECT_EQ(entries(), QStringList{"userList"});
     }
+}
+
+namespace {
+using TestSupport::FuseMount;
+
+// A folder shown through the tests' own FUSE drive, as a network drive shows
+// its server's files: `data` is the server's side, `point` the mount's.
+class SaveOnADrive : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    const QString data = tmp.path() + "/data", point = tmp.path() + "/mount";
+    std::unique_ptr<FuseMount> drive;
+
+    // Empty where it is mounted; why not otherwise.
+    std::string mount(FuseMount::Locks locks, FuseMount::OpenFiles open)
+    {
+        drive.reset();
+        QDir().mkpath(data);
+        QDir().mkpath(point);
+        drive = std::make_unique<FuseMount>(data, point, locks, open);
+        return drive->whyNot();
+    }
+
+    // What the drive's folder holds that is hidden.
+    QStringList hidden() const { return QDir(data).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegularExpression("^\\.")); }
+
+    void TearDown() override
+    {
+        drive.reset();
+        AtomicSave::SetSystemCalls({});
+    }
+};
+
+#define MOUNTED_OR_SKIP(...)                            \
+    if (const std::string why = mount(__VA_ARGS__); !why.empty()) { \
+        FuseMount::excuseSkipWhereItCannotBe();         \
+        GTEST_SKIP() << why;                            \
+    }
+
+// Whether the drive refuses to rename a file open through it, as Samba does.
+int renameOfAnOpenFile(const QString& folder)
+{
+    const QByteArray from = QFile::encodeName(folder + "/open"), to = QFile::encodeName(folder + "/renamed");
+    const int fd = ::open(from.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    const int renamed = ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    ::close(fd);
+    ::unlink(from.constData());
+    ::unlink(to.constData());
+    return renamed;
+}
+}
+
+// A drive that renames and removes no open file (Samba through a FUSE client:
+// EBUSY), one that refuses every lock, and both at once: a first save and a
+// save over the old file both go through, and nothing is left of them; the
+// write check a start makes finds the folder writable and leaves nothing.
+TEST_F(SaveOnADrive, SavesAndTheWriteCheckWorkWhereOpenFilesCannotBeRenamedAndLocksAreRefused)
+{
+    using Locks = FuseMount::Locks;
+    using Open = FuseMount::OpenFiles;
+    const struct {
+        const char* name;
+        Locks locks;
+        Open open;
+    } drives[] = {
+        {"open files busy", Locks::KeptOnTheMount, Open::Busy},
+        {"every lock refused", Locks::Refused, Open::Free},
+        {"both", Locks::Refused, Open::Busy},
+    };
+    for (const auto& d : drives) {
+        SCOPED_TRACE(d.name);
+        MOUNTED_OR_SKIP(d.locks, d.open);
+        ASSERT_EQ(renameOfAnOpenFile(point), d.open == Open::Busy ? EBUSY : 0) << "the drive is as asked";
+        const QString file = point + "/kavora2010_Prefs";
+        EXPECT_TRUE(save(file, "first")) << "a first save";
+        EXPECT_TRUE(save(file, "second")) << "a save over the old file";
+        EXPECT_EQ(contentOf(data + "/kavora2010_Prefs"), "second");
+        for (int start = 0; start < 3; ++start) {
+            std::string problem;
+            EXPECT_TRUE(FolderItem(point).CanMakeFilesIn(problem)) << problem;
+        }
+        EXPECT_EQ(hidden(), QStringList());
+        QFile::remove(data + "/kavora2010_Prefs");
+    }
+}
+
+// Where the drive refuses to rename the open copy, and its rename after the
+// close is refused as well (here for a file of that name held open, as a
+// server's other client might), the save fails with the system's reason and
+// says on a first save what is true: no old file was to be replaced.
+TEST_F(SaveOnADrive, AFirstSaveRefusedAtItsRenameSaysNoOldFileWasReplaced)
+{
+    MOUNTED_OR_SKIP(FuseMount::Locks::KeptOnTheMount, FuseMount::OpenFiles::Busy);
+    const QString file = point + "/userList";
+    const auto out = AtomicSave::open(file);
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out->write("new", 3));
+    const QStringList copies = hidden();
+    ASSERT_EQ(copies.size(), 1);
+    const int held = ::open(QFile::encodeName(point + "/" + copies[0]).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    EXPECT_FALSE(out->commit());
+    EXPECT_TRUE(QString::fromStdString(out->failure())
+                    .startsWith("its new copy could not be given the file's name (Device or resource busy), and its "
+                                "new copy \"" + point + "/" + copies[0] + "\" could not be removed (Device or resource busy)"))
+        << out->failure();
+    ::close(held);
+    EXPECT_FALSE(QFile::exists(data + "/userList"));
+}
+
+// A failed save whose new copy could not be removed (the drive refuses while
+// another holds it open) names it; the next good save clears it, on a drive
+// that removes no open file as well, where no clean-up could tell it from
+// another copy's save in progress for a day. A leftover of a killed save is
+// cleared there only once it is a day old.
+TEST_F(SaveOnADrive, WhatAFailedSaveCouldNotRemoveGoesWithTheNextGoodSave)
+{
+    MOUNTED_OR_SKIP(FuseMount::Locks::KeptOnTheMount, FuseMount::OpenFiles::Busy);
+    const QString file = point + "/baseList";
+    const char* const killedNow = ".baseList.AbCdEf.kavora-save";
+    const char* const killedLongAgo = ".baseList.GhIjKl.kavora-save";
+    for (const char* name : {killedNow, killedLongAgo})
+        leaveFile(data + "/" + name);
+    const time_t then = ::time(nullptr) - 25 * 3600;
+    const timespec when[2] = {{then, 0}, {then, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(data + "/" + killedLongAgo).constData(), when, 0), 0);
+    ASSERT_TRUE(save(file, "old"));   // the run's first save of it looks for leftovers
+    EXPECT_EQ(hidden(), QStringList{killedNow});
+    QString left;
+    {
+        const auto out = AtomicSave::open(file);
+        ASSERT_TRUE(out);
+        ASSERT_TRUE(out->write("half", 4));
+        QStringList copies = hidden();
+        copies.removeAll(killedNow);
+        copies.removeAll(killedLongAgo);
+        ASSERT_EQ(copies.size(), 1);
+        left = copies[0];
+        const int held = ::open(QFile::encodeName(point + "/" + left).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        EXPECT_EQ(out->cancel(), ", and its new copy \"" + (point + "/" + left).toStdString() +
+                                     "\" could not be removed (Device or resource busy)");
+        ::close(held);
+    }
+    ASSERT_TRUE(QFile::exists(data + "/" + left));
+    EXPECT_TRUE(save(file, "new"));
+    EXPECT_EQ(contentOf(data + "/baseList"), "new");
+    EXPECT_EQ(hidden(), QStringList{killedNow});
 }

@@ -14,6 +14,7 @@
 
 #include "platform/core/folderitem.h"
 #include "another_person.h"
+#include "file_bytes.h"
 #include "filesystem_answers.h"
 #include "posix_acl.h"
 #include "root_bound.h"
@@ -464,27 +465,32 @@ TEST_F(Folder, ASaveThatCannotBeginSaysWhy)
     }
 }
 
-// A lock that is always refused (a security module, a FUSE daemon) fails the
-// save with its reason, and leaves none of the files it tried behind.
-TEST_F(Folder, ASaveWhoseFileCannotBeLockedLeavesNothing)
+// A lock that is always refused with nobody holding it (a security module, a
+// FUSE daemon, or the question refused as well) is no lock to be had: the
+// save goes on without one, as the start does with the data folder's lock.
+// A refusal that another holder explains is another save's new copy, every
+// time: the save fails with its reason. Either way, none of the files it
+// tried is left behind.
+TEST_F(Folder, ASaveWhoseNewCopyCannotBeLockedGoesOnUnlessAnotherHoldsIt)
 {
     makeFile("userList", "old");
-    // A refusal with nobody holding the lock is the system's refusal; one that
-    // another holder explains is another save's new copy, every time.
     const struct {
         Locker asker;
         const char* why;
     } cases[] = {
-        {nullptr, "no new copy of it could be locked (Permission denied)"},
-        {FilesystemAnswers::nobodyHoldsIt, "no new copy of it could be locked (Permission denied)"},
+        {nullptr, ""},
+        {FilesystemAnswers::nobodyHoldsIt, ""},
+        {FilesystemAnswers::refusedAccess, ""},
         {FilesystemAnswers::someoneHoldsIt, "no new copy of it could be locked (Resource temporarily unavailable)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
+        makeFile("userList", "old");
         AtomicSave::SetSystemCalls({FilesystemAnswers::refusedAccess, nullptr, nullptr, c.asker});
         const std::string why = saveRefusal(*dir->Child("userList"));
         AtomicSave::SetSystemCalls({});
         EXPECT_EQ(why, c.why);
+        EXPECT_EQ(TestSupport::fileBytes(tmp.path() + "/userList"), *c.why ? "old" : std::string("\0\1", 2));
         EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Hidden | QDir::System | QDir::Files), QStringList{"userList"});
     }
 }
@@ -715,5 +721,41 @@ TEST_F(Folder, ARenameNeverReplacesWhatIsThere)
         EXPECT_TRUE(QFile::exists(in + "/Carl's Data/userList"));
         EXPECT_FALSE(QFile::exists(in + "/Ann's Data"));
         ASSERT_TRUE(QDir(in).removeRecursively());
+    }
+}
+
+// A folder marked append-only takes a new file but lets none be replaced or
+// removed, so no save works there: the trial of writing finds it, says it as
+// the mark it is, and leaves nothing (a named trial's file could never go).
+// An immutable folder is said as such too. Root only: only root marks folders.
+TEST_F(Folder, TheTrialOfWritingSaysAFolderMarkedAppendOnlyOrImmutable)
+{
+    const struct {
+        SaveBlock block;
+        const char* why;
+    } cases[] = {
+        {SaveBlock::AppendOnlyFolder,
+         "it is marked append-only, so no file in it can be replaced or removed (Operation not permitted)"},
+        {SaveBlock::ImmutableFolder, "it is marked immutable, so nothing in it can be changed (Operation not permitted)"},
+    };
+    for (const auto& c : cases) {
+        for (const bool unnamedRefused : {false, true}) {
+            SCOPED_TRACE(std::string(saveBlockName(c.block)) + (unnamedRefused ? ", named trial" : ""));
+            FolderItem::RefuseUnnamedFiles(unnamedRefused);
+            std::string problem;
+            {
+                SaveBlocker blocker(c.block, tmp.path() + "/userList", nullptr, 0);
+                if (const std::string why = blocker.apply(); !why.empty()) {
+                    FolderItem::RefuseUnnamedFiles(false);
+                    GTEST_SKIP() << why;   // marked as needing root where it does
+                }
+                EXPECT_EQ(dir->WriteError(), EPERM);
+                EXPECT_FALSE(dir->CanMakeFilesIn(problem));
+            }
+            FolderItem::RefuseUnnamedFiles(false);
+            EXPECT_EQ(problem, c.why);
+            EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      QStringList()) << "nothing left of the trial";
+        }
     }
 }

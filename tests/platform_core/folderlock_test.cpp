@@ -23,6 +23,7 @@
 #include <optional>
 #include <thread>
 #include <memory>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -30,6 +31,7 @@
 #include <unistd.h>
 
 #include "platform/core/folderlock.h"
+#include "platform/core/mounts.h"
 #include "child_guard.h"
 #include "file_bytes.h"
 #include "filesystem_answers.h"
@@ -742,6 +744,65 @@ TEST(FolderLockMount, HowFarTheFilesLockReachesIsReadFromTheMountTableAndTheKern
     }
 }
 
+// The mount a file is on is the line of its mount id (fdinfo's "mnt_id"),
+// where the file's device may be none of the table's (a btrfs subvolume, an
+// overlay's lower file) and the kernel names its locks by the mount's device;
+// without an id, or with one the table lacks, its device finds the line. The
+// drive is named as a person knows it: a FUSE drive that gives no subtype
+// (MooseFS's "fuse") by its source.
+TEST(FolderLockMount, TheFilesMountIsFoundByItsIdAndNamedByItsSourceWhereItHasNoSubtype)
+{
+    using Reach = FolderLock::Reach;
+    EXPECT_EQ(Mounts::MountIdOf(7, [](const char* path) {
+                  return std::string(path) == "/proc/self/fdinfo/7" ? "pos:\t0\nflags:\t0100002\nmnt_id:\t61\nino:\t12\n"
+                                                                    : std::string();
+              }),
+              61);
+    EXPECT_EQ(Mounts::MountIdOf(7, [](const char*) { return std::string("pos:\t0\n"); }), 0);
+    struct Case {
+        const char* name;
+        int mountId;
+        dev_t device;
+        std::string mounts, locks;
+        Reach reach;
+        std::string type, drive;
+    };
+    const std::string root = "22 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n";
+    const std::string sshfs = "61 22 0:47 / /home/ann/remote rw shared:40 - fuse.sshfs ann@srv:/ rw,user_id=0\n";
+    const std::string kept = "1: OFDLCK ADVISORY  WRITE -1 00:2f:1234 0 EOF\n";
+    const Case cases[] = {
+        {"found by its id, its device none of the table's", 61, makedev(0, 99), root + sshfs, kept, Reach::ThisMount,
+         "fuse.sshfs", "fuse.sshfs"},
+        {"found by its id, another line of its device first", 61, makedev(0, 47),
+         "60 22 0:47 / /mnt/bound rw - nfs4 srv:/ rw,local_lock=all\n" + sshfs, kept, Reach::ThisMount, "fuse.sshfs",
+         "fuse.sshfs"},
+        {"an id the table lacks: found by its device", 99, makedev(0, 47), root + sshfs, kept, Reach::ThisMount,
+         "fuse.sshfs", "fuse.sshfs"},
+        {"MooseFS mounted as a FUSE drive of no subtype", 0, makedev(0, 47),
+         root + "61 22 0:47 / /mnt/mfs rw - fuse mfs#mfsmaster:9421 rw,user_id=0,group_id=0,allow_other\n", kept,
+         Reach::ThisMount, "fuse", "mfs#mfsmaster:9421"},
+        {"a block device's FUSE drive of no subtype", 0, makedev(0, 47),
+         "61 22 0:47 / /media/usb rw - fuseblk /dev/sdb1 rw,user_id=0\n", "", Reach::Everywhere, "fuseblk",
+         "/dev/sdb1"},
+        {"NFS, named by its type", 0, makedev(0, 47), "61 22 0:47 / /mnt rw - nfs srv:/x rw,nolock\n", "",
+         Reach::ThisComputer, "nfs", "nfs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FolderLock::Mount mount = FolderLock::MountOf(
+            c.device, 1234,
+            [&](const char* path) {
+                return std::string(path) == "/proc/self/mountinfo" ? c.mounts
+                       : std::string(path) == "/proc/locks"        ? c.locks
+                                                                   : std::string();
+            },
+            c.mountId);
+        EXPECT_EQ(mount.reach, c.reach);
+        EXPECT_EQ(mount.type, c.type);
+        EXPECT_EQ(mount.drive, c.drive);
+    }
+}
+
 // A FUSE drive that passes locks on is never told of an open file's lock when
 // the file is closed: the lock lets go of the file's lock itself, while the
 // file is still open, when it ends; a lock it never had it does not release.
@@ -961,4 +1022,94 @@ TEST_F(FuseFolderLockTest, ADriveThatRefusesEveryLockIsNoOtherCopy)
     EXPECT_EQ(lock.mount().reach, FolderLock::Reach::ThisMount);
     EXPECT_EQ(lock.mount().type, "fuse.kavora");
     EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::Taken) << "not through the drive: not kept out";
+}
+
+// A drive mounted over another at the same place: the lock's reach is read for
+// the mount its file is on, the one on top, and again once that one is gone.
+// Root only: only root mounts a tmpfs.
+TEST_F(FuseFolderLockTest, TheLocksReachIsReadForTheMountOnTop)
+{
+    if (::geteuid() != 0) {
+        markNeedsRoot();
+        GTEST_SKIP() << "only root can mount a tmpfs over a drive";
+    }
+    MOUNT_OR_SKIP(points, FuseMount::Locks::KeptOnTheMount);
+    const QByteArray at = QFile::encodeName(points[0]);
+    ASSERT_EQ(::mount("kavora-test", at.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755"), 0)
+        << std::strerror(errno);
+    auto unmount = qScopeGuard([&] { ::umount2(at.constData(), MNT_DETACH); });
+    {
+        FolderLock over{FolderItem(points[0])};
+        ASSERT_EQ(over.outcome(), Outcome::Taken);
+        EXPECT_EQ(over.mount().reach, FolderLock::Reach::Everywhere);
+        EXPECT_EQ(over.mount().type, "tmpfs");
+    }
+    ASSERT_EQ(::umount2(at.constData(), 0), 0);
+    unmount.dismiss();
+    FolderLock under{FolderItem(points[0])};
+    ASSERT_EQ(under.outcome(), Outcome::Taken);
+    EXPECT_EQ(under.mount().reach, FolderLock::Reach::ThisMount);
+    EXPECT_EQ(under.mount().type, "fuse.kavora");
+    EXPECT_EQ(under.mount().drive, "fuse.kavora");
+}
+
+namespace {
+// Whether a mount of the tests' own FUSE drive is at `point`.
+bool driveMountedAt(const QString& point)
+{
+    const std::string table = Mounts::ReadSystemText("/proc/self/mountinfo");
+    return table.find(" " + QFile::encodeName(point).toStdString() + " ") != std::string::npos &&
+           table.find("fuse.kavora") != std::string::npos;
+}
+}
+
+// A test killed (SIGKILL) never reaches the drive's unmount: the drive ends,
+// and unmounts itself, as the process that mounted it ends. Where the drive
+// was killed too, its mount answers nothing; the next drive mounted lets it go.
+TEST_F(FuseFolderLockTest, AKilledTestLeavesNoDriveMounted)
+{
+    if (!FuseMount::shouldMountHere()) {
+        FuseMount::excuseSkipWhereItCannotBe();
+        GTEST_SKIP() << "no FUSE drive can be mounted here";
+    }
+    for (const bool driveKilledToo : {false, true}) {
+        SCOPED_TRACE(driveKilledToo ? "the drive killed too" : "the test alone killed");
+        const QString point = tmp.path() + (driveKilledToo ? "/killed2" : "/killed1");
+        ASSERT_TRUE(QDir().mkdir(point));
+        Pipe ready;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ready.closeRead();
+            FuseMount drive(data, point, FuseMount::Locks::KeptOnTheMount);
+            const pid_t said = drive.whyNot().empty() ? drive.pid() : 0;
+            if (::write(ready.write, &said, sizeof said) != sizeof said)
+                ::_exit(1);
+            ::pause();
+            ::_exit(0);
+        }
+        ASSERT_GT(pid, 0);
+        TestSupport::ChildGuard child(pid);
+        ready.closeWrite();
+        pid_t drive = 0;
+        ASSERT_EQ(::read(ready.read, &drive, sizeof drive), static_cast<ssize_t>(sizeof drive));
+        ASSERT_GT(drive, 0) << "the drive was mounted";
+        ASSERT_TRUE(driveMountedAt(point));
+        if (driveKilledToo)
+            ::kill(drive, SIGKILL);
+        child.kill();
+        if (driveKilledToo) {
+            for (int wait = 0; wait < 200 && ::kill(drive, 0) == 0; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_TRUE(driveMountedAt(point)) << "nothing could unmount it";
+            const QString next = tmp.path() + "/next";
+            QDir().mkdir(next);
+            FuseMount another(data, next, FuseMount::Locks::KeptOnTheMount);
+            ASSERT_EQ(another.whyNot(), "");
+        }
+        for (int wait = 0; wait < 200 && driveMountedAt(point); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(driveMountedAt(point)) << "the drive's mount went";
+        if (driveMountedAt(point))
+            ::umount2(QFile::encodeName(point).constData(), MNT_DETACH);
+    }
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The tests' own FUSE drive (tests/support/fuse_passthrough.cpp) mounted on a
 // folder for the life of the object, showing another folder; unmounted, and
-// its process ended, when it goes. Its filesystem type is "fuse.kavora".
+// its process ended, when it goes, or when the process that mounted it ends
+// (the drive is told so, and unmounts itself). Its filesystem type is
+// "fuse.kavora".
 // Root mounts it where /dev/fuse is there; a person mounts it where the system
 // lets them (fusermount3). Where it cannot be mounted, whyNot() says why, and
 // the test skips: excused where mounting is not this machine's to give (no
@@ -15,8 +17,11 @@
 #include <cstring>
 #include <initializer_list>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -35,17 +40,26 @@ public:
         Refused,          // the drive refuses every byte-range lock (EACCES)
     };
 
-    FuseMount(const QString& shown, const QString& mountPoint, Locks locks) : mountPoint_(mountPoint)
+    // What the drive does with a file that is open through it.
+    enum class OpenFiles {
+        Free,   // renamed and removed as on a local disk
+        Busy,   // neither renamed nor removed (EBUSY), as Samba keeps them
+    };
+
+    FuseMount(const QString& shown, const QString& mountPoint, Locks locks, OpenFiles open = OpenFiles::Free)
+        : mountPoint_(mountPoint)
     {
 #ifndef KAVORA_FUSE_PASSTHROUGH
         static_cast<void>(shown);
         static_cast<void>(locks);
+        static_cast<void>(open);
         why_ = "the tests' FUSE drive was not built: libfuse3-dev is missing (scripts/deps.sh installs it)";
 #else
         if (::access("/dev/fuse", F_OK) != 0) {
             why_ = "there is no /dev/fuse here, so no FUSE drive can be mounted";
             return;
         }
+        unmountDeadDrives();
         int said[2];
         if (::pipe2(said, O_CLOEXEC) != 0) {
             why_ = std::string("pipe: ") + std::strerror(errno);
@@ -55,11 +69,18 @@ public:
         std::vector<const char*> args{KAVORA_FUSE_PASSTHROUGH, from.constData(), at.constData()};
         if (locks != Locks::KeptOnTheMount)
             args.push_back(locks == Locks::Passed ? "--pass-locks" : "--refuse-locks");
+        if (open == OpenFiles::Busy)
+            args.push_back("--busy-while-open");
         for (const char* option : {"-s", "-o", "subtype=kavora"})
             args.push_back(option);
         args.push_back(nullptr);
+        const pid_t test = ::getpid();
         pid_ = ::fork();
         if (pid_ == 0) {
+            // The drive ends, and unmounts itself, when the test's process
+            // does, however it ends (killed, it never reaches the destructor).
+            if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != test)
+                ::_exit(126);
             ::dup2(said[1], STDERR_FILENO);
             ::execv(args[0], const_cast<char* const*>(args.data()));
             ::_exit(127);
@@ -115,6 +136,8 @@ public:
 
     // Empty where it is mounted.
     const std::string& whyNot() const { return why_; }
+    // The drive's process.
+    pid_t pid() const { return pid_; }
 
     // Where a test must run the drive: as root, with /dev/fuse there.
     static bool shouldMountHere() { return ::geteuid() == 0 && ::access("/dev/fuse", F_OK) == 0; }
@@ -127,6 +150,48 @@ public:
     }
 
 private:
+    // A drive whose process is gone (killed with the test before it could
+    // unmount) leaves a mount that answers nothing (ENOTCONN): such mounts of
+    // the tests' drive are let go, lazily, before another is mounted.
+    static void unmountDeadDrives()
+    {
+        std::ifstream table("/proc/self/mountinfo");
+        for (std::string line; std::getline(table, line);) {
+            std::istringstream words(line);
+            std::string id, parent, device, root, point, word;
+            words >> id >> parent >> device >> root >> point;
+            while (words >> word && word != "-") {
+            }
+            if (!(words >> word) || word != "fuse.kavora")
+                continue;
+            const std::string at = unescaped(point);
+            struct stat st {};
+            if (::stat(at.c_str(), &st) == 0 || errno != ENOTCONN)
+                continue;
+            if (::geteuid() == 0)
+                ::umount2(at.c_str(), MNT_DETACH);
+            else
+                run({"fusermount3", "-u", "-z", at.c_str()});
+        }
+    }
+
+    // A mount table's path: a space, tab, newline or backslash in it is
+    // written as a backslash and three octal digits.
+    static std::string unescaped(const std::string& written)
+    {
+        std::string path;
+        for (size_t i = 0; i < written.size(); ++i) {
+            const auto octal = [&](size_t at) { return at < written.size() && written[at] >= '0' && written[at] <= '7'; };
+            if (written[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+                path += static_cast<char>((written[i + 1] - '0') * 64 + (written[i + 2] - '0') * 8 + (written[i + 3] - '0'));
+                i += 3;
+            } else {
+                path += written[i];
+            }
+        }
+        return path;
+    }
+
     bool mounted() const
     {
         struct stat point {}, above {};

@@ -9,7 +9,10 @@
 //                    lock goes only when that owner unlocks it, never when a
 //                    file is closed (as some drives do);
 //   --refuse-locks   it refuses every one with EACCES.
-// Usage: kavora_fuse_passthrough <folder> <mount point> [how] [FUSE options]
+// And, with --busy-while-open, it refuses to rename or remove a file that is
+// open through it (EBUSY), as Samba refuses a file open anywhere
+// (NT_STATUS_SHARING_VIOLATION, which its FUSE clients answer so).
+// Usage: kavora_fuse_passthrough <folder> <mount point> [how] [--busy-while-open] [FUSE options]
 // It runs in the foreground until the mount point is unmounted.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
@@ -52,14 +55,41 @@ int on_readlink(const char* path, char* buf, size_t size)
     return 0;
 }
 
+// --busy-while-open: the files open through the drive, by inode, each with
+// how many handles have it open.
+bool busyWhileOpen = false;
+std::mutex openLock;
+std::map<ino_t, int> openFiles;
+
+void opened(int fd, int change)
+{
+    struct stat st {};
+    if (!busyWhileOpen || ::fstat(fd, &st) != 0)
+        return;
+    const std::lock_guard<std::mutex> hold(openLock);
+    if ((openFiles[st.st_ino] += change) <= 0)
+        openFiles.erase(st.st_ino);
+}
+
+bool isOpen(const char* path)
+{
+    struct stat st {};
+    if (!busyWhileOpen || ::fstatat(backing, inside(path), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    const std::lock_guard<std::mutex> hold(openLock);
+    return openFiles.count(st.st_ino) != 0;
+}
+
 int on_mkdir(const char* path, mode_t mode) { return done(::mkdirat(backing, inside(path), mode)); }
-int on_unlink(const char* path) { return done(::unlinkat(backing, inside(path), 0)); }
+int on_unlink(const char* path) { return isOpen(path) ? -EBUSY : done(::unlinkat(backing, inside(path), 0)); }
 int on_rmdir(const char* path) { return done(::unlinkat(backing, inside(path), AT_REMOVEDIR)); }
 int on_symlink(const char* target, const char* path) { return done(::symlinkat(target, backing, inside(path))); }
 int on_link(const char* from, const char* to) { return done(::linkat(backing, inside(from), backing, inside(to), 0)); }
 
 int on_rename(const char* from, const char* to, unsigned int flags)
 {
+    if (isOpen(from) || isOpen(to))
+        return -EBUSY;
     return done(::renameat2(backing, inside(from), backing, inside(to), flags));
 }
 
@@ -98,6 +128,7 @@ int on_open(const char* path, fuse_file_info* fi)
     if (fd < 0)
         return fail();
     fi->fh = static_cast<uint64_t>(fd);
+    opened(fd, 1);
     return 0;
 }
 
@@ -107,6 +138,7 @@ int on_create(const char* path, mode_t mode, fuse_file_info* fi)
     if (fd < 0)
         return fail();
     fi->fh = static_cast<uint64_t>(fd);
+    opened(fd, 1);
     return 0;
 }
 
@@ -124,7 +156,11 @@ int on_write(const char*, const char* buf, size_t size, off_t offset, fuse_file_
 
 int on_statfs(const char*, struct statvfs* st) { return done(::fstatvfs(backing, st)); }
 int on_flush(const char*, fuse_file_info*) { return 0; }
-int on_release(const char*, fuse_file_info* fi) { return done(::close(static_cast<int>(fi->fh))); }
+int on_release(const char*, fuse_file_info* fi)
+{
+    opened(static_cast<int>(fi->fh), -1);
+    return done(::close(static_cast<int>(fi->fh)));
+}
 
 int on_fsync(const char*, int dataOnly, fuse_file_info* fi)
 {
@@ -224,7 +260,9 @@ void* on_init(fuse_conn_info*, fuse_config* config)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <folder> <mount point> [--pass-locks | --refuse-locks] [FUSE options]\n",
+        std::fprintf(stderr,
+                     "usage: %s <folder> <mount point> [--pass-locks | --refuse-locks] [--busy-while-open] "
+                     "[FUSE options]\n",
                      argv[0]);
         return 2;
     }
@@ -266,6 +304,10 @@ int main(int argc, char** argv)
         ++next;
     } else if (next < argc && std::strcmp(argv[next], "--refuse-locks") == 0) {
         ops.lock = refuseLock;
+        ++next;
+    }
+    if (next < argc && std::strcmp(argv[next], "--busy-while-open") == 0) {
+        busyWhileOpen = true;
         ++next;
     }
     for (; next < argc; ++next)

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <dirent.h>
@@ -106,18 +108,60 @@ int AtomicSave::LockNow(int fd)
     return LockFileAtOnce(fd, systemCalls().lock, Refusal::HolderAskedFor, systemCalls().asker);
 }
 
-bool AtomicSave::ClosedWithoutError(int fd)
+bool AtomicSave::Close(int fd)
 {
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0)
-        return false;
     // Never retried: the descriptor is gone whatever close answers.
-    return (systemCalls().close ? systemCalls().close : ::close)(copy) == 0;
+    return (systemCalls().close ? systemCalls().close : ::close)(fd) == 0;
 }
 
-bool AtomicSave::CloseWithoutError(int fd)
+namespace {
+// Whether closing a second descriptor of the open file `fd` reports no error
+// (a mount that writes at close reports its failure there): the file stays
+// open, and locked.
+bool closedCopyWithoutError(int fd)
 {
-    return (systemCalls().close ? systemCalls().close : ::close)(fd) == 0;
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return copy >= 0 && AtomicSave::Close(copy);
+}
+
+// A drive that refuses to rename or remove a file while it is open anywhere
+// (Samba, reached through a FUSE client, answers NT_STATUS_SHARING_VIOLATION
+// as EBUSY; Windows file servers keep the same rule) may also refuse for a
+// moment while another process has it open: another copy's clean-up looking
+// at the file, or the server's indexer. Such a refusal is tried again for a
+// short while.
+int untilNotBusy(const std::function<int()>& call)
+{
+    int result = call();
+    for (int wait = 10; result != 0 && errno == EBUSY && wait <= 320; wait *= 2) {
+        ::usleep(static_cast<useconds_t>(wait) * 1000);
+        result = call();
+    }
+    return result;
+}
+
+// The files this run made and could not remove again (a failed save's new
+// copy): its own, so the next good save removes them without asking whether
+// they are leftovers, which on a drive that refuses to remove an open file
+// nothing could tell until they are a day old.
+std::set<QByteArray>& ownLeftovers()
+{
+    static std::set<QByteArray> left;
+    return left;
+}
+
+void removeOwnLeftovers()
+{
+    for (auto it = ownLeftovers().begin(); it != ownLeftovers().end();)
+        it = untilNotBusy([&] { return ::unlink(it->constData()); }) == 0 || errno == ENOENT
+                 ? ownLeftovers().erase(it)
+                 : std::next(it);
+}
+}
+
+int AtomicSave::RemoveClosed(const char* path)
+{
+    return untilNotBusy([path] { return ::unlink(path); }) == 0 || errno == ENOENT ? 0 : errno;
 }
 
 // A save holds the kernel's lock on its temporary file from creation to rename;
@@ -125,7 +169,11 @@ bool AtomicSave::CloseWithoutError(int fd)
 // one that cannot is another running copy's save in progress (the preferences
 // are shared by every installed copy). Opened for writing where it may be, as
 // NFS takes a write lock only then; read-only, a read lock still meets the
-// save's write lock.
+// save's write lock. The leftover is removed while it is open and locked, so
+// that no save can take its name meanwhile; a drive that refuses to remove an
+// open file (EBUSY) has it closed first, and there a file that could be locked
+// may also be a save's new copy between its close and its rename (see
+// commit()): only its age then tells, as where nothing can be locked.
 void AtomicSave::RemoveIfLeftover(int folder, const char* name)
 {
     int fd = ::openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -139,10 +187,12 @@ void AtomicSave::RemoveIfLeftover(int folder, const char* name)
     // refusal that no other lock explains), only its age tells a leftover from
     // a save in progress.
     const bool noLocks = !locked && errno != EWOULDBLOCK;
-    if ((locked || noLocks) && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (locked || untouchedForADay(st)) &&
-        stillNamed(folder, name, fd))
-        ::unlinkat(folder, name, 0);
+    const bool leftover = (locked || noLocks) && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                          (locked || untouchedForADay(st)) && stillNamed(folder, name, fd);
+    const bool removed = leftover && (::unlinkat(folder, name, 0) == 0 || errno != EBUSY);
     ::close(fd);
+    if (leftover && !removed && untouchedForADay(st))
+        untilNotBusy([&] { return ::unlinkat(folder, name, 0); });
 }
 
 namespace {
@@ -171,13 +221,16 @@ void removeLeftovers(const QByteArray& target)
 // process may have taken it for a leftover before the lock was taken: then its
 // name is gone (or going) and another is made. A file that is still named and
 // nobody holds was refused its lock (a security module, a FUSE daemon), which
-// another name would be too. Whatever refused the lock, the file goes with it:
-// a save that fails leaves nothing of its own behind, or says what it left.
-enum class Made { Ready, Taken, Failed, LockRefused };
+// another name would be too: the save goes on without a lock, as where there
+// are no locks at all (the start does the same with the data folder's lock);
+// another copy's clean-up then tells it from a leftover by its age alone.
+// A name that was taken goes: a save that fails leaves nothing of its own
+// behind, or says what it left.
+enum class Made { Ready, Taken, Failed };
 struct Temporary {
     Made made = Made::Failed;
     int fd = -1;
-    int error = 0;       // why not, where it failed or its lock was refused
+    int error = 0;       // why not, where it failed or was taken
     int leftError = 0;   // why it could not be removed again, where it could not
 };
 
@@ -190,16 +243,16 @@ Temporary makeTemporary(const QByteArray& temp, mode_t mode)
     if (AtomicSave::LockNow(fd) == 0) {
         if (!stillNamed(AT_FDCWD, temp.constData(), fd))
             made.made = Made::Taken;
-    } else if (errno == EWOULDBLOCK || errno == EACCES) {
-        const bool refused = errno == EACCES && stillNamed(AT_FDCWD, temp.constData(), fd);
-        made = {refused ? Made::LockRefused : Made::Taken, fd, refused ? EACCES : EWOULDBLOCK};
-    }   // anything else: no locks on this filesystem, and the save goes on without one
+    } else if (errno == EWOULDBLOCK || (errno == EACCES && !stillNamed(AT_FDCWD, temp.constData(), fd))) {
+        made = {Made::Taken, fd, EWOULDBLOCK};
+    }   // anything else: no lock to be had here, and the save goes on without one
     if (made.made == Made::Ready)
         return made;
-    if (stillNamed(AT_FDCWD, temp.constData(), fd) && ::unlink(temp.constData()) != 0)
-        made.leftError = errno;
+    const bool named = stillNamed(AT_FDCWD, temp.constData(), fd);
     ::close(fd);
     made.fd = -1;
+    if (named)
+        made.leftError = AtomicSave::RemoveClosed(temp.constData());
     return made;
 }
 
@@ -223,6 +276,14 @@ mode_t keptMode(const QByteArray& target, const struct stat& old, uid_t me)
 
 void AtomicSave::SetSystemCalls(const SystemCalls& calls) { systemCalls() = calls; }
 
+uint64_t AtomicSave::AttributesOf(const QByteArray& path)
+{
+    struct statx st {};
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0)
+        return 0;
+    return st.stx_attributes & st.stx_attributes_mask;
+}
+
 AtomicSave::AtomicSave(QByteArray target, QByteArray temp, int fd)
     : target_(std::move(target)), temp_(std::move(temp)), fd_(fd)
 {
@@ -233,17 +294,18 @@ AtomicSave::~AtomicSave()
     cancel();
 }
 
-namespace {
-std::string because(const std::string& what, int error)
+std::string Because(const std::string& what, int error)
 {
     return what + " (" + std::strerror(error) + ")";
 }
+
+namespace {
 
 // What a save that failed says of its temporary file where that could not be
 // removed (an append-only folder): so that the person can remove it.
 std::string leftBehind(const QByteArray& temp, int error)
 {
-    return because(", and its new copy \"" + QFile::decodeName(temp).toStdString() + "\" could not be removed", error);
+    return Because(", and its new copy \"" + QFile::decodeName(temp).toStdString() + "\" could not be removed", error);
 }
 
 int faccessat2Now(int folder, const char* path, int mode, int flags)
@@ -272,14 +334,7 @@ int mayWrite(const char* path)
     return ::access(path, W_OK);
 }
 
-// statx's attributes of the file or folder at `path`, where the filesystem tells them.
-uint64_t attributesOf(const QByteArray& path)
-{
-    struct statx st {};
-    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0)
-        return 0;
-    return st.stx_attributes & st.stx_attributes_mask;
-}
+uint64_t attributesOf(const QByteArray& path) { return AtomicSave::AttributesOf(path); }
 
 // Why a file that is there may not be replaced; nothing when it may.
 std::optional<SaveRefusal> whyNotReplaceable(const QByteArray& target, const struct stat& st, uid_t me)
@@ -311,14 +366,16 @@ std::optional<SaveRefusal> whyNotReplaceable(const QByteArray& target, const str
 // with the sticky bit, where only a file's owner (or the folder's) may replace it.
 const char* whyNotRenamed(const QByteArray& target, int error)
 {
+    struct stat in {}, old {};
+    if (::lstat(target.constData(), &old) != 0 && errno == ENOENT)
+        return attributesOf(folderOf(target)) & STATX_ATTR_APPEND
+                   ? "its folder is marked append-only, so no file in it can be given a name"
+                   : "its new copy could not be given the file's name";
     if (error != EPERM && error != EACCES)
         return "the old file could not be replaced";
     const QByteArray folder = folderOf(target);
     if (attributesOf(folder) & STATX_ATTR_APPEND)
         return "its folder is marked append-only, so no file in it can be replaced";
-    struct stat in {}, old {};
-    if (::lstat(target.constData(), &old) != 0)
-        return "the old file could not be replaced";
     const uint64_t attributes = attributesOf(target);
     if (attributes & STATX_ATTR_APPEND)
         return "it is marked append-only, so it cannot be replaced";
@@ -331,7 +388,7 @@ const char* whyNotRenamed(const QByteArray& target, int error)
 }
 }
 
-void SaveRefusal::addReason(int error) { text_ = because(text_, error); }
+void SaveRefusal::addReason(int error) { text_ = Because(text_, error); }
 
 void SaveRefusal::addLeftBehind(const QByteArray& path, int error) { text_ += leftBehind(path, error); }
 
@@ -369,13 +426,9 @@ AtomicSave::Opened AtomicSave::Open(const QString& path)
             if (exists)
                 return SaveRefusal("its new copy could not be made in its folder", made.error);
             return SaveRefusal("it could not be created", made.error);
-        case Made::LockRefused: {
-            SaveRefusal refusal("no new copy of it could be locked", made.error);
-            if (made.leftError)
-                refusal.addLeftBehind(temp, made.leftError);
-            return refusal;
-        }
         case Made::Taken:
+            if (made.leftError)
+                ownLeftovers().insert(temp);   // the next good save clears it
             break;
         }
     }
@@ -389,7 +442,7 @@ std::unique_ptr<AtomicSave> AtomicSave::open(const QString& path, std::string* r
 
 bool AtomicSave::fail(const char* what, int error)
 {
-    failure_ = because(what, error ? error : EIO) + cancel();
+    failure_ = Because(what, error ? error : EIO) + cancel();
     return false;
 }
 
@@ -419,15 +472,31 @@ bool AtomicSave::commit()
     // keeps other copies' clean-up off it until then.
     if (::fsync(fd_) != 0)
         return fail("it could not be written to the disk", errno);
-    if (!ClosedWithoutError(fd_))
+    if (!closedCopyWithoutError(fd_))
         return fail("it could not be completed", errno);
-    if (::rename(temp_.constData(), target_.constData()) != 0) {
+    int renamed = ::rename(temp_.constData(), target_.constData());
+    if (renamed != 0 && errno == EBUSY) {
+        // A drive that renames no open file (Samba through a FUSE client):
+        // its data on disk, the copy is closed and renamed at once. From the
+        // close to the rename it holds no lock, and another copy's clean-up
+        // could lock it; but on such a drive the clean-up cannot remove a
+        // file while it has it open itself, and closed, it removes only a
+        // file untouched for a day (see RemoveIfLeftover), which this copy,
+        // written a moment ago, is not. Its look at the file meanwhile makes
+        // the rename busy for that moment, which is tried again.
+        ::close(fd_);
+        fd_ = -1;
+        renamed = untilNotBusy([this] { return ::rename(temp_.constData(), target_.constData()); });
+    }
+    if (renamed != 0) {
         const int error = errno;
         return fail(whyNotRenamed(target_, error), error);
     }
-    ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
     fd_ = -1;
     done_ = true;
+    removeOwnLeftovers();
     removeLeftovers(target_);
     return true;
 }
@@ -438,10 +507,11 @@ std::string AtomicSave::cancel()
         ::close(fd_);
     fd_ = -1;
     std::string left;
-    if (!done_ && ::unlink(temp_.constData()) != 0 && errno != ENOENT) {
-        left = leftBehind(temp_, errno);
-        clearedTargets().erase(target_);   // a leftover of this run: the next good save clears it
-    }
+    if (!done_)
+        if (const int error = RemoveClosed(temp_.constData())) {
+            left = leftBehind(temp_, error);
+            ownLeftovers().insert(temp_);   // the next good save clears it
+        }
     done_ = true;
     return left;
 }

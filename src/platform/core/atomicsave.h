@@ -6,12 +6,16 @@
 // leaves the old one as it was. The folder is not synced: after a crash the
 // rename may not have happened, and the old file is then still there, whole.
 // The temporary file is locked (LockFileAtOnce) from creation to rename, so the
-// clean-up of another running copy never takes it for a leftover. Some
-// network and FUSE mounts write only when a file is closed, so a close is
-// checked before the rename too.
+// clean-up of another running copy never takes it for a leftover; where its
+// lock is refused with nobody holding it (a security module, a FUSE daemon),
+// the save goes on without one, as where there are no locks. Some network and
+// FUSE mounts write only when a file is closed, so a close is checked before
+// the rename too. A drive that renames and removes no open file (Samba
+// through a FUSE client: EBUSY) has the file closed first.
 #include <QString>
 #include <QByteArray>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
@@ -52,13 +56,16 @@ std::unique_ptr<Begun> BegunOrNull(std::variant<SaveRefusal, std::unique_ptr<Beg
     return std::move(std::get<std::unique_ptr<Begun>>(begun));
 }
 
+// `what` with the system's words for `error` after it: "what (Permission denied)".
+std::string Because(const std::string& what, int error);
+
 class AtomicSave {
 public:
     // A save begun, or why it cannot begin: one or the other, never neither.
     using Opened = std::variant<SaveRefusal, std::unique_ptr<AtomicSave>>;
-    // Refused when the temporary file cannot be made, or its lock is refused
-    // (by a security module or a FUSE daemon, where no other copy holds it),
-    // or when the old file may not be replaced (see WhyNotReplaceable), with
+    // Refused when the temporary file cannot be made, or no name for it can
+    // be locked for other copies' saves holding them, or when the old file
+    // may not be replaced (see WhyNotReplaceable), with
     // the system's reason. Never writes through a link or
     // straight into the old file. The new file gets the old one's permissions;
     // a file made new gets those the folder's rights decide (see
@@ -84,10 +91,13 @@ public:
     // Syncs, closes and renames; false, with the save cancelled, on any failure.
     // A rename the system refuses says what refused it: the folder or the file
     // marked append-only, the file immutable, or another person's file in a
-    // folder with the sticky bit.
-    // After a success, temporary files of this name left by an interrupted save
-    // are removed: none that a running save holds locked, and where nothing can
-    // be locked, only those untouched for a day (no save takes that long).
+    // folder with the sticky bit; where there was no old file, that the new
+    // copy could not be given its name.
+    // After a success, the new copies this run's failed saves could not remove
+    // are removed, and temporary files of this name left by an interrupted save:
+    // none that a running save holds locked, and where nothing can be locked
+    // (or the drive removes no open file), only those untouched for a day (no
+    // save takes that long).
     bool commit();
     // Empty where the temporary file went (or was gone); otherwise that it
     // could not be removed, naming it, worded to follow a reason (", and ...").
@@ -110,16 +120,22 @@ public:
     static void SetSystemCalls(const SystemCalls& calls);
 
     // For any file the program makes only to remove it again, the save's own
-    // ways: its lock (LockFileAtOnce, through the calls above); whether
-    // closing a second descriptor of it reports no error (the file stays open
-    // and locked); and the removal of `name` in the open `folder` when it is a
-    // leftover of a killed run (a regular file that nothing holds locked, or,
-    // where nothing can be locked, untouched for a day; never a link).
+    // ways: its lock (LockFileAtOnce, through the calls above); its close,
+    // through the same calls, true where it reported no error (the
+    // descriptor goes either way); its removal once closed (a drive that
+    // removes no open file, as Samba, may refuse for a moment while another
+    // has it open), 0 or why not as errno (none where it was gone already);
+    // and the removal of `name` in the open `folder` when it is a leftover of
+    // a killed run (a regular file that nothing holds locked, or, where
+    // nothing can be locked or no open file removed, untouched for a day;
+    // never a link).
     static int LockNow(int fd);
-    static bool ClosedWithoutError(int fd);
-    // Closes `fd` itself, through the same close: whether it reported no error.
-    static bool CloseWithoutError(int fd);
+    static bool Close(int fd);
+    static int RemoveClosed(const char* path);
     static void RemoveIfLeftover(int folder, const char* name);
+    // statx's attributes (STATX_ATTR_APPEND, STATX_ATTR_IMMUTABLE, ...) of the
+    // file or folder at `path`, where its filesystem tells them; 0 otherwise.
+    static uint64_t AttributesOf(const QByteArray& path);
 
 private:
     AtomicSave(QByteArray target, QByteArray temp, int fd);

@@ -193,10 +193,6 @@ int FolderItem::EntryError() const
 }
 
 namespace {
-std::string because(const char* what, int error)
-{
-    return std::string(what) + " (" + std::strerror(error) + ")";
-}
 
 // Why a link cannot be followed to the end, from what realpath(3) answered.
 std::string whyNotFollowed(int error)
@@ -208,9 +204,9 @@ std::string whyNotFollowed(int error)
     case ELOOP:
         return "it is a link that leads round in a loop";
     case EACCES:
-        return because("it is a link to a place that cannot be entered", error);
+        return Because("it is a link to a place that cannot be entered", error);
     default:
-        return because("it is a link that cannot be followed", error);
+        return Because("it is a link that cannot be followed", error);
     }
 }
 
@@ -247,13 +243,19 @@ void removeWriteCheckLeftovers(const QByteArray& folder)
 // 0 when a file can be made in the folder, else why not. Tried for real: the
 // permission bits tell nothing of an immutable folder or a read-only mount,
 // and access(2) on NFS and FUSE mounts may answer other than the server would.
+// A folder marked append-only takes a new file but lets no file go or be
+// replaced, so that no save can work there: its mark is read first (EPERM).
 // A file without a name (O_TMPFILE) leaves nothing even if the program is
 // killed; where the filesystem makes none (NFS, FUSE), a hidden file is made,
-// locked as a save's file is, and removed, and only there can a killed trial
+// locked as a save's file is, closed and removed (a drive that removes no open
+// file, as Samba, refuses it otherwise), and only there can a killed trial
 // have left one to clear first. Its close is checked as a save's is: a mount
-// that writes at close reports a failure only there.
+// that writes at close reports a failure only there. A file that cannot be
+// removed again is why saves cannot work there either.
 int writeTrial(const QByteArray& folder)
 {
+    if (AtomicSave::AttributesOf(folder) & STATX_ATTR_APPEND)
+        return EPERM;
     int fd = -1;
     if (unnamedFilesRefused)
         errno = EOPNOTSUPP;
@@ -271,13 +273,11 @@ int writeTrial(const QByteArray& folder)
         AtomicSave::LockNow(fd);   // where nothing can be locked, its age tells
     }
     // A file without a name goes with its one descriptor, whose close is the
-    // check; a named one stays locked while it is removed.
-    if (probe.isEmpty())
-        return AtomicSave::CloseWithoutError(fd) ? 0 : (errno ? errno : EIO);
-    const int closed = AtomicSave::ClosedWithoutError(fd) ? 0 : (errno ? errno : EIO);
-    ::unlink(probe.constData());
-    ::close(fd);
-    return closed;
+    // check; a named one is closed, then removed: from then on another copy's
+    // clean-up may take it too, which is no harm.
+    const int closed = AtomicSave::Close(fd) ? 0 : (errno ? errno : EIO);
+    const int removed = probe.isEmpty() ? 0 : AtomicSave::RemoveClosed(probe.constData());
+    return closed ? closed : removed;
 }
 }
 
@@ -288,14 +288,14 @@ FolderItemPtr usableFolder(const QString& given, bool make, std::string& problem
     const QByteArray path = QFile::encodeName(given);
     struct stat st {};
     if (!make && ::lstat(path.constData(), &st) != 0) {
-        problem = errno == ENOENT ? std::string("it does not exist") : because("it cannot be looked at", errno);
+        problem = errno == ENOENT ? std::string("it does not exist") : Because("it cannot be looked at", errno);
         return nullptr;
     }
     // Another copy started at the same instant may make it first.
     if (make && ::lstat(path.constData(), &st) != 0 &&
         (errno != ENOENT || ((errno = makeFolder(path)) != 0 && errno != EEXIST) ||
          ::lstat(path.constData(), &st) != 0)) {
-        problem = because("it could not be made", errno);
+        problem = Because("it could not be made", errno);
         return nullptr;
     }
     QByteArray real = path;
@@ -324,7 +324,7 @@ FolderItemPtr usableFolder(const QString& given, bool make, std::string& problem
     // Writing may be refused here (users' folders inside may still be written),
     // reading may not.
     if (::access(real.constData(), R_OK | X_OK) != 0) {
-        problem = because("it cannot be opened", errno);
+        problem = Because("it cannot be opened", errno);
         return nullptr;
     }
     return std::make_shared<FolderItem>(QFile::decodeName(real));
@@ -341,10 +341,20 @@ int FolderItem::WriteError() const { return writeTrial(QFile::encodeName(path_))
 bool FolderItem::CanMakeFilesIn(std::string& problem) const
 {
     if (const int error = WriteError()) {
-        problem = because("it cannot be written", error);
+        problem = Because("it " + WhyNotWritten(error), error);
         return false;
     }
     return true;
+}
+
+std::string FolderItem::WhyNotWritten(int error) const
+{
+    const uint64_t marks = error == EPERM ? AtomicSave::AttributesOf(QFile::encodeName(path_)) : 0;
+    if (marks & STATX_ATTR_IMMUTABLE)
+        return "is marked immutable, so nothing in it can be changed";
+    if (marks & STATX_ATTR_APPEND)
+        return "is marked append-only, so no file in it can be replaced or removed";
+    return "cannot be written";
 }
 
 namespace {
@@ -427,7 +437,7 @@ bool FolderItem::LinkTo(const FolderItem& destination, std::string* leftBehind) 
         if (::unlink(passing.constData()) != 0 && leftBehind) {
             const int error = errno;
             const std::string named = ", and \"" + QFile::decodeName(passing).toStdString() + "\" could not be removed";
-            *leftBehind = because(named.c_str(), error);
+            *leftBehind = Because(named.c_str(), error);
         }
         return false;
     }

@@ -58,8 +58,15 @@ public:
     // Whether a file can be made in this folder, tried for real (leaving
     // nothing); false, with why not in `problem`, where it cannot.
     bool CanMakeFilesIn(std::string& problem) const;
-    // The same trial: 0 where a file can be made in this folder, else why not, as errno.
+    // The same trial: 0 where a file can be made in this folder, else why not,
+    // as errno (EPERM for a folder marked append-only, where a file can be
+    // made but none replaced or removed, so that no save works).
     int WriteError() const;
+    // What WriteError()'s `error` says of this folder, worded to follow its
+    // name, the system's reason left to the caller: "cannot be written", or
+    // the mark that refuses it ("is marked immutable, ...", "is marked
+    // append-only, ...").
+    std::string WhyNotWritten(int error) const;
     // Tests make the filesystem one that makes no file without a name, as NFS.
     static void RefuseUnnamedFiles(bool refuse);
     // Renames within the parent folder; refuses unsafe names and existing

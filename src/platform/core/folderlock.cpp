@@ -1,13 +1,11 @@
 #include "folderlock.h"
 
+#include "mounts.h"
+
 #include <QFile>
 #include <cerrno>
-#include <charconv>
 #include <fcntl.h>
-#include <string_view>
-#include <vector>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "sharedrights.h"
@@ -18,24 +16,9 @@ Locker fileLocker = nullptr;
 Locker holderAsker = nullptr;
 Locker releaser = nullptr;
 
-std::string readWhole(const char* path)
-{
-    std::string text;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return text;
-    char buffer[8192];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0)
-            text.append(buffer, static_cast<size_t>(n));
-    ::close(fd);
-    return text;
-}
-
 FolderLock::SystemFileReader& systemFileReader()
 {
-    static FolderLock::SystemFileReader read = readWhole;
+    static FolderLock::SystemFileReader read = Mounts::ReadSystemText;
     return read;
 }
 
@@ -73,110 +56,25 @@ void removeFormerLockFile(int folder, const std::string& name)
         ::unlinkat(folder, name.c_str(), 0);
 }
 
-// The words of a line between single spaces (empty ones kept, as a mount
-// table prints an empty field).
-std::vector<std::string_view> fields(std::string_view line, char between)
-{
-    std::vector<std::string_view> words;
-    size_t start = 0;
-    for (size_t end; (end = line.find(between, start)) != std::string_view::npos; start = end + 1)
-        words.push_back(line.substr(start, end - start));
-    words.push_back(line.substr(start));
-    return words;
 }
 
-template <typename Number>
-bool numberIs(std::string_view text, int base, Number expected)
-{
-    unsigned long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    return error == std::errc() && end == text.data() + text.size() && value == static_cast<unsigned long long>(expected);
-}
-
-template <typename Each>
-void forEachLine(const std::string& text, Each each)
-{
-    std::string_view rest(text);
-    while (!rest.empty()) {
-        const size_t end = rest.find('\n');
-        each(rest.substr(0, end));
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    }
-}
-
-// Whether the kernel keeps an open-file-description lock of its own on the
-// file: /proc/locks names it by device (major and minor in hex) and inode.
-bool kernelKeepsALockOn(const std::string& locks, dev_t device, ino_t inode)
-{
-    bool kept = false;
-    forEachLine(locks, [&](std::string_view line) {
-        bool ofd = false;
-        for (const std::string_view word : fields(line, ' ')) {
-            ofd = ofd || word == "OFDLCK";
-            const std::vector<std::string_view> parts = fields(word, ':');
-            if (ofd && parts.size() == 3 && numberIs(parts[0], 16, major(device)) &&
-                numberIs(parts[1], 16, minor(device)) && numberIs(parts[2], 10, inode))
-                kept = true;
-        }
-    });
-    return kept;
-}
-
-// The filesystem type and the filesystem's own options of the mount of
-// `device` in a mount table; empty where it is not there. A line: id,
-// parent, major:minor, root, mount point, options, optional fields, "-",
-// type, source, the filesystem's own options.
-struct MountLine {
-    std::string type, options;
-};
-MountLine mountLineOf(const std::string& table, dev_t device)
-{
-    MountLine found;
-    forEachLine(table, [&](std::string_view line) {
-        const std::vector<std::string_view> words = fields(line, ' ');
-        if (!found.type.empty() || words.size() < 10)
-            return;
-        const std::vector<std::string_view> number = fields(words[2], ':');
-        if (number.size() != 2 || !numberIs(number[0], 10, major(device)) || !numberIs(number[1], 10, minor(device)))
-            return;
-        for (size_t i = 6; i + 3 < words.size(); ++i)
-            if (words[i] == "-") {
-                found = {std::string(words[i + 1]), std::string(words[i + 3])};
-                return;
-            }
-    });
-    return found;
-}
-
-// virtiofs (a virtual machine's share) locks through the same kernel FUSE code.
-bool isFuse(const std::string& type)
-{
-    return type == "fuse" || type == "fuseblk" || type.starts_with("fuse.") || type == "virtiofs";
-}
-
-bool hasOption(std::string_view options, std::string_view wanted, std::string& found)
-{
-    for (const std::string_view option : fields(options, ','))
-        if (option == wanted) {
-            found = option;
-            return true;
-        }
-    return false;
-}
-}
-
-FolderLock::Mount FolderLock::MountOf(dev_t device, ino_t inode, const SystemFileReader& read)
+FolderLock::Mount FolderLock::MountOf(dev_t device, ino_t inode, const SystemFileReader& read, int mountId)
 {
     Mount mount;
-    const MountLine line = mountLineOf(read("/proc/self/mountinfo"), device);
+    const Mounts::Line line = Mounts::LineOf(read("/proc/self/mountinfo"), mountId, device);
     mount.type = line.type;
+    mount.drive = Mounts::DriveName(line);
     const bool nfs = mount.type == "nfs" || mount.type == "nfs4", smb = mount.type == "cifs" || mount.type == "smb3";
-    if ((nfs && (hasOption(line.options, "nolock", mount.option) ||
-                 hasOption(line.options, "local_lock=all", mount.option) ||
-                 hasOption(line.options, "local_lock=posix", mount.option))) ||
-        (smb && hasOption(line.options, "nobrl", mount.option)))
+    for (const char* option : {"nolock", "local_lock=all", "local_lock=posix"})
+        if (nfs && mount.option.empty() && Mounts::HasOption(line.options, option))
+            mount.option = option;
+    if (smb && Mounts::HasOption(line.options, "nobrl"))
+        mount.option = "nobrl";
+    if (!mount.option.empty())
         mount.reach = Reach::ThisComputer;
-    if (isFuse(mount.type) && kernelKeepsALockOn(read("/proc/locks"), device, inode))
+    // The kernel names a kept lock by the filesystem's device, which the
+    // mount's line gives (a file may show another).
+    if (Mounts::IsFuse(mount.type) && Mounts::KernelKeepsALockOn(read("/proc/locks"), line.device, inode))
         mount.reach = Reach::ThisMount;
     return mount;
 }
@@ -191,7 +89,7 @@ void FolderLock::SetLockers(Locker folder, Locker file, Locker asker, Locker rel
 
 void FolderLock::SetSystemFileReader(SystemFileReader read)
 {
-    systemFileReader() = read ? std::move(read) : SystemFileReader(readWhole);
+    systemFileReader() = read ? std::move(read) : SystemFileReader(Mounts::ReadSystemText);
 }
 
 FolderLock::FolderLock(const FolderItem& folder, const std::string& formerLockFile)
@@ -224,14 +122,17 @@ FolderLock::FolderLock(const FolderItem& folder, const std::string& formerLockFi
         // The folder's lock alone may be this computer's only.
         outcome_ = fileLocked ? Outcome::Taken : Outcome::TakenOnThisComputer;
         removeFormerLockFile(folder_, formerLockFile);
+        // Read for the mount the file (or the folder) is on: a drive mounted
+        // over another is the one its files are reached through.
+        const int locked = fileLocked ? file_ : folder_;
+        const SystemFileReader& read = systemFileReader();
         struct stat st {};
-        if (fileLocked && ::fstat(file_, &st) == 0) {
-            mount_ = MountOf(st.st_dev, st.st_ino, systemFileReader());
-        } else if (!fileLocked && ::fstat(folder_, &st) == 0) {
-            // The kernel keeps a FUSE folder's lock for its mount alone.
-            mount_.type = mountLineOf(systemFileReader()("/proc/self/mountinfo"), st.st_dev).type;
-            mount_.reach = isFuse(mount_.type) ? Reach::ThisMount : Reach::ThisComputer;
-        }
+        if (::fstat(locked, &st) == 0)
+            mount_ = MountOf(st.st_dev, st.st_ino, read, Mounts::MountIdOf(locked, read));
+        // The kernel keeps a FUSE folder's lock for its mount alone.
+        if (!fileLocked)
+            mount_ = {Mounts::IsFuse(mount_.type) ? Reach::ThisMount : Reach::ThisComputer, mount_.type, "",
+                      mount_.drive};
         if (!fileLocked)
             closeIfOpen(file_);
         return;

@@ -24,11 +24,11 @@
 // none. Where the file's lock is had but the mount keeps it to itself (a FUSE
 // drive that passes no locks; NFS mounted "nolock" or "local_lock"; SMB
 // mounted "nobrl"), that is known too. Released when the object goes.
-#include <functional>
 #include <sys/types.h>
 #include <string>
 #include "folderitem.h"
 #include "lockatonce.h"
+#include "mounts.h"
 
 class FolderLock {
 public:
@@ -74,18 +74,23 @@ public:
         Reach reach = Reach::Everywhere;
         std::string type;     // the filesystem's type as mounted ("fuse.sshfs", "nfs4", "cifs")
         std::string option;   // for ThisComputer, the mount option that makes it so ("nolock")
+        // The drive as a person knows it: its type, or, for a FUSE drive that
+        // gives no subtype, its source ("mfs#mfsmaster:9421"); see Mounts::DriveName.
+        std::string drive;
     };
     const Mount& mount() const { return mount_; }
 
     // How far a lock on the file `inode` of the device `device` reaches, from
-    // the mount table (/proc/self/mountinfo) and, on a FUSE mount, the locks
-    // the kernel keeps itself (/proc/locks), each read through `read` (given
-    // a path, its text; "" where it cannot be read). A lock that a FUSE drive
-    // passes on is not there; one it keeps is. NFS keeps the locks of a mount
-    // with "nolock" or "local_lock=posix" or "=all" on this computer (not
-    // "local_lock=flock": that is for flock alone), SMB those of "nobrl".
-    using SystemFileReader = std::function<std::string(const char* path)>;
-    static Mount MountOf(dev_t device, ino_t inode, const SystemFileReader& read);
+    // the mount table (/proc/self/mountinfo: the line of the mount `mountId`,
+    // the mount the file is on, where it is known; else of the device) and,
+    // on a FUSE mount, the locks the kernel keeps itself (/proc/locks), each
+    // read through `read` (given a path, its text; "" where it cannot be
+    // read). A lock that a FUSE drive passes on is not there; one it keeps
+    // is. NFS keeps the locks of a mount with "nolock" or "local_lock=posix"
+    // or "=all" on this computer (not "local_lock=flock": that is for flock
+    // alone), SMB those of "nobrl".
+    using SystemFileReader = Mounts::SystemFileReader;
+    static Mount MountOf(dev_t device, ino_t inode, const SystemFileReader& read, int mountId = 0);
 
     // How the folder and the file are locked (LockFolderAtOnce and
     // LockFileAtOnce by default), how it is asked whether another holds the
@@ -94,7 +99,8 @@ public:
     // on this machine alone or not at all. nullptr: the system's.
     static void SetLockers(Locker folder, Locker file = nullptr, Locker holderAsker = nullptr,
                            Locker releaser = nullptr);
-    // Where the mount table and the kernel's locks are read; nullptr: /proc.
+    // Where the mount table, the open files' mounts and the kernel's locks
+    // are read; nullptr: /proc.
     static void SetSystemFileReader(SystemFileReader read);
 
 private:
