@@ -180,6 +180,39 @@ TEST_F(Folder, AFileNotReadSaysWhy)
     }
     std::string why;
     EXPECT_NE(dir->Child("big")->OpenAsBinaryFile(false, 10, nullptr, &why), nullptr);
+    EXPECT_EQ(dir->Child("big")->OpenAsBinaryFile(false, FolderItem::ReadLimit{9, "weight month"}, nullptr, &why),
+              nullptr);
+    EXPECT_EQ(why, "it is larger than any weight month can be");
+}
+
+// A read takes no more than its limit: a sparse file past it is refused from
+// its size alone, nothing of it read; a file whose size says less than it
+// holds (as /proc's files, or one that grows while it is read) is read on to
+// its end, and refused once it goes a byte past the limit. Asked for its first
+// bytes only, a read takes those and its stamp gives the whole size.
+TEST_F(Folder, AReadTakesNoMoreThanItsLimit)
+{
+    makeFile("sparse");
+    ASSERT_EQ(::truncate(QFile::encodeName(tmp.path() + "/sparse").constData(), 3'400'000'000), 0);
+    std::string why;
+    FileStamp stamp;
+    EXPECT_EQ(dir->Child("sparse")->OpenAsBinaryFile(false, FolderItem::ReadLimit{3'399'999'999, "month"}, &stamp, &why),
+              nullptr);
+    EXPECT_EQ(why, "it is larger than any month can be");
+    const auto first = dir->Child("sparse")->OpenAsBinaryFile(false, FolderItem::ReadLimit{3'400'000'000, "month", 4096},
+                                                              &stamp, &why);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Length(), 4096u);
+    EXPECT_EQ(stamp.size, 3'400'000'000u);
+
+    // /proc/self/maps says it is empty and holds several lines.
+    const auto proc = FolderItem("/proc/self/maps");
+    ASSERT_EQ(QFileInfo("/proc/self/maps").size(), 0);
+    const auto all = proc.OpenAsBinaryFile(false, FolderItem::ReadLimit{1 << 24, "map"}, nullptr, &why);
+    ASSERT_NE(all, nullptr);
+    EXPECT_GT(all->Length(), 100u);
+    EXPECT_EQ(proc.OpenAsBinaryFile(false, FolderItem::ReadLimit{100, "map"}, nullptr, &why), nullptr);
+    EXPECT_EQ(why, "it is larger than any map can be");
 }
 
 // The folder a reader follows is never made: a missing one, or a link that

@@ -40,11 +40,6 @@ QStringList sortedEntries(const QString& path)
     return names;
 }
 
-// The whole file, or false. Only a regular file is read: a FIFO or a device in
-// a data file's place would block or never end. The open neither follows a
-// link nor waits (O_NONBLOCK), and what was opened is judged before any read;
-// a file larger than maxSize is not read at all. A read-write open only adds
-// the check that the file could be written; it never makes a missing file.
 FileStamp stampOf(const struct stat& st)
 {
     return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
@@ -52,10 +47,16 @@ FileStamp stampOf(const struct stat& st)
             int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec};
 }
 
-// `why`, when given, gets why a file was not read, worded to follow "could not
-// be read: ".
-bool readWhole(const QString& path, bool writable, uint64_t maxSize, std::unique_ptr<char[]>* data, size_t* length,
-               FileStamp* stamp = nullptr, std::string* why = nullptr)
+// A data file's bytes, as `limit` asks, or false. Only a regular file is read:
+// a FIFO or a device in a data file's place would block or never end. The
+// open neither follows a link nor waits (O_NONBLOCK), and what was opened is
+// judged before any read: a file larger than the limit is not read at all,
+// and the read stops one byte past it, so that a file growing meanwhile is
+// refused too, never read on. A read-write open only adds the check that the
+// file could be written; it never makes a missing file. `why`, when given,
+// gets why a file was not read, worded to follow "could not be read: ".
+bool readDataFile(const QString& path, bool writable, const FolderItem::ReadLimit& limit,
+                  std::unique_ptr<char[]>* data, size_t* length, FileStamp* stamp = nullptr, std::string* why = nullptr)
 {
     const auto refuse = [why](std::string reason) {
         if (why)
@@ -79,21 +80,38 @@ bool readWhole(const QString& path, bool writable, uint64_t maxSize, std::unique
         return failed(errno);
     if (!S_ISREG(st.st_mode))
         return refuse("it is not a regular file");
-    if (static_cast<uint64_t>(st.st_size) > maxSize)
-        return refuse("it is larger than a file of its kind can be");
-    const auto size = static_cast<size_t>(st.st_size);
+    const auto size = static_cast<uint64_t>(st.st_size);
+    if (size > limit.maxSize)
+        return refuse(FolderItem::LargerThanAny(limit.kind));
+    // The whole file and a byte more, which only a file that grew since its
+    // size was taken fills; or only its first bytes, where that is all asked.
+    const bool firstOnly = limit.firstBytes < size;
+    const uint64_t ceiling = limit.maxSize < UINT64_MAX ? limit.maxSize + 1 : UINT64_MAX;
+    uint64_t capacity = firstOnly ? limit.firstBytes : size + 1;
     // Straight into the buffer, which is not filled first.
-    auto buffer = std::make_unique_for_overwrite<char[]>(size > 0 ? size : 1);
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, buffer.get() + got, size - got);
+    auto buffer = std::make_unique_for_overwrite<char[]>(std::max<uint64_t>(capacity, 1));
+    uint64_t got = 0;
+    for (;;) {
+        if (got == capacity) {
+            if (firstOnly)
+                break;
+            if (capacity >= ceiling)
+                return refuse(FolderItem::LargerThanAny(limit.kind));
+            // Grown meanwhile: read on, in doubling steps, up to a byte past the limit.
+            const uint64_t larger = capacity > ceiling / 2 ? ceiling : capacity * 2;
+            auto bigger = std::make_unique_for_overwrite<char[]>(larger);
+            std::memcpy(bigger.get(), buffer.get(), got);
+            buffer = std::move(bigger);
+            capacity = larger;
+        }
+        const ssize_t n = ::read(fd, buffer.get() + got, capacity - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return failed(errno);
         if (n == 0)
             break;
-        got += static_cast<size_t>(n);
+        got += static_cast<uint64_t>(n);
     }
     *data = std::move(buffer);
     *length = got;
@@ -395,7 +413,7 @@ bool FolderItem::CopyFileTo(const FolderItem& destination, std::string* failure)
         target += QLatin1Char('/') + QFileInfo(path_).fileName();
     std::unique_ptr<char[]> data;
     size_t length = 0;
-    if (!readWhole(path_, false, kMaxCopyBytes, &data, &length))
+    if (!readDataFile(path_, false, {kMaxCopyBytes}, &data, &length))
         return fail("it could not be read");
     // A link or a folder in the target's place is refused.
     std::string refusal;
@@ -457,16 +475,27 @@ bool FolderItem::Stamp(FileStamp& stamp) const
     return true;
 }
 
+std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable, const ReadLimit& limit, FileStamp* stamp,
+                                                           std::string* why) const
+{
+    // The file is read at once. Data files are never links: one found in a
+    // file's place is not followed.
+    std::unique_ptr<char[]> data;
+    size_t length = 0;
+    if (!readDataFile(path_, writable, limit, &data, &length, stamp, why))
+        return nullptr;
+    return BinaryStream::forReading(std::move(data), length);
+}
+
 std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable, uint64_t maxSize, FileStamp* stamp,
                                                            std::string* why) const
 {
-    // The whole file is read at once. Data files are never links: one found in
-    // a file's place is not followed.
-    std::unique_ptr<char[]> data;
-    size_t length = 0;
-    if (!readWhole(path_, writable, maxSize, &data, &length, stamp, why))
-        return nullptr;
-    return BinaryStream::forReading(std::move(data), length);
+    return OpenAsBinaryFile(writable, ReadLimit{maxSize}, stamp, why);
+}
+
+std::string FolderItem::LargerThanAny(const char* kind)
+{
+    return kind ? std::string("it is larger than any ") + kind + " can be" : "it is larger than a file of its kind can be";
 }
 
 namespace SpecialFolder {
