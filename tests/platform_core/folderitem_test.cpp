@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <cerrno>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -124,6 +125,22 @@ TEST_F(Folder, CopyFileToReplacesOrCopiesIntoAFolder)
         EXPECT_EQ(f.readAll(), "new bytes") << p;
     }
     EXPECT_FALSE(dir->Child("missing")->CopyFileTo(*dir->Child("dst2")));
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/dst2"));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Hidden | QDir::Files).filter("dst2").size(), 0);
+
+    // A large file goes across in pieces, never whole in memory.
+    QFile large(tmp.path() + "/large");
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.write("first") == 5 && large.resize(200 << 20));
+    large.close();
+    rusage before {}, after {};
+    ::getrusage(RUSAGE_SELF, &before);
+    EXPECT_TRUE(dir->Child("large")->CopyFileTo(*dir->Child("copy")));
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 << 10) << "kB more at the peak";
+    QFile copy(tmp.path() + "/copy");
+    EXPECT_EQ(copy.size(), 200 << 20);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.read(5), "first");
 }
 
 TEST_F(Folder, LinksAreNeitherReadNorWrittenThrough)
