@@ -3,7 +3,8 @@
 // beside its floor: the same widget tree in plain Qt, each list's rows (the
 // key, an unchecked box, the name) added in one step. The growth from 2,000 to
 // 20,000 foods, of the window and of the floor, shows whether the window stays
-// linear.
+// linear. Then a base list as an import of the USDA's tables leaves it: 8,000
+// foods, 1,500 in the category shown.
 #include <QTreeWidget>
 #include <map>
 
@@ -18,10 +19,22 @@ namespace {
 
 using namespace BenchSupport;
 
+constexpr int kImported = 8000, kImportedShown = 1500;
+
 // Both lists of one size, all in the category the browser shows first.
 struct Lists {
     std::vector<foodItemPtr> base = std::vector<foodItemPtr>(1), favorites = std::vector<foodItemPtr>(1);
     int32_t baseCount = 0, favoriteCount = 0;
+
+    // An imported base list, and a tenth of its foods in `category` as favorites.
+    Lists(std::vector<foodItemPtr> imported, int32_t category) : base(std::move(imported))
+    {
+        baseCount = static_cast<int32_t>(base.size()) - 1;
+        for (int32_t i = 1; i <= baseCount; ++i)
+            if (base[static_cast<size_t>(i)]->foodTypIndex == category && i % 10 == 0)
+                favorites.push_back(base[static_cast<size_t>(i)]);
+        favoriteCount = static_cast<int32_t>(favorites.size()) - 1;
+    }
 
     Lists(int n, int32_t category)
     {
@@ -76,6 +89,7 @@ int main(int argc, char** argv)
     std::map<int, Lists> lists;
     for (int n : {2000, 20000})
         lists.emplace(n, Lists(n, category));
+    lists.emplace(kImported, Lists(importedList(kImported, kImportedShown, category), category));
 
     Opened opened;
     auto open = [&](int n) {
@@ -109,5 +123,15 @@ int main(int argc, char** argv)
         opened.keep([copy] { copy->window.reset(); });
     };
     compareOpenings("food list browser", "same widgets in plain Qt", 2000, 20000, open, floor, opened, rounds);
+    // After an import: the category shown holds 1,500 of the base list's
+    // 8,000 foods, their names 60 to 100 bytes long.
+    auto at = [&opened](const std::function<void(int)>& op) -> std::function<void()> {
+        return [&opened, &op] {
+            opened.closeLeftOpen();
+            op(kImported);
+        };
+    };
+    pairedRatio("food list browser, 1,500 of 8,000 imported foods", at(open), "same widgets in plain Qt", at(floor),
+                [&opened] { opened.closeNow(); }, rounds);
     return 0;
 }

@@ -4,6 +4,11 @@
 // ready-made rows (the key, an unchecked box, the name) and the same labels
 // given their texts. The window's lists also keep the bytes of a name that its
 // shown text would not give back; the floor has no such names to keep.
+// Then with the base list an import of the USDA's tables leaves: 8,000 foods,
+// 1,500 in the category shown. The refill again; the window's two source lists
+// filled for that category, beside the same two lists filled directly; and the
+// servings dialog opened on an entry, beside the same with the diary's own
+// 200-food list (the dialog reads the entry alone: the list should not count).
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QLabel>
@@ -20,6 +25,10 @@
 #include "platform/core/dialogs.h"
 #include "platform/core/folderitem.h"
 #include "store/userdata.h"
+#include "modal_script.h"
+#include "ui_editservingw.h"
+#include "ui_foodlog.h"
+#include "windows/foodlog/editservingw.h"
 #include "windows/foodlog/foodlog.h"
 #include "windows/main/main.h"
 #include "year_diary.h"
@@ -76,6 +85,40 @@ struct Direct {
     }
 };
 
+// The least two source lists can do: rows of the key, an unchecked box and
+// the name, for the foods of one category.
+struct DirectSources {
+    QWidget window;
+    QTreeWidget* lists[2];
+
+    DirectSources()
+    {
+        for (int k = 0; k < 2; ++k) {
+            lists[k] = new QTreeWidget(&window);
+            lists[k]->setColumnCount(3);
+            lists[k]->setGeometry(10, 10 + k * 300, 400, 290);
+        }
+        window.resize(420, 620);
+        window.show();
+    }
+
+    void fill(int k, const std::vector<foodItemPtr>& foods, int32_t count, int32_t category)
+    {
+        lists[k]->clear();
+        QList<QTreeWidgetItem*> rows;
+        int32_t key = 0;
+        for (int32_t i = 1; i <= count; ++i) {
+            if (foods[static_cast<size_t>(i)]->foodTypIndex != category)
+                continue;
+            auto* row = new QTreeWidgetItem(QStringList{QString::number(++key), QString(),
+                                                        fromBytes(foods[static_cast<size_t>(i)]->name)});
+            row->setCheckState(1, Qt::Unchecked);
+            rows.append(row);
+        }
+        lists[k]->addTopLevelItems(rows);
+    }
+};
+
 }
 
 int main(int argc, char** argv)
@@ -99,5 +142,42 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     BenchSupport::pairedRatio("food log refill", [log] { log->rePopulateDayLists(); }, "same widgets filled directly",
                               [&] { direct.refill(day); }, [] { QApplication::processEvents(); }, rounds, 20);
+
+    userData& store = *Globals::gCurrentData;
+    const int32_t category = Globals::gCatOrder.at(0);   // the category the window shows first
+    std::vector<foodItemPtr> imported = BenchSupport::importedList(8000, 1500, category);
+    int32_t importedCount = 8000;
+    auto swapLists = [&] {
+        store.userBase.swap(imported);
+        std::swap(store.baseCount, importedCount);
+    };
+    swapLists();
+    log->rePopMainLists();
+    QApplication::processEvents();
+    auto idle = [] { QApplication::processEvents(); };
+    BenchSupport::pairedRatio("food log refill, 8,000 imported foods", [log] { log->rePopulateDayLists(); },
+                              "same widgets filled directly", [&] { direct.refill(day); }, idle, rounds, 20);
+    DirectSources sources;
+    BenchSupport::pairedRatio("food log source lists, 1,500 of 8,000 imported foods", [log] { log->rePopMainLists(); },
+                              "same lists filled directly",
+                              [&] {
+                                  sources.fill(0, store.userBase, store.baseCount, category);
+                                  sources.fill(1, store.userFavorites, store.favoriteCount, category);
+                              },
+                              idle, rounds);
+    swapLists();
+
+    ModalScript script([](const std::string& m) { std::printf("servings dialog: %s\n", m.c_str()); });
+    auto openServings = [&script, log] {
+        script.Answer([](Window& w) { dynamic_cast<editServingW&>(w).ui->DonNotAddPB->click(); });
+        log->editServing(1, "morning");
+    };
+    BenchSupport::pairedRatio("servings dialog, 8,000 imported foods",
+                              [&] {
+                                  swapLists();
+                                  openServings();
+                                  swapLists();
+                              },
+                              "servings dialog, the diary's 200 foods", openServings, idle, rounds);
     return 0;
 }

@@ -39,6 +39,42 @@ inline foodItemPtr benchFood(int i)
     return f;
 }
 
+// A food of a list imported from the USDA's tables: a description of 60 to
+// 100 bytes as those have them ("Cheese, cheddar, sharp, sliced, ..."), the
+// serving of one of its portions, and its category.
+inline foodItemPtr importedFood(int i, int32_t category)
+{
+    static const char* const heads[] = {"Cheese, cheddar", "Beef, ground, 85% lean meat / 15% fat",
+                                        "Cereals ready-to-eat, GENERAL MILLS", "Soup, chicken noodle",
+                                        "Apples, raw, with skin (Includes foods for USDA's Food Distribution Program)",
+                                        "Beverages, tea, black, brewed, prepared with tap water",
+                                        "Bread, whole-wheat, commercially prepared", "Snacks, potato chips, plain"};
+    static const char* const tails[] = {"raw", "cooked, braised", "frozen, unprepared", "canned, drained solids",
+                                        "reduced fat, with added vitamin D", "without salt", "dry roasted",
+                                        "prepared from recipe"};
+    std::string name = std::string(heads[i % 8]) + ", " + tails[(i / 8) % 8] + ", " + tails[(i / 64) % 8];
+    while (name.size() < 60)
+        name += ", sliced";
+    name = name.substr(0, 100 - 6) + " #" + std::to_string(i);
+    auto f = benchFood(i);
+    f->name = name;
+    f->measureTyp = i % 3 ? "cup" : "item";
+    f->foodTypIndex = category;
+    return f;
+}
+
+// The base list after such an import: `total` foods, `inCategory` of them in
+// `category` (spread through the list), the rest in the other 24.
+inline std::vector<foodItemPtr> importedList(int total, int inCategory, int32_t category)
+{
+    std::vector<foodItemPtr> list(1);
+    for (int i = 1; i <= total; ++i) {
+        const bool chosen = static_cast<int64_t>(i) * inCategory / total != static_cast<int64_t>(i - 1) * inCategory / total;
+        list.push_back(importedFood(i, chosen ? category : (category + 1 + i % 24) % 25));
+    }
+    return list;
+}
+
 struct YearDiary {
     enum class Logged { FromLists, EachItsOwn };
     static constexpr const char* kUser = "Bench";

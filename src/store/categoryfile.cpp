@@ -4,8 +4,16 @@
 #include "common/categories.h"
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
+#include "platform/core/text.h"
 #include "store/storefile.h"
 #include "store/userdata.h"
+
+namespace {
+// The largest category file: its 2-byte count, then 32,767 names of at most
+// 1 + 255 bytes and as many 2-byte ids: 2 + 32,767 x 258 = 8,453,888 bytes.
+constexpr FolderItem::ReadLimit kCategoryFileLimit{
+    2 + StoreFile::kMaxCount * (1 + kMaxStoredText + 2) + StoreFile::kTrailingRoom, "category file"};
+}
 
 bool userData::saveCategories()
 {
@@ -35,8 +43,7 @@ bool userData::saveCategories()
 
 bool readCategoryFile(const FolderItem& file, Categories::Snapshot& read, bool* missing)
 {
-    // Each name at most 256 bytes with its length, each id 2.
-    auto in = StoreFile::openForReading(file, StoreFile::maxFileSize(2, StoreFile::kMaxCount, 256 + 2), missing);
+    auto in = StoreFile::openForReading(file, kCategoryFileLimit, missing);
     if (!in)
         return false;
     // Each category takes at least a length byte and its two order bytes.
@@ -57,6 +64,8 @@ bool readCategoryFile(const FolderItem& file, Categories::Snapshot& read, bool* 
         StoreFile::reportBadFile(file);
         return false;
     }
+    if (!StoreFile::endsInRoom(*in, file, StoreFile::holding("category file", n, "category", "categories")))
+        return false;
     in->Close();
     read = {n, std::move(names), std::move(order)};
     return true;

@@ -5,6 +5,13 @@
 #include "store/storefile.h"
 #include "store/userdata.h"
 
+namespace {
+// The largest food list: its 2-byte count, then 32,767 records of at most
+// 63 + 3 x 255 = 828 bytes: 2 + 32,767 x 828 = 27,131,078 bytes.
+constexpr FolderItem::ReadLimit kFoodListLimit{
+    2 + StoreFile::kMaxCount * StoreFile::kFoodRecordMax + StoreFile::kTrailingRoom, "food list"};
+}
+
 bool saveFoodListFile(const FolderItem& file, const std::vector<foodItemPtr>& list, int32_t count)
 {
     StoreFile::Writer w(file);
@@ -29,7 +36,7 @@ bool saveFoodListFile(const FolderItem& file, const std::vector<foodItemPtr>& li
 
 bool loadFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count)
 {
-    auto in = StoreFile::openForReading(file, StoreFile::maxFileSize(2, StoreFile::kMaxCount, StoreFile::kFoodRecordMax));
+    auto in = StoreFile::openForReading(file, kFoodListLimit);
     if (!in)
         return false;
     const int32_t n = in->ReadShort();
@@ -50,6 +57,8 @@ bool loadFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, in
         }
         fresh.push_back(std::move(item));
     }
+    if (!StoreFile::endsInRoom(*in, file, StoreFile::holding("food list", n, "food", "foods")))
+        return false;
     in->Close();
     list = std::move(fresh);
     count = n;

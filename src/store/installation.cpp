@@ -16,6 +16,15 @@ const char* const kPrefsName = "kavora2010_Prefs";
 const char* const kUserListName = "userList";
 // The count is 16 bits: the largest count that reads back the same signed or not.
 constexpr int32_t kMaxUsers = 32767;
+// The largest preferences file: a start-up user of at most 1 + 248 bytes, then
+// four texts of at most 1 + 255: 1,273 bytes; bytes after the fifth text are
+// ignored, as the other readers ignore theirs.
+constexpr FolderItem::ReadLimit kPrefsLimit{
+    1 + UserSwitch::kMaxUserNameBytes + 4 * (1 + kMaxStoredText) + StoreFile::kTrailingRoom, "preferences file"};
+// The largest user list: its 2-byte count, then 32,767 names of at most
+// 1 + 248 bytes (a longer one names no user): 2 + 32,767 x 249 = 8,158,985
+// bytes, and nothing after the last name.
+constexpr FolderItem::ReadLimit kUserListLimit{2 + kMaxUsers * (1 + UserSwitch::kMaxUserNameBytes), "user list"};
 
 // Two different names whose folders are the same (one spelled in Mac Roman,
 // one in UTF-8) would share one diary: only the first stays on the list. The
@@ -59,8 +68,7 @@ Read readPrefs(const FolderItem& file, Prefs& prefs)
 {
     if (!file.Exists())
         return Read::Missing;
-    // Five texts of at most 256 bytes each.
-    const auto in = StoreFile::openForReading(file, StoreFile::maxFileSize(5 * 256, 0, 0));
+    const auto in = StoreFile::openForReading(file, kPrefsLimit);
     if (!in)
         return Read::Refused;
     Prefs read;
@@ -94,7 +102,7 @@ Read readUserList(const FolderItem& file, std::vector<std::string>& names)
 {
     if (!file.Exists())
         return Read::Missing;
-    const auto in = StoreFile::openForReading(file, StoreFile::maxFileSize(2, kMaxUsers, 256));
+    const auto in = StoreFile::openForReading(file, kUserListLimit);
     if (!in)
         return Read::Refused;
     const int32_t count = in->ReadShort();

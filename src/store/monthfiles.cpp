@@ -14,9 +14,15 @@
 namespace {
 
 constexpr size_t kLogRecordMin = StoreFile::kFoodRecordMin + 8;
-// 32 days of four meal counts, each meal at most a full 16-bit count of records.
-constexpr uint64_t kMaxFoodMonthBytes =
-    StoreFile::maxFileSize(32 * 8, 32 * 4 * StoreFile::kMaxCount, StoreFile::kFoodRecordMax + 8);
+// The largest food-log month: 32 days of four 2-byte meal counts, each meal at
+// most 32,767 log records of 828 + 8 bytes: 32 x 8 + 128 x 32,767 x 836 =
+// 3,506,331,392 bytes. Only its first bytes are read at first, the rest where
+// its days go on past them: a month's counts bound it far below that.
+constexpr FolderItem::ReadLimit kFoodMonthLimit{
+    32 * 8 + 32 * 4 * StoreFile::kMaxCount * (StoreFile::kFoodRecordMax + 8) + StoreFile::kTrailingRoom,
+    "food-log month", 1 << 20};
+// The weight month: 32 2-byte weights, 64 bytes.
+constexpr FolderItem::ReadLimit kWeightMonthLimit{32 * 2 + StoreFile::kTrailingRoom, "weight month"};
 
 FolderItemPtr monthFile(const std::vector<FolderItemPtr>& files, int32_t month)
 {
@@ -183,9 +189,67 @@ bool saveMonth(const std::vector<FolderItemPtr>& files, int32_t month, const std
     return true;
 }
 
+// What a month file holds, for the refusal of one larger than that can be.
+std::string holding(const ParsedMonth& month)
+{
+    int64_t foods = 0;
+    for (const ParsedDay& day : month)
+        for (int32_t count : day.counts)
+            foods += count;
+    return StoreFile::holding("food-log month", foods, "food", "foods");
+}
+
+std::string holding(const std::vector<int32_t>&)
+{
+    return "weight month";
+}
+
+// Reads and parses a month file into `fresh`: first as many bytes as the limit
+// reads at first, then, where the month goes on past them, the whole file. The
+// month's counts bound the file: more bytes after its last field than
+// readers ignore make a file larger than any month of its foods can be (a
+// sparse file of zeros parses as an empty month in its first 256 bytes), and
+// it is refused. `report` false: nothing is said; a missing file is refused.
+enum class MonthFile { Missing, Refused, Read };
+template <class Parsed, class Parse>
+MonthFile readMonthFile(const FolderItem& file, const FolderItem::ReadLimit& limit, Parsed& fresh, Parse parse,
+                        bool report, FileStamp* stamp)
+{
+    FileStamp read;
+    bool missing = false;
+    auto open = [&](const FolderItem::ReadLimit& asked) {
+        return report ? StoreFile::openForReading(file, asked, &missing, &read)
+                      : file.OpenAsBinaryFile(false, asked, &read);
+    };
+    auto in = open(limit);
+    if (!in)
+        return missing ? MonthFile::Missing : MonthFile::Refused;
+    bool good = parse(*in, fresh);
+    if (!good && in->Length() < read.size) {
+        in = open({limit.maxSize, limit.kind});
+        if (!in)
+            return missing ? MonthFile::Missing : MonthFile::Refused;
+        fresh = Parsed{};
+        good = parse(*in, fresh);
+    }
+    const uint64_t size = std::max<uint64_t>(read.size, in->Length());
+    std::string tooLarge;
+    if (good && size - in->Position() > StoreFile::kTrailingRoom)
+        tooLarge = "it is larger than any " + holding(fresh) + " can be";
+    if (!good || !tooLarge.empty()) {
+        if (report)
+            StoreFile::reportBadFile(file, tooLarge);
+        return MonthFile::Refused;
+    }
+    in->Close();
+    if (stamp)
+        *stamp = read;
+    return MonthFile::Read;
+}
+
 template <class Parsed, class Parse, class Keep>
-bool readMonth(const std::vector<FolderItemPtr>& files, int32_t month, const std::string& refused, uint64_t maxSize,
-               bool& changed, Parse parse, Keep keep, FileStamp* stamp = nullptr)
+bool readMonth(const std::vector<FolderItemPtr>& files, int32_t month, const std::string& refused,
+               const FolderItem::ReadLimit& limit, bool& changed, Parse parse, Keep keep, FileStamp* stamp = nullptr)
 {
     FolderItemPtr file = monthFile(files, month);
     if (!file) {
@@ -193,16 +257,15 @@ bool readMonth(const std::vector<FolderItemPtr>& files, int32_t month, const std
             MsgBox("no file found");
         return false;
     }
-    bool missing = false;
-    auto in = StoreFile::openForReading(*file, maxSize, &missing, stamp);
-    if (!in)
-        return missing;
     Parsed fresh{};
-    if (!parse(*in, fresh)) {
-        StoreFile::reportBadFile(*file);
+    switch (readMonthFile(*file, limit, fresh, parse, true, stamp)) {
+    case MonthFile::Missing:
+        return true;
+    case MonthFile::Refused:
         return false;
+    case MonthFile::Read:
+        break;
     }
-    in->Close();
     keep(fresh);
     changed = false;
     return true;
@@ -250,7 +313,7 @@ bool userData::saveFoodLogMonth(int32_t month)
 bool userData::readFoodLogMonth(int32_t month)
 {
     auto keep = [&](ParsedMonth& fresh) { keepFoodMonth(foodLog[month], fresh); };
-    return readMonth<ParsedMonth>(Globals::gUserMonthlyLog, month, foodYearRefused_, kMaxFoodMonthBytes, dataHasChanged,
+    return readMonth<ParsedMonth>(Globals::gUserMonthlyLog, month, foodYearRefused_, kFoodMonthLimit, dataHasChanged,
                                   parseFoodMonth, keep);
 }
 
@@ -259,13 +322,9 @@ namespace {
 // not a regular file, too large, cut short or malformed).
 std::unique_ptr<ParsedMonth> parsedFoodMonthFile(const FolderItem& file)
 {
-    auto in = file.OpenAsBinaryFile(false, kMaxFoodMonthBytes);
-    if (!in)
-        return nullptr;
     auto fresh = std::make_unique<ParsedMonth>();
-    if (!parseFoodMonth(*in, *fresh))
+    if (readMonthFile(file, kFoodMonthLimit, *fresh, parseFoodMonth, false, nullptr) != MonthFile::Read)
         return nullptr;
-    in->Close();
     return fresh;
 }
 }
@@ -333,6 +392,6 @@ bool userData::readWtLogMonth(int32_t month)
             weightsRead_[path] = {stamp, days};
         keep(days);
     };
-    return readMonth<Weights>(Globals::gUserMonthlyWtLog, month, weightYearRefused_, StoreFile::maxFileSize(64, 0, 0),
+    return readMonth<Weights>(Globals::gUserMonthlyWtLog, month, weightYearRefused_, kWeightMonthLimit,
                               dataHasChanged, parseWeightMonth, keepAndRemember, &stamp);
 }

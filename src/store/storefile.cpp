@@ -225,20 +225,20 @@ bool takesSaves(const FolderItem& folder, std::string& refusal)
     return false;
 }
 
-std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, uint64_t maxSize, bool* missing, FileStamp* stamp)
+std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, const FolderItem::ReadLimit& limit, bool* missing,
+                                             FileStamp* stamp)
 {
     // Every read of a diary to work in judges the file afresh.
     if (!refusedFiles().empty() && visits() == 0)
         refusedFiles().erase(file.NativePath());
     std::string why;
-    auto in = file.OpenAsBinaryFile(false, maxSize, stamp, &why);
+    auto in = file.OpenAsBinaryFile(false, limit, stamp, &why);
     if (in)
         return in;
-    const QFileInfo fi(file.NativePath());
     if (missing && !file.Exists())
         *missing = true;
-    else if (fi.isFile() && !fi.isSymLink() && static_cast<uint64_t>(fi.size()) > maxSize)
-        reportBadFile(file);
+    else if (why == FolderItem::LargerThanAny(limit.kind))
+        reportBadFile(file, why);
     else
         MsgBox("The file \"" + label(file.NativePath()) + "\" could not be read: " + why + ".\rNothing was changed.");
     return in;
@@ -247,16 +247,30 @@ std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, uint64_t ma
 Visiting::Visiting() { ++visits(); }
 Visiting::~Visiting() { --visits(); }
 
-void reportBadFile(const FolderItem& file)
+void reportBadFile(const FolderItem& file, const std::string& reason)
 {
-    std::string text = "The file \"" + label(file.NativePath()) +
-                       "\" is damaged or incomplete and was not read.\rNothing was changed.";
+    const std::string what = reason.empty() ? "\" is damaged or incomplete and was not read."
+                                            : "\" could not be read: " + reason + ".";
+    std::string text = "The file \"" + label(file.NativePath()) + what + "\rNothing was changed.";
     if (visits() == 0) {
         refusedFiles().insert(file.NativePath());
         text += "\rWhen the data is next saved, the damaged file will be kept as \"" +
                 FolderItem(damagedCopy(file.NativePath())).Name() + "\".";
     }
     MsgBox(text);
+}
+
+bool endsInRoom(const BinaryStream& in, const FolderItem& file, const std::string& what)
+{
+    if (in.Length() - std::min(in.Position(), in.Length()) <= kTrailingRoom)
+        return true;
+    reportBadFile(file, "it is larger than any " + what + " can be");
+    return false;
+}
+
+std::string holding(const char* kind, int64_t count, const char* record, const char* records)
+{
+    return std::string(kind) + " of " + std::to_string(count) + " " + (count == 1 ? record : records);
 }
 
 bool countFits(const BinaryStream& in, int64_t count, size_t minSize)

@@ -64,22 +64,30 @@ FolderItemPtr existingFolderIn(const FolderItemPtr& parent, const std::string& n
 // `refusal` (the folder and the system's reason), where not.
 bool takesSaves(const FolderItem& folder, std::string& refusal);
 
-// The file's whole content for parsing, opened read-only; nullptr after a message.
+// Bytes after a file's last field that its reader ignores, as an older copy
+// or a copying tool may leave them: a file may be this much larger than the
+// largest its fields can make, and no more.
+constexpr uint64_t kTrailingRoom = 64 * 1024;
+
+// The file's content for parsing, opened read-only; nullptr after a message.
 // Given `missing`, a file that does not exist gives nullptr without a message and
 // sets it (the open is tried first: most files are there).
-// A file larger than `maxSize` (the largest its format can be, plus room for
-// the trailing bytes readers ignore) is refused as damaged without being read.
+// A file larger than `limit` allows (the largest its format can hold) is
+// refused without being read, as larger than any file of its kind can be, and
+// kept aside by the next save over it (see reportBadFile).
 // `stamp`, when given, receives the state of the file that was read.
-std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, uint64_t maxSize, bool* missing = nullptr,
-                                             FileStamp* stamp = nullptr);
-// The largest file of each format as the writers make it.
-constexpr uint64_t maxFileSize(uint64_t fixedBytes, uint64_t records, uint64_t recordBytes)
-{
-    return fixedBytes + records * recordBytes + 64 * 1024;
-}
-// Shown when a file's content is not a complete file of its kind; the file is
-// then kept aside by the next save over it.
-void reportBadFile(const FolderItem& file);
+std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, const FolderItem::ReadLimit& limit,
+                                             bool* missing = nullptr, FileStamp* stamp = nullptr);
+// Shown when a file's content is not a complete file of its kind, or, given
+// `reason`, why it is none ("it is larger than ..."); the file is then kept
+// aside by the next save over it.
+void reportBadFile(const FolderItem& file, const std::string& reason = {});
+// Whether no more bytes follow a file's last field than readers ignore; where
+// more do, the file is larger than any `what` ("food list of 3 foods") can
+// be: that is reported, and false.
+bool endsInRoom(const BinaryStream& in, const FolderItem& file, const std::string& what);
+// "food list of 3 foods": what a file of `count` records holds, for endsInRoom.
+std::string holding(const char* kind, int64_t count, const char* record, const char* records);
 // While one of these lives, reads are a visit to another user's diary, which
 // saves nothing there: a damaged file is said without the promise to keep it
 // aside, and what a read of that user's own left to be kept aside stays so.

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <map>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QCoreApplication>
@@ -191,6 +192,36 @@ TEST_F(AppStartup, DamagedPreferencesFileSurvivesAStart)
         EXPECT_EQ(inode(prefsFile()), prefsNode);
         EXPECT_EQ(bytes(userListFile()), userList(c.list.empty() ? std::vector<std::string>{"New User"} : c.list));
     }
+}
+
+// A sparse 3.4 GB month in the start-up user's year: the start says so in one
+// message naming the file, reads nothing of it past its first bytes, and goes
+// on with the rest of the diary; the file stays as it was.
+TEST_F(AppStartup, AHugeMonthIsSaidAtStartAndLeftAsItWas)
+{
+    makeDataFolder();
+    makeDefaults();
+    App().Event_Open();
+    const QString month = dataDir + "/New User's Data/2010/foodLog3";
+    ASSERT_TRUE(QFileInfo(month).dir().exists());
+    QFile huge(month);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(3'400'000'000));
+    huge.close();
+    TearDown();
+    SetUp();
+
+    rusage before {}, after {};
+    ::getrusage(RUSAGE_SELF, &before);
+    App().Event_Open();
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 << 10) << "kB more at the peak";
+    EXPECT_EQ(rec->messages, std::vector<std::string>{
+        "The file \"" + month.toStdString() + "\" could not be read: it is larger than any food-log month of 0 "
+        "foods can be.\rNothing was changed.\rWhen the data is next saved, the damaged file will be kept as "
+        "\"foodLog3.damaged\"."});
+    EXPECT_EQ(App().loadedUser(), "New User");
+    EXPECT_TRUE(App().myMainW);
+    EXPECT_EQ(QFileInfo(month).size(), 3'400'000'000);
 }
 
 TEST_F(AppStartup, MainWindowEndsWhollyOnTheScreen)

@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <cerrno>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -125,6 +126,22 @@ TEST_F(Folder, CopyFileToReplacesOrCopiesIntoAFolder)
         EXPECT_EQ(f.readAll(), "new bytes") << p;
     }
     EXPECT_FALSE(dir->Child("missing")->CopyFileTo(*dir->Child("dst2")));
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/dst2"));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Hidden | QDir::Files).filter("dst2").size(), 0);
+
+    // A large file goes across in pieces, never whole in memory.
+    QFile large(tmp.path() + "/large");
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.write("first") == 5 && large.resize(200 << 20));
+    large.close();
+    rusage before {}, after {};
+    ::getrusage(RUSAGE_SELF, &before);
+    EXPECT_TRUE(dir->Child("large")->CopyFileTo(*dir->Child("copy")));
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 << 10) << "kB more at the peak";
+    QFile copy(tmp.path() + "/copy");
+    EXPECT_EQ(copy.size(), 200 << 20);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.read(5), "first");
 }
 
 TEST_F(Folder, LinksAreNeitherReadNorWrittenThrough)
@@ -181,6 +198,39 @@ TEST_F(Folder, AFileNotReadSaysWhy)
     }
     std::string why;
     EXPECT_NE(dir->Child("big")->OpenAsBinaryFile(false, 10, nullptr, &why), nullptr);
+    EXPECT_EQ(dir->Child("big")->OpenAsBinaryFile(false, FolderItem::ReadLimit{9, "weight month"}, nullptr, &why),
+              nullptr);
+    EXPECT_EQ(why, "it is larger than any weight month can be");
+}
+
+// A read takes no more than its limit: a sparse file past it is refused from
+// its size alone, nothing of it read; a file whose size says less than it
+// holds (as /proc's files, or one that grows while it is read) is read on to
+// its end, and refused once it goes a byte past the limit. Asked for its first
+// bytes only, a read takes those and its stamp gives the whole size.
+TEST_F(Folder, AReadTakesNoMoreThanItsLimit)
+{
+    makeFile("sparse");
+    ASSERT_EQ(::truncate(QFile::encodeName(tmp.path() + "/sparse").constData(), 3'400'000'000), 0);
+    std::string why;
+    FileStamp stamp;
+    EXPECT_EQ(dir->Child("sparse")->OpenAsBinaryFile(false, FolderItem::ReadLimit{3'399'999'999, "month"}, &stamp, &why),
+              nullptr);
+    EXPECT_EQ(why, "it is larger than any month can be");
+    const auto first = dir->Child("sparse")->OpenAsBinaryFile(false, FolderItem::ReadLimit{3'400'000'000, "month", 4096},
+                                                              &stamp, &why);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Length(), 4096u);
+    EXPECT_EQ(stamp.size, 3'400'000'000u);
+
+    // /proc/self/maps says it is empty and holds several lines.
+    const auto proc = FolderItem("/proc/self/maps");
+    ASSERT_EQ(QFileInfo("/proc/self/maps").size(), 0);
+    const auto all = proc.OpenAsBinaryFile(false, FolderItem::ReadLimit{1 << 24, "map"}, nullptr, &why);
+    ASSERT_NE(all, nullptr);
+    EXPECT_GT(all->Length(), 100u);
+    EXPECT_EQ(proc.OpenAsBinaryFile(false, FolderItem::ReadLimit{100, "map"}, nullptr, &why), nullptr);
+    EXPECT_EQ(why, "it is larger than any map can be");
 }
 
 // The folder a reader follows is never made: a missing one, or a link that

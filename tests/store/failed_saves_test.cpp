@@ -229,7 +229,8 @@ class HostileFileTest : public StoreTest, public ::testing::WithParamInterface<S
 
 // A FIFO in a data file's place would block the reader for ever; a sparse file
 // of 100 GiB would be read into memory. Both are refused at once with one
-// message, and the next save replaces them (the huge one kept aside).
+// message (the huge one as larger than any file of its kind can be), and the
+// next save replaces them (the huge one kept aside).
 TEST_P(HostileFileTest, FifoAndHugeFileAreRefusedWithoutBlocking)
 {
     const Saver& saver = GetParam();
@@ -248,7 +249,7 @@ TEST_P(HostileFileTest, FifoAndHugeFileAreRefusedWithoutBlocking)
     ASSERT_EQ(::truncate(native.constData(), qint64{100} << 30), 0);
     EXPECT_FALSE(saver.read(*store));
     const std::string hugeMessage = messageOf(rec);
-    EXPECT_NE(hugeMessage.find("is damaged or incomplete"), std::string::npos) << hugeMessage;
+    EXPECT_NE(hugeMessage.find("\" could not be read: it is larger than any "), std::string::npos) << hugeMessage;
     rec->messages.clear();
     ASSERT_TRUE(saver.save(*store));
     EXPECT_EQ(QFileInfo(path(file) + ".damaged").size(), qint64{100} << 30);

@@ -41,11 +41,6 @@ QStringList sortedEntries(const QString& path)
     return names;
 }
 
-// The whole file, or false. Only a regular file is read: a FIFO or a device in
-// a data file's place would block or never end. The open neither follows a
-// link nor waits (O_NONBLOCK), and what was opened is judged before any read;
-// a file larger than maxSize is not read at all. A read-write open only adds
-// the check that the file could be written; it never makes a missing file.
 FileStamp stampOf(const struct stat& st)
 {
     return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
@@ -53,10 +48,49 @@ FileStamp stampOf(const struct stat& st)
             int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec};
 }
 
-// `why`, when given, gets why a file was not read, worded to follow "could not
-// be read: ".
-bool readWhole(const QString& path, bool writable, uint64_t maxSize, std::unique_ptr<char[]>* data, size_t* length,
-               FileStamp* stamp = nullptr, std::string* why = nullptr)
+// A data file opened to be read, and judged before any read: its descriptor
+// (for the caller to close) and its state, or -1. Only a regular file is
+// read: a FIFO or a device in a data file's place would block or never end.
+// The open neither follows a link nor waits (O_NONBLOCK), and a file larger
+// than the limit is not read at all. A read-write open only adds the check
+// that the file could be written; it never makes a missing file. `why`, when
+// given, gets why a file was not read, worded to follow "could not be read: ".
+int openDataFile(const QString& path, bool writable, const FolderItem::ReadLimit& limit, struct stat& st,
+                 std::string* why)
+{
+    const auto refuse = [why](std::string reason) {
+        if (why)
+            *why = std::move(reason);
+        return -1;
+    };
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(),
+                          (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return refuse(errno == ELOOP ? "it is a link, and links are never followed" : std::strerror(errno));
+    std::string reason;
+    if (::fstat(fd, &st) != 0)
+        reason = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        reason = "it is not a regular file";
+    else if (static_cast<uint64_t>(st.st_size) > limit.maxSize)
+        reason = FolderItem::LargerThanAny(limit.kind);
+    if (reason.empty())
+        return fd;
+    ::close(fd);
+    return refuse(std::move(reason));
+}
+
+struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+};
+
+// A data file's bytes, as `limit` asks, or false (see openDataFile). The read
+// stops one byte past the limit, so that a file growing meanwhile is refused
+// too, never read on.
+bool readDataFile(const QString& path, bool writable, const FolderItem::ReadLimit& limit,
+                  std::unique_ptr<char[]>* data, size_t* length, FileStamp* stamp = nullptr, std::string* why = nullptr)
 {
     const auto refuse = [why](std::string reason) {
         if (why)
@@ -64,37 +98,41 @@ bool readWhole(const QString& path, bool writable, uint64_t maxSize, std::unique
         return false;
     };
     const auto failed = [&refuse](int error) { return refuse(std::strerror(error)); };
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(),
-                          (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 && errno == ELOOP)
-        return refuse("it is a link, and links are never followed");
-    if (fd < 0)
-        return failed(errno);
-    const struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return failed(errno);
-    if (!S_ISREG(st.st_mode))
-        return refuse("it is not a regular file");
-    if (static_cast<uint64_t>(st.st_size) > maxSize)
-        return refuse("it is larger than a file of its kind can be");
-    const auto size = static_cast<size_t>(st.st_size);
+    const int fd = openDataFile(path, writable, limit, st, why);
+    if (fd < 0)
+        return false;
+    const Closer closer{fd};
+    const auto size = static_cast<uint64_t>(st.st_size);
+    // The whole file and a byte more, which only a file that grew since its
+    // size was taken fills; or only its first bytes, where that is all asked.
+    const bool firstOnly = limit.firstBytes < size;
+    const uint64_t ceiling = limit.maxSize < UINT64_MAX ? limit.maxSize + 1 : UINT64_MAX;
+    uint64_t capacity = firstOnly ? limit.firstBytes : size + 1;
     // Straight into the buffer, which is not filled first.
-    auto buffer = std::make_unique_for_overwrite<char[]>(size > 0 ? size : 1);
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, buffer.get() + got, size - got);
+    auto buffer = std::make_unique_for_overwrite<char[]>(std::max<uint64_t>(capacity, 1));
+    uint64_t got = 0;
+    for (;;) {
+        if (got == capacity) {
+            if (firstOnly)
+                break;
+            if (capacity >= ceiling)
+                return refuse(FolderItem::LargerThanAny(limit.kind));
+            // Grown meanwhile: read on, in doubling steps, up to a byte past the limit.
+            const uint64_t larger = capacity > ceiling / 2 ? ceiling : capacity * 2;
+            auto bigger = std::make_unique_for_overwrite<char[]>(larger);
+            std::memcpy(bigger.get(), buffer.get(), got);
+            buffer = std::move(bigger);
+            capacity = larger;
+        }
+        const ssize_t n = ::read(fd, buffer.get() + got, capacity - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return failed(errno);
         if (n == 0)
             break;
-        got += static_cast<size_t>(n);
+        got += static_cast<uint64_t>(n);
     }
     *data = std::move(buffer);
     *length = got;
@@ -404,16 +442,32 @@ bool FolderItem::CopyFileTo(const FolderItem& destination, std::string* failure)
     QString target = destination.path_;
     if (destination.Directory())
         target += QLatin1Char('/') + QFileInfo(path_).fileName();
-    std::unique_ptr<char[]> data;
-    size_t length = 0;
-    if (!readWhole(path_, false, kMaxCopyBytes, &data, &length))
-        return fail("it could not be read");
     // A link or a folder in the target's place is refused.
     std::string refusal;
     const auto out = AtomicSave::open(target, &refusal);
     if (!out)
         return fail(refusal);
-    return out->write(data.get(), length) && out->commit() ? true : fail(out->failure());
+    // In pieces: a damaged file kept aside may be as large as the limit.
+    struct stat st {};
+    const int fd = openDataFile(path_, false, {kMaxCopyBytes}, st, nullptr);
+    if (fd < 0)
+        return fail("it could not be read" + out->cancel());
+    const Closer closer{fd};
+    constexpr size_t kPiece = size_t{1} << 20;
+    const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
+    uint64_t copied = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, piece.get(), kPiece);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || (copied += static_cast<uint64_t>(std::max<ssize_t>(n, 0))) > kMaxCopyBytes)
+            return fail("it could not be read" + out->cancel());
+        if (n == 0)
+            break;
+        if (!out->write(piece.get(), static_cast<size_t>(n)))
+            return fail(out->failure());
+    }
+    return out->commit() ? true : fail(out->failure());
 }
 
 bool FolderItem::LinkTo(const FolderItem& destination, std::string* leftBehind) const
@@ -468,16 +522,27 @@ bool FolderItem::Stamp(FileStamp& stamp) const
     return true;
 }
 
+std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable, const ReadLimit& limit, FileStamp* stamp,
+                                                           std::string* why) const
+{
+    // The file is read at once. Data files are never links: one found in a
+    // file's place is not followed.
+    std::unique_ptr<char[]> data;
+    size_t length = 0;
+    if (!readDataFile(path_, writable, limit, &data, &length, stamp, why))
+        return nullptr;
+    return BinaryStream::forReading(std::move(data), length);
+}
+
 std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable, uint64_t maxSize, FileStamp* stamp,
                                                            std::string* why) const
 {
-    // The whole file is read at once. Data files are never links: one found in
-    // a file's place is not followed.
-    std::unique_ptr<char[]> data;
-    size_t length = 0;
-    if (!readWhole(path_, writable, maxSize, &data, &length, stamp, why))
-        return nullptr;
-    return BinaryStream::forReading(std::move(data), length);
+    return OpenAsBinaryFile(writable, ReadLimit{maxSize}, stamp, why);
+}
+
+std::string FolderItem::LargerThanAny(const char* kind)
+{
+    return kind ? std::string("it is larger than any ") + kind + " can be" : "it is larger than a file of its kind can be";
 }
 
 namespace SpecialFolder {

@@ -96,12 +96,27 @@ public:
     // As SaveBinaryFile(): nullptr where it was refused, with why in `refusal`
     // when given. The type name is accepted and has no effect on Linux.
     std::unique_ptr<BinaryStream> CreateBinaryFile(const std::string& fileType, std::string* refusal = nullptr) const;
+    // What a read takes of a file. A file larger than maxSize (the largest its
+    // format can hold) is refused unread, as larger than any `kind` can be
+    // ("food-log month"; without one, "a file of its kind"), and the read stops
+    // a byte past maxSize, so that one that grows meanwhile is refused too.
+    // Where firstBytes is less than the file's size, only that many bytes from
+    // its start are read: the stamp has the whole size.
+    struct ReadLimit {
+        uint64_t maxSize = UINT64_MAX;
+        const char* kind = nullptr;
+        uint64_t firstBytes = UINT64_MAX;
+    };
     // Also nullptr for anything but a regular file (never blocks on a FIFO) and
-    // for a file larger than maxSize.
+    // for a file larger than the limit.
     // `stamp`, when given, receives the state of the file that was read;
     // `why`, when given, why nothing was read (the system's reason where it gave one).
+    std::unique_ptr<BinaryStream> OpenAsBinaryFile(bool writable, const ReadLimit& limit, FileStamp* stamp = nullptr,
+                                                   std::string* why = nullptr) const;
     std::unique_ptr<BinaryStream> OpenAsBinaryFile(bool writable = false, uint64_t maxSize = UINT64_MAX,
                                                    FileStamp* stamp = nullptr, std::string* why = nullptr) const;
+    // Why a file larger than `limit` allows was not read, as `why` has it.
+    static std::string LargerThanAny(const char* kind);
     // The file's state now; false for anything but a regular file (a link included).
     bool Stamp(FileStamp& stamp) const;
 
