@@ -29,6 +29,7 @@ if [ $run_only -eq 0 ]; then
     locales                                           # a decimal-comma locale for the number tests
     libfuse3-dev fuse3                                # the FUSE drive the lock's tests mount
     desktop-file-utils libglib2.0-bin x11-utils       # the installed menu entry checked and started as desktops do
+    gtk-update-icon-cache                             # the icon cache the installation brings up to date
     python3                                           # a real CSV reader for kavora-export's tables
   )
 fi
