@@ -26,17 +26,20 @@ struct Day {
     auto operator<=>(const Day&) const = default;
 };
 // The date "YYYY-MM-DD" names (ISO 8601); nothing for any other text or a
-// day the month does not have.
-std::optional<Day> parseDay(std::string_view text);
+// day the month does not have, with why in `why` when given ("February 2026
+// has no day 30").
+std::optional<Day> parseDay(std::string_view text, std::string* why = nullptr);
 std::string isoDate(const Day& day);
 
 // The diary of one user: the data folder it lies in, the user's name as the
-// user list holds it, and the user's folder (nullptr when the user has
-// none yet, an empty diary).
+// user list holds it, the user's folder (nullptr when the user has none
+// there), and how the user was chosen, for a message ("the start-up user of
+// the preferences \"...\"").
 struct Diary {
     FolderItemPtr dataFolder;
     std::string user;
     FolderItemPtr userFolder;
+    std::string chosenBy;
 };
 
 // The diary of `user` in the data folder beside the program (a link in its
