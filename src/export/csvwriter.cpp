@@ -78,14 +78,6 @@ void CsvWriter::field(std::string_view text)
     appendField(pending_, text);
 }
 
-void CsvWriter::textField(std::string_view text)
-{
-    if (rowStarted_)
-        pending_ += ',';
-    rowStarted_ = true;
-    appendText(pending_, text);
-}
-
 void CsvWriter::endRow()
 {
     pending_ += "\r\n";

@@ -4,7 +4,7 @@
 // break, its quotes doubled. Texts are taken as given (UTF-8); the rows go out
 // in pieces of some kilobytes, so a table of any length takes little memory.
 //
-// A text cell (textField, appendText) holds only printable text, and one that
+// A text cell (appendText) holds only printable text, and one that
 // begins with '=', '+', '-', '@', a tab or a carriage return gets a leading
 // '\'' so that no spreadsheet takes it for a formula (as OWASP advises for
 // CSV): its texts may come from lists and categories of another person. A
@@ -25,7 +25,6 @@ public:
     CsvWriter& operator=(const CsvWriter&) = delete;
 
     void field(std::string_view text);
-    void textField(std::string_view text);
     void endRow();
     // Where a whole row may be appended, its fields made with appendField or
     // appendText, separated by commas and ended by CR LF; rowMade() once it is.
