@@ -389,6 +389,8 @@ private:
     public:
         void append(std::string& out, double v)
         {
+            if (known_.empty())   // the foods table's only
+                known_.resize(size_t{1} << kBits);
             uint64_t bits = 0;
             std::memcpy(&bits, &v, sizeof bits);
             Known& known = known_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kBits)];
@@ -412,7 +414,7 @@ private:
             char text[23];
         };
         static constexpr int kBits = 10;
-        std::vector<Known> known_ = std::vector<Known>(size_t{1} << kBits);
+        std::vector<Known> known_;
     };
 
     const Request& request_;
