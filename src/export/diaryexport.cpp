@@ -316,7 +316,8 @@ private:
             when_.assign(when).append(foodLogDay::mealKey(m)).append(",");
             for (int32_t i = 1; i <= meal.readable(); ++i) {
                 if (const foodItem* item = meal.entries[static_cast<size_t>(i)].get()) {
-                    appendRow(csv_.rowText().append(when_), *item);
+                    if (!plainRow(*item))
+                        appendRow(csv_.rowText().append(when_), *item);
                     csv_.rowMade();
                 }
             }
@@ -337,6 +338,50 @@ private:
                                item.carbGrams})
             numbers_.append(out.append(","), v);   // a number needs no quotes
         out.append("\r\n");
+    }
+
+    // The whole row at once, for the food whose texts are plain and whose
+    // numbers' texts are kept (most): made in one piece and added with one
+    // copy. False, with nothing added, for any other.
+    bool plainRow(const foodItem& item)
+    {
+        const std::string_view name = item.name.view(), measure = item.measureTyp.view();
+        const std::string& category = this->category(item.foodTypIndex);
+        char row[2048];
+        constexpr size_t kNumber = 1 + sizeof(Numbers::Known::text);
+        if (when_.size() + name.size() + measure.size() + category.size() + 8 * kNumber + 8 > sizeof row ||
+            !plainAscii(name) || !plainAscii(measure))
+            return false;
+        char* at = row;
+        const auto text = [&at](std::string_view t) {
+            if (!t.empty())   // an empty text may point nowhere
+                std::memcpy(at, t.data(), t.size());
+            at += t.size();
+        };
+        const auto number = [&at, this](double v) {
+            const Numbers::Known* known = numbers_.of(v);
+            if (!known)
+                return false;
+            *at++ = ',';
+            std::memcpy(at, known->text, sizeof known->text);   // the whole room: a copy of a fixed size is quick
+            at += known->size;
+            return true;
+        };
+        text(when_);
+        text(name);
+        *at++ = ',';
+        text(category);
+        if (!number(item.servings) || !number(item.servSizWhole + item.servSizPart))
+            return false;
+        *at++ = ',';
+        text(measure);
+        for (const double v : {item.kiloCalories, item.fatGrams, item.fiberGrams, item.protienGrams, item.sugarGrams,
+                               item.carbGrams})
+            if (!number(v))
+                return false;
+        text("\r\n");
+        csv_.rowText().append(row, static_cast<size_t>(at - row));
+        return true;
     }
 
     // A stored text as its cell. Most are plain ASCII that needs neither
@@ -387,7 +432,14 @@ private:
     // and again, even where each food is another.
     class Numbers {
     public:
-        void append(std::string& out, double v)
+        struct Known {
+            uint64_t bits = 0;
+            uint8_t size = 0;   // 0: none yet (Str never gives an empty text)
+            char text[23];
+        };
+
+        // The text of `v`, kept; nullptr for one too long to keep.
+        const Known* of(double v)
         {
             if (known_.empty())   // the foods table's only
                 known_.resize(size_t{1} << kBits);
@@ -396,23 +448,23 @@ private:
             Known& known = known_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kBits)];
             if (known.size == 0 || known.bits != bits) {
                 const std::string text = Str(v);
-                if (text.size() > sizeof known.text) {   // never kept
-                    out += text;
-                    return;
-                }
+                if (text.size() > sizeof known.text)
+                    return nullptr;
                 known.bits = bits;
                 known.size = static_cast<uint8_t>(text.size());
                 std::memcpy(known.text, text.data(), text.size());
             }
-            out.append(known.text, known.size);
+            return &known;
+        }
+        void append(std::string& out, double v)
+        {
+            if (const Known* known = of(v))
+                out.append(known->text, known->size);
+            else
+                out += Str(v);
         }
 
     private:
-        struct Known {
-            uint64_t bits = 0;
-            uint8_t size = 0;   // 0: none yet (Str never gives an empty text)
-            char text[23];
-        };
         static constexpr int kBits = 10;
         std::vector<Known> known_;
     };
