@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "export/diaryexport.h"
 #include "platform/core/atomicsave.h"
+#include "platform/core/text.h"
 
 namespace {
 
@@ -21,9 +23,33 @@ const int kAllWritten = 0;
 const int kFilesLeftOut = 1;
 const int kNothingWritten = 2;
 
+// Every line said is one line: a control character in it (a name may hold
+// any) is shown escaped, never sent to the terminal.
+std::string escaped(const std::string& line)
+{
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        const bool c1 = c == 0xC2 && i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(line[i + 1]) <= 0x9F;
+        if (c >= 0x20 && c != 0x7F && !c1) {
+            out += line[i];
+            continue;
+        }
+        const unsigned code = c1 ? static_cast<unsigned char>(line[++i]) : c;
+        char text[8];
+        if (code == '\n' || code == '\r' || code == '\t')
+            std::snprintf(text, sizeof text, "\\%c", code == '\n' ? 'n' : code == '\r' ? 'r' : 't');
+        else
+            std::snprintf(text, sizeof text, c1 ? "\\u%04X" : "\\x%02X", code);
+        out += text;
+    }
+    return out;
+}
+
 void say(const std::string& line)
 {
-    std::cerr << "kavora-export: " << line << std::endl;
+    std::cerr << "kavora-export: " << escaped(line) << std::endl;
 }
 
 int refuse(const std::string& line)
@@ -111,24 +137,35 @@ int main(int argc, char** argv)
         if (!parser.isSet(*option))
             continue;
         const std::string text = parser.value(*option).toStdString();
-        *day = DiaryExport::parseDay(text);
+        std::string why;
+        *day = DiaryExport::parseDay(text, &why);
         if (!*day)
-            return refuse("--" + option->names().first().toStdString() + " \"" + text +
-                          "\" is not a date: write it as YYYY-MM-DD, as in 2010-03-15.");
+            return refuse("--" + option->names().first().toStdString() + " \"" + text + "\" is not a date: " + why +
+                          ".");
     }
     if (request.from && request.to && *request.to < *request.from)
         return refuse("--from " + DiaryExport::isoDate(*request.from) + " is after --to " +
                       DiaryExport::isoDate(*request.to) + ": no day lies between them.");
+
+    if (parser.isSet(user) && parser.value(user).isEmpty())
+        return refuse("--user \"\" names no user: give a user's name, or leave --user out for the start-up user.");
 
     DiaryExport::Refusals refusals(say);
     std::string problem;
     const std::optional<DiaryExport::Diary> diary = DiaryExport::findDiary(parser.value(user).toStdString(), problem);
     if (!diary)
         return refuse(problem);
+    if (!diary->userFolder)
+        return refuse("\"" + ToDisplayUtf8(diary->user) + "\" (" + diary->chosenBy +
+                      ") has no diary in the data folder \"" + diary->dataFolder->NativePath().toStdString() +
+                      "\": nothing was written. --user NAME names another user.");
 
     // The output is made whole beside its place and replaces it only once
-    // complete; standard output gets the rows as they come.
-    const QString outputPath = parser.isSet(output) ? QFileInfo(parser.value(output)).absoluteFilePath() : QString();
+    // complete; standard output ("-", as elsewhere, or no --output) gets the
+    // rows as they come.
+    const QString outputPath = parser.isSet(output) && parser.value(output) != QLatin1String("-")
+                                   ? QFileInfo(parser.value(output)).absoluteFilePath()
+                                   : QString();
     std::unique_ptr<AtomicSave> file;
     StandardOutput standardOutput;
     if (!outputPath.isEmpty()) {
@@ -139,7 +176,7 @@ int main(int argc, char** argv)
         std::string why;
         file = AtomicSave::open(outputPath, &why);
         if (!file)
-            return refuse("The output " + shown + " could not be written: " + why + ".");
+            return refuse("The output " + shown + " could not be saved: " + why + ".");
     }
     CsvWriter csv([&](std::string_view piece) {
         return file ? file->write(piece.data(), piece.size()) : standardOutput.write(piece);
@@ -147,7 +184,7 @@ int main(int argc, char** argv)
     DiaryExport::writeTable(*diary, request, csv);
     const bool written = csv.finish() && (!file || file->commit());
     if (!written && file)
-        return refuse("The output \"" + outputPath.toStdString() + "\" could not be written: " + file->failure() +
+        return refuse("The output \"" + outputPath.toStdString() + "\" could not be saved: " + file->failure() +
                       "; nothing was written.");
     if (!written)
         return refuse("The standard output could not be written: " + standardOutput.failure() + ".");

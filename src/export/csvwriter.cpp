@@ -2,17 +2,57 @@
 
 namespace {
 constexpr size_t kPiece = 64 * 1024;
-}
 
-namespace {
 bool needsQuotes(std::string_view text)
 {
-    // One pass (find_first_of looks for each of the four in turn, byte by byte).
+    // A plain loop: find_first_of calls memchr on its set for every byte.
     for (const char c : text)
         if (c == ',' || c == '"' || c == '\r' || c == '\n')
             return true;
     return false;
 }
+
+// C0 controls but tab and line breaks, DEL, and C1 controls (U+0080 to
+// U+009F, C2 80 to C2 9F in UTF-8): what a reader never sees as text.
+size_t controlAt(std::string_view text, size_t at)
+{
+    const auto c = static_cast<unsigned char>(text[at]);
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
+        return 1;
+    if (c == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[at + 1]) <= 0x9F)
+        return 2;
+    return 0;
+}
+
+bool startsAFormula(std::string_view text)
+{
+    return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' ||
+                             text[0] == '\t' || text[0] == '\r');
+}
+}
+
+void CsvWriter::appendText(std::string& out, std::string_view text)
+{
+    bool plain = true;
+    for (size_t i = 0; i < text.size() && plain; ++i)
+        plain = controlAt(text, i) == 0;
+    std::string printable;
+    if (!plain) {
+        for (size_t i = 0; i < text.size();) {
+            if (const size_t n = controlAt(text, i)) {
+                i += n;
+                continue;
+            }
+            printable += text[i++];
+        }
+        text = printable;
+    }
+    if (!startsAFormula(text))
+        return appendField(out, text);
+    std::string guarded = "'";
+    guarded += text;
+    appendField(out, guarded);
 }
 
 void CsvWriter::appendField(std::string& out, std::string_view text)
@@ -36,12 +76,6 @@ void CsvWriter::field(std::string_view text)
         pending_ += ',';
     rowStarted_ = true;
     appendField(pending_, text);
-}
-
-void CsvWriter::row(std::string_view start, std::string_view rest)
-{
-    pending_.append(start).append(rest);
-    sendWhenFull();
 }
 
 void CsvWriter::endRow()

@@ -3,6 +3,13 @@
 // ended by CR LF, a field quoted where it holds a comma, a quote or a line
 // break, its quotes doubled. Texts are taken as given (UTF-8); the rows go out
 // in pieces of some kilobytes, so a table of any length takes little memory.
+//
+// A text cell (appendText) holds only printable text, and one that
+// begins with '=', '+', '-', '@', a tab or a carriage return gets a leading
+// '\'' so that no spreadsheet takes it for a formula (as OWASP advises for
+// CSV): its texts may come from lists and categories of another person. A
+// field written with field() or appendField() is taken as it is: numbers,
+// dates and the table's own words.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,12 +26,16 @@ public:
 
     void field(std::string_view text);
     void endRow();
-    // A whole row made with appendField, its fields separated by commas and
-    // ended by CR LF, in two pieces (the first ending in a comma), for a
-    // table that makes its repeated rows once.
-    void row(std::string_view start, std::string_view rest);
+    // Where a whole row may be appended, its fields made with appendField or
+    // appendText, separated by commas and ended by CR LF; rowMade() once it is.
+    std::string& rowText() { return pending_; }
+    void rowMade() { sendWhenFull(); }
     // Appends `text` to `out` as one field: quoted when it needs to be.
     static void appendField(std::string& out, std::string_view text);
+    // Appends the UTF-8 `text` to `out` as one text cell: its control
+    // characters other than tab and line breaks dropped, guarded, quoted when
+    // it needs to be.
+    static void appendText(std::string& out, std::string_view text);
     // Sends what is still held; false once the sink has refused a piece.
     bool finish();
     bool good() const { return good_; }

@@ -1,7 +1,6 @@
 #include "export/diaryexport.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <memory>
 #include "common/categories.h"
@@ -19,10 +18,13 @@
 
 namespace DiaryExport {
 
-std::optional<Day> parseDay(std::string_view text)
+std::optional<Day> parseDay(std::string_view text, std::string* why)
 {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+    const auto refuse = [why](std::string reason) -> std::optional<Day> {
+        if (why)
+            *why = std::move(reason);
         return std::nullopt;
+    };
     auto number = [&](size_t at, size_t length, int& value) {
         value = 0;
         for (size_t i = at; i < at + length; ++i) {
@@ -33,10 +35,15 @@ std::optional<Day> parseDay(std::string_view text)
         return true;
     };
     Day d;
-    if (!number(0, 4, d.year) || !number(5, 2, d.month) || !number(8, 2, d.day))
-        return std::nullopt;
-    if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > Date::DaysInMonth(d.year, d.month))
-        return std::nullopt;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !number(0, 4, d.year) || !number(5, 2, d.month) ||
+        !number(8, 2, d.day))
+        return refuse("write it as YYYY-MM-DD, as in 2010-03-15");
+    if (d.year < 1)
+        return refuse("the years begin with 1");
+    if (d.month < 1 || d.month > 12)
+        return refuse("a year has no month " + Str(d.month));
+    if (d.day < 1 || d.day > Date::DaysInMonth(d.year, d.month))
+        return refuse(Date::MonthName(d.month) + " " + Str(d.year) + " has no day " + Str(d.day));
     return d;
 }
 
@@ -94,131 +101,16 @@ namespace {
 
 const char* const kDaysHeader[] = {
     "date", "calories", "fat (g)", "fiber (g)", "protein (g)", "sugar (g)", "carbohydrate (g)",
-    "calories from fat (%)", "calories from protein (%)", "calories from carbohydrate (%)", "weight (lb)",
+    "calories from fat (%)", "calories from protein (%)", "calories from carbohydrate (%)", "weight (lb)", "note",
 };
 const char* const kFoodsHeader[] = {
     "date", "meal", "food", "category", "servings", "serving size", "measure",
     "calories", "fat (g)", "fiber (g)", "protein (g)", "sugar (g)", "carbohydrate (g)",
 };
 
-// The part of a foods row after the date and the meal, made once for each
-// food as logged: a row is made of the logged food alone, and a diary logs
-// the same foods again and again (copies of the foods of its lists). A food
-// is told by its values first, so that telling it costs little.
-class FoodRows {
-public:
-    // `category` gives a category's name as the table shows it.
-    explicit FoodRows(std::function<const std::string&(int32_t)> category) : category_(std::move(category)) {}
-
-    std::string_view of(const foodItem& item)
-    {
-        const Key key(item);
-        const std::string_view name = item.name.view(), measure = item.measureTyp.view();
-        // Two places for each food, so that two foods eaten by turns that
-        // fall on one place do not keep pushing each other out: a new food
-        // takes the first, whose food moves to the second.
-        const size_t set = 2 * (key.hash(name.size()) >> (64 - kSetBits));
-        for (size_t w = set; w < set + 2; ++w) {
-            if (places_[w] == kEmpty)
-                continue;
-            const char* entry = arena_.data() + places_[w];
-            Head head;
-            std::memcpy(&head, entry, sizeof head);
-            const char* text = entry + sizeof head;
-            if (head.key == key && head.nameSize == name.size() && head.measureSize == measure.size() &&
-                sameBytes(text, name) && sameBytes(text + name.size(), measure))
-                return {text + name.size() + measure.size(), head.rowSize};
-        }
-        places_[set + 1] = places_[set];
-        return add(set, key, item);
-    }
-
-private:
-    // An empty text may have no bytes at all to point at.
-    static bool sameBytes(const char* at, std::string_view text)
-    {
-        return text.empty() || std::memcmp(at, text.data(), text.size()) == 0;
-    }
-
-    // The food's numbers as bits: the same bits give the same texts.
-    struct Key {
-        std::array<uint64_t, 10> bits{};
-        Key() = default;
-        explicit Key(const foodItem& item)
-        {
-            const double values[] = {item.kiloCalories, item.servings, item.fatGrams, item.servSizPart,
-                                     item.fiberGrams, item.protienGrams, item.sugarGrams, item.carbGrams};
-            std::memcpy(bits.data(), values, sizeof values);
-            bits[8] = static_cast<uint32_t>(item.servSizWhole);
-            bits[9] = static_cast<uint32_t>(item.foodTypIndex);
-        }
-        bool operator==(const Key& other) const
-        {
-            uint64_t differ = 0;
-            for (size_t i = 0; i < bits.size(); ++i)
-                differ |= bits[i] ^ other.bits[i];
-            return differ == 0;
-        }
-        // From what tells foods apart most; the rest is compared. A value's
-        // bits are mostly in its top half (a whole number's low bits are 0):
-        // the place is taken from the top bits of products, which every bit
-        // reaches.
-        uint64_t hash(size_t nameSize) const
-        {
-            const uint64_t h = (bits[0] * 0x9E3779B97F4A7C15ULL) ^ (bits[1] * 0xC2B2AE3D27D4EB4FULL) ^
-                               (bits[2] * 0x165667B19E3779F9ULL) ^ (nameSize * 0x27D4EB2F165667C5ULL);
-            return (h ^ (h >> 31)) * 0x9E3779B97F4A7C15ULL;
-        }
-    };
-    // A food made: this, then its name, its measure and its row, in one
-    // stretch of the arena, so that telling it and copying its row touch
-    // little memory.
-    struct Head {
-        Key key;
-        uint32_t nameSize = 0, measureSize = 0, rowSize = 0;
-    };
-    static constexpr int kSetBits = 12;
-    static constexpr uint32_t kEmpty = UINT32_MAX;
-    // Room for some hundred thousand foods; then the foods start afresh.
-    static constexpr size_t kMaxArena = 32 << 20;
-
-    std::string_view add(size_t place, const Key& key, const foodItem& item)
-    {
-        const std::string row = make(item);
-        const std::string_view name = item.name.view(), measure = item.measureTyp.view();
-        if (arena_.size() + sizeof(Head) + name.size() + measure.size() + row.size() > kMaxArena) {
-            arena_.clear();
-            std::fill(places_.begin(), places_.end(), kEmpty);
-        }
-        Head head;
-        head.key = key;
-        head.nameSize = static_cast<uint32_t>(name.size());
-        head.measureSize = static_cast<uint32_t>(measure.size());
-        head.rowSize = static_cast<uint32_t>(row.size());
-        places_[place] = static_cast<uint32_t>(arena_.size());
-        arena_.append(reinterpret_cast<const char*>(&head), sizeof head).append(name).append(measure).append(row);
-        return {arena_.data() + arena_.size() - row.size(), row.size()};
-    }
-
-    std::string make(const foodItem& item) const
-    {
-        std::string row;
-        CsvWriter::appendField(row, ToDisplayUtf8(item.name.view()));
-        row += ',';
-        CsvWriter::appendField(row, category_(item.foodTypIndex));
-        for (const double v : {item.servings, item.servSizWhole + item.servSizPart})
-            row.append(",").append(Str(v));
-        row += ',';
-        CsvWriter::appendField(row, ToDisplayUtf8(item.measureTyp.view()));
-        for (const double v : {item.kiloCalories, item.fatGrams, item.fiberGrams, item.protienGrams, item.sugarGrams,
-                               item.carbGrams})
-            row.append(",").append(Str(v));   // a number needs no quotes
-        return row.append("\r\n");
-    }
-
-    std::function<const std::string&(int32_t)> category_;
-    std::string arena_;
-    std::vector<uint32_t> places_ = std::vector<uint32_t>(size_t{2} << kSetBits, kEmpty);   // where in the arena
+// What of a month could not be read.
+struct Unread {
+    bool food = false, weights = false;
 };
 
 class TableWriter {
@@ -236,9 +128,10 @@ public:
 
     bool inRange(const Day& d) const { return (!request_.from || *request_.from <= d) && (!request_.to || d <= *request_.to); }
 
-    void month(int year, int month, const foodLogMnth* food, const WtLogMnth* weights)
+    void month(int year, int month, const foodLogMnth* food, const WtLogMnth* weights, Unread unread = {})
     {
         const int days = Date::DaysInMonth(year, month);
+        const std::string note = noteOf(year, month, unread);
         for (int d = 1; d <= days && csv_.good(); ++d) {
             const Day date{year, month, d};
             if (!inRange(date))
@@ -248,7 +141,7 @@ public:
             const int32_t weight =
                 weights && static_cast<size_t>(d) < weights->theDay.size() ? weights->theDay[static_cast<size_t>(d)] : 0;
             if (request_.table == Table::Days)
-                dayRow(date, day, weight);
+                dayRow(date, day, weight, unread, note);
             else if (day)
                 foodRows(date, *day);
         }
@@ -265,18 +158,37 @@ private:
         return false;
     }
 
-    void dayRow(const Day& date, const foodLogDay* day, int32_t weight)
+    // Said in the row of each day of a month not read whole.
+    static std::string noteOf(int year, int month, Unread unread)
+    {
+        if (!unread.food && !unread.weights)
+            return {};
+        const std::string what = unread.food && unread.weights ? "The food log and the weights of "
+                                 : unread.food                 ? "The food log of "
+                                                               : "The weights of ";
+        return what + Date::MonthName(month) + " " + Str(year) + " could not be read.";
+    }
+
+    // A day of a month not read whole is written whatever it held, since
+    // nobody can tell; what was not read is left empty, never a number.
+    void dayRow(const Day& date, const foodLogDay* day, int32_t weight, Unread unread, const std::string& note)
     {
         // A weight of 0 or less is no weight, as the weight windows take it.
-        if (!hasFood(day) && weight <= 0)
+        if (note.empty() && !hasFood(day) && weight <= 0)
             return;
-        const DayTotals t = dayTotals(day);
         csv_.field(isoDate(date));
-        for (double v : {t.calories, t.fat, t.fiber, t.protein, t.sugar, t.carbs})
-            csv_.field(Globals::oneDecimal(v));
-        for (CalorieSource s : {CalorieSource::Fat, CalorieSource::Protein, CalorieSource::Carbs})
-            csv_.field(shownShare(t, s));
-        csv_.field(weight > 0 ? Str(weight) : std::string());
+        if (unread.food) {
+            for (size_t i = 0; i < 9; ++i)
+                csv_.field({});
+        } else {
+            const DayTotals t = dayTotals(day);
+            for (double v : {t.calories, t.fat, t.fiber, t.protein, t.sugar, t.carbs})
+                csv_.field(Globals::oneDecimal(v));
+            for (CalorieSource s : {CalorieSource::Fat, CalorieSource::Protein, CalorieSource::Carbs})
+                csv_.field(shownShare(t, s));
+        }
+        csv_.field(weight > 0 && !unread.weights ? Str(weight) : std::string());
+        csv_.field(note);
         csv_.endRow();
     }
 
@@ -290,33 +202,164 @@ private:
             when_.assign(when).append(foodLogDay::mealKey(m)).append(",");
             for (int32_t i = 1; i <= meal.readable(); ++i) {
                 if (const foodItem* item = meal.entries[static_cast<size_t>(i)].get()) {
-                    csv_.row(when_, foodRows().of(*item));
+                    if (!plainRow(*item))
+                        appendRow(csv_.rowText().append(when_), *item);
+                    csv_.rowMade();
                 }
             }
         }
     }
 
-    FoodRows& foodRows()
+    // The part of a foods row after the date and the meal, made straight
+    // where the table gathers its rows.
+    void appendRow(std::string& out, const foodItem& item)
     {
-        if (!foodRows_)
-            foodRows_ = std::make_unique<FoodRows>([this](int32_t id) -> const std::string& { return category(id); });
-        return *foodRows_;
+        appendText(out, item.name.view());
+        out.append(",").append(category(item.foodTypIndex));
+        for (const double v : {item.servings, item.servSizWhole + item.servSizPart})
+            numbers_.append(out.append(","), v);
+        out += ',';
+        appendText(out, item.measureTyp.view());
+        for (const double v : {item.kiloCalories, item.fatGrams, item.fiberGrams, item.protienGrams, item.sugarGrams,
+                               item.carbGrams})
+            numbers_.append(out.append(","), v);   // a number needs no quotes
+        out.append("\r\n");
     }
 
+    // The whole row at once, for the food whose texts are plain and whose
+    // numbers' texts are kept (most): made in one piece and added with one
+    // copy. False, with nothing added, for any other.
+    bool plainRow(const foodItem& item)
+    {
+        const std::string_view name = item.name.view(), measure = item.measureTyp.view();
+        const std::string& category = this->category(item.foodTypIndex);
+        char row[2048];
+        constexpr size_t kNumber = 1 + sizeof(Numbers::Known::text);
+        if (when_.size() + name.size() + measure.size() + category.size() + 8 * kNumber + 8 > sizeof row ||
+            !plainAscii(name) || !plainAscii(measure))
+            return false;
+        char* at = row;
+        const auto text = [&at](std::string_view t) {
+            if (!t.empty())   // an empty text may point nowhere
+                std::memcpy(at, t.data(), t.size());
+            at += t.size();
+        };
+        const auto number = [&at, this](double v) {
+            const Numbers::Known* known = numbers_.of(v);
+            if (!known)
+                return false;
+            *at++ = ',';
+            std::memcpy(at, known->text, sizeof known->text);   // the whole room: a copy of a fixed size is quick
+            at += known->size;
+            return true;
+        };
+        text(when_);
+        text(name);
+        *at++ = ',';
+        text(category);
+        if (!number(item.servings) || !number(item.servSizWhole + item.servSizPart))
+            return false;
+        *at++ = ',';
+        text(measure);
+        for (const double v : {item.kiloCalories, item.fatGrams, item.fiberGrams, item.protienGrams, item.sugarGrams,
+                               item.carbGrams})
+            if (!number(v))
+                return false;
+        text("\r\n");
+        csv_.rowText().append(row, static_cast<size_t>(at - row));
+        return true;
+    }
+
+    // A stored text as its cell. Most are plain ASCII that needs neither
+    // decoding, quotes nor a guard: those are taken as they are.
+    static void appendText(std::string& out, std::string_view stored)
+    {
+        if (plainAscii(stored))
+            out.append(stored);
+        else
+            CsvWriter::appendText(out, ToDisplayUtf8(stored));
+    }
+
+    // Whether every byte is printable ASCII but ',' and '"', and the first
+    // starts no formula; eight bytes at a time, each test a word's.
+    static bool plainAscii(std::string_view text)
+    {
+        if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@'))
+            return false;
+        constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+        // The high bit of each byte below n (where no byte has its own high bit set).
+        const auto below = [](uint64_t x, uint64_t n) { return (x - kOnes * n) & ~x; };
+        const auto equal = [&below](uint64_t x, uint64_t c) { return below(x ^ (kOnes * c), 1); };
+        uint64_t bad = 0;
+        size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            uint64_t x = 0;
+            std::memcpy(&x, text.data() + i, 8);
+            bad |= x | below(x, 0x20) | equal(x, 0x7F) | equal(x, ',') | equal(x, '"');
+        }
+        for (; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            bad |= c < 0x20 || c >= 0x7F || c == ',' || c == '"' ? kHighs : 0;
+        }
+        return (bad & kHighs) == 0;
+    }
+
+    // A category's cell as the table writes it.
     const std::string& category(int32_t id)
     {
         if (categories_.empty())
             for (int32_t i = 0; i < static_cast<int32_t>(Globals::gCategory.size()); ++i)
-                categories_.push_back(ToDisplayUtf8(Categories::NameOf(i)));
+                CsvWriter::appendText(categories_.emplace_back(), ToDisplayUtf8(Categories::NameOf(i)));
         static const std::string none;
         return id >= 0 && static_cast<size_t>(id) < categories_.size() ? categories_[static_cast<size_t>(id)] : none;
     }
 
+    // The numbers' texts by their bits: a diary holds the same values again
+    // and again, even where each food is another.
+    class Numbers {
+    public:
+        struct Known {
+            uint64_t bits = 0;
+            uint8_t size = 0;   // 0: none yet (Str never gives an empty text)
+            char text[23];
+        };
+
+        // The text of `v`, kept; nullptr for one too long to keep.
+        const Known* of(double v)
+        {
+            if (known_.empty())   // the foods table's only
+                known_.resize(size_t{1} << kBits);
+            uint64_t bits = 0;
+            std::memcpy(&bits, &v, sizeof bits);
+            Known& known = known_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kBits)];
+            if (known.size == 0 || known.bits != bits) {
+                const std::string text = Str(v);
+                if (text.size() > sizeof known.text)
+                    return nullptr;
+                known.bits = bits;
+                known.size = static_cast<uint8_t>(text.size());
+                std::memcpy(known.text, text.data(), text.size());
+            }
+            return &known;
+        }
+        void append(std::string& out, double v)
+        {
+            if (const Known* known = of(v))
+                out.append(known->text, known->size);
+            else
+                out += Str(v);
+        }
+
+    private:
+        static constexpr int kBits = 10;
+        std::vector<Known> known_;
+    };
+
     const Request& request_;
     CsvWriter& csv_;
     std::vector<std::string> categories_;
-    std::unique_ptr<FoodRows> foodRows_;   // made for the foods table only
-    std::string when_;                     // the date and the meal of a foods row
+    std::string when_;   // the date and the meal of a foods row
+    Numbers numbers_;
 };
 
 }
@@ -341,29 +384,37 @@ void writeTable(const Diary& diary, const Request& request, CsvWriter& csv)
         store->loadCategories();
     }
 
+    const bool days = request.table == Table::Days;
     for (const int32_t year : YearFolders::Years(*diary.userFolder)) {
         if ((request.from && year < request.from->year) || (request.to && year > request.to->year))
             continue;
         std::string refusal;
         const FolderItemPtr folder = StoreFile::existingFolderIn(diary.userFolder, Str(year), refusal);
         if (!folder) {
-            leavingOut("The diary of " + Str(year) + " is left out.");
+            leavingOut(days ? "The days of " + Str(year) + " are written without their food and weights."
+                            : "The diary of " + Str(year) + " is left out.");
             MsgBox(refusal);
+            if (days)
+                for (int32_t m = 1; m <= 12 && csv.good(); ++m)
+                    table.month(year, m, nullptr, nullptr, {true, true});
             continue;
         }
         store->pointAtYear(folder);
         for (int32_t m = 1; m <= 12 && csv.good(); ++m) {
             if ((request.from && Day{year, m, 31} < *request.from) || (request.to && Day{year, m, 1} > *request.to))
                 continue;
-            // A month whose file is missing or refused stays missing.
-            leavingOut("The food log of " + monthOf(year, m) + " is left out.");
-            store->readFoodLogMonth(m);
-            if (request.table == Table::Days) {
-                leavingOut("The weights of " + monthOf(year, m) + " are left out.");
-                store->readWtLogMonth(m);
+            // A missing file is a month without entries; a refused one is
+            // said, and what it holds is never written as anything.
+            Unread unread;
+            leavingOut(days ? "The days of " + monthOf(year, m) + " are written without their food."
+                            : "The food log of " + monthOf(year, m) + " is left out.");
+            unread.food = !store->readFoodLogMonth(m);
+            if (days) {
+                leavingOut("The days of " + monthOf(year, m) + " are written without their weights.");
+                unread.weights = !store->readWtLogMonth(m);
             }
             const auto at = static_cast<size_t>(m);
-            table.month(year, m, store->foodLog[at].get(), store->WtLog[at].get());
+            table.month(year, m, store->foodLog[at].get(), store->WtLog[at].get(), unread);
             // One month in memory at a time.
             store->foodLog[at] = nullptr;
             store->WtLog[at] = nullptr;

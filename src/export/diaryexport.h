@@ -27,8 +27,9 @@ struct Day {
     auto operator<=>(const Day&) const = default;
 };
 // The date "YYYY-MM-DD" names (ISO 8601); nothing for any other text or a
-// day the month does not have.
-std::optional<Day> parseDay(std::string_view text);
+// day the month does not have, with why in `why` when given ("February 2026
+// has no day 30").
+std::optional<Day> parseDay(std::string_view text, std::string* why = nullptr);
 std::string isoDate(const Day& day);
 
 // The diary of one user, found as the program finds it (store/finddiary.h).

@@ -84,16 +84,26 @@ std::optional<Diary> findDiary(const std::string& wanted, std::string& problem)
             listed = wanted;
         if (!listed) {
             problem = "There is no user \"" + wanted + "\" in " + where +
-                      (users.size() > 1 ? "; its users are " + listOf(users) + "." : ", which has no user yet.");
+                      (users.size() > 1 ? "; its users are " + listOf(users) + "."
+                       : listRefused    ? ", and its user list could not be read: name a user whose folder is there."
+                                        : ", which has no user yet.");
             return std::nullopt;
         }
         diary.user = *listed;
+        diary.chosenBy = "named with --user";
     } else if (!prefs.startUser.empty()) {
         diary.user = prefs.startUser;
+        const FolderItemPtr file = Installation::prefsFile(false);
+        diary.chosenBy = "the start-up user of the preferences" +
+                         (file ? " \"" + file->NativePath().toStdString() + "\"" : std::string()) +
+                         ", which every copy of Kavora you install shares";
     } else if (users.size() == 2) {
         diary.user = users[1];
+        diary.chosenBy = "the only user of its user list";
     } else if (users.size() < 2) {
-        problem = "There is no user in " + where + " yet.";
+        problem = listRefused ? "The user list of " + where + " could not be read and no start-up user is set: "
+                                "name the user with --user."
+                              : "There is no user in " + where + " yet.";
         return std::nullopt;
     } else {
         problem = "Several users keep a diary in " + where + " and no start-up user is set: name one with --user (" +

@@ -8,12 +8,14 @@
 namespace Installation {
 
 // The diary of one user: the data folder it lies in, the user's name as the
-// user list holds it, and the user's folder (nullptr when the user has
-// none yet, an empty diary).
+// user list holds it, the user's folder (nullptr when the user has none
+// there), and how the user was chosen, for a message ("the start-up user of
+// the preferences \"...\"").
 struct Diary {
     FolderItemPtr dataFolder;
     std::string user;
     FolderItemPtr userFolder;
+    std::string chosenBy;
 };
 
 // The diary of `user` in the data folder beside the program (a link in its

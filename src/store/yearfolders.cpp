@@ -64,7 +64,7 @@ std::vector<int32_t> Years(const FolderItem& userFolder)
         if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
             continue;
         const int32_t year = std::stoi(text);
-        if (year > 1900 && year < 2900 && Str(year) == text)
+        if (year >= kFirstYear && year <= kLastYear && Str(year) == text)
             years.push_back(year);
     }
     std::sort(years.begin(), years.end());

@@ -25,9 +25,12 @@ int32_t FoodLogMonthOf(const std::string& fileName);
 // False, with `list` as it was, when `userFolder` is not a folder.
 bool Scan(const FolderItemPtr& userFolder, std::shared_ptr<logFileFolderData>& list);
 
+// The years a diary can hold: those the calendar offers.
+constexpr int32_t kFirstYear = 1582, kLastYear = 2399;
+
 // The years of the year folders directly in `userFolder`: each entry named as
-// the program names a year folder (the year in plain decimal, above 1900 and
-// below 2900), in order, whatever stands under that name (its reader says
+// the program names a year folder (the year in plain decimal, from kFirstYear
+// to kLastYear), in order, whatever stands under that name (its reader says
 // what it finds there). Empty when `userFolder` cannot be listed.
 std::vector<int32_t> Years(const FolderItem& userFolder);
 

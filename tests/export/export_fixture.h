@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -173,7 +174,10 @@ protected:
 
     // Runs the copied program with these arguments, the test's preferences
     // and no display at all; the folders it reads must be unchanged after it.
-    Ending run(const QStringList& args, const QProcessEnvironment& extra = {}, const QString& outputFile = {})
+    // `inChild`, when given, runs in the new process before the program
+    // (a limit of its own).
+    Ending run(const QStringList& args, const QProcessEnvironment& extra = {}, const QString& outputFile = {},
+               const std::function<void()>& inChild = {})
     {
         const TreeState before = treeState(appDir->path()), prefsBefore = treeState(prefsDir.path());
         QProcess p;
@@ -188,6 +192,8 @@ protected:
         p.setProcessEnvironment(env);
         if (!outputFile.isEmpty())
             p.setStandardOutputFile(outputFile);
+        if (inChild)
+            p.setChildProcessModifier(inChild);
         p.start(program(), args);
         Ending r;
         if (!p.waitForFinished(120000)) {

@@ -4,10 +4,13 @@
 // is written (status 1). Throughout, nothing of the diary changes.
 #include "export_fixture.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <map>
 #include "platform/core/folderlock.h"
 
 using namespace ExportTesting;
@@ -56,15 +59,20 @@ TEST_F(ExportRefusals, AWrongQuestionWritesNothing)
         {{"--user", "Carl"}, "There is no user \"Carl\" in the data folder"},
         {{"--user", "Carl"}, "its users are \"Ann\", \"Bob\"."},
         {{"--user", "../Ann"}, "There is no user \"../Ann\""},
-        {{"--from", "2010-02-30"}, "--from \"2010-02-30\" is not a date: write it as YYYY-MM-DD"},
-        {{"--to", "2010-3-5"}, "--to \"2010-3-5\" is not a date"},
+        {{"--user", ""}, "--user \"\" names no user: give a user's name, or leave --user out for the start-up user."},
+        // A name is shown on the one line, its control characters escaped.
+        {{"--user", "Ca\nrl\x1B[2J\t\xC2\x9B"}, "There is no user \"Ca\\nrl\\x1B[2J\\t\\u009B\" in"},
+        {{"--from", "2010-02-30"}, "--from \"2010-02-30\" is not a date: February 2010 has no day 30."},
+        {{"--to", "2010-13-01"}, "--to \"2010-13-01\" is not a date: a year has no month 13."},
+        {{"--to", "0000-01-01"}, "--to \"0000-01-01\" is not a date: the years begin with 1."},
+        {{"--to", "2010-3-5"}, "--to \"2010-3-5\" is not a date: write it as YYYY-MM-DD, as in 2010-03-15."},
         {{"--from", "yesterday"}, "--from \"yesterday\" is not a date"},
         {{"--from", "2010-03-16", "--to", "2010-03-15"}, "--from 2010-03-16 is after --to 2010-03-15"},
         {{"--colour"}, "Unknown option 'colour'."},
         {{"--from"}, "Missing value after '--from'."},
         {{"diary.csv"}, "\"diary.csv\" is no option"},
-        {{"--output", outDir.path() + "/no folder/diary.csv"}, "could not be written"},
-        {{"--output", outDir.path()}, "could not be written"},
+        {{"--output", outDir.path() + "/no folder/diary.csv"}, "could not be saved: it could not be created ("},
+        {{"--output", outDir.path()}, "could not be saved"},
         {{"--output", dataPath() + "/Ann's Data/2010/foodLog3"}, "lies in the data folder, which kavora-export "
                                                                  "never writes"},
         {{"--output", dataPath() + "/copy.csv"}, "lies in the data folder"},
@@ -153,8 +161,10 @@ TEST_F(ExportRefusals, AMovedDiaryIsFollowed)
 }
 
 // Damaged and hostile files: each is said in one line that names it and why,
-// with what is left out; every other month is written, to a file as to
-// standard output, and the status is 1.
+// with what it costs the table; every other month is written, to a file as to
+// standard output, and the status is 1. In the daily table every day of a
+// month not read whole is written, what was not read left empty and said in
+// the row's note.
 TEST_F(ExportRefusals, DamagedFilesAreSaidAndLeftOut)
 {
     openYear("Ann", 2010);
@@ -180,31 +190,64 @@ TEST_F(ExportRefusals, DamagedFilesAreSaidAndLeftOut)
     ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
     notAFolder.close();
 
-    const Ending days = run({});
+    const Ending days = run({"--to", "2012-01-03"});
     EXPECT_EQ(days.status, 1);
     const std::string y = year.toStdString();
     EXPECT_EQ(days.errLines(), (std::vector<std::string>{
         "kavora-export: The file \"" + y + "/foodLog2\" is damaged or incomplete and was not read. "
-        "The food log of February 2010 is left out.",
+        "The days of February 2010 are written without their food.",
         "kavora-export: The file \"" + y + "/wtLog3\" is damaged or incomplete and was not read. "
-        "The weights of March 2010 are left out.",
+        "The days of March 2010 are written without their weights.",
         "kavora-export: The file \"" + y + "/foodLog4\" could not be read: it is not a regular file. "
-        "The food log of April 2010 is left out.",
+        "The days of April 2010 are written without their food.",
         "kavora-export: The file \"" + y + "/foodLog5\" could not be read: it is a link, and links are never "
-        "followed. The food log of May 2010 is left out.",
+        "followed. The days of May 2010 are written without their food.",
         "kavora-export: The folder \"" + userPath("Ann").toStdString() + "/2012\" cannot be used: something that is "
-        "not a folder has its name. The diary of 2012 is left out.",
+        "not a folder has its name. The days of 2012 are written without their food and weights.",
     }));
     const Rows rows = readCsv(days.out);
+    // The days read whole, as they were.
     std::vector<std::string> shown;
-    for (size_t i = 1; i < rows.size(); ++i)
-        shown.push_back(rows[i][0] + " " + rows[i][1] + " " + rows[i][10]);
-    EXPECT_EQ(shown, (std::vector<std::string>{
-                         "2010-01-10 101 ", "2010-01-11 0 151",
-                         "2010-02-11 0 152",   // the weight stays
-                         "2010-03-10 103 ",    // the food stays
-                         "2010-04-11 0 154", "2010-05-11 0 155", "2010-06-10 106 ", "2010-06-11 0 156",
-                         "2011-01-01 7 "}));
+    // The days of each month not read whole: all of them, each with the month's note.
+    std::map<std::string, std::pair<int, std::string>> unread;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), 12u);
+        if (rows[i][11].empty())
+            shown.push_back(rows[i][0] + " " + rows[i][1] + " " + rows[i][10]);
+        auto& [count, note] = unread[rows[i][0].substr(0, 7)];
+        ++count;
+        note = rows[i][11];
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"2010-01-10 101 ", "2010-01-11 0 151", "2010-06-10 106 ",
+                                               "2010-06-11 0 156", "2011-01-01 7 "}));
+    const std::map<std::string, std::pair<int, std::string>> expected = {
+        {"2010-01", {2, ""}},
+        {"2010-02", {28, "The food log of February 2010 could not be read."}},
+        {"2010-03", {31, "The weights of March 2010 could not be read."}},
+        {"2010-04", {30, "The food log of April 2010 could not be read."}},
+        {"2010-05", {31, "The food log of May 2010 could not be read."}},
+        {"2010-06", {2, ""}},
+        {"2011-01", {1, ""}},
+        {"2012-01", {3, "The food log and the weights of January 2012 could not be read."}},
+    };
+    EXPECT_EQ(unread, expected);
+    const auto row = [&rows](const std::string& date) {
+        for (const auto& r : rows)
+            if (r[0] == date)
+                return r;
+        return std::vector<std::string>{};
+    };
+    // The weight, read from its own file, stays; no figure of the food log is written.
+    EXPECT_EQ(row("2010-02-11"), (std::vector<std::string>{"2010-02-11", "", "", "", "", "", "", "", "", "", "152",
+                                                          "The food log of February 2010 could not be read."}));
+    EXPECT_EQ(row("2010-02-10"), (std::vector<std::string>{"2010-02-10", "", "", "", "", "", "", "", "", "", "",
+                                                          "The food log of February 2010 could not be read."}));
+    // The food stays, the weight is not written.
+    EXPECT_EQ(row("2010-03-10"), (std::vector<std::string>{"2010-03-10", "103", "0", "0", "0", "0", "0", "0", "0",
+                                                          "100", "", "The weights of March 2010 could not be read."}));
+    EXPECT_EQ(row("2012-01-02"), (std::vector<std::string>{"2012-01-02", "", "", "", "", "", "", "", "", "", "",
+                                                          "The food log and the weights of January 2012 could not be "
+                                                          "read."}));
 
     // The foods to a file: written whole all the same, the same lines said;
     // a damaged category file leaves the built-in names.
@@ -232,6 +275,99 @@ TEST_F(ExportRefusals, DamagedFilesAreSaidAndLeftOut)
     QFile::remove(appDir->path() + "/foodLog5 elsewhere");
 }
 
+// The issue's own case: May cut three bytes short. Its day with a weight keeps
+// the weight and no food figure; its day with food alone is not dropped.
+TEST_F(ExportRefusals, ARefusedMonthIsNeverDaysOfZero)
+{
+    openYear("Ann", 2010);
+    log(5, 9, "morning", Food("Toast").kcal(100));
+    weigh(5, 9, 170);
+    log(5, 10, "morning", Food("Jam").kcal(50));
+    log(6, 1, "morning", Food("Tea").kcal(2));
+    saveMonths({5, 6});
+    listUsers({"Ann"});
+    const QString may = userPath("Ann") + "/2010/foodLog5";
+    ASSERT_TRUE(QFile::resize(may, QFileInfo(may).size() - 3));
+
+    const Ending r = run({"--from", "2010-05-09", "--to", "2010-06-01"});
+    EXPECT_EQ(r.status, 1);
+    const Rows rows = readCsv(r.out);
+    ASSERT_EQ(rows.size(), 1u + 23 + 1) << r.out;
+    const std::string note = "The food log of May 2010 could not be read.";
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"2010-05-09", "", "", "", "", "", "", "", "", "", "170", note}));
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"2010-05-10", "", "", "", "", "", "", "", "", "", "", note}));
+    EXPECT_EQ(rows[24], (std::vector<std::string>{"2010-06-01", "2", "0", "0", "0", "0", "0", "0", "0", "100", "", ""}));
+    EXPECT_EQ(r.out.find("2010-05-09,0"), std::string::npos) << r.out;
+}
+
+// A user without a diary in this data folder, whoever chose them: said with
+// who chose them, status 2, nothing written anywhere.
+TEST_F(ExportRefusals, NoDiaryHereWritesNothing)
+{
+    makeTwoDiaries();
+    listUsers({"Ann", "Bob", "Cora"});   // Cora was added but never saved a day
+    const QString output = outputPath();
+    const std::string data = dataPath().toStdString();
+    setStartUser("Dan");   // of another copy of Kavora: the preferences are shared
+    const struct {
+        QStringList args;
+        std::string said;
+    } cases[] = {
+        {{}, "kavora-export: \"Dan\" (the start-up user of the preferences \"" + prefsDir.path().toStdString() +
+             "/kavora2010_Prefs\", which every copy of Kavora you install shares) has no diary in the data folder \"" +
+             data + "\": nothing was written. --user NAME names another user.\n"},
+        {{"--user", "Cora"}, "kavora-export: \"Cora\" (named with --user) has no diary in the data folder \"" + data +
+                                 "\": nothing was written. --user NAME names another user.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        for (const QStringList& output : {QStringList{}, QStringList{"--output", outputPath()}}) {
+            const Ending r = run(c.args + output);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, c.said);
+            EXPECT_FALSE(QFileInfo::exists(outputPath()));
+        }
+    }
+    // The only user of the list, without a folder.
+    QFile::remove(prefsDir.path() + "/kavora2010_Prefs");
+    listUsers({"Cora"});
+    const Ending only = run({});
+    EXPECT_EQ(only.status, 2);
+    EXPECT_NE(only.err.find("\"Cora\" (the only user of its user list) has no diary"), std::string::npos) << only.err;
+}
+
+// "-" for the output is standard output, as for other programs.
+TEST_F(ExportRefusals, AnOutputOfADashIsStandardOutput)
+{
+    makeTwoDiaries();
+    const QString dash = QDir::currentPath() + "/-";
+    ASSERT_FALSE(QFileInfo::exists(dash)) << "a file \"-\" is already in the folder the test runs in";
+    const Ending r = run({"--user", "Ann", "--output", "-"});
+    const bool made = QFileInfo::exists(dash);
+    QFile::remove(dash);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\r\n2010-03-15,100,"), std::string::npos) << r.out;
+}
+
+// An output that stops taking bytes (a full disk; here the file size limit):
+// the reason said once, nothing written.
+TEST_F(ExportRefusals, AnOutputThatFillsUpIsSaidOnce)
+{
+    makeTwoDiaries();
+    const Ending r = run({"--user", "Ann", "--output", outputPath()}, {}, {}, [] {
+        const rlimit small{100, 100};
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    });
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "kavora-export: The output \"" + outputPath().toStdString() +
+                         "\" could not be saved: it could not be written (" + std::strerror(EFBIG) +
+                         "); nothing was written.\n");
+    EXPECT_EQ(QDir(outDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
 // A damaged user list or preferences file is said and passed over, as the
 // program passes over it: a diary on disk is still found by its user's name,
 // and the status says that something was left out.
@@ -254,6 +390,13 @@ TEST_F(ExportRefusals, ADamagedUserListOrPreferencesFileIsSaid)
         "kavora-export: The file \"" + list.fileName().toStdString() + "\" is damaged or incomplete and was not read.",
     }));
     EXPECT_NE(r.out.find("\r\n2010-03-15,100,"), std::string::npos) << r.out;
+
+    // Without a name, and without the start-up user the preferences lost.
+    const Ending unnamed = run({});
+    EXPECT_EQ(unnamed.status, 2);
+    EXPECT_EQ(unnamed.errLines().back(), "kavora-export: The user list of the data folder \"" +
+                                             dataPath().toStdString() + "\" could not be read and no start-up user is "
+                                             "set: name the user with --user.");
 
     const Ending unknown = run({"--user", "Carl"});
     EXPECT_EQ(unknown.status, 2);

@@ -19,7 +19,7 @@ namespace {
 
 const std::vector<std::string> kDaysHeader = {
     "date", "calories", "fat (g)", "fiber (g)", "protein (g)", "sugar (g)", "carbohydrate (g)",
-    "calories from fat (%)", "calories from protein (%)", "calories from carbohydrate (%)", "weight (lb)"};
+    "calories from fat (%)", "calories from protein (%)", "calories from carbohydrate (%)", "weight (lb)", "note"};
 const std::vector<std::string> kFoodsHeader = {
     "date", "meal", "food", "category", "servings", "serving size", "measure",
     "calories", "fat (g)", "fiber (g)", "protein (g)", "sugar (g)", "carbohydrate (g)"};
@@ -70,6 +70,7 @@ protected:
             shown.push_back(LabelText(l));
         const int32_t weight = store->WtLog[static_cast<size_t>(m)] ? store->WtLog[static_cast<size_t>(m)]->theDay[d] : 0;
         shown.push_back(weight > 0 ? std::to_string(weight) : "");
+        shown.push_back("");   // no note: the whole month was read
         return shown;
     }
 
@@ -114,11 +115,11 @@ TEST_F(ExportTables, DaysAreWhatTheDailyLogWindowShows)
     }
     // The window's own figures for one day, as a person reads them there.
     EXPECT_EQ(rows[3], (std::vector<std::string>{"2010-01-02", "330.5", "1.3", "2", "3", "24", "12.6", "3.5", "3.6",
-                                                 "92.8", "180"}));
+                                                 "92.8", "180", ""}));
     // The table is RFC 4180's: each record ends with CR LF.
     EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
               "date,calories,fat (g),fiber (g),protein (g),sugar (g),carbohydrate (g),calories from fat (%),"
-              "calories from protein (%),calories from carbohydrate (%),weight (lb)\r\n");
+              "calories from protein (%),calories from carbohydrate (%),weight (lb),note\r\n");
     EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
 }
 
@@ -282,4 +283,75 @@ TEST_F(ExportTables, TheSameBytesInEveryLocale)
                   std::string::npos)
             << inC.out;
     }
+}
+
+// Every year the calendar offers is written, from 1582 to 2399, and a day of
+// 1850 is found by its date; a folder named by a year beyond them is no year
+// of the diary.
+TEST_F(ExportTables, EveryYearOfTheCalendar)
+{
+    listUsers({"Ann"});
+    for (const int year : {1581, 1582, 1850, 1900, 2399, 2400}) {
+        openYear("Ann", year);
+        log(6, 15, "morning", Food("Bread").kcal(year));
+        weigh(6, 16, 150);
+        saveMonths({6});
+    }
+    const Ending all = run({});
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(column(readCsv(all.out), 0),
+              (std::vector<std::string>{"1582-06-15", "1582-06-16", "1850-06-15", "1850-06-16", "1900-06-15",
+                                        "1900-06-16", "2399-06-15", "2399-06-16"}));
+    const Ending one = run({"--foods", "--from", "1850-06-15", "--to", "1850-06-15"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    const Rows rows = readCsv(one.out);
+    ASSERT_EQ(rows.size(), 2u) << one.out;
+    EXPECT_EQ(rows[1][0], "1850-06-15");
+    EXPECT_EQ(rows[1][7], "1850");
+}
+
+// Texts a spreadsheet would run as formulas are written as text, with a
+// leading ' (names, categories and measures may come from another person's
+// lists); a number cell never is; control characters of stored names are
+// dropped, their printable text kept.
+TEST_F(ExportTables, TextsAreNeverFormulas)
+{
+    listUsers({"Ann"});
+    openYear("Ann", 2010);
+    saveCategories({"=HYPERLINK(\"http://x.invalid\")", "Plain", "@risk"});
+    const struct {
+        std::string stored, shown;
+    } names[] = {
+        {"=1+2", "'=1+2"},
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"+1", "'+1"},
+        {"-5 kcal", "'-5 kcal"},
+        {"@SUM(1)", "'@SUM(1)"},
+        {"\tTab", "'\tTab"},
+        {"a=b, -c", "a=b, -c"},
+        {std::string("Nu\0ll\x1B[31mRed\x7F\xC2\x9B!\x01", 18), "Null[31mRed!"},
+        {std::string("\x1B=2", 3), "'=2"},   // what begins it once the escape is dropped
+    };
+    for (size_t i = 0; i < std::size(names); ++i)
+        log(3, static_cast<int>(i) + 1, "morning",
+            Food(names[i].stored).kcal(-50).protein(-5).measure(i % 2 ? "-1 cup" : "cup")
+                .category(static_cast<int>(i % 3)));
+    saveMonths({3});
+
+    const Ending r = run({"--foods"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Rows rows = readCsv(r.out);
+    ASSERT_EQ(rows.size(), 1 + std::size(names));
+    const std::string categories[] = {"'=HYPERLINK(\"http://x.invalid\")", "Plain", "'@risk"};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i + 1][2], names[i].shown);
+        EXPECT_EQ(rows[i + 1][3], categories[i % 3]);
+        EXPECT_EQ(rows[i + 1][6], i % 2 ? "'-1 cup" : "cup");
+        EXPECT_EQ(rows[i + 1][7], "-50");   // numbers as they are
+        EXPECT_EQ(rows[i + 1][10], "-5");
+    }
+    for (const char c : {'\0', '\x1B', '\x7F', '\x01'})
+        EXPECT_EQ(r.out.find(c), std::string::npos) << int(c);
+    EXPECT_EQ(r.out.find("\xC2\x9B"), std::string::npos);
 }

@@ -56,16 +56,18 @@ protected:
 };
 
 // The years of a user's folder: entries named as the program names a year
-// folder, whatever stands there (its reader says what it finds), in order.
+// folder, of every year the calendar offers, whatever stands there (its
+// reader says what it finds), in order.
 TEST_F(YearFoldersTest, YearsAreTheNamesOfYearFolders)
 {
-    for (const char* name : {"2010", "1901", "2899", "2011/foodLog1", "1999 copy/foodLog1", "02010/foodLog1",
-                             "1900/foodLog1", "2900/foodLog1", "20100/foodLog1", ".2012/foodLog1", "+2013/foodLog1"})
+    for (const char* name : {"2010", "1582", "2399", "2011/foodLog1", "1999 copy/foodLog1", "02010/foodLog1",
+                             "1900/foodLog1", "1581/foodLog1", "2400/foodLog1", "20100/foodLog1", ".2012/foodLog1",
+                             "+2013/foodLog1"})
         touch(QString(name).contains('/') ? name : QString(name) + "/wtLog1");
     touch("2009");   // a file in a year's place
     ASSERT_TRUE(QFile::link(userPath() + "/2010", userPath() + "/2008"));
     EXPECT_EQ(YearFolders::Years(*Globals::gUserFolder),
-              (std::vector<int32_t>{1901, 2008, 2009, 2010, 2011, 2899}));
+              (std::vector<int32_t>{1582, 1900, 2008, 2009, 2010, 2011, 2399}));
     EXPECT_EQ(YearFolders::Years(*Globals::gUserFolder->Child("missing")), std::vector<int32_t>{});
 }
 

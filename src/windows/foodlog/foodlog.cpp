@@ -101,7 +101,7 @@ foodLog::Rated foodLog::shareRated(const DayTotals& totals, CalorieSource source
 {
     const std::optional<double> share = calorieShare(totals, source);
     if (!share)
-        return {"0", 0x000000};
+        return {shownShare(totals, source), 0x000000};
     return rate(*share, low, high);
 }
 
