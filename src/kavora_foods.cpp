@@ -127,13 +127,7 @@ std::string lacking(const Foods::Plan& plan)
 // built-in ones where there is none yet.
 std::optional<Categories::Snapshot> categoriesOf(const FolderItem& userFolder)
 {
-    const FolderItemPtr file = userFolder.Child("categoryNames");
-    if (!file || !file->Exists())
-        return Categories::Snapshot::BuiltIn();
-    Categories::Snapshot read;
-    if (!readCategoryFile(*file, read))
-        return std::nullopt;
-    return read;
+    return categoriesOrBuiltIn(userFolder.Child("categoryNames"));
 }
 
 // The id of the category `name` names, as stored or as shown.

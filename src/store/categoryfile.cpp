@@ -41,6 +41,16 @@ bool userData::saveCategories()
     return true;
 }
 
+std::optional<Categories::Snapshot> categoriesOrBuiltIn(const FolderItemPtr& file)
+{
+    if (!file || !file->Exists())
+        return Categories::Snapshot::BuiltIn();
+    Categories::Snapshot read;
+    if (!readCategoryFile(*file, read))
+        return std::nullopt;
+    return read;
+}
+
 bool readCategoryFile(const FolderItem& file, Categories::Snapshot& read, bool* missing)
 {
     auto in = StoreFile::openForReading(file, kCategoryFileLimit, missing);

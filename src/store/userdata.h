@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 #include "common/categories.h"
@@ -161,3 +162,7 @@ bool loadDefaultFoodList(const std::string& whichDB, std::vector<foodItemPtr>& l
 // once the whole file was good. False after a message naming it, or without one
 // for a missing file where `missing` is given (it is then set).
 bool readCategoryFile(const FolderItem& file, Categories::Snapshot& read, bool* missing = nullptr);
+// The categories a user's folder holds as the program would show them: its
+// category file `file`, or the built-in ones where there is none yet (`file`
+// nullptr or missing). Nothing after the reader's message.
+std::optional<Categories::Snapshot> categoriesOrBuiltIn(const FolderItemPtr& file);

@@ -58,12 +58,7 @@ std::optional<Categories::Snapshot> readCategories(const std::string& user)
     FolderItemPtr file;
     if (!visitedFile(user, "categoryNames", file))
         return std::nullopt;
-    if (!file || !file->Exists())
-        return Categories::Snapshot::BuiltIn();
-    Categories::Snapshot read;
-    if (!readCategoryFile(*file, read))
-        return std::nullopt;
-    return read;
+    return categoriesOrBuiltIn(file);
 }
 
 }

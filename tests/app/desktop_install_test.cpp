@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include "common/desktopidentity.h"
+#include "desktop_names.h"
 #include "desktop_entry_reader.h"
 #include "desktop_validate.h"
 #include "leftovers.h"
@@ -366,18 +367,7 @@ TEST_F(DesktopInstall, ALinkedFolderGivesTheEntryTheProgramsOwnId)
     }
 
     // The program started from the linked folder names its windows so.
-    struct Restore {
-        const QString name = QCoreApplication::applicationName();
-        const QString entry = QGuiApplication::desktopFileName();
-        const QIcon icon = QGuiApplication::windowIcon();
-        ~Restore()
-        {
-            QCoreApplication::setApplicationName(name);
-            QGuiApplication::setDesktopFileName(entry);
-            QGuiApplication::setWindowIcon(icon);
-            qunsetenv("RESOURCE_NAME");
-        }
-    } restore;
+    const RestoreDesktopNames restore;
     SpecialFolder::SetApplicationFolder(QString::fromStdString(root_ / "link/Kavora/../Kavora"));
     NameToDesktop();
     SpecialFolder::SetApplicationFolder(QString());

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QWidget>
 #include "common/desktopidentity.h"
+#include "desktop_names.h"
 #include "platform/core/folderitem.h"
 #include "startup/startup.h"
 
@@ -34,18 +35,7 @@ double difference(const QImage& a, const QImage& b)
 TEST(DesktopName, EveryWindowShowsTheEmblemAtEachSize)
 {
     // The test program's own names and icon come back for the tests after.
-    struct Restore {
-        const QString name = QCoreApplication::applicationName();
-        const QString entry = QGuiApplication::desktopFileName();
-        const QIcon icon = QGuiApplication::windowIcon();
-        ~Restore()
-        {
-            QCoreApplication::setApplicationName(name);
-            QGuiApplication::setDesktopFileName(entry);
-            QGuiApplication::setWindowIcon(icon);
-            qunsetenv("RESOURCE_NAME");
-        }
-    } restore;
+    const RestoreDesktopNames restore;
     const QString folder = QStringLiteral("/home/ann/My Kavora");
     SpecialFolder::SetApplicationFolder(folder);
     NameToDesktop();
