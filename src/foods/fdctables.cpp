@@ -203,6 +203,25 @@ private:
         return false;
     }
 
+    // The next row of a food kept, by its fdc_id in the first column: its
+    // place in the foods, or FoodIndex::kNone at the table's end or after a
+    // fault (then `ok` is false).
+    uint32_t nextKeptRow(CsvTable& table, bool& ok)
+    {
+        ok = true;
+        while (table.next()) {
+            tick(table);
+            uint32_t id = 0;
+            if (!parseId(table.field(at_[0]), id)) {
+                ok = notANumber(table, 0, "fdc_id");
+                return FoodIndex::kNone;
+            }
+            if (const uint32_t at = index_->find(id); at != FoodIndex::kNone)
+                return at;
+        }
+        return FoodIndex::kNone;
+    }
+
     bool nutrients()
     {
         auto table = open("nutrient.csv", kSmallTable, {"id", "name", "unit_name"});
@@ -315,14 +334,8 @@ private:
         auto table = open("food_nutrient.csv", kNutrientRows, {"fdc_id", "nutrient_id", "amount"});
         if (!table)
             return false;
-        while (table->next()) {
-            tick(*table);
-            uint32_t id = 0;
-            if (!parseId(table->field(at_[0]), id))
-                return notANumber(*table, 0, "fdc_id");
-            const uint32_t food = index_->find(id);
-            if (food == FoodIndex::kNone)
-                continue;
+        bool ok = true;
+        for (uint32_t food; (food = nextKeptRow(*table, ok)) != FoodIndex::kNone;) {
             uint32_t nutrient = 0;
             if (!parseId(table->field(at_[1]), nutrient))
                 return notANumber(*table, 1, "nutrient_id");
@@ -335,7 +348,7 @@ private:
             raw_[food].amount[static_cast<size_t>(slot)] = amount;
             raw_[food].has |= static_cast<uint16_t>(1u << slot);
         }
-        return finished(*table);
+        return ok && finished(*table);
     }
 
     bool portions()
@@ -360,14 +373,8 @@ private:
                           {"fdc_id", "seq_num", "amount", "measure_unit_id", "modifier", "gram_weight"});
         if (!table)
             return false;
-        while (table->next()) {
-            tick(*table);
-            uint32_t id = 0;
-            if (!parseId(table->field(at_[0]), id))
-                return notANumber(*table, 0, "fdc_id");
-            const uint32_t at = index_->find(id);
-            if (at == FoodIndex::kNone)
-                continue;
+        bool ok = true;
+        for (uint32_t at; (at = nextKeptRow(*table, ok)) != FoodIndex::kNone;) {
             // Numbers may be missing from a portion: it is then no serving.
             int64_t seq = INT64_MAX - 1, unitId = -1;
             double amount = 0, grams = 0;
@@ -397,7 +404,7 @@ private:
             food.serving = serving;
             food.portionSeq = seq;
         }
-        return finished(*table);
+        return ok && finished(*table);
     }
 
     bool branded()
@@ -407,13 +414,9 @@ private:
         auto table = open("branded_food.csv", kBrandedTable, {"fdc_id", "serving_size", "serving_size_unit"});
         if (!table)
             return false;
-        while (table->next()) {
-            tick(*table);
-            uint32_t id = 0;
-            if (!parseId(table->field(at_[0]), id))
-                return notANumber(*table, 0, "fdc_id");
-            const uint32_t at = index_->find(id);
-            if (at == FoodIndex::kNone || tables_.foods[at].type != DataType::Branded)
+        bool ok = true;
+        for (uint32_t at; (at = nextKeptRow(*table, ok)) != FoodIndex::kNone;) {
+            if (tables_.foods[at].type != DataType::Branded)
                 continue;
             const std::string_view size = table->field(at_[1]);
             double grams = 0;
@@ -436,7 +439,7 @@ private:
             serving.grams = grams;
             tables_.foods[at].serving = serving;
         }
-        return finished(*table);
+        return ok && finished(*table);
     }
 
     static void resolve(TableFood& food, const Raw& raw)
