@@ -70,6 +70,13 @@ void CsvWriter::appendField(std::string& out, std::string_view text)
     out += '"';
 }
 
+CsvWriter::CsvWriter(Sink sink) : sink_(std::move(sink))
+{
+    // Room for a piece and the row that fills it, so that the piece is never
+    // moved while it grows.
+    pending_.reserve(kPiece + 8 * 1024);
+}
+
 void CsvWriter::field(std::string_view text)
 {
     if (rowStarted_)

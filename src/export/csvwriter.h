@@ -20,7 +20,7 @@ public:
     // then stops).
     using Sink = std::function<bool(std::string_view)>;
 
-    explicit CsvWriter(Sink sink) : sink_(std::move(sink)) {}
+    explicit CsvWriter(Sink sink);
     CsvWriter(const CsvWriter&) = delete;
     CsvWriter& operator=(const CsvWriter&) = delete;
 

@@ -1,6 +1,7 @@
 #include "export/diaryexport.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include "common/categories.h"
@@ -297,12 +298,18 @@ private:
             std::memcpy(&x, text.data() + i, 8);
             bad |= x | below(x, 0x20) | equal(x, 0x7F) | equal(x, ',') | equal(x, '"');
         }
-        for (; i < text.size(); ++i) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            bad |= c < 0x20 || c >= 0x7F || c == ',' || c == '"' ? kHighs : 0;
-        }
+        for (; i < text.size(); ++i)
+            bad |= kNotPlain[static_cast<unsigned char>(text[i])];
         return (bad & kHighs) == 0;
     }
+
+    // For each byte, a high bit where it is not plain.
+    static constexpr std::array<uint64_t, 256> kNotPlain = [] {
+        std::array<uint64_t, 256> table{};
+        for (size_t c = 0; c < table.size(); ++c)
+            table[c] = c < 0x20 || c >= 0x7F || c == ',' || c == '"' ? 0x80 : 0;
+        return table;
+    }();
 
     // A category's cell as the table writes it.
     const std::string& category(int32_t id)
