@@ -156,18 +156,6 @@ std::string categoryList(const Categories::Snapshot& categories)
     return list;
 }
 
-// Says what the lock misses where it does not keep every other copy out; the
-// work goes on, as the program's goes on.
-void sayWhatTheLockMisses(const FolderLock& lock, const std::string& folder)
-{
-    const std::string ask = "; make sure that Kavora does not use it until kavora-foods has ended.";
-    if (lock.outcome() == FolderLock::Outcome::NotPossible)
-        say("The data folder \"" + folder + "\" cannot be locked here" + ask);
-    else if (lock.outcome() == FolderLock::Outcome::TakenOnThisComputer ||
-             lock.mount().reach != FolderLock::Reach::Everywhere)
-        say("The data folder \"" + folder + "\" can be locked on this computer only" + ask);
-}
-
 void writeRows(const std::vector<foodItemPtr>& foods, const Categories::Snapshot& categories)
 {
     CsvWriter csv([](std::string_view piece) {
@@ -276,7 +264,8 @@ int main(int argc, char** argv)
         lock = std::make_unique<FolderLock>(*diary->dataFolder);
         if (lock->outcome() == FolderLock::Outcome::HeldElsewhere)
             return refuse(kLockHeld);
-        sayWhatTheLockMisses(*lock, dataPath);
+        for (const std::string& line : lock->WhatItMisses(dataPath))
+            say(line);
     }
 
     const std::optional<Categories::Snapshot> categories = categoriesOf(*diary->userFolder);

@@ -102,41 +102,8 @@ bool App::openDataFolder()
 // and why; where its lock holds on this mount or computer only, why.
 void App::sayWhatTheLockMisses() const
 {
-    const std::string path = dataFolder_->NativePath().toStdString();
-    const std::string folder = "the data folder \"" + path + "\"";
-    const std::string lockFile = "its lock file \"" + path + "/" + FolderLock::kLockFileName + "\"";
-    std::string because;
-    if (const int error = dataLock_->fileError())
-        because = ", because " + lockFile + " cannot be " +
-                  (dataLock_->fileMissing() ? "made" : "opened for writing") + " (" + std::strerror(error) + ")";
-    else if (const int error = dataLock_->lockError())
-        because = ", because " + lockFile + " cannot be locked (" + std::strerror(error) + ")";
-    const FolderLock::Mount& mount = dataLock_->mount();
-    const bool thisMount = mount.reach == FolderLock::Reach::ThisMount;
-    const std::string only = folder + " can be locked " + (thisMount ? "through this mount only" : "on this computer only");
-    const std::string keepOut = thisMount ? "; make sure that no copy of Kavora uses it through another mount or from "
-                                            "another computer at the same time."
-                                          : "; make sure that no copy of Kavora on another computer uses it at the "
-                                            "same time.";
-    switch (dataLock_->outcome()) {
-    case FolderLock::Outcome::Taken:
-        if (thisMount)
-            sayOnStandardError(only + ", because its FUSE drive (" + mount.drive + ") does not lock files itself" +
-                               keepOut);
-        if (mount.reach == FolderLock::Reach::ThisComputer)
-            sayOnStandardError(only + ", because it is mounted with \"" + mount.option + "\" (" + mount.drive + ")" +
-                               keepOut);
-        break;
-    case FolderLock::Outcome::TakenOnThisComputer:
-        sayOnStandardError(only + because + keepOut);
-        break;
-    case FolderLock::Outcome::NotPossible:
-        sayOnStandardError(folder + " cannot be locked here" + because +
-                           "; make sure that no other copy of Kavora uses it at the same time.");
-        break;
-    case FolderLock::Outcome::HeldElsewhere:
-        break;
-    }
+    for (const std::string& line : dataLock_->WhatItMisses(dataFolder_->NativePath().toStdString()))
+        sayOnStandardError(line);
 }
 
 // Which user this start opens, and what it writes once that user is open: the

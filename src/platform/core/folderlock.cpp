@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,4 +152,43 @@ FolderLock::~FolderLock()
         ReleaseFileLock(file_, releaser);
     closeIfOpen(file_);
     closeIfOpen(folder_);
+}
+
+std::vector<std::string> FolderLock::WhatItMisses(const std::string& path) const
+{
+    std::vector<std::string> lines;
+    const std::string folder = "the data folder \"" + path + "\"";
+    const std::string lockFile = "its lock file \"" + path + "/" + kLockFileName + "\"";
+    std::string because;
+    if (const int error = fileError_)
+        because = ", because " + lockFile + " cannot be " + (fileMissing_ ? "made" : "opened for writing") + " (" +
+                  std::strerror(error) + ")";
+    else if (const int error = lockError_)
+        because = ", because " + lockFile + " cannot be locked (" + std::strerror(error) + ")";
+    const bool thisMount = mount_.reach == Reach::ThisMount;
+    const std::string only = folder + " can be locked " + (thisMount ? "through this mount only" : "on this computer only");
+    const std::string keepOut = thisMount ? "; make sure that no copy of Kavora uses it through another mount or from "
+                                            "another computer at the same time."
+                                          : "; make sure that no copy of Kavora on another computer uses it at the "
+                                            "same time.";
+    switch (outcome_) {
+    case Outcome::Taken:
+        if (thisMount)
+            lines.push_back(only + ", because its FUSE drive (" + mount_.drive + ") does not lock files itself" +
+                            keepOut);
+        if (mount_.reach == Reach::ThisComputer)
+            lines.push_back(only + ", because it is mounted with \"" + mount_.option + "\" (" + mount_.drive +
+                            ")" + keepOut);
+        break;
+    case Outcome::TakenOnThisComputer:
+        lines.push_back(only + because + keepOut);
+        break;
+    case Outcome::NotPossible:
+        lines.push_back(folder + " cannot be locked here" + because +
+                        "; make sure that no other copy of Kavora uses it at the same time.");
+        break;
+    case Outcome::HeldElsewhere:
+        break;
+    }
+    return lines;
 }

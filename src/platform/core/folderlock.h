@@ -26,6 +26,7 @@
 // mounted "nobrl"), that is known too. Released when the object goes.
 #include <sys/types.h>
 #include <string>
+#include <vector>
 #include "folderitem.h"
 #include "lockatonce.h"
 #include "mounts.h"
@@ -79,6 +80,12 @@ public:
         std::string drive;
     };
     const Mount& mount() const { return mount_; }
+    // What this lock misses where it does not keep every other copy out, one
+    // line each (none where it does, or where another copy holds it): where
+    // the lock file could not be opened for writing or locked, which file and
+    // the system's reason; where its lock holds on this mount or computer
+    // only, why. `path` is the data folder as the person knows it.
+    std::vector<std::string> WhatItMisses(const std::string& path) const;
 
     // How far a lock on the file `inode` of the device `device` reaches, from
     // the mount table (/proc/self/mountinfo: the line of the mount `mountId`,
