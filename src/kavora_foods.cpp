@@ -167,10 +167,11 @@ void writeRows(const std::vector<foodItemPtr>& foods, const Categories::Snapshot
         csv.field(h);
     csv.endRow();
     for (const foodItemPtr& food : foods) {
-        csv.field(ToDisplayUtf8(food->name.view()));
+        // Texts of a downloaded table: never a formula in a spreadsheet.
+        csv.textField(ToDisplayUtf8(food->name.view()));
         const auto id = static_cast<size_t>(food->foodTypIndex);
-        csv.field(id < categories.names.size() ? ToDisplayUtf8(categories.names[id]) : std::string());
-        csv.field(Foods::servingText(*food));
+        csv.textField(id < categories.names.size() ? ToDisplayUtf8(categories.names[id]) : std::string());
+        csv.textField(Foods::servingText(*food));
         for (const double v : {food->kiloCalories, food->fatGrams, food->fiberGrams, food->protienGrams,
                                food->sugarGrams, food->carbGrams})
             csv.field(Str(v));

@@ -1,7 +1,8 @@
 #include "export/csvwriter.h"
 
+#include <cstring>
+
 namespace {
-constexpr size_t kPiece = 64 * 1024;
 
 bool needsQuotes(std::string_view text)
 {
@@ -74,37 +75,67 @@ CsvWriter::CsvWriter(Sink sink) : sink_(std::move(sink))
 {
     // Room for a piece and the row that fills it, so that the piece is never
     // moved while it grows.
-    pending_.reserve(kPiece + 8 * 1024);
+    pending_.resize(kPiece + 8 * 1024);
+}
+
+void CsvWriter::append(std::string_view text)
+{
+    if (text.empty())   // an empty view may point nowhere
+        return;
+    std::memcpy(room(text.size()), text.data(), text.size());
+    used_ += text.size();
+}
+
+void CsvWriter::wholeRow(std::string_view row)
+{
+    append(row);
+    sendWhenFull();
 }
 
 void CsvWriter::field(std::string_view text)
 {
     if (rowStarted_)
-        pending_ += ',';
+        append(",");
     rowStarted_ = true;
-    appendField(pending_, text);
+    if (!needsQuotes(text))
+        return append(text);
+    std::string quoted;
+    appendField(quoted, text);
+    append(quoted);
+}
+
+void CsvWriter::textField(std::string_view text)
+{
+    std::string cell;
+    appendText(cell, text);
+    field({});
+    append(cell);
 }
 
 void CsvWriter::endRow()
 {
-    pending_ += "\r\n";
+    append("\r\n");
     rowStarted_ = false;
     sendWhenFull();
 }
 
 void CsvWriter::sendWhenFull()
 {
-    if (pending_.size() < kPiece)
-        return;
+    if (used_ >= kPiece)
+        send();
+}
+
+void CsvWriter::send()
+{
     if (good_)
-        good_ = sink_(pending_);
-    pending_.clear();
+        good_ = sink_(std::string_view(pending_.data(), used_));
+    used_ = 0;
 }
 
 bool CsvWriter::finish()
 {
-    if (good_ && !pending_.empty())
-        good_ = sink_(pending_);
-    pending_.clear();
+    if (good_ && used_ > 0)
+        good_ = sink_(std::string_view(pending_.data(), used_));
+    used_ = 0;
     return good_;
 }

@@ -203,16 +203,16 @@ private:
             when_.assign(when).append(foodLogDay::mealKey(m)).append(",");
             for (int32_t i = 1; i <= meal.readable(); ++i) {
                 if (const foodItem* item = meal.entries[static_cast<size_t>(i)].get()) {
-                    if (!plainRow(*item))
-                        appendRow(csv_.rowText().append(when_), *item);
-                    csv_.rowMade();
+                    if (!plainRow(*item)) {
+                        appendRow(row_.assign(when_), *item);
+                        csv_.wholeRow(row_);
+                    }
                 }
             }
         }
     }
 
-    // The part of a foods row after the date and the meal, made straight
-    // where the table gathers its rows.
+    // The part of a foods row after the date and the meal.
     void appendRow(std::string& out, const foodItem& item)
     {
         appendText(out, item.name.view());
@@ -227,30 +227,26 @@ private:
         out.append("\r\n");
     }
 
-    // The whole row at once, for the food whose texts are plain and whose
-    // numbers' texts are kept (most): made in one piece and added with one
-    // copy. False, with nothing added, for any other.
+    // The whole row at once, laid straight into the table, for the food
+    // whose texts are plain and whose numbers' texts are kept (most). False,
+    // with nothing added, for any other.
     bool plainRow(const foodItem& item)
     {
         const std::string_view name = item.name.view(), measure = item.measureTyp.view();
         const std::string& category = this->category(item.foodTypIndex);
-        char row[2048];
-        constexpr size_t kNumber = 1 + sizeof(Numbers::Known::text);
-        if (when_.size() + name.size() + measure.size() + category.size() + 8 * kNumber + 8 > sizeof row ||
-            !plainAscii(name) || !plainAscii(measure))
+        constexpr size_t kNumber = sizeof(Numbers::Known::cell);
+        if (!plainAscii(name) || !plainAscii(measure))
             return false;
-        char* at = row;
-        const auto text = [&at](std::string_view t) {
-            if (!t.empty())   // an empty text may point nowhere
-                std::memcpy(at, t.data(), t.size());
-            at += t.size();
-        };
+        char* at = csv_.room(when_.size() + name.size() + measure.size() + category.size() + 8 * kNumber + 8);
+        const auto text = [&at](std::string_view t) { at = put(at, t); };
         const auto number = [&at, this](double v) {
             const Numbers::Known* known = numbers_.of(v);
             if (!known)
                 return false;
-            *at++ = ',';
-            std::memcpy(at, known->text, sizeof known->text);   // the whole room: a copy of a fixed size is quick
+            // A copy of a fixed size is quick; the room has the bytes past the cell.
+            std::memcpy(at, known->cell, 16);
+            if (known->size > 16) [[unlikely]]
+                std::memcpy(at + 16, known->cell + 16, sizeof known->cell - 16);
             at += known->size;
             return true;
         };
@@ -267,8 +263,32 @@ private:
             if (!number(v))
                 return false;
         text("\r\n");
-        csv_.rowText().append(row, static_cast<size_t>(at - row));
+        csv_.made(at);
         return true;
+    }
+
+    // Copies `text` to `at` and gives its end: copies of a fixed size, which
+    // the compiler makes in place, since a call of memcpy costs more than a
+    // row's short texts do.
+    static char* put(char* at, std::string_view text)
+    {
+        const char* from = text.data();
+        const size_t n = text.size();
+        if (n >= 16) {
+            for (size_t i = 0; i + 16 < n; i += 16)
+                std::memcpy(at + i, from + i, 16);
+            std::memcpy(at + n - 16, from + n - 16, 16);
+        } else if (n >= 8) {
+            std::memcpy(at, from, 8);
+            std::memcpy(at + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(at, from, 4);
+            std::memcpy(at + n - 4, from + n - 4, 4);
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                at[i] = from[i];
+        }
+        return at + n;
     }
 
     // A stored text as its cell. Most are plain ASCII that needs neither
@@ -282,11 +302,14 @@ private:
     }
 
     // Whether every byte is printable ASCII but ',' and '"', and the first
-    // starts no formula; eight bytes at a time, each test a word's.
-    static bool plainAscii(std::string_view text)
+    // starts no formula: sixteen bytes at a time where the text has them,
+    // else eight, each test a word's.
+    [[gnu::always_inline]] static bool plainAscii(std::string_view text)
     {
         if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@'))
             return false;
+        if (text.size() >= 16)
+            return plainAscii16(text);
         constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
         // The high bit of each byte below n (where no byte has its own high bit set).
         const auto below = [](uint64_t x, uint64_t n) { return (x - kOnes * n) & ~x; };
@@ -303,6 +326,28 @@ private:
         return (bad & kHighs) == 0;
     }
 
+    // The same for a text of 16 bytes or more, the last sixteen read
+    // wherever they begin. A signed byte below ' ' is a control or any byte
+    // of 0x80 and above.
+    static bool plainAscii16(std::string_view text)
+    {
+        using Bytes = signed char __attribute__((vector_size(16)));
+        Bytes bad{};
+        const auto test = [&bad](const char* at) {
+            Bytes x;
+            std::memcpy(&x, at, sizeof x);
+            bad |= (x < ' ') | (x == 0x7F) | (x == ',') | (x == '"');
+        };
+        size_t i = 0;
+        for (; i + 16 <= text.size(); i += 16)
+            test(text.data() + i);
+        if (i < text.size())
+            test(text.data() + text.size() - 16);
+        uint64_t words[2];
+        std::memcpy(words, &bad, sizeof words);
+        return (words[0] | words[1]) == 0;
+    }
+
     // For each byte, a high bit where it is not plain.
     static constexpr std::array<uint64_t, 256> kNotPlain = [] {
         std::array<uint64_t, 256> table{};
@@ -314,11 +359,17 @@ private:
     // A category's cell as the table writes it.
     const std::string& category(int32_t id)
     {
-        if (categories_.empty())
-            for (int32_t i = 0; i < static_cast<int32_t>(Globals::gCategory.size()); ++i)
-                CsvWriter::appendText(categories_.emplace_back(), ToDisplayUtf8(Categories::NameOf(i)));
-        static const std::string none;
-        return id >= 0 && static_cast<size_t>(id) < categories_.size() ? categories_[static_cast<size_t>(id)] : none;
+        if (categories_.empty()) [[unlikely]]
+            nameCategories();
+        return id >= 0 && static_cast<size_t>(id) < categories_.size() ? categories_[static_cast<size_t>(id)]
+                                                                       : noCategory_;
+    }
+
+    // Once the categories are read: each row takes its category's cell.
+    [[gnu::noinline]] void nameCategories()
+    {
+        for (int32_t i = 0; i < static_cast<int32_t>(Globals::gCategory.size()); ++i)
+            CsvWriter::appendText(categories_.emplace_back(), ToDisplayUtf8(Categories::NameOf(i)));
     }
 
     // The numbers' texts by their bits: a diary holds the same values again
@@ -327,45 +378,52 @@ private:
     public:
         struct Known {
             uint64_t bits = 0;
-            uint8_t size = 0;   // 0: none yet (Str never gives an empty text)
-            char text[23];
+            uint8_t size = 0;   // of the cell; 0: none yet
+            char cell[23];      // a comma and the text
         };
 
         // The text of `v`, kept; nullptr for one too long to keep.
         const Known* of(double v)
         {
-            if (known_.empty())   // the foods table's only
-                known_.resize(size_t{1} << kBits);
             uint64_t bits = 0;
             std::memcpy(&bits, &v, sizeof bits);
             Known& known = known_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kBits)];
-            if (known.size == 0 || known.bits != bits) {
-                const std::string text = Str(v);
-                if (text.size() > sizeof known.text)
-                    return nullptr;
-                known.bits = bits;
-                known.size = static_cast<uint8_t>(text.size());
-                std::memcpy(known.text, text.data(), text.size());
-            }
+            if (known.size == 0 || known.bits != bits) [[unlikely]]
+                return learn(known, v, bits);
             return &known;
         }
         void append(std::string& out, double v)
         {
             if (const Known* known = of(v))
-                out.append(known->text, known->size);
+                out.append(known->cell + 1, known->size - 1u);
             else
                 out += Str(v);
         }
 
     private:
+        // Out of the way of the lookup, which is most of the time.
+        [[gnu::noinline]] static const Known* learn(Known& known, double v, uint64_t bits)
+        {
+            const std::string text = Str(v);
+            if (1 + text.size() > sizeof known.cell)
+                return nullptr;
+            known.bits = bits;
+            known.size = static_cast<uint8_t>(1 + text.size());
+            known.cell[0] = ',';
+            std::memcpy(known.cell + 1, text.data(), text.size());
+            return &known;
+        }
+
         static constexpr int kBits = 10;
-        std::vector<Known> known_;
+        std::unique_ptr<Known[]> known_ = std::make_unique<Known[]>(size_t{1} << kBits);
     };
 
     const Request& request_;
     CsvWriter& csv_;
     std::vector<std::string> categories_;
+    const std::string noCategory_;
     std::string when_;   // the date and the meal of a foods row
+    std::string row_;    // a row that is not plain, made here
     Numbers numbers_;
 };
 

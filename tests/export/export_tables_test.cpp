@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <clocale>
+#include <cmath>
 #include <tuple>
 #include "platform/core/date.h"
 #include "platform/gui/labeltext.h"
@@ -198,6 +199,59 @@ TEST_F(ExportTables, FoodsKeepEveryNameAndValue)
     EXPECT_NE(r.out.find(",\"The \"\"best\"\" bagel\","), std::string::npos);
     EXPECT_NE(r.out.find(",\"Line one\nline two\","), std::string::npos);
     EXPECT_NE(r.out.find(",Plain,Breads,2,0,item,1,0,0,0,0,0\r\n"), std::string::npos);
+}
+
+// Each byte of a name decides how it is written, wherever it stands: a comma,
+// a quote, a Mac Roman byte, a control character or a formula's '=' at each
+// place of names of every length around the sizes that texts are looked at
+// in; and numbers whose texts are long.
+TEST_F(ExportTables, EveryByteOfANameIsLookedAt)
+{
+    listUsers({"Ann"});
+    openYear("Ann", 2010);
+    const int lengths[] = {1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48};
+    const struct {
+        char stored;
+        std::string shown;   // what the byte becomes
+    } bytes[] = {{',', ","}, {'"', "\""}, {'\x8E', "\xC3\xA9"}, {'\x01', ""}, {'=', "="}};
+    std::vector<std::string> expected;
+    for (int b = 0; b < static_cast<int>(std::size(bytes)); ++b)
+        for (int l = 0; l < static_cast<int>(std::size(lengths)); ++l)
+            for (int at = 0; at < lengths[l]; ++at) {
+                std::string name, shown;
+                for (int i = 0; i < lengths[l]; ++i) {
+                    const char filler = static_cast<char>('a' + (i * 7 + at) % 26);
+                    name += i == at ? bytes[b].stored : filler;
+                    shown += i == at ? bytes[b].shown : std::string(1, filler);
+                }
+                if (bytes[b].stored == '=' && at == 0)
+                    shown = "'" + shown;
+                log(b + 1, l + 1, "morning", Food(name).kcal(1));
+                expected.push_back(shown);
+            }
+    // Texts of 17 to 22 bytes and longer ones, each as the program writes it.
+    const double values[] = {1.0 / 3, 2.0 / 3 * 1e6, 1.23456789012345e-8, -9.87654321098765e-7, 123456789012345};
+    for (const double v : values)
+        log(6, 1, "snack", Food("Long").kcal(v).fat(v).servings(std::fabs(v)));
+    saveMonths({1, 2, 3, 4, 5, 6});
+
+    const Ending r = run({"--foods"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Rows rows = readCsv(r.out);
+    ASSERT_EQ(rows.size(), 1 + expected.size() + std::size(values));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(rows[i + 1].size(), kFoodsHeader.size());
+        EXPECT_EQ(rows[i + 1][2], expected[i]);
+    }
+    for (size_t i = 0; i < std::size(values); ++i) {
+        const std::vector<std::string>& row = rows[1 + expected.size() + i];
+        EXPECT_EQ(row[4], Str(std::fabs(values[i])));
+        EXPECT_EQ(row[7], Str(values[i]));
+        EXPECT_EQ(row[8], Str(values[i]));
+    }
+    EXPECT_EQ(r.out.find('\x01'), std::string::npos);
+    EXPECT_EQ(r.out.find('\x8E'), std::string::npos);
 }
 
 // The start-up user, else the only user; another by name, also when the list

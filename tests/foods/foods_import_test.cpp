@@ -230,6 +230,23 @@ TEST_F(FoodsImport, DryRunWritesRowsAndChangesNothing)
     EXPECT_FALSE(QFileInfo::exists(dataPath() + "/" + FolderLock::kLockFileName));
 }
 
+// The rows of --dry-run are for a spreadsheet, and their texts come from a
+// download: a text that would start a formula is guarded, control bytes are
+// left out.
+TEST_F(FoodsImport, DryRunRowsAreNeverFormulas)
+{
+    TableSet tables = srLegacy();
+    std::string& foods = tables.files["food.csv"];
+    const std::string oats = "Cereals, oats, regular and quick, not fortified, dry";
+    foods.replace(foods.find(oats), oats.size(), "=HYPERLINK(\"\"http://x.invalid\"\") oats\x1B[2J");
+    tables.writeTo(work.path());
+    makeUser("Ann", {});
+    const Ending r = run({"--dry-run", "--match", "oats", work.path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "name,category,serving,calories,fat (g),fiber (g),protein (g),sugar (g),carbohydrate (g)\r\n"
+                     "\"'=HYPERLINK(\"\"http://x.invalid\"\") oats[2J\",Cereal,1/2 cup,153,2.6,4.1,5.3,0.4,27.4\r\n");
+}
+
 // A list holds 32,767 foods: the foods past that are left out and counted.
 TEST_F(FoodsImport, StopsAtTheListsLimit)
 {
