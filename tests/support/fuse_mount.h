@@ -110,6 +110,7 @@ public:
 
     ~FuseMount()
     {
+        setReachable(true);
         if (mounted()) {
             const QByteArray at = QFile::encodeName(mountPoint_);
             if (::geteuid() == 0) {
@@ -136,6 +137,27 @@ public:
 
     // Empty where it is mounted.
     const std::string& whyNot() const { return why_; }
+
+    // Takes the drive's server out of reach (every call answers EIO, as a
+    // network drive does while its server cannot be reached), or back; done
+    // once the mount answers so. False where the drive did not answer so
+    // within 10 s.
+    bool setReachable(bool reachable)
+    {
+        if (pid_ <= 0 || ::kill(pid_, reachable ? SIGUSR2 : SIGUSR1) != 0)
+            return false;
+        const QByteArray at = QFile::encodeName(mountPoint_);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            struct stat st {};
+            const bool answers = ::stat(at.constData(), &st) == 0;
+            if (answers == reachable && (answers || errno == EIO))
+                return true;
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
     // The drive's process.
     pid_t pid() const { return pid_; }
 
