@@ -110,7 +110,8 @@ public:
 
     ~FuseMount()
     {
-        setReachable(true);
+        if (unreachable_)
+            setReachable(true);   // so that it can be unmounted
         if (mounted()) {
             const QByteArray at = QFile::encodeName(mountPoint_);
             if (::geteuid() == 0) {
@@ -146,6 +147,7 @@ public:
     {
         if (pid_ <= 0 || ::kill(pid_, reachable ? SIGUSR2 : SIGUSR1) != 0)
             return false;
+        unreachable_ = !reachable;
         const QByteArray at = QFile::encodeName(mountPoint_);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (;;) {
@@ -253,6 +255,7 @@ private:
 
     QString mountPoint_;
     pid_t pid_ = -1;
+    bool unreachable_ = false;
     std::string why_;
 };
 
