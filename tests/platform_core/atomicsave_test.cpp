@@ -499,6 +499,32 @@ TEST_F(SaveOnADrive, AFirstSaveRefusedAtItsRenameSaysNoOldFileWasReplaced)
     EXPECT_FALSE(QFile::exists(data + "/userList"));
 }
 
+// While the drive's server cannot be reached (every call answers EIO, as
+// smbnetfs answers while Samba is stopped), whether the file is there is not
+// known: a save says that it cannot be looked at, not that it could not be
+// created, for a file that is there and for one that is not, and leaves the
+// server's file as it was. Once the server is back, saves go through.
+TEST_F(SaveOnADrive, ASaveWhileTheServerIsOutOfReachSaysTheFileCannotBeLookedAt)
+{
+    MOUNTED_OR_SKIP(FuseMount::Locks::KeptOnTheMount, FuseMount::OpenFiles::Busy);
+    const QString there = point + "/wtLog12", notThere = point + "/wtLog11";
+    ASSERT_TRUE(save(there, "old"));
+    ASSERT_TRUE(drive->setReachable(false));
+    for (const QString& file : {there, notThere}) {
+        SCOPED_TRACE(file.toStdString());
+        std::string refusal;
+        EXPECT_FALSE(AtomicSave::open(file, &refusal));
+        EXPECT_EQ(refusal, "it cannot be looked at (Input/output error)");
+    }
+    ASSERT_TRUE(drive->setReachable(true));
+    EXPECT_EQ(contentOf(data + "/wtLog12"), "old");
+    EXPECT_FALSE(QFile::exists(data + "/wtLog11"));
+    EXPECT_EQ(hidden(), QStringList());
+    EXPECT_TRUE(save(there, "new"));
+    EXPECT_TRUE(save(notThere, "first"));
+    EXPECT_EQ(contentOf(data + "/wtLog12"), "new");
+}
+
 // A failed save whose new copy could not be removed (the drive refuses while
 // another holds it open) names it; the next good save clears it, on a drive
 // that removes no open file as well, where no clean-up could tell it from

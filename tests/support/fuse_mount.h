@@ -110,6 +110,8 @@ public:
 
     ~FuseMount()
     {
+        if (unreachable_)
+            setReachable(true);   // so that it can be unmounted
         if (mounted()) {
             const QByteArray at = QFile::encodeName(mountPoint_);
             if (::geteuid() == 0) {
@@ -136,6 +138,28 @@ public:
 
     // Empty where it is mounted.
     const std::string& whyNot() const { return why_; }
+
+    // Takes the drive's server out of reach (every call answers EIO, as a
+    // network drive does while its server cannot be reached), or back; done
+    // once the mount answers so. False where the drive did not answer so
+    // within 10 s.
+    bool setReachable(bool reachable)
+    {
+        if (pid_ <= 0 || ::kill(pid_, reachable ? SIGUSR2 : SIGUSR1) != 0)
+            return false;
+        unreachable_ = !reachable;
+        const QByteArray at = QFile::encodeName(mountPoint_);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            struct stat st {};
+            const bool answers = ::stat(at.constData(), &st) == 0;
+            if (answers == reachable && (answers || errno == EIO))
+                return true;
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
     // The drive's process.
     pid_t pid() const { return pid_; }
 
@@ -231,6 +255,7 @@ private:
 
     QString mountPoint_;
     pid_t pid_ = -1;
+    bool unreachable_ = false;
     std::string why_;
 };
 

@@ -12,12 +12,16 @@
 // And, with --busy-while-open, it refuses to rename or remove a file that is
 // open through it (EBUSY), as Samba refuses a file open anywhere
 // (NT_STATUS_SHARING_VIOLATION, which its FUSE clients answer so).
+// SIGUSR1 makes it answer every call with EIO, as a network drive whose
+// server cannot be reached answers (Samba stopped under smbnetfs); SIGUSR2
+// brings it back. Files are still let go at their close meanwhile.
 // Usage: kavora_fuse_passthrough <folder> <mount point> [how] [--busy-while-open] [FUSE options]
 // It runs in the foreground until the mount point is unmounted.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -246,6 +250,19 @@ int passFlock(const char*, fuse_file_info* fi, int op) { return done(::flock(sta
 
 int refuseLock(const char*, fuse_file_info*, int, struct flock*) { return -EACCES; }
 
+// SIGUSR1 and SIGUSR2: the server out of reach, and back.
+volatile sig_atomic_t unreachable = 0;
+
+void reach(int signal) { unreachable = signal == SIGUSR1; }
+
+// A call of the drive, answered with EIO while the server is out of reach.
+template <auto call>
+struct Reached;
+template <typename... Args, int (*call)(Args...)>
+struct Reached<call> {
+    static int answer(Args... args) { return unreachable ? -EIO : call(args...); }
+};
+
 void* on_init(fuse_conn_info*, fuse_config* config)
 {
     config->use_ino = 1;
@@ -272,38 +289,38 @@ int main(int argc, char** argv)
         return 1;
     }
     fuse_operations ops {};
-    ops.getattr = on_getattr;
-    ops.readlink = on_readlink;
-    ops.mkdir = on_mkdir;
-    ops.unlink = on_unlink;
-    ops.rmdir = on_rmdir;
-    ops.symlink = on_symlink;
-    ops.rename = on_rename;
-    ops.link = on_link;
-    ops.chmod = on_chmod;
-    ops.chown = on_chown;
-    ops.truncate = on_truncate;
-    ops.open = on_open;
-    ops.read = on_read;
-    ops.write = on_write;
-    ops.statfs = on_statfs;
-    ops.flush = on_flush;
+    ops.getattr = Reached<on_getattr>::answer;
+    ops.readlink = Reached<on_readlink>::answer;
+    ops.mkdir = Reached<on_mkdir>::answer;
+    ops.unlink = Reached<on_unlink>::answer;
+    ops.rmdir = Reached<on_rmdir>::answer;
+    ops.symlink = Reached<on_symlink>::answer;
+    ops.rename = Reached<on_rename>::answer;
+    ops.link = Reached<on_link>::answer;
+    ops.chmod = Reached<on_chmod>::answer;
+    ops.chown = Reached<on_chown>::answer;
+    ops.truncate = Reached<on_truncate>::answer;
+    ops.open = Reached<on_open>::answer;
+    ops.read = Reached<on_read>::answer;
+    ops.write = Reached<on_write>::answer;
+    ops.statfs = Reached<on_statfs>::answer;
+    ops.flush = Reached<on_flush>::answer;
     ops.release = on_release;
-    ops.fsync = on_fsync;
-    ops.opendir = on_opendir;
-    ops.readdir = on_readdir;
+    ops.fsync = Reached<on_fsync>::answer;
+    ops.opendir = Reached<on_opendir>::answer;
+    ops.readdir = Reached<on_readdir>::answer;
     ops.releasedir = on_releasedir;
-    ops.create = on_create;
-    ops.utimens = on_utimens;
+    ops.create = Reached<on_create>::answer;
+    ops.utimens = Reached<on_utimens>::answer;
     ops.init = on_init;
     std::vector<char*> args{argv[0], argv[2], const_cast<char*>("-f")};
     int next = 3;
     if (next < argc && std::strcmp(argv[next], "--pass-locks") == 0) {
-        ops.lock = passLock;
-        ops.flock = passFlock;
+        ops.lock = Reached<passLock>::answer;
+        ops.flock = Reached<passFlock>::answer;
         ++next;
     } else if (next < argc && std::strcmp(argv[next], "--refuse-locks") == 0) {
-        ops.lock = refuseLock;
+        ops.lock = Reached<refuseLock>::answer;
         ++next;
     }
     if (next < argc && std::strcmp(argv[next], "--busy-while-open") == 0) {
@@ -312,6 +329,10 @@ int main(int argc, char** argv)
     }
     for (; next < argc; ++next)
         args.push_back(argv[next]);
+    struct sigaction toggle {};
+    toggle.sa_handler = reach;
+    ::sigaction(SIGUSR1, &toggle, nullptr);
+    ::sigaction(SIGUSR2, &toggle, nullptr);
     args.push_back(nullptr);
     return fuse_main(static_cast<int>(args.size()) - 1, args.data(), &ops, nullptr);
 }

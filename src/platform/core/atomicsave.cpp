@@ -407,6 +407,11 @@ AtomicSave::Opened AtomicSave::Open(const QString& path)
     const QByteArray target = QFile::encodeName(path);
     struct stat st {};
     const bool exists = ::lstat(target.constData(), &st) == 0;
+    // Only a file that is not there is made new: one that cannot be looked at
+    // (a network drive whose server cannot be reached answers EIO) may be
+    // there, and a new copy would neither keep its rights nor be "created".
+    if (!exists && errno != ENOENT && errno != ENOTDIR)
+        return SaveRefusal("it cannot be looked at", errno);
     const uid_t me = ::geteuid();
     if (exists)
         if (std::optional<SaveRefusal> why = whyNotReplaceable(target, st, me))

@@ -65,7 +65,7 @@ public:
     using Opened = std::variant<SaveRefusal, std::unique_ptr<AtomicSave>>;
     // Refused when the temporary file cannot be made, or no name for it can
     // be locked for other copies' saves holding them, or when the old file
-    // may not be replaced (see WhyNotReplaceable), with
+    // may not be replaced (see WhyNotReplaceable) or cannot be looked at, with
     // the system's reason. Never writes through a link or
     // straight into the old file. The new file gets the old one's permissions;
     // a file made new gets those the folder's rights decide (see
