@@ -6,6 +6,7 @@
 #include <QFile>
 #include <cerrno>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "fuse_mount.h"
@@ -49,6 +50,12 @@ protected:
     std::unique_ptr<FuseMount> drive;
 };
 
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
 struct Save {
     const char* name;
     std::function<bool(userData&)> save;
@@ -80,4 +87,49 @@ TEST_F(BusyDriveStoreTest, EverySaveOfTheStoreGoesThroughAndLeavesNothing)
     EXPECT_EQ(leftBehind(), QStringList());
     EXPECT_TRUE(QFile::exists(server + "/Ann's Data/2010/foodLog5"));
     EXPECT_TRUE(store->readFoodLogMonth(5));
+}
+
+// While the drive's server cannot be reached (every call answers EIO), what
+// the diary holds there is never taken for missing: a month is not read as
+// one without entries, the lists and categories are not replaced by the
+// defaults, and the server's files are left as they were.
+TEST_F(BusyDriveStoreTest, WhatCannotBeLookedAtIsNeverTakenForMissing)
+{
+    if (!drive->whyNot().empty()) {
+        FuseMount::excuseSkipWhereItCannotBe();
+        GTEST_SKIP() << drive->whyNot();
+    }
+    store->addFoodItem(food("apple"), "base");
+    store->addFoodLogItem(food("pear"), "morning", 3, 5);
+    store->WtLog[5]->theDay[3] = 150;
+    Globals::gSetCategories();
+    Globals::gCategory[0] = "Mine";
+    ASSERT_TRUE(store->saveDB("base"));
+    ASSERT_TRUE(store->saveCategories());
+    ASSERT_TRUE(store->saveFoodLogMonth(5));
+    ASSERT_TRUE(store->saveWtLogMonth(5));
+    const QStringList files = {"/Ann's Data/baseList", "/Ann's Data/categoryNames", "/Ann's Data/2010/foodLog5",
+                               "/Ann's Data/2010/wtLog5"};
+    std::map<QString, QByteArray> before;
+    for (const QString& f : files)
+        before[f] = bytesOf(server + f);
+
+    ASSERT_TRUE(drive->setReachable(false));
+    const Save reads[] = {
+        {"a food log month", [](userData& s) { return s.readFoodLogMonth(5); }},
+        {"a weight month", [](userData& s) { return s.readWtLogMonth(5); }},
+        {"a list", [](userData& s) { return s.readDB("base"); }},
+        {"the categories", [](userData& s) { return s.loadCategories(); }},
+    };
+    for (const Save& r : reads) {
+        SCOPED_TRACE(r.name);
+        rec->messages.clear();
+        EXPECT_FALSE(r.save(*store));
+        ASSERT_FALSE(rec->messages.empty());
+        EXPECT_NE(rec->messages.front().find("could not be read: Input/output error"), std::string::npos) << rec->messages.front();
+    }
+    ASSERT_TRUE(drive->setReachable(true));
+    for (const QString& f : files)
+        EXPECT_EQ(bytesOf(server + f), before[f]) << f.toStdString();
+    EXPECT_EQ(leftBehind(), QStringList());
 }

@@ -170,7 +170,7 @@ FolderItemPtr FolderItem::Child(const std::string& name) const
 bool FolderItem::Exists() const
 {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path_).constData(), &st) == 0;
+    return ::lstat(QFile::encodeName(path_).constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 bool FolderItem::Directory() const

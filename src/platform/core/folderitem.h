@@ -29,6 +29,10 @@ public:
     // name is stored bytes (UTF-8 on disk). nullptr for an unsafe name.
     FolderItemPtr Child(const std::string& name) const;
 
+    // False only where nothing has the name: an item that cannot be looked at
+    // (a network drive out of reach answers EIO, a folder that may not be
+    // searched EACCES) may be there, and is never taken for a missing one
+    // that defaults may replace.
     bool Exists() const;
     bool Directory() const;
     bool Visible() const;              // not a hidden (dot) entry
