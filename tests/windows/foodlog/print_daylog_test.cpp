@@ -432,11 +432,13 @@ TEST_F(PrintDialogs, RealPageAsPicture)
     ASSERT_TRUE(printDayLog(content(day, total)));
     ASSERT_GT(QFileInfo(pdf("day.pdf")).size(), 0);
 
-    // Kept as a picture beside the build for a person to look at.
+    // The page as a picture, as a viewer draws it; with KAVORA_KEEP_PAGE set it
+    // is kept where that names, for a person to look at.
     const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
     if (pdftoppm.isEmpty())
         GTEST_SKIP() << "pdftoppm is not installed";
-    const QString png = QDir::current().filePath("print_daylog_page");
+    const QString keep = qEnvironmentVariable("KAVORA_KEEP_PAGE");
+    const QString png = keep.isEmpty() ? pdf("print_daylog_page") : keep;
     QProcess p;
     p.start(pdftoppm, {"-png", "-r", "100", "-singlefile", pdf("day.pdf"), png});
     ASSERT_TRUE(p.waitForFinished(60000));
