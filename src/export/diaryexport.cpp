@@ -450,7 +450,14 @@ void writeTable(const Diary& diary, const Request& request, CsvWriter& csv)
     }
 
     const bool days = request.table == Table::Days;
-    for (const int32_t year : YearFolders::Years(*diary.userFolder)) {
+    int unlisted = 0;
+    const std::vector<int32_t> years = YearFolders::Years(*diary.userFolder, &unlisted);
+    if (unlisted) {   // its years are not known: nothing of it is taken for empty
+        leavingOut("No day of the diary of \"" + diary.user + "\" is written.");
+        MsgBox("The folder \"" + diary.userFolder->NativePath().toStdString() + "\" cannot be read (" +
+               std::strerror(unlisted) + ").");
+    }
+    for (const int32_t year : years) {
         if ((request.from && year < request.from->year) || (request.to && year > request.to->year))
             continue;
         std::string refusal;

@@ -1,6 +1,8 @@
 #include "store/yearfolders.h"
 
-#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <dirent.h>
 #include <algorithm>
 
 #include "platform/core/text.h"
@@ -53,20 +55,27 @@ bool Scan(const FolderItemPtr& userFolder, std::shared_ptr<logFileFolderData>& l
     return true;
 }
 
-std::vector<int32_t> Years(const FolderItem& userFolder)
+std::vector<int32_t> Years(const FolderItem& userFolder, int* error)
 {
     std::vector<int32_t> years;
+    int failed = 0;
     // Links and whatever else has a year's name are listed too.
-    const QStringList names =
-        QDir(userFolder.NativePath()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        const std::string text = name.toStdString();
-        if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const int32_t year = std::stoi(text);
-        if (year >= kFirstYear && year <= kLastYear && Str(year) == text)
-            years.push_back(year);
+    if (DIR* dir = ::opendir(QFile::encodeName(userFolder.NativePath()).constData())) {
+        for (errno = 0; const dirent* entry = ::readdir(dir); errno = 0) {
+            const std::string text = entry->d_name;
+            if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            const int32_t year = std::stoi(text);
+            if (year >= kFirstYear && year <= kLastYear && Str(year) == text)
+                years.push_back(year);
+        }
+        failed = errno;
+        ::closedir(dir);
+    } else {
+        failed = errno;
     }
+    if (error)
+        *error = failed;
     std::sort(years.begin(), years.end());
     return years;
 }

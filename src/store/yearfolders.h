@@ -31,8 +31,9 @@ constexpr int32_t kFirstYear = 1582, kLastYear = 2399;
 // The years of the year folders directly in `userFolder`: each entry named as
 // the program names a year folder (the year in plain decimal, from kFirstYear
 // to kLastYear), in order, whatever stands under that name (its reader says
-// what it finds there). Empty when `userFolder` cannot be listed.
-std::vector<int32_t> Years(const FolderItem& userFolder);
+// what it finds there). Where `userFolder` cannot be listed (whole), the
+// system's reason goes to `error` (0 otherwise): then the years are not known.
+std::vector<int32_t> Years(const FolderItem& userFolder, int* error = nullptr);
 
 // Replaces the month given by entry n (1..logFileCount) of `list` in `store`
 // with the entry's file, once the whole file was read. False, with the store

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "fuse_mount.h"
+#include "store/yearfolders.h"
 #include "store_fixture.h"
 
 namespace {
@@ -92,7 +93,8 @@ TEST_F(BusyDriveStoreTest, EverySaveOfTheStoreGoesThroughAndLeavesNothing)
 // While the drive's server cannot be reached (every call answers EIO), what
 // the diary holds there is never taken for missing: a month is not read as
 // one without entries, the lists and categories are not replaced by the
-// defaults, and the server's files are left as they were.
+// defaults, its years are not taken for none, and the server's files are
+// left as they were.
 TEST_F(BusyDriveStoreTest, WhatCannotBeLookedAtIsNeverTakenForMissing)
 {
     if (!drive->whyNot().empty()) {
@@ -128,7 +130,13 @@ TEST_F(BusyDriveStoreTest, WhatCannotBeLookedAtIsNeverTakenForMissing)
         ASSERT_FALSE(rec->messages.empty());
         EXPECT_NE(rec->messages.front().find("could not be read: Input/output error"), std::string::npos) << rec->messages.front();
     }
+    // Nor are its years taken for none.
+    int unlisted = 0;
+    EXPECT_EQ(YearFolders::Years(*Globals::gUserFolder, &unlisted), std::vector<int32_t>{});
+    EXPECT_EQ(unlisted, EIO);
     ASSERT_TRUE(drive->setReachable(true));
+    EXPECT_EQ(YearFolders::Years(*Globals::gUserFolder, &unlisted), std::vector<int32_t>{2010});
+    EXPECT_EQ(unlisted, 0);
     for (const QString& f : files)
         EXPECT_EQ(bytesOf(server + f), before[f]) << f.toStdString();
     EXPECT_EQ(leftBehind(), QStringList());
