@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include "foods/csvtable.h"
 
@@ -311,22 +312,34 @@ private:
         const bool needed = needs_[static_cast<int>(DataType::SrLegacy)] || needs_[static_cast<int>(DataType::Foundation)];
         if (!needed && !source_.has("food_category.csv"))
             return true;
-        auto table = open("food_category.csv", kSmallTable, {"id", "description"});
-        if (!table)
-            return false;
-        std::map<int64_t, std::string> names;
-        while (table->next()) {
-            int64_t id = 0;
-            if (!parseInt(table->field(at_[0]), id))
-                return notANumber(*table, 0, "id");
-            names[id] = table->field(at_[1]);
-        }
-        if (!finished(*table))
+        const auto names = textsById("food_category.csv", "description");
+        if (!names)
             return false;
         for (TableFood& food : tables_.foods)
-            if (const auto found = names.find(food.categoryId); found != names.end())
+            if (const auto found = names->find(food.categoryId); found != names->end())
                 food.category = found->second;
         return true;
+    }
+
+    // Each id's text in a small table such as the categories' or the
+    // measures'; none where the table was refused (and said).
+    std::optional<std::map<int64_t, std::string>> textsById(const char* file, const char* textColumn)
+    {
+        auto table = open(file, kSmallTable, {"id", textColumn});
+        if (!table)
+            return std::nullopt;
+        std::map<int64_t, std::string> texts;
+        while (table->next()) {
+            int64_t id = 0;
+            if (!parseInt(table->field(at_[0]), id)) {
+                notANumber(*table, 0, "id");
+                return std::nullopt;
+            }
+            texts[id] = table->field(at_[1]);
+        }
+        if (!finished(*table))
+            return std::nullopt;
+        return texts;
     }
 
     bool values()
@@ -355,20 +368,10 @@ private:
     {
         if (!needsPortions() && !source_.has("food_portion.csv"))
             return true;
-        std::map<int64_t, std::string> units;
-        {
-            auto table = open("measure_unit.csv", kSmallTable, {"id", "name"});
-            if (!table)
-                return false;
-            while (table->next()) {
-                int64_t id = 0;
-                if (!parseInt(table->field(at_[0]), id))
-                    return notANumber(*table, 0, "id");
-                units[id] = table->field(at_[1]);
-            }
-            if (!finished(*table))
-                return false;
-        }
+        const auto found = textsById("measure_unit.csv", "name");
+        if (!found)
+            return false;
+        const std::map<int64_t, std::string>& units = *found;
         auto table = open("food_portion.csv", kFoodTable,
                           {"fdc_id", "seq_num", "amount", "measure_unit_id", "modifier", "gram_weight"});
         if (!table)

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "common/globals.h"
+#include "command_run.h"
 #include "common/records.h"
 #include "food_builder.h"
 #include "leftovers.h"
@@ -37,22 +38,7 @@ namespace ExportTesting {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-// How a run ended: its status, what it wrote on each stream.
-struct Ending {
-    int status = -1;
-    std::string out, err;
-    // Standard error's lines.
-    std::vector<std::string> errLines() const
-    {
-        std::vector<std::string> lines;
-        for (size_t at = 0; at < err.size();) {
-            const size_t end = std::min(err.find('\n', at), err.size());
-            lines.push_back(err.substr(at, end - at));
-            at = end + 1;
-        }
-        return lines;
-    }
-};
+using TestSupport::Ending;
 
 // Each entry below a folder with what tells a change: its kind and rights,
 // size and the times of its last change (reading changes neither).
@@ -180,31 +166,14 @@ protected:
                const std::function<void()>& inChild = {})
     {
         const TreeState before = treeState(appDir->path()), prefsBefore = treeState(prefsDir.path());
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), prefsDir.path());
         // It needs no display: none is given, and a platform that needs one is asked for.
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        QProcessEnvironment env;
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         for (const QString& key : extra.keys())
             env.insert(key, extra.value(key));
-        p.setProcessEnvironment(env);
-        if (!outputFile.isEmpty())
-            p.setStandardOutputFile(outputFile);
-        if (inChild)
-            p.setChildProcessModifier(inChild);
-        p.start(program(), args);
-        Ending r;
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            ADD_FAILURE() << "kavora-export did not end";
+        const Ending r = TestSupport::runCommand(program(), args, prefsDir.path(), env, outputFile, inChild);
+        if (r.status < 0)   // it did not end
             return r;
-        }
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 128;
-        r.out = p.readAllStandardOutput().toStdString();
-        r.err = p.readAllStandardError().toStdString();
         EXPECT_EQ(treeState(appDir->path()), before) << "the application folder changed";
         EXPECT_EQ(treeState(prefsDir.path()), prefsBefore) << "the preferences changed";
         return r;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "command_run.h"
 #include "common/globals.h"
 #include "common/records.h"
 #include "food_builder.h"
@@ -222,11 +223,7 @@ inline TableSet foundation()
     return set;
 }
 
-// How a run ended.
-struct Ending {
-    int status = -1;
-    std::string out, err;
-};
+using TestSupport::Ending;
 
 class FoodsTest : public ::testing::Test {
 protected:
@@ -296,27 +293,7 @@ protected:
     }
 
     // Runs the copied program with these arguments and the test's preferences.
-    Ending run(const QStringList& args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), prefsDir.path());
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        p.setProcessEnvironment(env);
-        p.start(program(), args);
-        Ending r;
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            ADD_FAILURE() << "kavora-foods did not end";
-            return r;
-        }
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 128;
-        r.out = p.readAllStandardOutput().toStdString();
-        r.err = p.readAllStandardError().toStdString();
-        return r;
-    }
+    Ending run(const QStringList& args) { return TestSupport::runCommand(program(), args, prefsDir.path()); }
 
     static QTemporaryDir* appDir;
     QTemporaryDir prefsDir, work;

@@ -138,6 +138,13 @@ TEST(SharedRightsRule, EachItemGetsWhatItsFolderGivesAndTheKernelKeeps)
         MakerFacts maker;
         Rights rights;
     };
+    // A lock file in the ACL-shared folder: the folder's named user and group write it.
+    const Rights aclSharedLockFile = withAcl({{Entry::Owner, 6},
+                                              {Entry::User, 6, kBea},
+                                              {Entry::OwningGroup, 4},
+                                              {Entry::Group, 6, kWriters},
+                                              {Entry::Mask, 6},
+                                              {Entry::Others, 4}});
     const Case cases[] = {
         // Files a save makes.
         {"a 077 maker's file in a setgid group folder", annsSetgidGroupFolder, {Kind::File, 0600, kBob, kDiary}, bob,
@@ -206,19 +213,9 @@ TEST(SharedRightsRule, EachItemGetsWhatItsFolderGivesAndTheKernelKeeps)
         {"another person's lock file", annsSetgidGroupFolder, {Kind::LockFile, 0644, kAnn, kDiary}, bob, {}},
         {"a lock file with a second name", annsOwnFolder, {Kind::LockFile, 0666, kAnn, kAnnsOwn, 2}, ann, {}},
         {"a lock file in a folder shared through an ACL", aclShared, {Kind::LockFile, 0644, kAnn, kAnnsOwn}, ann,
-         withAcl({{Entry::Owner, 6},
-                  {Entry::User, 6, kBea},
-                  {Entry::OwningGroup, 4},
-                  {Entry::Group, 6, kWriters},
-                  {Entry::Mask, 6},
-                  {Entry::Others, 4}})},
+         aclSharedLockFile},
         {"an older build's 0666 lock file there", aclShared, {Kind::LockFile, 0666, kAnn, kAnnsOwn}, ann,
-         withAcl({{Entry::Owner, 6},
-                  {Entry::User, 6, kBea},
-                  {Entry::OwningGroup, 4},
-                  {Entry::Group, 6, kWriters},
-                  {Entry::Mask, 6},
-                  {Entry::Others, 4}})},
+         aclSharedLockFile},
         {"a lock file of the writers' group there", aclShared, {Kind::LockFile, 0644, kAnn, kWriters}, ann,
          withAcl({{Entry::Owner, 6},
                   {Entry::User, 6, kBea},
