@@ -139,6 +139,8 @@ bool Writer::commit(bool report)
     // A save that could not begin says why: a refusal always has a reason.
     const auto* refusal = std::get_if<SaveRefusal>(&out_);
     const std::string reason = refusal ? refusal->text() : finish(*std::get<std::unique_ptr<BinaryStream>>(out_));
+    // Where the old file went all the same, the reason says where its new copy was kept.
+    const bool asItWas = refusal || !std::get<std::unique_ptr<BinaryStream>>(out_)->KeptNewCopy();
     // The stream goes now: dropped without Close(), it leaves the old file in place.
     out_ = SaveRefusal("its save had already ended");
     if (reason.empty()) {
@@ -147,7 +149,7 @@ bool Writer::commit(bool report)
     }
     if (report)
         MsgBox("The file \"" + label(path_) + "\" could not be saved: " + reason +
-               ".\rThe file on disk was left as it was.");
+               (asItWas ? ".\rThe file on disk was left as it was." : "."));
     return false;
 }
 

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "sharedrights.h"
+#include "standarderror.h"
 
 namespace {
 constexpr int kLetters = 6;
@@ -24,26 +25,45 @@ constexpr int kLetters = 6;
 // taken for one: ".<name>.XXXXXX.kavora-save".
 constexpr char kMark[] = ".kavora-save";
 constexpr size_t kMarkLength = sizeof kMark - 1;
+// A new copy written in full (synced) and about to take its file's place is
+// renamed ".<name>.XXXXXX.kavora-saved" first: where a drive lets the old file
+// go before the new copy has its name, such a copy is known to be whole, and
+// is put in the file's place (see PutBack).
+constexpr char kSaved[] = "d";
 
 bool isLetter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// A temporary file of the target named `name`: exactly
-// ".<name>.XXXXXX.kavora-save", six ASCII letters.
+enum class Copy { None, Written, Whole };
+
+// What `entry` is of a file: a temporary file of it, exactly
+// ".<name>.XXXXXX.kavora-save" (six ASCII letters), or such a copy marked whole
+// (".kavora-saved"); with the file's name in `name`, where given.
+Copy copyKind(const char* entry, QByteArray* name = nullptr)
+{
+    const size_t length = std::strlen(entry);
+    const bool whole = length > 0 && entry[length - 1] == kSaved[0];
+    const size_t tail = 1 + kLetters + kMarkLength + (whole ? 1 : 0);
+    if (entry[0] != '.' || length < 1 + 1 + tail)
+        return Copy::None;
+    const char* letters = entry + length - tail + 1;
+    if (letters[-1] != '.' || std::memcmp(letters + kLetters, kMark, kMarkLength) != 0)
+        return Copy::None;
+    for (int i = 0; i < kLetters; ++i)
+        if (!isLetter(letters[i]))
+            return Copy::None;
+    if (name)
+        *name = QByteArray(entry + 1, static_cast<qsizetype>(length - tail - 1));
+    return whole ? Copy::Whole : Copy::Written;
+}
+
+// A temporary file of the target named `name`, marked whole or not.
 bool isTemporaryOf(const char* entry, const QByteArray& name)
 {
-    const auto n = static_cast<size_t>(name.size());
-    const size_t letters = 1 + n + 1;
-    if (std::strlen(entry) != letters + kLetters + kMarkLength || entry[0] != '.' ||
-        std::memcmp(entry + 1, name.constData(), n) != 0 || entry[1 + n] != '.' ||
-        std::memcmp(entry + letters + kLetters, kMark, kMarkLength) != 0)
-        return false;
-    for (size_t i = letters; i < letters + kLetters; ++i)
-        if (!isLetter(entry[i]))
-            return false;
-    return true;
+    QByteArray of;
+    return copyKind(entry, &of) != Copy::None && of == name;
 }
 
 QByteArray folderOf(const QByteArray& target)
@@ -99,6 +119,38 @@ bool stillNamed(int folder, const char* name, int fd)
            sameFile(named, open);
 }
 
+int renameNow(const QByteArray& from, const QByteArray& to, unsigned flags = 0)
+{
+    if (systemCalls().rename)
+        return systemCalls().rename(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags);
+    return flags ? ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags)
+                 : ::rename(from.constData(), to.constData());
+}
+
+// A rename that never replaces what has the name; a filesystem that cannot be
+// asked so in one step (NFS, most FUSE drives: EINVAL) is asked first.
+int renameUnlessTaken(const QByteArray& from, const QByteArray& to)
+{
+    const int renamed = renameNow(from, to, RENAME_NOREPLACE);
+    if (renamed == 0 || (errno != EINVAL && errno != ENOSYS))
+        return renamed;
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return renameNow(from, to);
+}
+
+// The drives (by device) that refused to rename a save's open copy: Samba
+// through a FUSE client (EBUSY), which lets the old file go first where the
+// copy was to replace it. Saves there close the copy before any rename.
+std::set<dev_t>& refusingDrives()
+{
+    static std::set<dev_t> drives;
+    return drives;
+}
+
 }
 
 // A lock refused with nobody holding it (a security module, a FUSE daemon) is
@@ -150,10 +202,21 @@ std::set<QByteArray>& ownLeftovers()
     return left;
 }
 
+// Whether `copy` (a path, or a name in `folder`) may go as a leftover:
+// anything but a save's copy whose file is not there (or cannot be looked
+// at), which may be all that is left of that file.
+bool mayGo(int folder, const QByteArray& copy)
+{
+    QByteArray file;
+    struct stat st {};
+    return copyKind(nameOf(copy).constData(), &file) == Copy::None ||
+           ::fstatat(folder, (folderOf(copy) + '/' + file).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 void removeOwnLeftovers()
 {
     for (auto it = ownLeftovers().begin(); it != ownLeftovers().end();)
-        it = untilNotBusy([&] { return ::unlink(it->constData()); }) == 0 || errno == ENOENT
+        it = !mayGo(AT_FDCWD, *it) || untilNotBusy([&] { return ::unlink(it->constData()); }) == 0 || errno == ENOENT
                  ? ownLeftovers().erase(it)
                  : std::next(it);
 }
@@ -173,7 +236,9 @@ int AtomicSave::RemoveClosed(const char* path)
 // that no save can take its name meanwhile; a drive that refuses to remove an
 // open file (EBUSY) has it closed first, and there a file that could be locked
 // may also be a save's new copy between its close and its rename (see
-// commit()): only its age then tells, as where nothing can be locked.
+// commit()): only its age then tells, as where nothing can be locked. A
+// save's copy whose file is not there is never a leftover: it may be all
+// that is left of the file (see PutBack).
 void AtomicSave::RemoveIfLeftover(int folder, const char* name)
 {
     int fd = ::openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -188,11 +253,88 @@ void AtomicSave::RemoveIfLeftover(int folder, const char* name)
     // a save in progress.
     const bool noLocks = !locked && errno != EWOULDBLOCK;
     const bool leftover = (locked || noLocks) && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                          (locked || untouchedForADay(st)) && stillNamed(folder, name, fd);
+                          (locked || untouchedForADay(st)) && stillNamed(folder, name, fd) && mayGo(folder, name);
     const bool removed = leftover && (::unlinkat(folder, name, 0) == 0 || errno != EBUSY);
     ::close(fd);
-    if (leftover && !removed && untouchedForADay(st))
+    if (leftover && !removed && untouchedForADay(st) && mayGo(folder, name))
         untilNotBusy([&] { return ::unlinkat(folder, name, 0); });
+}
+
+namespace {
+// The copies this run has said it could not put back: each is said once.
+std::set<QByteArray>& saidNotPutBack()
+{
+    static std::set<QByteArray> said;
+    return said;
+}
+
+// The newest copy of the file `name` marked whole in the folder, by name; empty
+// where there is none.
+QByteArray newestWholeCopy(const QByteArray& folder, const QByteArray& name)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return {};
+    QByteArray newest;
+    timespec newestTime{};
+    while (const dirent* entry = ::readdir(dir)) {
+        QByteArray of;
+        struct stat st {};
+        if (copyKind(entry->d_name, &of) == Copy::Whole && of == name &&
+            ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            (newest.isEmpty() || st.st_mtim.tv_sec > newestTime.tv_sec ||
+             (st.st_mtim.tv_sec == newestTime.tv_sec && st.st_mtim.tv_nsec > newestTime.tv_nsec))) {
+            newest = entry->d_name;
+            newestTime = st.st_mtim;
+        }
+    }
+    ::closedir(dir);
+    return newest;
+}
+
+// Whether a running save holds the copy locked: it puts it in place itself.
+bool heldBySave(const QByteArray& copy)
+{
+    const int fd = ::open(copy.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = AtomicSave::LockNow(fd) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);   // closed before the rename: a drive such as Samba renames no open file
+    return held;
+}
+}
+
+QString AtomicSave::FileOfWholeCopy(const QString& entry)
+{
+    QByteArray file;
+    return copyKind(QFile::encodeName(entry).constData(), &file) == Copy::Whole ? QFile::decodeName(file) : QString();
+}
+
+bool AtomicSave::PutBack(const QByteArray& target)
+{
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0)
+        return true;
+    if (errno != ENOENT)
+        return false;
+    const QByteArray folder = folderOf(target), copyName = newestWholeCopy(folder, nameOf(target));
+    if (copyName.isEmpty())
+        return false;
+    const QByteArray copy = folder + '/' + copyName;
+    if (heldBySave(copy))
+        return false;
+    const std::string file = "\"" + QFile::decodeName(target).toStdString() + "\"";
+    const std::string shown = "its new copy \"" + QFile::decodeName(copyName).toStdString() + "\", written in full by a save that did not end,";
+    if (untilNotBusy([&] { return renameUnlessTaken(copy, target); }) == 0) {
+        sayOnStandardError("The file " + file + " was missing: " + shown + " was put in its place.");
+        return true;
+    }
+    const int error = errno;
+    if (error == EEXIST)   // put back, or saved anew, by another meanwhile
+        return true;
+    if (saidNotPutBack().insert(copy).second)
+        sayOnStandardError(Because("The file " + file + " is missing, and " + shown + " could not be put in its place", error) + ".");
+    return false;
 }
 
 namespace {
@@ -284,8 +426,8 @@ uint64_t AtomicSave::AttributesOf(const QByteArray& path)
     return st.stx_attributes & st.stx_attributes_mask;
 }
 
-AtomicSave::AtomicSave(QByteArray target, QByteArray temp, int fd)
-    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd)
+AtomicSave::AtomicSave(QByteArray target, QByteArray temp, int fd, bool replacing)
+    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd), replacing_(replacing)
 {
 }
 
@@ -426,7 +568,7 @@ AtomicSave::Opened AtomicSave::Open(const QString& path)
                 ::fchmod(made.fd, keptMode(target, st, me));   // as QSaveFile: not a reason to fail
             else
                 SharedRights::GiveAt(target, made.fd, SharedRights::Kind::File);
-            return std::unique_ptr<AtomicSave>(new AtomicSave(target, std::move(temp), made.fd));
+            return std::unique_ptr<AtomicSave>(new AtomicSave(target, std::move(temp), made.fd, exists));
         case Made::Failed:
             if (exists)
                 return SaveRefusal("its new copy could not be made in its folder", made.error);
@@ -451,6 +593,23 @@ bool AtomicSave::fail(const char* what, int error)
     return false;
 }
 
+// A rename of the whole copy over the old file failed. Where the old file is
+// gone all the same (a drive that lets it go before it refuses), the copy is
+// all there is of the file: it is kept, to take the file's place at its next
+// read, and said so.
+bool AtomicSave::failRenamed(int error)
+{
+    struct stat st {};
+    if (!replacing_ || !whole_ || ::lstat(target_.constData(), &st) == 0 || errno != ENOENT)
+        return fail(whyNotRenamed(target_, error), error);
+    closeCopy();
+    done_ = true;
+    keptNewCopy_ = true;
+    failure_ = Because(whyNotRenamed(target_, error), error) + ", but the old file is gone: its new copy was kept as \"" +
+               QFile::decodeName(temp_).toStdString() + "\", and takes its place when the file is next read";
+    return false;
+}
+
 bool AtomicSave::write(const char* data, size_t length)
 {
     if (done_)
@@ -467,6 +626,39 @@ bool AtomicSave::write(const char* data, size_t length)
     return true;
 }
 
+void AtomicSave::closeCopy()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+// The copy, written in full, is named so (".kavora-saved") before it takes the
+// old file's place. On a drive not yet known, the rename of the open copy to
+// that free name asks whether the drive renames an open file, with nothing
+// to lose: where it refuses (EBUSY), the copy is closed and renamed, and so
+// are the next saves' copies there.
+bool AtomicSave::markWhole(dev_t drive)
+{
+    const QByteArray whole = temp_ + kSaved;
+    if (!refusingDrives().count(drive)) {
+        if (renameNow(temp_, whole) == 0) {
+            temp_ = whole;
+            whole_ = true;
+            return true;
+        }
+        if (errno != EBUSY)
+            return false;
+        refusingDrives().insert(drive);
+    }
+    closeCopy();
+    if (untilNotBusy([&] { return renameNow(temp_, whole); }) != 0)
+        return false;
+    temp_ = whole;
+    whole_ = true;
+    return true;
+}
+
 bool AtomicSave::commit()
 {
     if (done_)
@@ -474,32 +666,40 @@ bool AtomicSave::commit()
     // The sync is where a delayed write fails, or the close on a mount that
     // writes then; the data is on disk before the new name points at it. The
     // file's own descriptor is closed only after the rename, so that its lock
-    // keeps other copies' clean-up off it until then.
+    // keeps other copies' clean-up off it until then; except on a drive that
+    // renames no open file (Samba through a FUSE client), which lets the old
+    // file go before it refuses: there the copy is closed first. From the
+    // close to the rename it holds no lock, and another copy's clean-up could
+    // lock it; but on such a drive the clean-up cannot remove a file while it
+    // has it open itself, and closed, it removes only a file untouched for a
+    // day (see RemoveIfLeftover), which this copy, written a moment ago, is
+    // not. Its look at the file meanwhile makes the rename busy for that
+    // moment, which is tried again.
     if (::fsync(fd_) != 0)
         return fail("it could not be written to the disk", errno);
     if (!closedCopyWithoutError(fd_))
         return fail("it could not be completed", errno);
-    int renamed = ::rename(temp_.constData(), target_.constData());
-    if (renamed != 0 && errno == EBUSY) {
-        // A drive that renames no open file (Samba through a FUSE client):
-        // its data on disk, the copy is closed and renamed at once. From the
-        // close to the rename it holds no lock, and another copy's clean-up
-        // could lock it; but on such a drive the clean-up cannot remove a
-        // file while it has it open itself, and closed, it removes only a
-        // file untouched for a day (see RemoveIfLeftover), which this copy,
-        // written a moment ago, is not. Its look at the file meanwhile makes
-        // the rename busy for that moment, which is tried again.
-        ::close(fd_);
-        fd_ = -1;
-        renamed = untilNotBusy([this] { return ::rename(temp_.constData(), target_.constData()); });
-    }
-    if (renamed != 0) {
+    struct stat copy {};
+    ::fstat(fd_, &copy);
+    if (!markWhole(copy.st_dev)) {
         const int error = errno;
         return fail(whyNotRenamed(target_, error), error);
     }
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    int renamed = renameNow(temp_, target_);
+    if (renamed != 0 && errno == EBUSY && fd_ >= 0) {
+        refusingDrives().insert(copy.st_dev);
+        closeCopy();
+        renamed = untilNotBusy([this] { return renameNow(temp_, target_); });
+    }
+    // Another copy's read may have put this one in place itself, where there
+    // was no old file.
+    const int error = renamed == 0 ? 0 : errno;
+    struct stat now {};
+    if (error == ENOENT && ::lstat(target_.constData(), &now) == 0 && sameFile(now, copy))
+        renamed = 0;
+    if (renamed != 0)
+        return failRenamed(error);
+    closeCopy();
     done_ = true;
     removeOwnLeftovers();
     removeLeftovers(target_);

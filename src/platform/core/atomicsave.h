@@ -10,8 +10,14 @@
 // lock is refused with nobody holding it (a security module, a FUSE daemon),
 // the save goes on without one, as where there are no locks. Some network and
 // FUSE mounts write only when a file is closed, so a close is checked before
-// the rename too. A drive that renames and removes no open file (Samba
-// through a FUSE client: EBUSY) has the file closed first.
+// the rename too. Written in full, the copy is renamed
+// ".<name>.XXXXXX.kavora-saved" before it takes the old file's place: a drive
+// that renames and removes no open file (Samba through a FUSE client: EBUSY)
+// lets the old file go before it refuses to rename an open copy over it, and
+// the copy so named, all that is then left of the file, is known to be whole
+// and is put in its place at the file's next read (PutBack). That rename, to
+// a free name, also finds such a drive without losing anything: there the
+// copy is closed before any rename, in this save and the next ones.
 #include <QString>
 #include <QByteArray>
 #include <cstddef>
@@ -19,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <sys/types.h>
 #include "lockatonce.h"
 
 // Why a save cannot begin, worded to follow "could not be saved: ". Made only
@@ -88,7 +95,9 @@ public:
 
     // False, with the save cancelled, unless every byte was written.
     bool write(const char* data, size_t length);
-    // Syncs, closes and renames; false, with the save cancelled, on any failure.
+    // Syncs, closes and renames; false, with the save cancelled, on any failure,
+    // except where the old file went while its new copy was refused its name:
+    // then the new copy is kept (see keptNewCopy()).
     // A rename the system refuses says what refused it: the folder or the file
     // marked append-only, the file immutable, or another person's file in a
     // folder with the sticky bit; where there was no old file, that the new
@@ -106,6 +115,10 @@ public:
     // where the temporary file could not be removed (an append-only folder),
     // that too, naming it.
     const std::string& failure() const { return failure_; }
+    // Whether the failed commit() found the old file gone and kept the new
+    // copy, written in full, to take its place at the file's next read
+    // (failure() names it); the file on disk is then not as it was.
+    bool keptNewCopy() const { return keptNewCopy_; }
 
     // The calls whose answers differ between filesystems, for tests to give a
     // filesystem's answers; nullptr is the system's own.
@@ -116,6 +129,8 @@ public:
         int (*accessAt)(int folder, const char* path, int mode, int flags) = nullptr;
         // Whether another holds a refused lock (FileLockHolderSeen's asker).
         Locker asker = nullptr;
+        // renameat2(2): 0, or -1 with errno.
+        int (*rename)(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) = nullptr;
     };
     static void SetSystemCalls(const SystemCalls& calls);
 
@@ -132,17 +147,32 @@ public:
     static int LockNow(int fd);
     static bool Close(int fd);
     static int RemoveClosed(const char* path);
+    // A save's copy whose file is not there is never removed as a leftover.
     static void RemoveIfLeftover(int folder, const char* name);
+    // Where nothing has the name `path`, puts the newest of its save copies
+    // marked whole (".kavora-saved") that no running save holds in its place,
+    // and says so on standard error (or, once, why it could not). True where
+    // the file is there afterwards.
+    static bool PutBack(const QByteArray& path);
+    // The name of the file whose save copy marked whole is named `entry`;
+    // empty where it is none.
+    static QString FileOfWholeCopy(const QString& entry);
     // statx's attributes (STATX_ATTR_APPEND, STATX_ATTR_IMMUTABLE, ...) of the
     // file or folder at `path`, where its filesystem tells them; 0 otherwise.
     static uint64_t AttributesOf(const QByteArray& path);
 
 private:
-    AtomicSave(QByteArray target, QByteArray temp, int fd);
+    AtomicSave(QByteArray target, QByteArray temp, int fd, bool replacing);
     bool fail(const char* what, int error);
+    bool failRenamed(int error);
+    bool markWhole(dev_t drive);
+    void closeCopy();
 
     QByteArray target_, temp_;
     std::string failure_;
     int fd_ = -1;
     bool done_ = false;
+    bool replacing_ = false;     // there was an old file when the save began
+    bool whole_ = false;         // the copy is written in full, and named so
+    bool keptNewCopy_ = false;
 };

@@ -48,6 +48,11 @@ std::string BinaryStream::Failure() const
     return out_ ? out_->failure() : std::string();
 }
 
+bool BinaryStream::KeptNewCopy() const
+{
+    return out_ && out_->keptNewCopy();
+}
+
 std::string BinaryStream::Cancel()
 {
     if (!out_ || closed_)

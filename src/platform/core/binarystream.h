@@ -57,6 +57,9 @@ public:
     // Why a write stream's Close() failed, with the system's reason; empty
     // where the stream's own error (a refused write) failed it.
     std::string Failure() const;
+    // Whether the failed Close() kept the new copy because the old file was
+    // gone (see AtomicSave::keptNewCopy).
+    bool KeptNewCopy() const;
     // For a write stream not closed yet: drops the save, the old file staying
     // as it was. Empty, or, where its new copy could not be removed, that it
     // could not, naming it (see AtomicSave::cancel).

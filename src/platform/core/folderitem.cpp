@@ -31,10 +31,25 @@ std::string toBytes(const QString& s)
     return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
 
+// A file whose save was cut short after the drive let the old file go is listed
+// too: its new copy, written in full, is put in its place (see
+// AtomicSave::PutBack).
 QStringList sortedEntries(const QString& path)
 {
     QStringList names = QDir(path).entryList(
-        QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
+    QStringList hidden;
+    names.removeIf([&hidden](const QString& name) {
+        if (name.startsWith(QLatin1Char('.')))
+            hidden << name;
+        return name.startsWith(QLatin1Char('.'));
+    });
+    for (const QString& name : hidden) {
+        const QString file = AtomicSave::FileOfWholeCopy(name);
+        if (!file.isEmpty() && !names.contains(file) &&
+            AtomicSave::PutBack(QFile::encodeName(path + QLatin1Char('/') + file)))
+            names << file;
+    }
     // Byte order of the UTF-8 names: the same on every system and locale.
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
@@ -64,8 +79,12 @@ int openDataFile(const QString& path, bool writable, const FolderItem::ReadLimit
         return -1;
     };
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(),
-                          (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    const int flags = (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(native.constData(), flags);
+    // A file whose save was cut short after the drive let it go is read from
+    // its new copy, put in its place.
+    if (fd < 0 && errno == ENOENT && AtomicSave::PutBack(native))
+        fd = ::open(native.constData(), flags);
     if (fd < 0)
         return refuse(errno == ELOOP ? "it is a link, and links are never followed" : std::strerror(errno));
     std::string reason;
@@ -167,10 +186,15 @@ FolderItemPtr FolderItem::Child(const std::string& name) const
 
 // One lstat each: an entry exists when it is there at all, a link (even one
 // leading nowhere) included; a folder is a real one, never a link to one.
+// A file whose save was cut short after the drive let the old file go exists:
+// its new copy, written in full, is put in its place.
 bool FolderItem::Exists() const
 {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path_).constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+    const QByteArray native = QFile::encodeName(path_);
+    if (::lstat(native.constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR))
+        return true;
+    return errno == ENOENT && AtomicSave::PutBack(native);
 }
 
 bool FolderItem::Directory() const
