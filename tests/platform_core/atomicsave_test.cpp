@@ -564,3 +564,223 @@ TEST_F(SaveOnADrive, WhatAFailedSaveCouldNotRemoveGoesWithTheNextGoodSave)
     EXPECT_EQ(contentOf(data + "/baseList"), "new");
     EXPECT_EQ(hidden(), QStringList{killedNow});
 }
+
+namespace {
+// A kill at the `killAt`th rename a save asks for, before the drive has it or
+// after it answered: where no kill comes, the renames asked are counted.
+int renamesAsked = 0, killAt = 0;
+bool killAfter = false;
+int (*driveRename)(int, const char*, int, const char*, unsigned) = nullptr;
+
+int renameThenKill(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
+{
+    const bool kill = ++renamesAsked == killAt;
+    if (kill && !killAfter)
+        ::raise(SIGKILL);
+    const int renamed = driveRename ? driveRename(fromFolder, from, toFolder, to, flags)
+                                    : ::renameat2(fromFolder, from, toFolder, to, flags);
+    if (kill)
+        ::raise(SIGKILL);
+    return renamed;
+}
+
+// Saves "second", then "third" over `path` in a process of its own, as its
+// first saves there, with the renames going to `drive` (the system where
+// nullptr) and a kill as given; the renames asked where no kill came, or -1.
+int savesInAProcessKilledAt(const QString& path, decltype(driveRename) drive, int at, bool after)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        driveRename = drive;
+        killAt = at;
+        killAfter = after;
+        AtomicSave::SetSystemCalls({nullptr, nullptr, nullptr, nullptr, renameThenKill});
+        ::_exit(save(path, "second") && save(path, "third") ? std::min(renamesAsked, 100) : 101);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) <= 100 ? WEXITSTATUS(status) : -1;
+}
+
+// What is on disk after a kill: the old file or one of the new ones, whole;
+// where the file is missing, its next look puts the whole new copy back, and
+// says so.
+void expectWholeAfterAKill(const QString& folder, const QString& path)
+{
+    const QByteArray before = contentOf(path);
+    testing::internal::CaptureStderr();
+    const bool there = FolderItem(path).Exists();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(there) << "the file and every whole copy of it are gone; left: "
+                       << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+    const QByteArray now = contentOf(path);
+    EXPECT_TRUE(now == "first" || now == "second" || now == "third") << now.toStdString();
+    if (before == "(missing)")
+        EXPECT_NE(said.find("\"" + path.toStdString() + "\" was missing: its new copy"), std::string::npos) << said;
+    else
+        EXPECT_EQ(said, "");
+}
+}
+
+// On a drive that lets the old file go before it refuses to rename an open
+// copy over it (Samba through smbnetfs), a save killed at any of its renames,
+// before or after the drive had it, leaves the old file or a new one whole: on
+// disk, or as a copy that the file's next look puts in its place. The first
+// save in a run on such a drive finds it out without losing the old file.
+TEST_F(AtomicSaveCalls, AKillAtAnyRenameOnADriveThatLetsTheOldFileGoLeavesAWholeFile)
+{
+    const QString path = tmp.path() + "/favoritesList";
+    const int renames = [&] {
+        QFile::remove(path);
+        EXPECT_TRUE(save(path, "first"));
+        return savesInAProcessKilledAt(path, renamedAsSmbnetfs, 0, false);
+    }();
+    ASSERT_GT(renames, 0);
+    EXPECT_EQ(contentOf(path), "third");
+    for (int at = 1; at <= renames; ++at)
+        for (bool after : {false, true}) {
+            SCOPED_TRACE("killed " + std::string(after ? "after" : "before") + " rename " + std::to_string(at));
+            QDir(tmp.path()).removeRecursively();
+            QDir().mkpath(tmp.path());
+            ASSERT_TRUE(save(path, "first"));
+            EXPECT_EQ(savesInAProcessKilledAt(path, renamedAsSmbnetfs, at, after), -1) << "killed";
+            expectWholeAfterAKill(tmp.path(), path);
+        }
+}
+
+// Where the drive lets the old file go and then fails the rename of the new
+// copy over it (its server gone at that moment), the save fails and says that
+// the old file is gone and where its new copy, written in full, was kept; the
+// file's next read puts that copy in its place.
+TEST_F(AtomicSaveCalls, ANewCopyWhoseOldFileWentIsKeptAndPutInItsPlace)
+{
+    const QString path = tmp.path() + "/userList";
+    leaveFile(path);
+    AtomicSave::SetSystemCalls({nullptr, nullptr, nullptr, nullptr, renamedAsSmbnetfsLosingServer});
+    const auto out = AtomicSave::open(path);
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out->write("new", 3));
+    EXPECT_FALSE(out->commit());
+    AtomicSave::SetSystemCalls({});
+    ASSERT_EQ(QDir(tmp.path()).entryList({".userList.*.kavora-saved"}, QDir::Files | QDir::Hidden).size(), 1);
+    const QString copy = QDir(tmp.path()).entryList({".userList.*.kavora-saved"}, QDir::Files | QDir::Hidden)[0];
+    EXPECT_EQ(out->failure(), "its new copy could not be given the file's name (Input/output error), but the old file "
+                              "is gone: its new copy was kept as \"" + (tmp.path() + "/" + copy).toStdString() +
+                                  "\", and takes its place when the file is next read");
+    EXPECT_TRUE(out->keptNewCopy());
+    EXPECT_EQ(contentOf(path), "(missing)");
+
+    testing::internal::CaptureStderr();
+    std::string why;
+    const auto in = FolderItem(path).OpenAsBinaryFile(false, UINT64_MAX, nullptr, &why);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "kavora: The file \"" + path.toStdString() + "\" was missing: its new copy \"" + copy.toStdString() +
+                  "\", written in full by a save that did not end, was put in its place.\n");
+    ASSERT_TRUE(in) << why;
+    EXPECT_EQ(in->Length(), 3u) << "the bytes are the new copy's";
+    EXPECT_EQ(contentOf(path), "new");
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"userList"});
+}
+
+// A save's copy whose file is not there may be all that is left of it: no
+// clean-up removes it, marked whole or not, however old; once the file is
+// there again, it is a leftover as any other. A copy marked whole that no save
+// holds is put in the missing file's place at its next look, through a
+// read or a folder listing: the newest of them.
+TEST(AtomicSaveLeftovers, ACopyWhoseFileIsMissingIsKeptAndTheNewestWholeOneIsPutBack)
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path();
+    const auto make = [&](const QString& name, const char* content, time_t age) {
+        leaveFile(folder + "/" + name);
+        QFile f(folder + "/" + name);
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        f.close();
+        const timespec when[2] = {{::time(nullptr) - age, 0}, {::time(nullptr) - age, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(folder + "/" + name).constData(), when, 0);
+    };
+    const QStringList copies = {".baseList.AbCdEf.kavora-save", ".baseList.GhIjKl.kavora-saved"};
+    for (const QString& c : copies)
+        make(c, "copy", 2 * 24 * 3600);
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    for (const QString& c : copies)
+        AtomicSave::RemoveIfLeftover(dir, QFile::encodeName(c).constData());
+    for (const QString& c : copies)
+        EXPECT_TRUE(QFile::exists(folder + "/" + c)) << c.toStdString() << " while its file is missing";
+    leaveFile(folder + "/baseList");
+    for (const QString& c : copies)
+        AtomicSave::RemoveIfLeftover(dir, QFile::encodeName(c).constData());
+    for (const QString& c : copies)
+        EXPECT_FALSE(QFile::exists(folder + "/" + c)) << c.toStdString() << " once its file is there";
+    ::close(dir);
+
+    struct Look {
+        const char* name;
+        std::function<bool(const QString& file)> look;
+    };
+    const Look looks[] = {
+        {"whether it exists", [](const QString& f) { return FolderItem(f).Exists(); }},
+        {"a read", [](const QString& f) { return FolderItem(f).OpenAsBinaryFile() != nullptr; }},
+        {"the folder's listing",
+         [](const QString& f) {
+             const FolderItem in(QFileInfo(f).absolutePath());
+             return in.Count() == 1 && in.Item(1)->Name() == "wtLog3";
+         }},
+    };
+    const QString year = folder + "/2010";
+    ASSERT_TRUE(QDir().mkdir(year));
+    for (const Look& l : looks) {
+        SCOPED_TRACE(l.name);
+        const QString folder = year;
+        QFile::remove(folder + "/wtLog3");
+        make("2010/.wtLog3.AaAaAa.kavora-saved", "older", 60);
+        make("2010/.wtLog3.BbBbBb.kavora-saved", "newest", 30);
+        make("2010/.wtLog3.CcCcCc.kavora-save", "written, not known whole", 0);
+        // A save in progress holds its copy: no look takes it.
+        make("2010/.wtLog3.DdDdDd.kavora-saved", "a save's, running", 0);
+        const int held = ::open(QFile::encodeName(folder + "/.wtLog3.DdDdDd.kavora-saved").constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_EQ(AtomicSave::LockNow(held), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(FolderItem(folder + "/wtLog3").Exists()) << "the newest is held by a running save";
+        ::close(held);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        QFile::remove(folder + "/.wtLog3.DdDdDd.kavora-saved");
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(l.look(folder + "/wtLog3"));
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("\"" + (folder + "/wtLog3").toStdString() +
+                                                              "\" was missing: its new copy \".wtLog3.BbBbBb.kavora-saved\""),
+                  std::string::npos);
+        EXPECT_EQ(contentOf(folder + "/wtLog3"), "newest");
+        EXPECT_TRUE(QFile::exists(folder + "/.wtLog3.AaAaAa.kavora-saved"));
+        EXPECT_TRUE(QFile::exists(folder + "/.wtLog3.CcCcCc.kavora-save"));
+        for (const char* c : {".wtLog3.AaAaAa.kavora-saved", ".wtLog3.CcCcCc.kavora-save"})
+            QFile::remove(folder + "/" + QString(c));
+    }
+    QFile::remove(year + "/wtLog3");
+    make("2010/.wtLog3.CcCcCc.kavora-save", "written, not known whole", 0);
+    EXPECT_FALSE(FolderItem(year + "/wtLog3").Exists()) << "a copy not known whole is not put back";
+}
+
+// Through the tests' own drive as smbnetfs answers (an open file is renamed
+// over another only after that other was removed, then refused): a save
+// killed at any of its renames leaves the old file or a new one whole, on the
+// drive or as a copy that the file's next look puts in its place.
+TEST_F(SaveOnADrive, AKillAtAnyRenameWhereTheDriveLetsTheOldFileGoLeavesAWholeFile)
+{
+    MOUNTED_OR_SKIP(FuseMount::Locks::KeptOnTheMount, FuseMount::OpenFiles::BusyLosingTarget);
+    const QString path = point + "/foodLog5";
+    ASSERT_TRUE(save(path, "first"));
+    const int renames = savesInAProcessKilledAt(path, nullptr, 0, false);
+    ASSERT_GT(renames, 0);
+    EXPECT_EQ(contentOf(path), "third");
+    for (int at = 1; at <= renames; ++at)
+        for (bool after : {false, true}) {
+            SCOPED_TRACE("killed " + std::string(after ? "after" : "before") + " rename " + std::to_string(at));
+            ASSERT_TRUE(save(path, "first"));
+            EXPECT_EQ(savesInAProcessKilledAt(path, nullptr, at, after), -1) << "killed";
+            expectWholeAfterAKill(point, path);
+        }
+}

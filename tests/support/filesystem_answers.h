@@ -3,6 +3,11 @@
 // the lock (FolderLock::SetLockers), the save (AtomicSave::SetSystemCalls) and
 // the rename (FolderItem::SetRenameCall).
 #include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FilesystemAnswers {
@@ -53,6 +58,54 @@ inline int closeWithWriteError(int fd)
 {
     ::close(fd);
     return refusedAs(EIO);
+}
+
+// Whether the file at `path` is open in this process, as a FUSE drive's
+// client sees the files open through it.
+inline bool openHere(const char* path)
+{
+    struct stat file {};
+    if (::lstat(path, &file) != 0)
+        return false;
+    DIR* fds = ::opendir("/proc/self/fd");
+    bool open = false;
+    for (const dirent* entry; fds && !open && (entry = ::readdir(fds));) {
+        struct stat st {};
+        const int fd = ::atoi(entry->d_name);
+        open = entry->d_name[0] != '.' && fd != ::dirfd(fds) && ::fstat(fd, &st) == 0 && st.st_dev == file.st_dev &&
+               st.st_ino == file.st_ino;
+    }
+    if (fds)
+        ::closedir(fds);
+    return open;
+}
+
+// A rename as Samba through smbnetfs answers it: a file open here is not
+// renamed (EBUSY), and where another file has the new name, that one is
+// removed first; a rename that must not replace cannot be asked (EINVAL), as
+// on a FUSE drive without it.
+inline int renamedAsSmbnetfs(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
+{
+    if (flags != 0)
+        return refusedAs(EINVAL);
+    if (openHere(from)) {
+        ::unlinkat(toFolder, to, 0);
+        return refusedAs(EBUSY);
+    }
+    return ::renameat(fromFolder, from, toFolder, to);
+}
+
+// As renamedAsSmbnetfs, with the server answering EIO to a rename over another
+// file once it has removed that file.
+inline int renamedAsSmbnetfsLosingServer(int fromFolder, const char* from, int toFolder, const char* to,
+                                         unsigned flags)
+{
+    struct stat st {};
+    if (flags == 0 && !openHere(from) && ::fstatat(toFolder, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        ::unlinkat(toFolder, to, 0);
+        return refusedAs(EIO);
+    }
+    return renamedAsSmbnetfs(fromFolder, from, toFolder, to, flags);
 }
 
 }

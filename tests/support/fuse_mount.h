@@ -44,6 +44,9 @@ public:
     enum class OpenFiles {
         Free,   // renamed and removed as on a local disk
         Busy,   // neither renamed nor removed (EBUSY), as Samba keeps them
+        // As Busy, and as smbnetfs renames: a rename of an open file over
+        // another removes that other first, then is refused (EBUSY).
+        BusyLosingTarget,
     };
 
     FuseMount(const QString& shown, const QString& mountPoint, Locks locks, OpenFiles open = OpenFiles::Free)
@@ -69,8 +72,8 @@ public:
         std::vector<const char*> args{KAVORA_FUSE_PASSTHROUGH, from.constData(), at.constData()};
         if (locks != Locks::KeptOnTheMount)
             args.push_back(locks == Locks::Passed ? "--pass-locks" : "--refuse-locks");
-        if (open == OpenFiles::Busy)
-            args.push_back("--busy-while-open");
+        if (open != OpenFiles::Free)
+            args.push_back(open == OpenFiles::Busy ? "--busy-while-open" : "--busy-losing-target");
         for (const char* option : {"-s", "-o", "subtype=kavora"})
             args.push_back(option);
         args.push_back(nullptr);

@@ -11,11 +11,14 @@
 //   --refuse-locks   it refuses every one with EACCES.
 // And, with --busy-while-open, it refuses to rename or remove a file that is
 // open through it (EBUSY), as Samba refuses a file open anywhere
-// (NT_STATUS_SHARING_VIOLATION, which its FUSE clients answer so).
+// (NT_STATUS_SHARING_VIOLATION, which its FUSE clients answer so); with
+// --busy-losing-target it does so as smbnetfs does, whose rename of an open
+// file over another removes that other first, then is refused.
 // SIGUSR1 makes it answer every call with EIO, as a network drive whose
 // server cannot be reached answers (Samba stopped under smbnetfs); SIGUSR2
 // brings it back. Files are still let go at their close meanwhile.
-// Usage: kavora_fuse_passthrough <folder> <mount point> [how] [--busy-while-open] [FUSE options]
+// Usage: kavora_fuse_passthrough <folder> <mount point> [how] [--busy-while-open | --busy-losing-target]
+//        [FUSE options]
 // It runs in the foreground until the mount point is unmounted.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
@@ -61,7 +64,7 @@ int on_readlink(const char* path, char* buf, size_t size)
 
 // --busy-while-open: the files open through the drive, by inode, each with
 // how many handles have it open.
-bool busyWhileOpen = false;
+bool busyWhileOpen = false, losesTarget = false;
 std::mutex openLock;
 std::map<ino_t, int> openFiles;
 
@@ -92,6 +95,8 @@ int on_link(const char* from, const char* to) { return done(::linkat(backing, in
 
 int on_rename(const char* from, const char* to, unsigned int flags)
 {
+    if (losesTarget && isOpen(from) && !isOpen(to) && flags == 0)
+        ::unlinkat(backing, inside(to), 0);   // gone, or there was none
     if (isOpen(from) || isOpen(to))
         return -EBUSY;
     return done(::renameat2(backing, inside(from), backing, inside(to), flags));
@@ -278,7 +283,7 @@ int main(int argc, char** argv)
 {
     if (argc < 3) {
         std::fprintf(stderr,
-                     "usage: %s <folder> <mount point> [--pass-locks | --refuse-locks] [--busy-while-open] "
+                     "usage: %s <folder> <mount point> [--pass-locks | --refuse-locks] [--busy-while-open | --busy-losing-target] "
                      "[FUSE options]\n",
                      argv[0]);
         return 2;
@@ -325,6 +330,9 @@ int main(int argc, char** argv)
     }
     if (next < argc && std::strcmp(argv[next], "--busy-while-open") == 0) {
         busyWhileOpen = true;
+        ++next;
+    } else if (next < argc && std::strcmp(argv[next], "--busy-losing-target") == 0) {
+        busyWhileOpen = losesTarget = true;
         ++next;
     }
     for (; next < argc; ++next)
