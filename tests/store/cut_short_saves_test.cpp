@@ -1,0 +1,158 @@
+// Every saver of the data store on a drive that lets the old file go before it
+// refuses to rename the new copy over it, whose server then fails that
+// rename: the save fails and says so truthfully (the old file gone, the new
+// copy kept), and the file's next read, by the store's own reader, puts the
+// new copy in its place and reads it.
+#include <functional>
+#include <string>
+#include <vector>
+#include "common/categories.h"
+#include "filesystem_answers.h"
+#include "platform/core/atomicsave.h"
+#include "store/installation.h"
+#include "store_fixture.h"
+
+namespace {
+
+struct Caller {
+    const char* name;
+    std::function<FolderItemPtr()> file;
+    std::function<bool(userData&, int round)> save;   // each round saves other content
+    std::function<bool(userData&)> readsRound1;       // read back, and holding round 1's content
+};
+
+foodItemPtr namedFood(const std::string& name)
+{
+    auto item = std::make_shared<foodItem>();
+    item->init();
+    item->name = name;
+    item->measureTyp = "cup";
+    return item;
+}
+
+bool saveList(userData& s, const std::string& key, int round)
+{
+    s.addFoodItem(namedFood("round " + std::to_string(round)), key);
+    return s.saveDB(key);
+}
+
+bool listEndsWithRound1(userData& s, const std::string& key)
+{
+    auto fresh = std::make_shared<userData>();
+    fresh->init();
+    Globals::gCurrentData = fresh;
+    if (!fresh->readDB(key))
+        return false;
+    const auto& list = key == "base" ? fresh->userBase : fresh->userFavorites;
+    const int32_t count = key == "base" ? fresh->baseCount : fresh->favoriteCount;
+    static_cast<void>(s);
+    return count >= 1 && list[static_cast<size_t>(count)]->name == "round 1";
+}
+
+const Caller kCallers[] = {
+    {"userList", [] { return Installation::userListFile(*Globals::gDataFolder); },
+     [](userData&, int round) {
+         return Installation::saveUserList(*Installation::userListFile(*Globals::gDataFolder),
+                                           {"", "Ann", "Bob" + std::to_string(round)}, 2);
+     },
+     [](userData&) {
+         std::vector<std::string> names;
+         return Installation::readUserList(*Installation::userListFile(*Globals::gDataFolder), names) ==
+                    Installation::Read::Done &&
+                names.size() == 3 && names[2] == "Bob1";
+     }},
+    {"preferences", [] { return Globals::gDataFolder->Child("kavora2010_Prefs"); },
+     [](userData&, int round) {
+         Installation::Prefs prefs;
+         prefs.quote = "round " + std::to_string(round);
+         return Installation::writePrefs(*Globals::gDataFolder->Child("kavora2010_Prefs"), prefs);
+     },
+     [](userData&) {
+         Installation::Prefs prefs;
+         return Installation::readPrefs(*Globals::gDataFolder->Child("kavora2010_Prefs"), prefs) ==
+                    Installation::Read::Done &&
+                prefs.quote == "round 1";
+     }},
+    {"baseList", [] { return Globals::gUserBaseF; }, [](userData& s, int r) { return saveList(s, "base", r); },
+     [](userData& s) { return listEndsWithRound1(s, "base"); }},
+    {"favoritesList", [] { return Globals::gUserFavoritesF; },
+     [](userData& s, int r) { return saveList(s, "favorites", r); },
+     [](userData& s) { return listEndsWithRound1(s, "favorites"); }},
+    {"categoryNames", [] { return Globals::gUserCategoriesF; },
+     [](userData& s, int round) {
+         Globals::gSetCategories();
+         Globals::gCategory[0] = "round " + std::to_string(round);
+         return s.saveCategories();
+     },
+     [](userData& s) {
+         Globals::gCategory[0].clear();
+         return s.readCategories() && Globals::gCategory[0] == "round 1";
+     }},
+    {"foodLog5", [] { return Globals::gUserMonthlyLog[5]; },
+     [](userData& s, int round) {
+         s.addFoodLogItem(namedFood("round " + std::to_string(round)), "morning", 1 + round, 5);
+         return s.saveFoodLogMonth(5);
+     },
+     [](userData&) {
+         auto fresh = std::make_shared<userData>();
+         fresh->init();
+         Globals::gCurrentData = fresh;
+         return fresh->readFoodLogMonth(5) && fresh->foodLog[5]->theDay[2] != nullptr &&
+                fresh->foodLog[5]->theDay[2]->meal(0).count == 1;
+     }},
+    {"wtLog5", [] { return Globals::gUserMonthlyWtLog[5]; },
+     [](userData& s, int round) {
+         s.WtLog[5]->theDay[3] = 150 + round;
+         return s.saveWtLogMonth(5);
+     },
+     [](userData&) {
+         auto fresh = std::make_shared<userData>();
+         fresh->init();
+         Globals::gCurrentData = fresh;
+         return fresh->readWtLogMonth(5) && fresh->WtLog[5]->theDay[3] == 151;
+     }},
+};
+
+void PrintTo(const Caller& c, std::ostream* os) { *os << c.name; }
+
+class CutShortSaveTest : public StoreTest, public ::testing::WithParamInterface<Caller> {
+protected:
+    void TearDown() override
+    {
+        AtomicSave::SetSystemCalls({});
+        StoreTest::TearDown();
+    }
+};
+
+TEST_P(CutShortSaveTest, TheNewCopyIsKeptSaidAndPutInPlaceByTheNextRead)
+{
+    const Caller& caller = GetParam();
+    const QString path = caller.file()->NativePath();
+    ASSERT_TRUE(caller.save(*store, 0));
+    AtomicSave::SetSystemCalls({nullptr, nullptr, nullptr, nullptr, FilesystemAnswers::renamedAsSmbnetfsLosingServer});
+    rec->messages.clear();
+    EXPECT_FALSE(caller.save(*store, 1));
+    AtomicSave::SetSystemCalls({});
+    ASSERT_EQ(rec->messages.size(), 1u);
+    const std::string& said = rec->messages[0];
+    EXPECT_EQ(said.rfind("The file \"" + path.toStdString() + "\" could not be saved: ", 0), 0u) << said;
+    EXPECT_NE(said.find("but the old file is gone: its new copy was kept as \"" +
+                        QFileInfo(path).absolutePath().toStdString() + "/." + QFileInfo(path).fileName().toStdString()),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("left as it was"), std::string::npos) << said;
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    rec->messages.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(caller.readsRound1(*store));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("\"" + path.toStdString() + "\" was missing: its new copy"),
+              std::string::npos);
+    EXPECT_TRUE(rec->messages.empty()) << rec->messages[0];
+    EXPECT_TRUE(QFileInfo(path).isFile());
+}
+
+INSTANTIATE_TEST_SUITE_P(Callers, CutShortSaveTest, ::testing::ValuesIn(kCallers),
+                         [](const ::testing::TestParamInfo<Caller>& info) { return std::string(info.param.name); });
+
+}
