@@ -5,7 +5,14 @@
 // must clear the temporary files the kills left behind: this process saves
 // nothing before it, so that save is its first, as the next start's is.
 //
-// Usage: kavora_killsave [trials] [seed]   (exit status 0 when every trial held)
+// A file missing after a kill counts as held only where its next read puts
+// back a whole new copy (a drive that lets the old file go before it refuses
+// to rename an open copy over it); how often that was needed is said.
+//
+// Usage: kavora_killsave [trials] [seed] [folder]   (exit status 0 when every trial held)
+// The data folder is made in `folder` (a network drive's mount, say) where
+// given; there, temporary files younger than a day that the last save leaves
+// (a drive that removes no open file keeps them) are counted, not failed.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,6 +48,8 @@ std::vector<DataFile> dataFiles()
     return {
         {"baseList", [] { return Globals::gUserBaseF; }, [](userData& s) { return s.saveDB("base"); },
          [](userData& s) { return s.readDB("base"); }, {}},
+        {"favoritesList", [] { return Globals::gUserFavoritesF; }, [](userData& s) { return s.saveDB("favorites"); },
+         [](userData& s) { return s.readDB("favorites"); }, {}},
         {"categoryNames", [] { return Globals::gUserCategoriesF; }, [](userData& s) { return s.saveCategories(); },
          [](userData& s) { return s.readCategories(); }, {}},
         {"foodLog5", [] { return Globals::gUserMonthlyLog[5]; }, [](userData& s) { return s.saveFoodLogMonth(5); },
@@ -63,6 +72,8 @@ std::shared_ptr<userData> makeStore(int round)
         item->measureTyp = "cup";
         item->kiloCalories = 10 * i + round;
         s->addFoodItem(item, "base");
+        if (i % 4 == round)
+            s->addFoodItem(item, "favorites");
         s->addFoodLogItem(item, i % 2 ? "snack" : "midday", 1 + i % 31, 5);
     }
     for (int d = 1; d <= 31; ++d)
@@ -131,7 +142,7 @@ int main(int argc, char** argv)
 {
     const int trials = argc > 1 ? std::atoi(argv[1]) : 200;
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : std::random_device{}();
-    QTemporaryDir tmp;
+    QTemporaryDir tmp(argc > 3 ? QString::fromLocal8Bit(argv[3]) + "/killsave-XXXXXX" : QString());
     if (!tmp.isValid() || !pointStoreAt(tmp.path())) {
         std::fprintf(stderr, "cannot make a data folder\n");
         return 2;
@@ -171,7 +182,7 @@ int main(int argc, char** argv)
     // Kills fall anywhere in the first few rounds of saves.
     const long window = std::max<long>(20000, 5 * roundMicros);
     std::mt19937 random(seed);
-    int failures = 0, leftBehind = 0;
+    int failures = 0, leftBehind = 0, missing = 0, torn = 0;
     long completed = 0;   // saves the children finished before they were killed
     for (int trial = 1; trial <= trials && failures < 10; ++trial) {
         int done[2];
@@ -209,8 +220,13 @@ int main(int argc, char** argv)
         ::close(done[0]);
         leftBehind += leftovers(files);
         for (DataFile& f : files) {
-            const std::string now = bytesOf(f.file());
+            std::string now = bytesOf(f.file());
+            if (now == "<missing>" && f.file()->Exists()) {
+                ++missing;
+                now = bytesOf(f.file());
+            }
             if (now != f.content[0] && now != f.content[1]) {
+                ++torn;
                 std::fprintf(stderr, "trial %d: %s is neither old nor new (%zu bytes)\n", trial, f.name, now.size());
                 ++failures;
             }
@@ -225,12 +241,15 @@ int main(int argc, char** argv)
         }
     }
     // One good save clears what the kills left behind.
-    if (!saveRound(files, stores[0], 0) || leftovers(files) != 0) {
+    const bool saved = saveRound(files, stores[0], 0);
+    const int left = leftovers(files);
+    if (!saved || (left != 0 && argc <= 3)) {
         std::fprintf(stderr, "temporary files were left after a good save\n");
         ++failures;
     }
     std::printf("%d trials (seed %u): %ld saves completed, the rest cut short by the kill; "
-                "%d temporary files seen after kills; %d failures\n",
-                trials, seed, completed, leftBehind, failures);
+                "%d temporary files seen after kills, %d after the last save; %d files missing after a kill and "
+                "put back whole by their read; %d neither old nor new; %d failures\n",
+                trials, seed, completed, leftBehind, left, missing, torn, failures);
     return failures == 0 ? 0 : 1;
 }
