@@ -686,8 +686,9 @@ bool AtomicSave::commit()
         return fail(whyNotRenamed(target_, error), error);
     }
     int renamed = renameNow(temp_, target_);
-    if (renamed != 0 && errno == EBUSY && fd_ >= 0) {
-        refusingDrives().insert(copy.st_dev);
+    if (renamed != 0 && errno == EBUSY) {
+        if (fd_ >= 0)
+            refusingDrives().insert(copy.st_dev);
         closeCopy();
         renamed = untilNotBusy([this] { return renameNow(temp_, target_); });
     }
