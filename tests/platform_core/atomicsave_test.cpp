@@ -761,7 +761,16 @@ TEST(AtomicSaveLeftovers, ACopyWhoseFileIsMissingIsKeptAndTheNewestWholeOneIsPut
     }
     QFile::remove(year + "/wtLog3");
     make("2010/.wtLog3.CcCcCc.kavora-save", "written, not known whole", 0);
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(FolderItem(year + "/wtLog3").Exists()) << "a copy not known whole is not put back";
+    EXPECT_FALSE(FolderItem(year + "/wtLog3").Exists());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "kavora: The file \"" + (year + "/wtLog3").toStdString() + "\" is missing; a copy of it, \"" +
+                  (year + "/.wtLog3.CcCcCc.kavora-save").toStdString() +
+                  "\", which a save that did not end may have left incomplete, was kept as it is: give it the "
+                  "file's name to use it.\n")
+        << "said once";
+    EXPECT_TRUE(QFile::exists(year + "/.wtLog3.CcCcCc.kavora-save"));
 }
 
 // Through the tests' own drive as smbnetfs answers (an open file is renamed

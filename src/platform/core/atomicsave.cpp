@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -268,25 +269,29 @@ std::set<QByteArray>& saidNotPutBack()
     return said;
 }
 
-// The newest copy of the file `name` marked whole in the folder, by name; empty
-// where there is none.
-QByteArray newestWholeCopy(const QByteArray& folder, const QByteArray& name)
+// The newest copies of the file `name` in the folder, by name, of each kind
+// (Copy::Written, Copy::Whole); empty where there is none.
+struct Newest {
+    QByteArray name;
+    timespec time{};
+};
+std::array<Newest, 3> newestCopies(const QByteArray& folder, const QByteArray& name)
 {
+    std::array<Newest, 3> newest;
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
-        return {};
-    QByteArray newest;
-    timespec newestTime{};
+        return newest;
     while (const dirent* entry = ::readdir(dir)) {
         QByteArray of;
         struct stat st {};
-        if (copyKind(entry->d_name, &of) == Copy::Whole && of == name &&
-            ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            (newest.isEmpty() || st.st_mtim.tv_sec > newestTime.tv_sec ||
-             (st.st_mtim.tv_sec == newestTime.tv_sec && st.st_mtim.tv_nsec > newestTime.tv_nsec))) {
-            newest = entry->d_name;
-            newestTime = st.st_mtim;
-        }
+        const Copy kind = copyKind(entry->d_name, &of);
+        if (kind == Copy::None || of != name || ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        Newest& n = newest[static_cast<size_t>(kind)];
+        if (n.name.isEmpty() || st.st_mtim.tv_sec > n.time.tv_sec ||
+            (st.st_mtim.tv_sec == n.time.tv_sec && st.st_mtim.tv_nsec > n.time.tv_nsec))
+            n = {entry->d_name, st.st_mtim};
     }
     ::closedir(dir);
     return newest;
@@ -317,13 +322,23 @@ bool AtomicSave::PutBack(const QByteArray& target)
         return true;
     if (errno != ENOENT)
         return false;
-    const QByteArray folder = folderOf(target), copyName = newestWholeCopy(folder, nameOf(target));
+    const QByteArray folder = folderOf(target);
+    const auto newest = newestCopies(folder, nameOf(target));
+    const QByteArray copyName = newest[static_cast<size_t>(Copy::Whole)].name;
+    const std::string file = "\"" + QFile::decodeName(target).toStdString() + "\"";
+    // A copy not known to be whole (a save stopped before its sync, or by a
+    // program before this one) is kept, and said, for the person to judge.
+    const QByteArray written = folder + '/' + newest[static_cast<size_t>(Copy::Written)].name;
+    if (copyName.isEmpty() && !newest[static_cast<size_t>(Copy::Written)].name.isEmpty() && !heldBySave(written) &&
+        saidNotPutBack().insert(written).second)
+        sayOnStandardError("The file " + file + " is missing; a copy of it, \"" + QFile::decodeName(written).toStdString() +
+                           "\", which a save that did not end may have left incomplete, was kept as it is: give it "
+                           "the file's name to use it.");
     if (copyName.isEmpty())
         return false;
     const QByteArray copy = folder + '/' + copyName;
     if (heldBySave(copy))
         return false;
-    const std::string file = "\"" + QFile::decodeName(target).toStdString() + "\"";
     const std::string shown = "its new copy \"" + QFile::decodeName(copyName).toStdString() + "\", written in full by a save that did not end,";
     if (untilNotBusy([&] { return renameUnlessTaken(copy, target); }) == 0) {
         sayOnStandardError("The file " + file + " was missing: " + shown + " was put in its place.");
