@@ -9,15 +9,22 @@
 // back a whole new copy (a drive that lets the old file go before it refuses
 // to rename an open copy over it); how often that was needed is said.
 //
-// Usage: kavora_killsave [trials] [seed] [folder]   (exit status 0 when every trial held)
+// Usage: kavora_killsave [trials] [seed] [folder | --smbnetfs-drive]
+//        (exit status 0 when every trial held)
 // The data folder is made in `folder` (a network drive's mount, say) where
-// given; there, temporary files younger than a day that the last save leaves
-// (a drive that removes no open file keeps them) are counted, not failed.
+// given, or on the tests' own FUSE drive answering as Samba through smbnetfs
+// does (an open file renamed over another only after that other is removed,
+// then refused); there, temporary files younger than a day that the last save
+// leaves (a drive that removes no open file keeps them) are counted, not
+// failed. Where that drive cannot be mounted (not root), it says so and ends
+// with status 0.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -32,6 +39,7 @@
 #include "common/categories.h"
 #include "seam_recorder.h"
 #include "store/userdata.h"
+#include "fuse_mount.h"
 #include "store_folder.h"
 
 namespace {
@@ -142,8 +150,22 @@ int main(int argc, char** argv)
 {
     const int trials = argc > 1 ? std::atoi(argv[1]) : 200;
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : std::random_device{}();
-    QTemporaryDir tmp(argc > 3 ? QString::fromLocal8Bit(argv[3]) + "/killsave-XXXXXX" : QString());
-    if (!tmp.isValid() || !pointStoreAt(tmp.path())) {
+    const bool onOwnDrive = argc > 3 && std::strcmp(argv[3], "--smbnetfs-drive") == 0;
+    QTemporaryDir tmp(argc > 3 && !onOwnDrive ? QString::fromLocal8Bit(argv[3]) + "/killsave-XXXXXX" : QString());
+    std::unique_ptr<TestSupport::FuseMount> drive;
+    if (onOwnDrive && tmp.isValid()) {
+        QDir().mkdir(tmp.path() + "/server");
+        QDir().mkdir(tmp.path() + "/mount");
+        drive = std::make_unique<TestSupport::FuseMount>(tmp.path() + "/server", tmp.path() + "/mount",
+                                                         TestSupport::FuseMount::Locks::KeptOnTheMount,
+                                                         TestSupport::FuseMount::OpenFiles::BusyLosingTarget);
+        if (!drive->whyNot().empty()) {
+            std::printf("skipped: %s\n", drive->whyNot().c_str());
+            return 0;
+        }
+    }
+    const QString root = onOwnDrive ? tmp.path() + "/mount" : tmp.path();
+    if (!tmp.isValid() || !pointStoreAt(root)) {
         std::fprintf(stderr, "cannot make a data folder\n");
         return 2;
     }
