@@ -32,6 +32,7 @@ const std::map<std::string, int32_t, std::less<>>& foodGroups()
         {"Cereal Grains and Pasta", kRicePastaFlour},
         {"Baked Products", kBread},
         {"Beverages", kDrinks},
+        {"Alcoholic Beverages", kDrinks},
         {"Soups, Sauces, and Gravies", kSoups},
         {"Sweets", kSweetsOther},
         {"Nut and Seed Products", kNutsChips},
@@ -85,7 +86,7 @@ foodItemPtr listFoodOf(const TableFood& food, int32_t category)
 {
     auto item = std::make_shared<foodItem>();
     item->init();
-    item->name = CapBytes(food.description, kMaxStoredText);
+    item->name = servedName(food.description, food.serving);
     item->foodTypIndex = category;
     item->measureTyp = food.serving.measure;
     item->servSizWhole = food.serving.whole;
@@ -125,7 +126,7 @@ Plan planImport(const Tables& tables, const std::vector<foodItemPtr>& list, int3
             ++plan.noEnergy;
             continue;
         }
-        const std::string name = CapBytes(food.description, kMaxStoredText);
+        const std::string name = servedName(food.description, food.serving);
         if (names.count(name)) {
             ++plan.alreadyThere;
             continue;
