@@ -37,15 +37,6 @@ const Nutrient kNutrients[kSlots] = {
     {2000, "sugars", "g"},    {1063, "sugars", "g"},    {1005, "carbohydrate", "g"},
 };
 
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 bool isAscii(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -210,7 +201,7 @@ private:
             for (int s = 0; s < kSlots; ++s) {
                 if (kNutrients[s].id != id)
                     continue;
-                const std::string name = lower(table->field(at_[1])), unit = lower(table->field(at_[2]));
+                const std::string name = asciiLower(table->field(at_[1])), unit = asciiLower(table->field(at_[2]));
                 const bool fits = unit == kNutrients[s].unit &&
                                   (name.find(kNutrients[s].word) != std::string::npos ||
                                    (s == FatSlot && name.find("fat") != std::string::npos));
@@ -400,7 +391,7 @@ private:
             double grams = 0;
             if (!size.empty() && !parseAmount(size, grams))
                 return notANumber(*table, 1, "serving_size");
-            const std::string unit = lower(table->field(at_[2]));
+            const std::string unit = asciiLower(table->field(at_[2]));
             if ((unit != "g" && unit != "grm") || !(grams > 0) || grams >= 10000)
                 continue;
             // Grams need no fraction: an amount that none shows is taken to
@@ -484,7 +475,7 @@ std::optional<DataType> dataTypeNamed(std::string_view name)
 std::string folded(std::string_view utf8)
 {
     if (isAscii(utf8))
-        return lower(utf8);
+        return asciiLower(utf8);
     const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))
                              .normalized(QString::NormalizationForm_D);
     QString bare;

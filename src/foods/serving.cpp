@@ -17,15 +17,6 @@ constexpr size_t kMostCountedBytes = 80;   // the words a name keeps of a counte
 
 const char* const kFractionTexts[] = {"0", "1/8", "1/4", "1/3", "1/2", "2/3", "3/4"};
 
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::string_view trimmed(std::string_view text)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == ','; };
@@ -105,7 +96,7 @@ int fractionRow(double part)
 
 bool fluidOunces(std::string_view words)
 {
-    const std::string text = lower(trimmed(words));
+    const std::string text = asciiLower(trimmed(words));
     for (const char* name : {"fl oz", "fl. oz", "floz", "fluid ounce"})
         if (text.rfind(name, 0) == 0)
             return true;
@@ -114,7 +105,7 @@ bool fluidOunces(std::string_view words)
 
 bool nleaServing(std::string_view words)
 {
-    return lower(trimmed(words)).rfind("nlea serving", 0) == 0;
+    return asciiLower(trimmed(words)).rfind("nlea serving", 0) == 0;
 }
 
 // "1", "1/2", "2 1/4".
@@ -220,6 +211,15 @@ const Serving* withoutNlea(const std::vector<Serving>& servings, double kcalPer1
 
 }
 
+std::string asciiLower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 bool shownAmount(double amount, int32_t& whole, int& fraction)
 {
     if (!(amount > 0) || amount >= 10000)
@@ -237,16 +237,20 @@ std::string measureOfUnit(std::string_view words)
 {
     // The first word: "cup, chopped", "large (8\" long)", "tbsp".
     const size_t end = std::min(words.find_first_of(" ,(."), words.size());
-    const std::string word = lower(words.substr(0, end));
+    const std::string word = asciiLower(words.substr(0, end));
     if (word.empty() || !(word[0] >= 'a' && word[0] <= 'z'))
         return {};
-    // A yield records weights before and after cooking, not a portion.
-    if (lower(words).find("yield") != std::string::npos)
+    // Ounces weigh what they say, whatever they were weighed of
+    // ("3 oz (Yield from 1 cooked roast)").
+    if (word == "oz" || word == "ounce" || word == "ounces")
+        return "oz";
+    // A yield records weights before and after cooking or trimming, not a
+    // portion ("unit (yield from 1 lb ready-to-cook chicken)").
+    if (asciiLower(words).find("yield") != std::string::npos)
         return {};
     static const std::map<std::string, std::string> kMeasures = {
         {"cup", "cup"}, {"cups", "cup"}, {"tbsp", "tbs"}, {"tbs", "tbs"}, {"tablespoon", "tbs"},
-        {"tablespoons", "tbs"}, {"tsp", "tsp"}, {"teaspoon", "tsp"}, {"teaspoons", "tsp"}, {"oz", "oz"},
-        {"ounce", "oz"}, {"ounces", "oz"},
+        {"tablespoons", "tbs"}, {"tsp", "tsp"}, {"teaspoon", "tsp"}, {"teaspoons", "tsp"},
     };
     if (const auto m = kMeasures.find(word); m != kMeasures.end())
         return m->second;
@@ -273,7 +277,7 @@ Portion portionOf(double amount, std::string_view unitName, std::string_view des
     portion.amount = amount;
     portion.grams = grams;
     const bool modifierSays = hasLetter(modifier);
-    if (!trimmed(unitName).empty() && lower(trimmed(unitName)) != "undetermined") {
+    if (!trimmed(unitName).empty() && asciiLower(trimmed(unitName)) != "undetermined") {
         portion.words = std::string(trimmed(unitName));
         if (modifierSays)
             portion.words += ", " + std::string(trimmed(modifier));

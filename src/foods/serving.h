@@ -6,10 +6,11 @@
 // teaspoon or ounce, or a counted one ("medium", "slice", "can"), which
 // becomes an item; fluid ounces become cups from 2 fl oz on (8 to the cup)
 // and tablespoons below (2 to the fl oz). Never a yield ("paired raw w",
-// "orig ckd g", "unit (yield from 1 lb ...)"), a unit that names no portion
-// ("undetermined", "Quantity not specified", the "NLEA serving" itself), a
-// weight other than ounces, a volume other than cups and spoons, nor an
-// amount that is not a whole number and one of 1/8, 1/4, 1/3, 1/2, 2/3, 3/4.
+// "orig ckd g", "unit (yield from 1 lb ...)"; ounces weigh what they say
+// even so), a unit that names no portion ("undetermined", "Quantity not
+// specified", the "NLEA serving" itself), a weight other than ounces, a
+// volume other than cups and spoons, nor an amount that is not a whole
+// number and one of 1/8, 1/4, 1/3, 1/2, 2/3, 3/4.
 //
 // Among those, weights are compared by their ratio (half is as far as
 // twice), and of two equally near the earlier in the table wins:
@@ -23,9 +24,9 @@
 //   an almond is too small, a loaf or a stick of butter too much): of
 //   several, the middle one by weight (of small, medium and large the
 //   medium; of two, the heavier).
-// - Else the measure nearest to 150 kcal of the food, taken as no less than
-//   30 g and no more than 250 g (a cup of milk, an ounce of cheese, a
-//   tablespoon of oil).
+// - Else the portion nearest to 150 kcal of the food, taken as no less than
+//   30 g and no more than 250 g (a cup of milk, an ounce of almonds, a
+//   tablespoon of butter); a counted one only within 500 g and 700 kcal.
 // - With none of these: 100 g.
 // A counted serving keeps the portion's words ("1 medium"), shown with its
 // weight at the end of the food's name.
@@ -69,6 +70,9 @@ Serving servingOf(const std::vector<Portion>& portions, double kcalPer100g);
 // (digits) says nothing. `amount` is 0 where the table gives none.
 Portion portionOf(double amount, std::string_view unitName, std::string_view description,
                   std::string_view modifier, double grams);
+
+// The text with A to Z as a to z: the tables' words and units.
+std::string asciiLower(std::string_view text);
 
 // An amount the servings can show: a whole number (at most the four digits
 // of the whole-servings field) and one of the fractions, more than nothing.

@@ -143,6 +143,7 @@ TEST(FoodsServing, APortionAloneAsAServing)
         {{1.999, "tbsp", 30}, {"tbs", 2, 0, 30, ""}},
         {{1, "unit (yield from 1 lb ready-to-cook chicken)", 52}, kHundredGrams},
         {{1, "pint as purchased, yields", 357}, kHundredGrams},
+        {{3, "oz (Yield from 1 cooked roast)", 85}, {"oz", 3, 0, 85, ""}},
         {{1, "paired cooked w", 1340}, kHundredGrams},
         {{1, "NLEA serving", 126}, kHundredGrams},
         {{1, "lb", 454}, kHundredGrams},
