@@ -112,8 +112,11 @@ bool nleaServing(std::string_view words)
 std::string amountText(const Serving& serving)
 {
     std::string text = serving.whole > 0 ? Str(serving.whole) : std::string();
-    if (serving.fraction > 0)
-        text += (text.empty() ? "" : " ") + std::string(kFractionTexts[serving.fraction]);
+    if (serving.fraction > 0) {
+        if (!text.empty())
+            text += ' ';
+        text += kFractionTexts[serving.fraction];
+    }
     return text;
 }
 
