@@ -66,6 +66,13 @@ std::string nameOf(const Categories::Snapshot& categories, int32_t id)
                ? ToDisplayUtf8(categories.names[static_cast<size_t>(id)]) : std::string();
 }
 
+// Whether the list has the food: by its name, or by its bare description as
+// an import named it before a counted serving ended the name.
+bool alreadyThere(const std::unordered_set<std::string>& names, const TableFood& food, const std::string& name)
+{
+    return names.count(name) || names.count(CapBytes(food.description, kMaxStoredText));
+}
+
 // The user's first category that can take foods.
 int32_t firstCategory(const Categories::Snapshot& categories)
 {
@@ -127,7 +134,7 @@ Plan planImport(const Tables& tables, const std::vector<foodItemPtr>& list, int3
             continue;
         }
         const std::string name = servedName(food.description, food.serving);
-        if (names.count(name)) {
+        if (alreadyThere(names, food, name)) {
             ++plan.alreadyThere;
             continue;
         }

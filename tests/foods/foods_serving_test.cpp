@@ -5,6 +5,7 @@
 #include "foods_fixture.h"
 
 using namespace FoodsTesting;
+using TestSupport::Food;
 
 namespace {
 
@@ -198,4 +199,17 @@ TEST_F(FoodsServings, YieldsFnddsPortionsAndCategories)
         {"Milk, whole", 7, "cup", 1, "0", 149},
         {"GRANOLA BAR", 23, "g", 40, "0", 160},
     });
+}
+
+// A food an earlier import added under its bare description is there: the
+// banana is not added again with its serving in its name.
+TEST_F(FoodsServings, AFoodImportedBeforeItsServingWasNamedIsThere)
+{
+    srServings().writeTo(work.path());
+    makeUser("Ann", {Food("Bananas, raw").kcal(200)});
+    const Ending r = run({"--match", "bananas", work.path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Added 0 foods to the base list of \"Ann\"; left out 1: 1 already there.\n");
+    ASSERT_EQ(listOf("Ann").size(), 1u);
+    EXPECT_EQ(std::string(listOf("Ann")[0]->name.view()), "Bananas, raw");
 }
