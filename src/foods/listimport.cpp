@@ -32,6 +32,7 @@ const std::map<std::string, int32_t, std::less<>>& foodGroups()
         {"Cereal Grains and Pasta", kRicePastaFlour},
         {"Baked Products", kBread},
         {"Beverages", kDrinks},
+        {"Alcoholic Beverages", kDrinks},
         {"Soups, Sauces, and Gravies", kSoups},
         {"Sweets", kSweetsOther},
         {"Nut and Seed Products", kNutsChips},
@@ -65,6 +66,13 @@ std::string nameOf(const Categories::Snapshot& categories, int32_t id)
                ? ToDisplayUtf8(categories.names[static_cast<size_t>(id)]) : std::string();
 }
 
+// Whether the list has the food: by its name, or by its bare description as
+// an import named it before a counted serving ended the name.
+bool alreadyThere(const std::unordered_set<std::string>& names, const TableFood& food, const std::string& name)
+{
+    return names.count(name) || names.count(CapBytes(food.description, kMaxStoredText));
+}
+
 // The user's first category that can take foods.
 int32_t firstCategory(const Categories::Snapshot& categories)
 {
@@ -85,7 +93,7 @@ foodItemPtr listFoodOf(const TableFood& food, int32_t category)
 {
     auto item = std::make_shared<foodItem>();
     item->init();
-    item->name = CapBytes(food.description, kMaxStoredText);
+    item->name = servedName(food.description, food.serving);
     item->foodTypIndex = category;
     item->measureTyp = food.serving.measure;
     item->servSizWhole = food.serving.whole;
@@ -125,8 +133,8 @@ Plan planImport(const Tables& tables, const std::vector<foodItemPtr>& list, int3
             ++plan.noEnergy;
             continue;
         }
-        const std::string name = CapBytes(food.description, kMaxStoredText);
-        if (names.count(name)) {
+        const std::string name = servedName(food.description, food.serving);
+        if (alreadyThere(names, food, name)) {
             ++plan.alreadyThere;
             continue;
         }
