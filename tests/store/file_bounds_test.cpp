@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <functional>
+#include "counted_reads.h"
 #include "store/installation.h"
 #include "store/yearfolders.h"
 #include "store_fixture.h"
@@ -103,6 +104,69 @@ TEST_F(FileBounds, ASparseHugeFileIsRefusedUnread)
     rec->messages.clear();
     EXPECT_FALSE(YearFolders::ReadMonth(list.get(), store.get(), 1));
     EXPECT_TRUE(rec->messages.empty());
+}
+
+// A 1.5 GB sparse month whose first count is large, and one that goes wrong
+// after it: each is read only as far as it is valid, a few MiB, and refused
+// there, by the store's reader and the reorder scan's alike; the month in
+// memory stays as it was. A read that fails partway is said with its reason.
+TEST_F(FileBounds, AHugeMonthIsReadNoFurtherThanItIsValid)
+{
+    const FolderItemPtr month = Globals::gUserMonthlyLog[5];
+    const std::string firstDay = std::string("\x7F\xFF", 2) + std::string(6 + 32767 * (63 + 8), '\0');
+    const struct {
+        const char* what;
+        std::string start;
+        std::string message;
+    } cases[] = {
+        {"a large first count", std::string("\x7F\xFF", 2),
+         refusal(month, "it is larger than any food-log month of 32767 foods can be")},
+        {"a negative count after a day of 32,767 foods", firstDay + "\xFF\xFF",
+         "The file \"" + path(month).toStdString() + "\" is damaged or incomplete and was not read.\rNothing was "
+         "changed.\rWhen the data is next saved, the damaged file will be kept as \"foodLog5.damaged\"."},
+    };
+    auto list = std::make_shared<logFileFolderData>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(month, c.start);
+        resize(*month, 1'500'000'000);
+        store->init();
+        store->addFoodLogItem(food("kept"), "snack", 31, 5);
+        rec->messages.clear();
+        {
+            const CountedReads reads;
+            EXPECT_FALSE(store->readFoodLogMonth(5));
+            EXPECT_LT(reads.bytes(), uint64_t{8} << 20);
+        }
+        EXPECT_EQ(rec->messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(store->foodLog[5]->theDay[31]->snackCount, 1);
+        EXPECT_EQ(store->foodLog[5]->theDay[31]->snack[1]->name, "kept");
+        EXPECT_EQ(store->foodLog[5]->theDay[0]->morningCount, 0);
+        ASSERT_TRUE(YearFolders::Scan(Globals::gUserFolder, list));
+        ASSERT_EQ(list->logFileCount, 1);
+        rec->messages.clear();
+        const CountedReads reads;
+        EXPECT_FALSE(YearFolders::ReadMonth(list.get(), store.get(), 1));
+        EXPECT_LT(reads.bytes(), uint64_t{8} << 20);
+        EXPECT_TRUE(rec->messages.empty());
+    }
+
+    // A month of more than the first piece read, whose drive fails partway.
+    store->init();
+    for (int i = 0; i < 1300; ++i)
+        store->addFoodLogItem(TestSupport::Food(std::to_string(i) + std::string(250, 'n')).measure(std::string(255, 'm'))
+                                  .size(1, 0.5, std::string(255, 'p')).ptr(),
+                              "evening", 1 + i % 31, 5);
+    ASSERT_TRUE(store->saveFoodLogMonth(5));
+    store->init();
+    store->addFoodLogItem(food("kept"), "snack", 31, 5);
+    rec->messages.clear();
+    const CountedReads failing(uint64_t{1} << 20);
+    EXPECT_FALSE(store->readFoodLogMonth(5));
+    EXPECT_EQ(rec->messages, std::vector<std::string>{"The file \"" + path(month).toStdString() +
+                                                      "\" could not be read: Input/output error.\rNothing was changed."});
+    EXPECT_EQ(store->foodLog[5]->theDay[31]->snackCount, 1);
+    EXPECT_EQ(store->foodLog[5]->theDay[1]->eveningCount, 0);
 }
 
 // Each bound from the largest contents the writer makes: a count of 32,767
