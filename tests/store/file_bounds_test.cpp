@@ -261,6 +261,34 @@ TEST_F(FileBounds, AFileAtItsBoundIsReadAndAByteMoreIsNot)
     EXPECT_EQ(rec->messages, std::vector<std::string>{refusal(month, "it is larger than any food-log month can be")});
 }
 
+// Nothing follows the user list's last name: a list of one name is read, and
+// the same list with a byte more is refused as damaged, the names kept.
+TEST_F(FileBounds, NothingFollowsTheUserListsLastName)
+{
+    const std::string list("\x00\x01\x03" "Ann", 6);
+    const std::string damaged = "The file \"" + path(users()).toStdString() +
+                                "\" is damaged or incomplete and was not read.\rNothing was changed.\rWhen the data "
+                                "is next saved, the damaged file will be kept as \"userList.damaged\".";
+    const struct {
+        std::string bytes;
+        Installation::Read read;
+        std::vector<std::string> names, messages;
+    } cases[] = {
+        {list, Installation::Read::Done, {"", "Ann"}, {}},
+        {list + '\0', Installation::Read::Refused, {"", "Kept"}, {damaged}},
+        {list + 'B', Installation::Read::Refused, {"", "Kept"}, {damaged}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        writeBytes(users(), c.bytes);
+        std::vector<std::string> names{"", "Kept"};
+        rec->messages.clear();
+        EXPECT_EQ(Installation::readUserList(*users(), names), c.read);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(rec->messages, c.messages);
+    }
+}
+
 // Lists, categories and months are bounded by their counts: as many bytes
 // after the last field as readers ignore are read, a byte more is refused. A
 // month longer than the part read at first is read whole, and back the same.
