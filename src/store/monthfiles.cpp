@@ -16,13 +16,13 @@ namespace {
 constexpr size_t kLogRecordMin = StoreFile::kFoodRecordMin + 8;
 // The largest food-log month: 32 days of four 2-byte meal counts, each meal at
 // most 32,767 log records of 828 + 8 bytes: 32 x 8 + 128 x 32,767 x 836 =
-// 3,506,331,392 bytes. Only its first bytes are read at first, the rest where
-// its days go on past them: a month's counts bound it far below that.
+// 3,506,331,392 bytes. A month is read as it is parsed: its counts bound it
+// far below that, and a file whose records end or go wrong is read no further.
 constexpr FolderItem::ReadLimit kFoodMonthLimit{
     32 * 8 + 32 * 4 * StoreFile::kMaxCount * (StoreFile::kFoodRecordMax + 8) + StoreFile::kTrailingRoom,
-    "food-log month", 1 << 20};
+    "food-log month", true};
 // The weight month: 32 2-byte weights, 64 bytes.
-constexpr FolderItem::ReadLimit kWeightMonthLimit{32 * 2 + StoreFile::kTrailingRoom, "weight month"};
+constexpr FolderItem::ReadLimit kWeightMonthLimit{32 * 2 + StoreFile::kTrailingRoom, "weight month", true};
 
 FolderItemPtr monthFile(const std::vector<FolderItemPtr>& files, int32_t month)
 {
@@ -204,12 +204,14 @@ std::string holding(const std::vector<int32_t>&)
     return "weight month";
 }
 
-// Reads and parses a month file into `fresh`: first as many bytes as the limit
-// reads at first, then, where the month goes on past them, the whole file. The
-// month's counts bound the file: more bytes after its last field than
-// readers ignore make a file larger than any month of its foods can be (a
-// sparse file of zeros parses as an empty month in its first 256 bytes), and
-// it is refused. `report` false: nothing is said; a missing file is refused.
+// Reads and parses a month file into `fresh`, the file read as the parse
+// takes its bytes: one whose records end or go wrong is refused there, read no
+// further. The month's counts bound the file: more bytes after its last field
+// than readers ignore make a file larger than any month of its foods can be
+// (a sparse file of zeros parses as an empty month in its first 256 bytes),
+// and it is refused without reading them. A read that fails is refused with
+// the system's reason. `report` false: nothing is said; a missing file is
+// refused.
 enum class MonthFile { Missing, Refused, Read };
 template <class Parsed, class Parse>
 MonthFile readMonthFile(const FolderItem& file, const FolderItem::ReadLimit& limit, Parsed& fresh, Parse parse,
@@ -217,31 +219,27 @@ MonthFile readMonthFile(const FolderItem& file, const FolderItem::ReadLimit& lim
 {
     FileStamp read;
     bool missing = false;
-    auto open = [&](const FolderItem::ReadLimit& asked) {
-        return report ? StoreFile::openForReading(file, asked, &missing, &read)
-                      : file.OpenAsBinaryFile(false, asked, &read);
-    };
-    auto in = open(limit);
+    auto in = report ? StoreFile::openForReading(file, limit, &missing, &read)
+                     : file.OpenAsBinaryFile(false, limit, &read);
     if (!in)
         return missing ? MonthFile::Missing : MonthFile::Refused;
-    bool good = parse(*in, fresh);
-    if (!good && in->Length() < read.size) {
-        in = open({limit.maxSize, limit.kind});
-        if (!in)
-            return missing ? MonthFile::Missing : MonthFile::Refused;
-        fresh = Parsed{};
-        good = parse(*in, fresh);
-    }
-    const uint64_t size = std::max<uint64_t>(read.size, in->Length());
+    const bool good = parse(*in, fresh);
+    const std::string failure = in->ReadFailure();
     std::string tooLarge;
-    if (good && size - in->Position() > StoreFile::kTrailingRoom)
+    if (good && in->Length() - in->Position() > StoreFile::kTrailingRoom)
         tooLarge = "it is larger than any " + holding(fresh) + " can be";
+    // The file is let go before anything is said.
+    in.reset();
+    if (!failure.empty()) {
+        if (report)
+            StoreFile::reportUnreadable(file, failure);
+        return MonthFile::Refused;
+    }
     if (!good || !tooLarge.empty()) {
         if (report)
             StoreFile::reportBadFile(file, tooLarge);
         return MonthFile::Refused;
     }
-    in->Close();
     if (stamp)
         *stamp = read;
     return MonthFile::Read;

@@ -242,8 +242,13 @@ std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, const Folde
     else if (why == FolderItem::LargerThanAny(limit.kind))
         reportBadFile(file, why);
     else
-        MsgBox("The file \"" + label(file.NativePath()) + "\" could not be read: " + why + ".\rNothing was changed.");
+        reportUnreadable(file, why);
     return in;
+}
+
+void reportUnreadable(const FolderItem& file, const std::string& why)
+{
+    MsgBox("The file \"" + label(file.NativePath()) + "\" could not be read: " + why + ".\rNothing was changed.");
 }
 
 Visiting::Visiting() { ++visits(); }
@@ -358,7 +363,7 @@ template <size_t extra>
 bool takeRecord(BinaryStream& in, RecordBytes& r)
 {
     constexpr size_t kFixed = 7 * 8 + 2;
-    const std::span<const unsigned char> rest = in.Unread();
+    const std::span<const unsigned char> rest = in.Unread(kFoodRecordMax + extra);
     const unsigned char* const p = rest.data();
     const size_t size = rest.size();
     auto runOut = [&] {

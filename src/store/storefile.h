@@ -78,6 +78,8 @@ constexpr uint64_t kTrailingRoom = 64 * 1024;
 // `stamp`, when given, receives the state of the file that was read.
 std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, const FolderItem::ReadLimit& limit,
                                              bool* missing = nullptr, FileStamp* stamp = nullptr);
+// Shown when a file could not be read, with why (the system's reason).
+void reportUnreadable(const FolderItem& file, const std::string& why);
 // Shown when a file's content is not a complete file of its kind, or, given
 // `reason`, why it is none ("it is larger than ..."); the file is then kept
 // aside by the next save over it.

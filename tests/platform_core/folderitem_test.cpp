@@ -14,6 +14,7 @@
 
 #include "platform/core/folderitem.h"
 #include "another_person.h"
+#include "counted_reads.h"
 #include "file_bytes.h"
 #include "filesystem_answers.h"
 #include "posix_acl.h"
@@ -206,8 +207,9 @@ TEST_F(Folder, AFileNotReadSaysWhy)
 // A read takes no more than its limit: a sparse file past it is refused from
 // its size alone, nothing of it read; a file whose size says less than it
 // holds (as /proc's files, or one that grows while it is read) is read on to
-// its end, and refused once it goes a byte past the limit. Asked for its first
-// bytes only, a read takes those and its stamp gives the whole size.
+// its end, and refused once it goes a byte past the limit. Read as it is
+// taken, a read takes little more than its reader took, and its length and
+// stamp give the whole size.
 TEST_F(Folder, AReadTakesNoMoreThanItsLimit)
 {
     makeFile("sparse");
@@ -217,11 +219,16 @@ TEST_F(Folder, AReadTakesNoMoreThanItsLimit)
     EXPECT_EQ(dir->Child("sparse")->OpenAsBinaryFile(false, FolderItem::ReadLimit{3'399'999'999, "month"}, &stamp, &why),
               nullptr);
     EXPECT_EQ(why, "it is larger than any month can be");
-    const auto first = dir->Child("sparse")->OpenAsBinaryFile(false, FolderItem::ReadLimit{3'400'000'000, "month", 4096},
-                                                              &stamp, &why);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->Length(), 4096u);
-    EXPECT_EQ(stamp.size, 3'400'000'000u);
+    {
+        const CountedReads reads;
+        const auto first = dir->Child("sparse")->OpenAsBinaryFile(
+            false, FolderItem::ReadLimit{3'400'000'000, "month", true}, &stamp, &why);
+        ASSERT_NE(first, nullptr);
+        EXPECT_NE(first->ReadRaw(4096), nullptr);
+        EXPECT_LE(reads.bytes(), uint64_t{1} << 20);
+        EXPECT_EQ(first->Length(), 3'400'000'000u);
+        EXPECT_EQ(stamp.size, 3'400'000'000u);
+    }
 
     // /proc/self/maps says it is empty and holds several lines.
     const auto proc = FolderItem("/proc/self/maps");
@@ -231,6 +238,75 @@ TEST_F(Folder, AReadTakesNoMoreThanItsLimit)
     EXPECT_GT(all->Length(), 100u);
     EXPECT_EQ(proc.OpenAsBinaryFile(false, FolderItem::ReadLimit{100, "map"}, nullptr, &why), nullptr);
     EXPECT_EQ(why, "it is larger than any map can be");
+}
+
+// A file read as it is taken: read in growing pieces as its reader goes on,
+// each byte as in the file, what was taken earlier still where it lay; the
+// end met where the file ends, or where it stops shorter than its size said.
+// A read that fails runs the stream out and says why.
+TEST_F(Folder, AFileReadAsItIsTakenIsReadNoFurtherThanItsReader)
+{
+    QByteArray data(5'000'000, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 7 % 251);
+    makeFile("file", data);
+    const FolderItem::ReadLimit limit{UINT64_MAX, "file", true};
+    const auto byteAt = [&data](size_t at) { return static_cast<unsigned char>(data[static_cast<qsizetype>(at)]); };
+    {
+        const CountedReads reads;
+        const auto in = dir->Child("file")->OpenAsBinaryFile(false, limit);
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(reads.bytes(), 0u);
+        EXPECT_EQ(in->Length(), 5'000'000u);
+        const unsigned char* first = in->ReadRaw(100);
+        ASSERT_NE(first, nullptr);
+        // Taken in steps that cross the pieces' edges; no further than twice
+        // what was taken, beside the first piece.
+        size_t at = 100;
+        for (const size_t step : {size_t{1'048'000}, size_t{900}, size_t{2'000'000}, size_t{3}}) {
+            const unsigned char* bytes = in->ReadRaw(step);
+            ASSERT_NE(bytes, nullptr) << at;
+            EXPECT_EQ(bytes[0], byteAt(at));
+            EXPECT_EQ(bytes[step - 1], byteAt(at + step - 1));
+            at += step;
+            EXPECT_EQ(in->Position(), at);
+            EXPECT_LE(reads.bytes(), 2 * at + (size_t{1} << 20));
+        }
+        EXPECT_EQ(std::memcmp(first, data.constData(), 100), 0);
+        EXPECT_EQ(in->Unread(1000).size() >= 1000, true);
+        EXPECT_EQ(in->Unread()[0], byteAt(at));
+        EXPECT_EQ(in->ReadRaw(5'000'000 - at - 2) != nullptr, true);
+        EXPECT_FALSE(in->EOF_());
+        EXPECT_EQ(in->ReadShort(), static_cast<int16_t>(byteAt(4'999'998) << 8 | byteAt(4'999'999)));
+        EXPECT_TRUE(in->EOF_());
+        EXPECT_FALSE(in->Error());
+        EXPECT_EQ(in->ReadShort(), 0);
+        EXPECT_TRUE(in->Error());
+        EXPECT_TRUE(in->ReadFailure().empty());
+        EXPECT_EQ(reads.bytes(), 5'000'000u);
+    }
+    {
+        // Shorter than its size said: cut while it was open.
+        const auto in = dir->Child("file")->OpenAsBinaryFile(false, limit);
+        ASSERT_NE(in, nullptr);
+        ASSERT_EQ(::truncate(QFile::encodeName(tmp.path() + "/file").constData(), 3000), 0);
+        EXPECT_EQ(in->Length(), 5'000'000u);
+        EXPECT_EQ(in->ReadRaw(4000), nullptr);
+        EXPECT_TRUE(in->Error());
+        EXPECT_EQ(in->Length(), 3000u);
+        EXPECT_EQ(in->Position(), 3000u);
+        EXPECT_TRUE(in->ReadFailure().empty());
+        makeFile("file", data);
+    }
+    {
+        const CountedReads reads(2'000'000);
+        const auto in = dir->Child("file")->OpenAsBinaryFile(false, limit);
+        ASSERT_NE(in, nullptr);
+        EXPECT_NE(in->ReadRaw(1'500'000), nullptr);
+        EXPECT_EQ(in->ReadRaw(1'000'000), nullptr);
+        EXPECT_TRUE(in->Error());
+        EXPECT_EQ(in->ReadFailure(), std::strerror(EIO));
+    }
 }
 
 // The folder a reader follows is never made: a missing one, or a link that

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <functional>
+#include "counted_reads.h"
 #include "store/installation.h"
 #include "store/yearfolders.h"
 #include "store_fixture.h"
@@ -105,6 +106,69 @@ TEST_F(FileBounds, ASparseHugeFileIsRefusedUnread)
     EXPECT_TRUE(rec->messages.empty());
 }
 
+// A 1.5 GB sparse month whose first count is large, and one that goes wrong
+// after it: each is read only as far as it is valid, a few MiB, and refused
+// there, by the store's reader and the reorder scan's alike; the month in
+// memory stays as it was. A read that fails partway is said with its reason.
+TEST_F(FileBounds, AHugeMonthIsReadNoFurtherThanItIsValid)
+{
+    const FolderItemPtr month = Globals::gUserMonthlyLog[5];
+    const std::string firstDay = std::string("\x7F\xFF", 2) + std::string(6 + 32767 * (63 + 8), '\0');
+    const struct {
+        const char* what;
+        std::string start;
+        std::string message;
+    } cases[] = {
+        {"a large first count", std::string("\x7F\xFF", 2),
+         refusal(month, "it is larger than any food-log month of 32767 foods can be")},
+        {"a negative count after a day of 32,767 foods", firstDay + "\xFF\xFF",
+         "The file \"" + path(month).toStdString() + "\" is damaged or incomplete and was not read.\rNothing was "
+         "changed.\rWhen the data is next saved, the damaged file will be kept as \"foodLog5.damaged\"."},
+    };
+    auto list = std::make_shared<logFileFolderData>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(month, c.start);
+        resize(*month, 1'500'000'000);
+        store->init();
+        store->addFoodLogItem(food("kept"), "snack", 31, 5);
+        rec->messages.clear();
+        {
+            const CountedReads reads;
+            EXPECT_FALSE(store->readFoodLogMonth(5));
+            EXPECT_LT(reads.bytes(), uint64_t{8} << 20);
+        }
+        EXPECT_EQ(rec->messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(store->foodLog[5]->theDay[31]->snackCount, 1);
+        EXPECT_EQ(store->foodLog[5]->theDay[31]->snack[1]->name, "kept");
+        EXPECT_EQ(store->foodLog[5]->theDay[0]->morningCount, 0);
+        ASSERT_TRUE(YearFolders::Scan(Globals::gUserFolder, list));
+        ASSERT_EQ(list->logFileCount, 1);
+        rec->messages.clear();
+        const CountedReads reads;
+        EXPECT_FALSE(YearFolders::ReadMonth(list.get(), store.get(), 1));
+        EXPECT_LT(reads.bytes(), uint64_t{8} << 20);
+        EXPECT_TRUE(rec->messages.empty());
+    }
+
+    // A month of more than the first piece read, whose drive fails partway.
+    store->init();
+    for (int i = 0; i < 1300; ++i)
+        store->addFoodLogItem(TestSupport::Food(std::to_string(i) + std::string(250, 'n')).measure(std::string(255, 'm'))
+                                  .size(1, 0.5, std::string(255, 'p')).ptr(),
+                              "evening", 1 + i % 31, 5);
+    ASSERT_TRUE(store->saveFoodLogMonth(5));
+    store->init();
+    store->addFoodLogItem(food("kept"), "snack", 31, 5);
+    rec->messages.clear();
+    const CountedReads failing(uint64_t{1} << 20);
+    EXPECT_FALSE(store->readFoodLogMonth(5));
+    EXPECT_EQ(rec->messages, std::vector<std::string>{"The file \"" + path(month).toStdString() +
+                                                      "\" could not be read: Input/output error.\rNothing was changed."});
+    EXPECT_EQ(store->foodLog[5]->theDay[31]->snackCount, 1);
+    EXPECT_EQ(store->foodLog[5]->theDay[1]->eveningCount, 0);
+}
+
 // Each bound from the largest contents the writer makes: a count of 32,767
 // and every text 255 bytes (a user's name 248). That file, with as many bytes
 // after it as readers ignore, is read; a byte more is refused unread. The
@@ -195,6 +259,34 @@ TEST_F(FileBounds, AFileAtItsBoundIsReadAndAByteMoreIsNot)
     rec->messages.clear();
     EXPECT_FALSE(store->readFoodLogMonth(5));
     EXPECT_EQ(rec->messages, std::vector<std::string>{refusal(month, "it is larger than any food-log month can be")});
+}
+
+// Nothing follows the user list's last name: a list of one name is read, and
+// the same list with a byte more is refused as damaged, the names kept.
+TEST_F(FileBounds, NothingFollowsTheUserListsLastName)
+{
+    const std::string list("\x00\x01\x03" "Ann", 6);
+    const std::string damaged = "The file \"" + path(users()).toStdString() +
+                                "\" is damaged or incomplete and was not read.\rNothing was changed.\rWhen the data "
+                                "is next saved, the damaged file will be kept as \"userList.damaged\".";
+    const struct {
+        std::string bytes;
+        Installation::Read read;
+        std::vector<std::string> names, messages;
+    } cases[] = {
+        {list, Installation::Read::Done, {"", "Ann"}, {}},
+        {list + '\0', Installation::Read::Refused, {"", "Kept"}, {damaged}},
+        {list + 'B', Installation::Read::Refused, {"", "Kept"}, {damaged}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        writeBytes(users(), c.bytes);
+        std::vector<std::string> names{"", "Kept"};
+        rec->messages.clear();
+        EXPECT_EQ(Installation::readUserList(*users(), names), c.read);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(rec->messages, c.messages);
+    }
 }
 
 // Lists, categories and months are bounded by their counts: as many bytes

@@ -16,7 +16,57 @@ std::unique_ptr<BinaryStream> BinaryStream::forReading(std::unique_ptr<char[]> d
     std::unique_ptr<BinaryStream> s(new BinaryStream);
     s->in_ = std::move(data);
     s->inLength_ = length;
+    s->length_ = length;
     return s;
+}
+
+std::unique_ptr<BinaryStream> BinaryStream::forReadingAsTaken(std::unique_ptr<Source> source, uint64_t size,
+                                                              size_t firstPiece)
+{
+    std::unique_ptr<BinaryStream> s(new BinaryStream);
+    s->source_ = std::move(source);
+    s->length_ = static_cast<size_t>(size);
+    s->nextPiece_ = std::max<size_t>(firstPiece, 1);
+    return s;
+}
+
+bool BinaryStream::readOn(size_t n)
+{
+    if (!source_ || sourceEnded_)
+        return false;
+    const size_t unread = inLength_ - pos_;
+    if (n > capacity_ - pos_) {
+        // A new piece: the unread bytes and what is asked for at least, else
+        // as much as the file still holds and a byte more (which shows where
+        // it ends), up to the piece's size. Each piece is twice the last, so
+        // that a long file takes few of them.
+        const size_t at = base_ + inLength_;
+        const size_t expected = length_ > at ? length_ - at : 0;
+        const size_t room = unread + std::max(n - unread, std::min(expected + 1, nextPiece_));
+        auto piece = std::make_unique_for_overwrite<char[]>(room);
+        if (unread > 0)
+            std::memcpy(piece.get(), in_.get() + pos_, unread);
+        if (in_)
+            taken_.push_back(std::move(in_));
+        in_ = std::move(piece);
+        capacity_ = room;
+        base_ += pos_;
+        pos_ = 0;
+        inLength_ = unread;
+        nextPiece_ = nextPiece_ > SIZE_MAX / 2 ? SIZE_MAX : nextPiece_ * 2;
+    }
+    while (inLength_ - pos_ < n) {
+        const int64_t got = source_->read(in_.get() + inLength_, capacity_ - inLength_, readFailure_);
+        if (got <= 0) {
+            // What was read is all there is.
+            sourceEnded_ = true;
+            length_ = base_ + inLength_;
+            return false;
+        }
+        inLength_ += static_cast<size_t>(got);
+    }
+    length_ = std::max(length_, base_ + inLength_);
+    return true;
 }
 
 std::unique_ptr<BinaryStream> BinaryStream::forWriting(std::unique_ptr<AtomicSave> file)
@@ -67,8 +117,10 @@ bool BinaryStream::Close()
     if (closed_)
         return !error_;
     closed_ = true;
-    if (!out_)
+    if (!out_) {
+        source_.reset();
         return true;
+    }
     // Any refused or failed write leaves the old file as it was.
     if (error_) {
         out_->cancel();

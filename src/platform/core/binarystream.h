@@ -1,7 +1,8 @@
 #pragma once
-// Big-endian binary stream over a whole file. Reading loads the file and keeps an
-// end-of-data/error state that readers check. Writing builds the whole file in
-// memory; Close() writes it at once to an atomic replace and reports failure.
+// Big-endian binary stream over a whole file. Reading loads the file, whole or
+// as its reader takes its bytes, and keeps an end-of-data/error state that
+// readers check. Writing builds the whole file in memory; Close() writes it at
+// once to an atomic replace and reports failure.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -9,11 +10,21 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class AtomicSave;
 
 class BinaryStream {
 public:
+    // Where a stream read as it is taken gets its bytes: read() puts up to n
+    // of them at `into` and gives how many (0 at the end), or -1 with why in
+    // `failure`, the system's reason.
+    class Source {
+    public:
+        virtual ~Source() = default;
+        virtual int64_t read(char* into, size_t n, std::string& failure) = 0;
+    };
+
     ~BinaryStream();
 
     // Reading. Past the end a read returns 0/empty and sets Error().
@@ -30,12 +41,18 @@ public:
     static double DoubleAt(const unsigned char* b);
     // The bytes not read yet, where they lie (none for a write stream), for a
     // reader that finds where a record of its own ends before taking it with
-    // ReadRaw.
-    std::span<const unsigned char> Unread() const;
-    bool EOF_() const { return pos_ >= Length(); }   // no bytes left to read
-    bool Error() const { return error_; }            // a read ran past the end, or a write failed
-    size_t Position() const { return pos_; }
-    size_t Length() const { return out_ ? pos_ : inLength_; }
+    // ReadRaw: at least `wanted` of them where the file holds that many.
+    std::span<const unsigned char> Unread(size_t wanted = 0);
+    bool EOF_() const { return Position() >= Length(); }   // no bytes left to read
+    bool Error() const { return error_; }                  // a read ran past the end, or a write failed
+    size_t Position() const { return base_ + pos_; }
+    // The bytes of a read stream: for one read as it is taken, the file's size
+    // as it was opened (more where more was read), what was read once its end
+    // was met.
+    size_t Length() const { return out_ ? pos_ : length_; }
+    // Why a stream read as it is taken could not read on (the system's
+    // reason), which ran it out; empty where nothing failed.
+    const std::string& ReadFailure() const { return readFailure_; }
 
     // Writing. Inline: writers call these for every field of every record.
     void WriteShort(int32_t v);            // low 16 bits
@@ -52,7 +69,8 @@ public:
     void Reserve(size_t n);
 
     // For a write stream: commits the new file over the old one; false on failure
-    // (the old file is then untouched). For a read stream: true.
+    // (the old file is then untouched). For a read stream: true, and a file
+    // read as it is taken is let go.
     bool Close();
     // Why a write stream's Close() failed, with the system's reason; empty
     // where the stream's own error (a refused write) failed it.
@@ -67,19 +85,38 @@ public:
 
     // Streams are made by FolderItem.
     static std::unique_ptr<BinaryStream> forReading(std::unique_ptr<char[]> data, size_t length);
+    // A stream that reads `source` as its reader takes the bytes, in pieces
+    // that grow as it goes on: a reader that stops early (a damaged file) has
+    // read little more than it took. `size`: the file's size, which bounds
+    // what a reader may expect; the first piece is at most `firstPiece` bytes.
+    static std::unique_ptr<BinaryStream> forReadingAsTaken(std::unique_ptr<Source> source, uint64_t size,
+                                                           size_t firstPiece);
     static std::unique_ptr<BinaryStream> forWriting(std::unique_ptr<AtomicSave> file);
 
 private:
     BinaryStream() = default;
     // The next n bytes, or nullptr after marking the overrun.
     const unsigned char* take(size_t n);
+    // For a stream read as it is taken: reads on until at least n bytes are
+    // unread in the buffer; false where the file ends (or fails) first.
+    bool readOn(size_t n);
     // Room for the next n bytes written, or nullptr after marking the error.
     char* room(size_t n);
     void grow(size_t n);
 
-    // Reading: the whole file.
+    // Reading: the whole file, or, read as it is taken, the piece being read
+    // (which starts `base_` bytes into the file); the pieces before it stay,
+    // since what was taken from them may still be in use.
     std::unique_ptr<char[]> in_;
     size_t inLength_ = 0;
+    size_t length_ = 0;
+    size_t base_ = 0;
+    size_t capacity_ = 0;   // of the piece being read
+    std::unique_ptr<Source> source_;
+    std::vector<std::unique_ptr<char[]>> taken_;
+    size_t nextPiece_ = 0;
+    bool sourceEnded_ = false;
+    std::string readFailure_;
     // Writing: the bytes stay in memory until Close(); pos_ of them are written.
     std::unique_ptr<char[]> outBuffer_;
     size_t outCapacity_ = 0;
@@ -91,9 +128,10 @@ private:
 
 inline const unsigned char* BinaryStream::take(size_t n)
 {
-    if (out_ || n > inLength_ - pos_) {
+    if (out_ || (n > inLength_ - pos_ && !readOn(n))) {
         error_ = true;
-        pos_ = Length();
+        if (!out_)
+            pos_ = inLength_;
         return nullptr;
     }
     const auto* p = reinterpret_cast<const unsigned char*>(in_.get()) + pos_;
@@ -101,8 +139,10 @@ inline const unsigned char* BinaryStream::take(size_t n)
     return p;
 }
 
-inline std::span<const unsigned char> BinaryStream::Unread() const
+inline std::span<const unsigned char> BinaryStream::Unread(size_t wanted)
 {
+    if (!out_ && wanted > inLength_ - pos_)
+        readOn(wanted);
     if (out_ || !in_)
         return {};
     return {reinterpret_cast<const unsigned char*>(in_.get()) + pos_, inLength_ - pos_};

@@ -105,6 +105,41 @@ struct Closer {
     ~Closer() { ::close(fd); }
 };
 
+FolderItem::ReadCall readCall = nullptr;
+
+// read(2), through the tests' call where they gave one; EINTR is read again.
+ssize_t readSome(int fd, void* into, size_t n)
+{
+    for (;;) {
+        const ssize_t got = (readCall ? readCall : ::read)(fd, into, n);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+// A data file read as its reader takes the bytes; it owns the descriptor.
+class TakenFile : public BinaryStream::Source {
+public:
+    explicit TakenFile(int fd) : fd_(fd) {}
+    ~TakenFile() override { ::close(fd_); }
+    TakenFile(const TakenFile&) = delete;
+    TakenFile& operator=(const TakenFile&) = delete;
+    int64_t read(char* into, size_t n, std::string& failure) override
+    {
+        const ssize_t got = readSome(fd_, into, n);
+        if (got < 0)
+            failure = std::strerror(errno);
+        return got;
+    }
+
+private:
+    int fd_;
+};
+
+// The first piece of a file read as it is taken: most files of the formats
+// read so fit in it whole, and are read in one call, as a whole read would.
+constexpr size_t kFirstPiece = size_t{1} << 20;
+
 // A data file's bytes, as `limit` asks, or false (see openDataFile). The read
 // stops one byte past the limit, so that a file growing meanwhile is refused
 // too, never read on.
@@ -124,17 +159,14 @@ bool readDataFile(const QString& path, bool writable, const FolderItem::ReadLimi
     const Closer closer{fd};
     const auto size = static_cast<uint64_t>(st.st_size);
     // The whole file and a byte more, which only a file that grew since its
-    // size was taken fills; or only its first bytes, where that is all asked.
-    const bool firstOnly = limit.firstBytes < size;
+    // size was taken fills.
     const uint64_t ceiling = limit.maxSize < UINT64_MAX ? limit.maxSize + 1 : UINT64_MAX;
-    uint64_t capacity = firstOnly ? limit.firstBytes : size + 1;
+    uint64_t capacity = size + 1;
     // Straight into the buffer, which is not filled first.
     auto buffer = std::make_unique_for_overwrite<char[]>(std::max<uint64_t>(capacity, 1));
     uint64_t got = 0;
     for (;;) {
         if (got == capacity) {
-            if (firstOnly)
-                break;
             if (capacity >= ceiling)
                 return refuse(FolderItem::LargerThanAny(limit.kind));
             // Grown meanwhile: read on, in doubling steps, up to a byte past the limit.
@@ -144,9 +176,7 @@ bool readDataFile(const QString& path, bool writable, const FolderItem::ReadLimi
             buffer = std::move(bigger);
             capacity = larger;
         }
-        const ssize_t n = ::read(fd, buffer.get() + got, capacity - got);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = readSome(fd, buffer.get() + got, capacity - got);
         if (n < 0)
             return failed(errno);
         if (n == 0)
@@ -549,8 +579,18 @@ bool FolderItem::Stamp(FileStamp& stamp) const
 std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable, const ReadLimit& limit, FileStamp* stamp,
                                                            std::string* why) const
 {
-    // The file is read at once. Data files are never links: one found in a
-    // file's place is not followed.
+    // Data files are never links: one found in a file's place is not followed.
+    if (limit.asTaken) {
+        struct stat st {};
+        const int fd = openDataFile(path_, writable, limit, st, why);
+        if (fd < 0)
+            return nullptr;
+        auto file = std::make_unique<TakenFile>(fd);
+        if (stamp)
+            *stamp = stampOf(st);
+        return BinaryStream::forReadingAsTaken(std::move(file), static_cast<uint64_t>(st.st_size), kFirstPiece);
+    }
+    // Otherwise the file is read at once.
     std::unique_ptr<char[]> data;
     size_t length = 0;
     if (!readDataFile(path_, writable, limit, &data, &length, stamp, why))
@@ -563,6 +603,8 @@ std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable, uint64
 {
     return OpenAsBinaryFile(writable, ReadLimit{maxSize}, stamp, why);
 }
+
+void FolderItem::SetReadCall(ReadCall call) { readCall = call; }
 
 std::string FolderItem::LargerThanAny(const char* kind)
 {

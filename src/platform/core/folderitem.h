@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <QString>
 #include <variant>
 #include "atomicsave.h"
@@ -104,15 +105,18 @@ public:
     // format can hold) is refused unread, as larger than any `kind` can be
     // ("food-log month"; without one, "a file of its kind"), and the read stops
     // a byte past maxSize, so that one that grows meanwhile is refused too.
-    // Where firstBytes is less than the file's size, only that many bytes from
-    // its start are read: the stamp has the whole size.
+    // `asTaken`: the file is read as its reader takes the bytes rather than
+    // whole at first, so that a reader that stops early (a damaged file) has
+    // read little more than it took; the stream's Length() is then the file's
+    // size, and the file stays open until the stream is closed or goes.
     struct ReadLimit {
         uint64_t maxSize = UINT64_MAX;
         const char* kind = nullptr;
-        uint64_t firstBytes = UINT64_MAX;
+        bool asTaken = false;
     };
     // Also nullptr for anything but a regular file (never blocks on a FIFO) and
-    // for a file larger than the limit.
+    // for a file larger than the limit. Read as it is taken, a read that fails
+    // later runs the stream out, with why in its ReadFailure().
     // `stamp`, when given, receives the state of the file that was read;
     // `why`, when given, why nothing was read (the system's reason where it gave one).
     std::unique_ptr<BinaryStream> OpenAsBinaryFile(bool writable, const ReadLimit& limit, FileStamp* stamp = nullptr,
@@ -121,6 +125,10 @@ public:
                                                    FileStamp* stamp = nullptr, std::string* why = nullptr) const;
     // Why a file larger than `limit` allows was not read, as `why` has it.
     static std::string LargerThanAny(const char* kind);
+    // Tests give the reads of data files a read(2) of their own (one that
+    // counts what it reads, or fails); nullptr is the system's own.
+    using ReadCall = ssize_t (*)(int fd, void* into, size_t n);
+    static void SetReadCall(ReadCall call);
     // The file's state now; false for anything but a regular file (a link included).
     bool Stamp(FileStamp& stamp) const;
 
