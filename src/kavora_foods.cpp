@@ -265,8 +265,6 @@ int main(int argc, char** argv)
         lock = std::make_unique<FolderLock>(*diary->dataFolder);
         if (lock->outcome() == FolderLock::Outcome::HeldElsewhere)
             return refuse(kLockHeld);
-        for (const std::string& line : lock->WhatItMisses(dataPath))
-            say(line);
     }
 
     const std::optional<Categories::Snapshot> categories = categoriesOf(*diary->userFolder);
@@ -316,6 +314,10 @@ int main(int argc, char** argv)
         return kDone;
     }
     if (!plan.added.empty()) {
+        // Said only where the list is about to be written: a run that is
+        // refused says the refusal alone.
+        for (const std::string& line : lock->WhatItMisses(dataPath))
+            say(line);
         foods.resize(static_cast<size_t>(count) + 1);
         foods.insert(foods.end(), plan.added.begin(), plan.added.end());
         if (!saveFoodListFile(*listFile, foods, static_cast<int32_t>(foods.size() - 1)))

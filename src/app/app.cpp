@@ -97,7 +97,7 @@ bool App::openDataFolder()
 }
 
 // Without a lock that keeps every other copy out, the program works as it
-// would without one, and the person is told what that means once it runs:
+// would without one, and the person is told what that means once it goes on:
 // where the lock file could not be opened for writing or locked, which file
 // and why; where its lock holds on this mount or computer only, why.
 void App::sayWhatTheLockMisses() const
@@ -333,8 +333,6 @@ void App::Event_Open()
     using namespace Globals;
     if (!openDataFolder())
         return;
-    // Before any message: a start that waits on a box says it first.
-    sayWhatTheLockMisses();
     gCurrentDate = Date();
     gColWidths1.clear();
     gPageSettings.clear();
@@ -408,6 +406,9 @@ void App::Event_Open()
             writesPrefs = true;
         }
     }
+    // Said once the copy goes on with a diary open: a start that is refused
+    // says the refusal alone.
+    sayWhatTheLockMisses();
     if (!gProgramDataFolder->Exists())
         gProgramDataFolder->CreateAsFolder();
     if (writesPrefs && !writePrefs() && !plan.choosesStartUser)

@@ -43,6 +43,8 @@ bool userData::saveCategories()
 
 std::optional<Categories::Snapshot> categoriesOrBuiltIn(const FolderItemPtr& file)
 {
+    if (file && !StoreFile::reachable(*file))
+        return std::nullopt;
     if (!file || !file->Exists())
         return Categories::Snapshot::BuiltIn();
     Categories::Snapshot read;
@@ -89,6 +91,8 @@ bool userData::readCategories()
         MsgBox("no file found");
         return false;
     }
+    if (!StoreFile::reachable(*file))
+        return false;
     if (!file->Exists()) {
         Globals::gSetCategories();
         categoriesLoaded = true;

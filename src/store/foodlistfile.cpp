@@ -87,7 +87,10 @@ bool userData::readDB(const std::string& whichDB)
         return false;
     const FolderItemPtr& file = whichDB == "base" ? Globals::gUserBaseF : Globals::gUserFavoritesF;
     // A damaged user file is reported and kept: falling back to the default
-    // here would overwrite it.
+    // here would overwrite it. A file not found where the drive went away is
+    // not missing.
+    if (file && !StoreFile::reachable(*file))
+        return false;
     if (file && file->Exists())
         return loadFoodListFile(*file, *list, *count);
     return setUpFoodFiles(whichDB);
@@ -104,6 +107,8 @@ bool loadDefaultFoodList(const std::string& whichDB, std::vector<foodItemPtr>& l
     FolderItemPtr source = Globals::gProgramDataFolder
         ? Globals::gProgramDataFolder->Child(base ? "baseList" : "favoritesList")
         : nullptr;
+    if (source && !StoreFile::reachable(*source))
+        return false;
     if (!source || !source->Exists()) {
         MsgBox(std::string(base ? "default Base food lists are missing;" : "default Favorite food lists are missing;") +
                "\rRe-install Program Data Folder or \r\rCreate all new foods via:\rFood Lists: Add New Food");

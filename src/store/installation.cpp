@@ -100,6 +100,8 @@ FolderItemPtr userListFile(const FolderItem& dataFolder)
 
 Read readUserList(const FolderItem& file, std::vector<std::string>& names)
 {
+    if (!StoreFile::reachable(file))
+        return Read::Refused;
     if (!file.Exists())
         return Read::Missing;
     const auto in = StoreFile::openForReading(file, kUserListLimit);

@@ -9,7 +9,10 @@
 #include <span>
 #include <set>
 #include "platform/core/dialogs.h"
+#include "platform/core/folderlock.h"
 #include "platform/core/text.h"
+#include <QCoreApplication>
+#include <QTimer>
 
 namespace StoreFile {
 
@@ -56,7 +59,68 @@ std::string keepDamaged(const QString& path)
 }
 }
 
-Writer::Writer(const FolderItem& file) : path_(file.NativePath()), out_(file.SaveBinaryFile()) {}
+namespace {
+// Whether the message of a data folder out of reach was shown in this turn
+// of the event loop: one action of the person meets it once.
+bool& goneSaid()
+{
+    static bool said = false;
+    return said;
+}
+
+void markGoneSaid()
+{
+    if (goneSaid() || !QCoreApplication::instance())
+        return;
+    goneSaid() = true;
+    QTimer::singleShot(0, [] { goneSaid() = false; });
+}
+}
+
+std::string unreachable(const FolderItem& item)
+{
+    FolderLock* lock = FolderLock::Held();
+    if (!lock)
+        return {};
+    const QString path = item.NativePath();
+    const QString& folder = lock->path();
+    if (path != folder && !(path.startsWith(folder) && path.size() > folder.size() && path[folder.size()] == '/'))
+        return {};
+    const std::string shown = "The data folder \"" + label(folder) + "\"";
+    switch (lock->StillHere()) {
+    case FolderLock::Presence::Here:
+        return {};
+    case FolderLock::Presence::Gone:
+        markGoneSaid();
+        return shown + " is no longer reachable: its drive may have gone away. Nothing was read or saved.\r"
+                       "Kavora goes on once the drive is back.";
+    case FolderLock::Presence::HeldElsewhere:
+        break;
+    }
+    markGoneSaid();
+    return shown + " came back, but another copy of Kavora has taken it since. Nothing was read or saved.\r"
+                   "Quit this copy; the other one goes on.";
+}
+
+bool reachable(const FolderItem& item)
+{
+    const bool said = goneSaid();
+    const std::string why = unreachable(item);
+    if (why.empty())
+        return true;
+    if (!said)
+        MsgBox(why);
+    return false;
+}
+
+Writer::Writer(const FolderItem& file)
+    : path_(file.NativePath()), out_(SaveRefusal("its save had not begun")), sayUnreachable_(!goneSaid()),
+      unreachable_(unreachable(file))
+{
+    // Nothing is made in the folder a drive that went away left at the path.
+    if (unreachable_.empty())
+        out_ = file.SaveBinaryFile();
+}
 
 BinaryStream* Writer::stream()
 {
@@ -137,6 +201,11 @@ std::string Writer::finish(BinaryStream& out)
 bool Writer::commit(bool report)
 {
     // A save that could not begin says why: a refusal always has a reason.
+    if (!unreachable_.empty()) {
+        if (report && sayUnreachable_)
+            MsgBox(unreachable_);
+        return false;
+    }
     const auto* refusal = std::get_if<SaveRefusal>(&out_);
     const std::string reason = refusal ? refusal->text() : finish(*std::get<std::unique_ptr<BinaryStream>>(out_));
     // Where the old file went all the same, the reason says where its new copy was kept.
@@ -183,7 +252,9 @@ std::string whyNoFolder(const FolderItemPtr& parent, const FolderItemPtr& f, con
 FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal,
                        SharedRights::Kind kind)
 {
-    refusal.clear();
+    refusal = parent ? unreachable(*parent) : std::string();
+    if (!refusal.empty())
+        return nullptr;
     FolderItemPtr f = parent ? parent->Child(name) : nullptr;
     int error = 0;
     if (f && (f->Directory() || f->CreateAsFolder(&error, kind)))
@@ -194,7 +265,9 @@ FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std
 
 FolderItemPtr existingFolderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal)
 {
-    refusal.clear();
+    refusal = parent ? unreachable(*parent) : std::string();
+    if (!refusal.empty())
+        return nullptr;
     FolderItemPtr f = parent ? parent->Child(name) : nullptr;
     if (f && f->Directory()) {   // never a link: Directory() does not follow one
         if (const int entry = f->EntryError()) {
@@ -215,7 +288,9 @@ FolderItemPtr existingFolderIn(const FolderItemPtr& parent, const std::string& n
 
 bool takesSaves(const FolderItem& folder, std::string& refusal)
 {
-    refusal.clear();
+    refusal = unreachable(folder);
+    if (!refusal.empty())
+        return false;
     const int error = folder.WriteError();
     if (error == 0)
         return true;
@@ -230,6 +305,8 @@ bool takesSaves(const FolderItem& folder, std::string& refusal)
 std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, const FolderItem::ReadLimit& limit, bool* missing,
                                              FileStamp* stamp)
 {
+    if (!reachable(file))
+        return nullptr;
     // Every read of a diary to work in judges the file afresh.
     if (!refusedFiles().empty() && visits() == 0)
         refusedFiles().erase(file.NativePath());

@@ -11,6 +11,18 @@
 
 namespace StoreFile {
 
+// Whether `item` can be read, made or saved now where it lies in the data
+// folder this copy locked (FolderLock::Held): "" where it can, or where it
+// lies elsewhere; otherwise the message that says why not, the data folder
+// being no longer the one locked (its drive went away, or another copy took
+// it when it came back). Every reader and saver of the store asks it first,
+// and where the folder is back, goes on. One stat. The message is said for
+// the person's action from then on: the caller shows it, or hands it on.
+std::string unreachable(const FolderItem& item);
+// The same, said where it is not: the message is shown once for all the
+// refusals that one action of the person meets; false then.
+bool reachable(const FolderItem& item);
+
 // Writes one data file. Nothing reaches the file until commit() succeeds; on any
 // failure the old file stays as it was and commit() shows a message naming it
 // and saying why, with the system's reason.
@@ -41,6 +53,8 @@ private:
     // save that cannot go on always says why.
     FolderItem::SaveStream out_;
     std::string problem_;
+    bool sayUnreachable_;       // not said yet in this action
+    std::string unreachable_;   // the data folder's drive went away: said alone
 };
 
 // The folder `name` in `parent`, made when missing; nullptr when it cannot be

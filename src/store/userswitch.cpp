@@ -102,6 +102,11 @@ bool validName(const std::string& name, Refusal* refusal)
         refuse(invalidNameMessage(name), nullptr, refusal, {});
         return false;
     }
+    if (const std::string gone = Globals::gDataFolder ? StoreFile::unreachable(*Globals::gDataFolder) : "";
+        !gone.empty()) {
+        refuse(gone, nullptr, refusal, {});
+        return false;
+    }
     if (!Globals::gDataFolder || !Globals::gDataFolder->Directory()) {
         refuse("No data folder: the user was not changed.", nullptr, refusal, {});
         return false;

@@ -45,6 +45,8 @@ std::optional<std::vector<foodItemPtr>> readList(const std::string& user, const 
         return std::nullopt;
     std::vector<foodItemPtr> list;
     int32_t count = 0;
+    if (file && !StoreFile::reachable(*file))
+        return std::nullopt;
     const bool read = file && file->Exists() ? loadFoodListFile(*file, list, count)
                                              : loadDefaultFoodList(whichDB, list, count);
     if (!read)

@@ -22,6 +22,7 @@
 #include "platform/core/folderlock.h"
 #include "filesystem_answers.h"
 #include "lock_release_record.h"
+#include "reader_locks.h"
 #include "save_blockers.h"
 
 namespace {
@@ -44,9 +45,9 @@ protected:
     }
 
     // The start ends with one message that names the data folder and says
-    // what is wrong with it, the same line on standard error (after `saidFirst`,
-    // what the folder's lock misses), status 1 and no main window.
-    void expectRefused(const std::string& problem, const std::string& saidFirst = {})
+    // what is wrong with it, the same line alone on standard error, status 1
+    // and no main window.
+    void expectRefused(const std::string& problem)
     {
         ::testing::internal::CaptureStderr();
         App().Event_Open();
@@ -54,7 +55,7 @@ protected:
         const std::string message = "Error in reading program data folder\r\"" + dataDir.toStdString() + "\": " +
                                     problem + ".";
         EXPECT_EQ(rec->messages, std::vector<std::string>{message});
-        EXPECT_EQ(printed, saidFirst + "kavora: Error in reading program data folder \"" + dataDir.toStdString() +
+        EXPECT_EQ(printed, "kavora: Error in reading program data folder \"" + dataDir.toStdString() +
                                "\": " + problem + ".\n");
         EXPECT_EQ(quits, std::vector<int>{1});
         EXPECT_FALSE(App().myMainW);
@@ -196,12 +197,10 @@ TEST_F(DataFolder, AFolderThatCannotBeWrittenIsOneMessageAndNothingWritten)
     struct Case {
         SaveBlock block;
         const char* problem;
-        const char* reason;
     };
     const Case cases[] = {
-        {SaveBlock::ReadOnlyFolder, "it cannot be written (Permission denied)", "Permission denied"},
-        {SaveBlock::ImmutableFolder, "it is marked immutable, so nothing in it can be changed (Operation not permitted)",
-         "Operation not permitted"},
+        {SaveBlock::ReadOnlyFolder, "it cannot be written (Permission denied)"},
+        {SaveBlock::ImmutableFolder, "it is marked immutable, so nothing in it can be changed (Operation not permitted)"},
     };
     for (const Case& c : cases) {
         for (const bool prefsNameAUser : {false, true}) {
@@ -222,13 +221,9 @@ TEST_F(DataFolder, AFolderThatCannotBeWrittenIsOneMessageAndNothingWritten)
             const std::string why = blocker.apply();
             if (!why.empty())
                 GTEST_SKIP() << saveBlockName(c.block) << ": " << why;
-            // What the lock misses is said first, before any message box.
-            expectRefused(c.problem, "kavora: the data folder \"" + dataDir.toStdString() +
-                                         "\" can be locked on this computer only, because its lock file \"" +
-                                         dataDir.toStdString() + "/" + FolderLock::kLockFileName +
-                                         "\" cannot be made (" + c.reason +
-                                         "); make sure that no copy of Kavora on another computer uses it at the "
-                                         "same time.\n");
+            // The refusal alone: what the lock would miss (its file cannot be
+            // made here) is no matter to a copy that quits.
+            expectRefused(c.problem);
             blocker.lift();
             EXPECT_EQ(snapshot(root.path()), before);
         }
@@ -358,6 +353,33 @@ TEST_F(DataFolder, WhereNoLockOrOnlyThisComputersCanBeHadTheProgramStartsAndSays
     }
 }
 
+// Someone who may only read the data folder holds its own lock and a read
+// lock on its lock file, as anyone who may read them can: the owner's copy
+// starts all the same, and says once, on standard error, that its lock
+// misses. As root, that someone is another person with the others' rights.
+TEST_F(DataFolder, LocksThatAReaderTakesKeepNoCopyOut)
+{
+    makeDataFolder();
+    makeDefaults();
+    writeBytes(userListFile(), std::string("\x00\x01\x03" "Ann", 6));
+    const QString lockFile = dataDir + "/" + FolderLock::kLockFileName;
+    writeBytes(lockFile, "");
+    ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0644), 0);
+    Globals::resetToFirstValues();
+    const TestSupport::ReaderLocks reader(dataDir, TestSupport::ReaderLocks::Both, ::geteuid() == 0 ? 4003 : 0, 4103);
+    ASSERT_EQ(reader.whyNot(), "");
+    ::testing::internal::CaptureStderr();
+    App().Event_Open();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "kavora: the data folder \"" + dataDir.toStdString() + "\" cannot be locked here, because its lock file \"" +
+                  lockFile.toStdString() +
+                  "\" is locked for reading by a program that is no copy of Kavora; make sure that no other copy of "
+                  "Kavora uses it at the same time.\n");
+    EXPECT_TRUE(App().myMainW);
+    EXPECT_TRUE(rec->messages.empty()) << rec->messages.front();
+    EXPECT_TRUE(quits.empty());
+}
+
 // The file's lock had, but kept on this mount (a FUSE drive that passes no
 // locks on, which leaves the kernel's own lock on the file) or on this
 // computer (NFS mounted nolock or local_lock, SMB nobrl): the start says so in
@@ -427,10 +449,10 @@ TEST_F(DataFolder, WhereTheFilesLockHoldsOnThisMountOnlyTheStartSaysSo)
     }
 }
 
-// What the lock misses is said before any message box of the start: a start
-// that waits on a box nobody sees (under a virtual screen) has said it
-// already. Here the first box is a damaged preferences file's.
-TEST_F(DataFolder, WhatTheLockMissesIsSaidBeforeAnyMessageBox)
+// What the lock misses is said once the start goes on with a diary open,
+// and only then: a box the start shows before (here a damaged preferences
+// file's) comes first, as the start could still be refused after it.
+TEST_F(DataFolder, WhatTheLockMissesIsSaidOnceTheStartGoesOn)
 {
     startAfresh();
     makeDataFolder();
@@ -468,10 +490,12 @@ TEST_F(DataFolder, WhatTheLockMissesIsSaidBeforeAnyMessageBox)
     ::close(kept);
     ASSERT_FALSE(saidAtBox.empty());
     EXPECT_NE(rec->messages[0].find("kavora2010_Prefs"), std::string::npos) << rec->messages[0];
-    EXPECT_EQ(saidAtBox[0], "kavora: the data folder \"" + dataDir.toStdString() +
-                                "\" can be locked through this mount only, because its FUSE drive (fuse.sshfs) does "
-                                "not lock files itself; make sure that no copy of Kavora uses it through another mount "
-                                "or from another computer at the same time.\n");
+    EXPECT_EQ(saidAtBox[0], "") << "nothing said before the start goes on";
+    EXPECT_EQ(bytes(err.fileName()), "kavora: the data folder \"" + dataDir.toStdString() +
+                                         "\" can be locked through this mount only, because its FUSE drive "
+                                         "(fuse.sshfs) does not lock files itself; make sure that no copy of Kavora "
+                                         "uses it through another mount or from another computer at the same time.\n");
+    EXPECT_TRUE(App().myMainW);
     EXPECT_TRUE(quits.empty());
 }
 

@@ -247,12 +247,7 @@ TEST_F(DiaryWritable, AStartWhereNothingInTheManagerCanWorkSaysWhatHelpsOnceAndW
             const std::string data = dataDir.toStdString();
             expectStartEndsSaying(refusal + "\r" + whoseFor(c) + "\rNo user can be added here: the data folder \"" +
                                       data + "\" cannot be written (Permission denied)." +
-                                      "\rKavora cannot open the diary of \"Ann\" and will quit.",
-                                  "kavora: the data folder \"" + data +
-                                      "\" can be locked on this computer only, because its lock file \"" + data + "/" +
-                                      FolderLock::kLockFileName +
-                                      "\" cannot be made (Permission denied); make sure that no copy of Kavora on "
-                                      "another computer uses it at the same time.\n");
+                                      "\rKavora cannot open the diary of \"Ann\" and will quit.");
         }
         EXPECT_EQ(snapshot(root.path()), before);
         EXPECT_FALSE(QFileInfo::exists(prefsDir));

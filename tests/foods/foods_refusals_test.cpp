@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <functional>
 #include "platform/core/folderlock.h"
+#include "reader_locks.h"
 #include "save_blockers.h"
 
 using namespace FoodsTesting;
@@ -143,6 +144,51 @@ TEST_F(FoodsRefusals, WhileKavoraRuns)
     const Ending r = run({work.path()});
     EXPECT_EQ(r.err, "kavora-foods: Kavora is running for this data folder: quit it first\n");
     expectRefused(r, "quit it first");
+}
+
+// Where the lock holds on this computer only (a folder in its file's place,
+// which nobody can open for writing), a refused run says the refusal alone;
+// a run that adds says the lock's line too.
+TEST_F(FoodsRefusals, ARefusedRunSaysTheRefusalAlone)
+{
+    srLegacy().writeTo(work.path());
+    const QString lockFile = dataPath() + "/" + FolderLock::kLockFileName;
+    ASSERT_TRUE(QDir().mkdir(lockFile));
+    expectRefused(run({work.path(), "--category", "Nothing of Ann's"}), "--category \"Nothing of Ann's\" is none of");
+    const std::string line = "kavora-foods: the data folder \"" + dataPath().toStdString() +
+                             "\" can be locked on this computer only, because its lock file \"" +
+                             lockFile.toStdString() +
+                             "\" cannot be opened for writing (Is a directory); make sure that no copy of Kavora "
+                             "on another computer uses it at the same time.\n";
+    const Ending added = run({work.path()});
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_NE(added.err.find(line), std::string::npos) << added.err;
+}
+
+// Someone who may only read the data folder holds its own lock and a read
+// lock on its lock file, as anyone who may read them can: the run adds all
+// the same, and says that its lock misses. As root, that someone is another
+// person with the others' rights.
+TEST_F(FoodsRefusals, LocksThatAReaderTakesKeepNoRunOut)
+{
+    srLegacy().writeTo(work.path());
+    const QString lockFile = dataPath() + "/" + FolderLock::kLockFileName;
+    {
+        QFile made(lockFile);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0644), 0);
+    const TestSupport::ReaderLocks reader(dataPath(), TestSupport::ReaderLocks::Both, ::geteuid() == 0 ? 4003 : 0,
+                                          4103);
+    ASSERT_EQ(reader.whyNot(), "");
+    const Ending r = run({work.path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("kavora-foods: the data folder \"" + dataPath().toStdString() +
+                         "\" cannot be locked here, because its lock file \"" + lockFile.toStdString() +
+                         "\" is locked for reading by a program that is no copy of Kavora"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(bytesOf(listFile("Ann")->NativePath()), listBefore) << "the foods were added";
 }
 
 // A save that fails says why, as the program's saves do, and the list stays

@@ -39,6 +39,7 @@
 #include "fuse_mount.h"
 #include "lock_release_record.h"
 #include "needs_root.h"
+#include "reader_locks.h"
 #include "save_blockers.h"
 
 namespace {
@@ -621,6 +622,102 @@ TEST_F(FolderLockTest, OnlyTheFilesLockTakesARefusalForAHolder)
     EXPECT_EQ(lock.lockError(), 0);
 }
 
+// A lock that anyone who may read can take keeps no copy out: the folder's
+// own lock, or a read lock on the file. Only the file's write lock, which a
+// copy takes, is a copy's; the folder's lock counts only where the file
+// cannot tell (it cannot be opened for writing, or locked here). A read lock
+// answered as the SMB client answers a held range (EACCES) is the same.
+TEST_F(FolderLockTest, OnlyAWriteLockOnTheFileIsACopy)
+{
+    struct Case {
+        const char* name;
+        Locker folder, file, holderAsker;
+        bool folderInTheFilesPlace;
+        Outcome outcome;
+        bool heldForReading;
+    };
+    const Case cases[] = {
+        {"the folder's lock held, the file's had", heldByAnother, nullptr, nullptr, false, Outcome::Taken, false},
+        {"the folder's lock held, the file's held for writing", heldByAnother, heldByAnother, someoneHoldsIt, false,
+         Outcome::HeldElsewhere, false},
+        {"the file's held for writing", nullptr, heldByAnother, someoneHoldsIt, false, Outcome::HeldElsewhere, false},
+        {"the file's held for reading", nullptr, heldByAnother, someoneReadsIt, false, Outcome::TakenOnThisComputer,
+         true},
+        {"the file's refused for a reader, as SMB answers", nullptr, refusedAccess, someoneReadsIt, false,
+         Outcome::TakenOnThisComputer, true},
+        {"both held, the file's for reading", heldByAnother, heldByAnother, someoneReadsIt, false, Outcome::NotPossible,
+         true},
+        {"the folder's lock held, no lock service for the file", heldByAnother, noLocksHere, nullptr, false,
+         Outcome::HeldElsewhere, false},
+        {"the folder's lock held, the file not to be opened", heldByAnother, nullptr, nullptr, true,
+         Outcome::HeldElsewhere, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(lockFile);
+        QDir().rmdir(lockFile);
+        if (c.folderInTheFilesPlace) {
+            ASSERT_TRUE(QDir().mkdir(lockFile));
+        }
+        FolderLock::SetLockers(c.folder, c.file, c.holderAsker);
+        FolderLock lock{FolderItem(data)};
+        EXPECT_EQ(lock.outcome(), c.outcome);
+        EXPECT_EQ(lock.heldForReading(), c.heldForReading);
+    }
+    QDir().rmdir(lockFile);
+}
+
+// Someone who may only read the data folder holds the folder's lock, a read
+// lock on its file, or both, as anyone who may read them can: the owner's
+// copy still starts, and says what its lock then misses. As root, that
+// someone is another person, with the others' read and search alone.
+TEST_F(FolderLockTest, LocksThatAReaderTakesKeepNoCopyOut)
+{
+    using Reader = TestSupport::ReaderLocks;
+    { ASSERT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::Taken) << "the file made"; }
+    const QByteArray folder = QFile::encodeName(data), file = QFile::encodeName(lockFile);
+    ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+    ASSERT_EQ(::chmod(file.constData(), 0644), 0);
+    const uid_t reader = ::geteuid() == 0 ? 4003 : 0, readersGroup = 4103;   // none of the test's
+    const std::string path = data.toStdString(), lockPath = lockFile.toStdString();
+    const std::string forReading = ", because its lock file \"" + lockPath +
+                                   "\" is locked for reading by a program that is no copy of Kavora; make sure that "
+                                   "no ";
+    struct Case {
+        const char* name;
+        Reader::What what;
+        Outcome outcome;
+        std::vector<std::string> misses;
+    };
+    const Case cases[] = {
+        {"the folder's lock", Reader::Folder, Outcome::Taken, {}},
+        {"a read lock on the file",
+         Reader::File,
+         Outcome::TakenOnThisComputer,
+         {"the data folder \"" + path + "\" can be locked on this computer only" + forReading +
+          "copy of Kavora on another computer uses it at the same time."}},
+        {"both",
+         Reader::Both,
+         Outcome::NotPossible,
+         {"the data folder \"" + path + "\" cannot be locked here" + forReading +
+          "other copy of Kavora uses it at the same time."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reader held(data, c.what, reader, readersGroup);
+        ASSERT_EQ(held.whyNot(), "");
+        FolderLock owner{FolderItem(data)};
+        EXPECT_EQ(owner.outcome(), c.outcome);
+        EXPECT_EQ(owner.WhatItMisses(path), c.misses);
+    }
+    // A copy's own lock still keeps the owner out.
+    Pipe go;
+    Contender copy({data}, go);
+    ASSERT_EQ(::write(go.write, "g", 1), 1);
+    ASSERT_EQ(copy.outcome(), Outcome::Taken);
+    EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::HeldElsewhere);
+}
+
 // The lock file cannot be opened for writing: the folder is held on this
 // computer only, and the lock keeps why (the system's reason) and whether the
 // file was there at all, for the program to say. Without root's overrides of
@@ -749,7 +846,7 @@ TEST(FolderLockMount, HowFarTheFilesLockReachesIsReadFromTheMountTableAndTheKern
 // overlay's lower file) and the kernel names its locks by the mount's device;
 // without an id, or with one the table lacks, its device finds the line. The
 // drive is named as a person knows it: a FUSE drive that gives no subtype
-// (MooseFS's "fuse") by its source.
+// (MooseFS's "fuse") by its source, decoded from the kernel's escapes.
 TEST(FolderLockMount, TheFilesMountIsFoundByItsIdAndNamedByItsSourceWhereItHasNoSubtype)
 {
     using Reach = FolderLock::Reach;
@@ -779,8 +876,17 @@ TEST(FolderLockMount, TheFilesMountIsFoundByItsIdAndNamedByItsSourceWhereItHasNo
         {"an id the table lacks: found by its device", 99, makedev(0, 47), root + sshfs, kept, Reach::ThisMount,
          "fuse.sshfs", "fuse.sshfs"},
         {"MooseFS mounted as a FUSE drive of no subtype", 0, makedev(0, 47),
-         root + "61 22 0:47 / /mnt/mfs rw - fuse mfs#mfsmaster:9421 rw,user_id=0,group_id=0,allow_other\n", kept,
+         root + "61 22 0:47 / /mnt/mfs rw - fuse mfs\\043mfsmaster:9421 rw,user_id=0,group_id=0,allow_other\n", kept,
          Reach::ThisMount, "fuse", "mfs#mfsmaster:9421"},
+        {"MooseFS at an address, on a mount point with a space, as the kernel writes them", 0, makedev(0, 47),
+         root + "61 22 0:47 / /mnt/moose\\040drive rw,relatime shared:41 - fuse mfs\\043203.0.113.10:9421 "
+                "rw,user_id=0,group_id=0,allow_other\n",
+         kept, Reach::ThisMount, "fuse", "mfs#203.0.113.10:9421"},
+        {"a source holding a tab, a newline and a backslash", 0, makedev(0, 47),
+         root + "61 22 0:47 / /mnt/x rw - fuse a\\011b\\012c\\134d rw\n", "", Reach::Everywhere, "fuse",
+         "a\tb\nc\\d"},
+        {"an option holding an escaped comma is one option", 0, makedev(0, 47),
+         "61 22 0:47 / /mnt rw - nfs srv:/x rw,context=a\\054nolock\n", "", Reach::Everywhere, "nfs", "nfs"},
         {"a block device's FUSE drive of no subtype", 0, makedev(0, 47),
          "61 22 0:47 / /media/usb rw - fuseblk /dev/sdb1 rw,user_id=0\n", "", Reach::Everywhere, "fuseblk",
          "/dev/sdb1"},

@@ -30,6 +30,10 @@ inline int refusedAccess(int) { return refusedAs(EACCES); }
 // (refusedAccess).
 inline int someoneHoldsIt(int) { return 1; }
 inline int nobodyHoldsIt(int) { return 0; }
+// Someone holds it for reading only, as anyone who may read the file can.
+inline int someoneReadsIt(int) { return 2; }
+// A lock another holds, as the kernel answers it.
+inline int heldByAnother(int) { return refusedAs(EWOULDBLOCK); }
 // A mount without a lock service (NFS without lockd, "nolock").
 inline int noLocksHere(int) { return refusedAs(ENOLCK); }
 // A mount that locks no folder (a lock asked of one fails so).

@@ -18,13 +18,23 @@
 //   keep the diary closed: its rights follow the folder's (see SharedRights).
 //   Released before it is closed, as a FUSE drive is never told of its lock
 //   at close.
-// The copy is refused when another holds either. Where only the folder's lock
-// could be had (the file cannot be opened for writing, or its lock cannot be
-// had), it holds on this computer alone; where neither can be had, there is
-// none. Where the file's lock is had but the mount keeps it to itself (a FUSE
+// The copy is refused when another copy holds the file's lock, which it takes
+// for writing: a read lock on the file, or the folder's lock, can be taken by
+// anyone who may read them, and keep no copy out where the file's lock is had
+// or is held for reading alone. The folder's lock held counts as a copy only
+// where the file cannot tell (it cannot be opened for writing or locked
+// here). Where only the folder's lock could be had (the file cannot be opened
+// for writing, or its lock cannot be had), it holds on this computer alone;
+// where neither can be had, there is none. Where the file's lock is had but the mount keeps it to itself (a FUSE
 // drive that passes no locks; NFS mounted "nolock" or "local_lock"; SMB
 // mounted "nobrl"), that is known too. Released when the object goes.
+// A drive that goes away under a running copy leaves the folder's path to
+// another folder (the one under the mount), or to nothing: StillHere() tells,
+// so that nothing is read or saved there, and takes the lock again once the
+// folder is back.
 #include <sys/types.h>
+#include <QString>
+#include <cstdint>
 #include <string>
 #include <vector>
 #include "folderitem.h"
@@ -62,6 +72,32 @@ public:
     // has no lock service, EACCES where every lock is refused, ...); 0 where
     // it was locked, held by another copy, or not opened.
     int lockError() const { return lockError_; }
+    // Whether the file's lock could not be had because another holds it for
+    // reading only (no copy of Kavora locks it so).
+    bool heldForReading() const { return heldForReading_; }
+
+    // The lock this process holds on its data folder: the first one made that
+    // did not find another copy there and still lives; nullptr where none.
+    static FolderLock* Held();
+    // The folder as given.
+    const QString& path() const { return path_; }
+    // Whether the folder is still the one locked: its path leads to the lock
+    // file the lock saw (the same device, inode and mount), or, where there
+    // was none, to the same folder. One stat while it is. A drive that went
+    // away (the path leads to the folder under the mount, or to nothing, or
+    // the lock file is gone) is Gone; once the path leads to the folder and
+    // its lock file again, through another mount, the lock is taken there
+    // anew: Here, or HeldElsewhere where another copy took it meanwhile.
+    enum class Presence { Here, Gone, HeldElsewhere };
+    Presence StillHere();
+
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        uint64_t mount = 0;   // 0 where the kernel does not say
+        bool sameFile(const Identity& o) const { return device == o.device && inode == o.inode; }
+        bool same(const Identity& o) const { return sameFile(o) && (!mount || !o.mount || mount == o.mount); }
+    };
 
     // How far the lock reaches where this copy holds it: for the file's lock
     // (Taken), as the mount keeps it; for the folder's lock alone
@@ -111,9 +147,17 @@ public:
     static void SetSystemFileReader(SystemFileReader read);
 
 private:
+    // False where the folder could not be opened.
+    bool take(const std::string& formerLockFile);
+    void letGo();
+
+    QString path_;
     int folder_ = -1, file_ = -1;
     int fileError_ = 0, lockError_ = 0;
-    bool fileMissing_ = false;
+    bool fileMissing_ = false, heldForReading_ = false;
     Mount mount_;
     Outcome outcome_ = Outcome::NotPossible;
+    bool checksFile_ = false;   // the identity is the lock file's, else the folder's
+    bool lost_ = false;         // gone, or taken by another copy since
+    Identity identity_;
 };

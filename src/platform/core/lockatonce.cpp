@@ -37,7 +37,7 @@ int holderNow(int fd)
     struct flock range {};
     if (wholeFile(fd, F_OFD_GETLK, F_WRLCK, range) != 0)
         return -1;
-    return range.l_type == F_UNLCK ? 0 : 1;
+    return range.l_type == F_UNLCK ? 0 : range.l_type == F_RDLCK ? 2 : 1;
 }
 
 int releaseNow(int fd)
@@ -64,7 +64,7 @@ int LockFileAtOnce(int fd, Locker locker, Refusal refusal, Locker asker)
     if (errno != EACCES)
         return -1;
     // A refusal, unless someone is there to refuse it for.
-    const bool held = refusal == Refusal::IsAHolder || FileLockHolderSeen(fd, asker) == 1;
+    const bool held = refusal == Refusal::IsAHolder || FileLockHolderSeen(fd, asker) > 0;
     errno = held ? EWOULDBLOCK : EACCES;
     return -1;
 }

@@ -29,8 +29,10 @@ enum class Refusal { IsAHolder, HolderAskedFor };
 int LockFileAtOnce(int fd, Locker locker = nullptr, Refusal refusal = Refusal::IsAHolder, Locker asker = nullptr);
 
 // Whether another open file holds a lock that meets the whole-file lock
-// (F_OFD_GETLK): 1 when one does, 0 when none does, -1 with errno when the
-// question is refused. `asker` stands in for the system's call: 1, 0 or -1.
+// (F_OFD_GETLK): 1 when a write lock does, 2 when only a read lock does (one
+// that anyone who may read the file can take), 0 when none does, -1 with
+// errno when the question is refused. `asker` stands in for the system's
+// call: 1, 2, 0 or -1.
 int FileLockHolderSeen(int fd, Locker asker = nullptr);
 
 // Lets go of the whole-file lock (F_OFD_SETLK, F_UNLCK) while the file is

@@ -46,6 +46,27 @@ void forEachLine(const std::string& text, Each each)
     }
 }
 
+// A field as the kernel writes it: a space, tab, newline, backslash or '#'
+// in it is a backslash and three octal digits ("mfs\043srv:9421").
+std::string unescaped(std::string_view written)
+{
+    std::string text;
+    text.reserve(written.size());
+    const auto octal = [&](size_t at) { return at < written.size() && written[at] >= '0' && written[at] <= '7'; };
+    for (size_t i = 0; i < written.size(); ++i) {
+        if (written[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+            const int value = (written[i + 1] - '0') * 64 + (written[i + 2] - '0') * 8 + (written[i + 3] - '0');
+            if (value <= 0xff) {
+                text += static_cast<char>(value);
+                i += 3;
+                continue;
+            }
+        }
+        text += written[i];
+    }
+    return text;
+}
+
 // A line: id, parent, major:minor, root, mount point, options, optional
 // fields, "-", type, source, the filesystem's own options.
 Line lineFrom(const std::vector<std::string_view>& words)
@@ -57,7 +78,7 @@ Line lineFrom(const std::vector<std::string_view>& words)
         return line;
     for (size_t i = 6; i + 3 < words.size(); ++i)
         if (words[i] == "-") {
-            line = {true, makedev(major, minor), std::string(words[i + 1]), std::string(words[i + 2]),
+            line = {true, makedev(major, minor), unescaped(words[i + 1]), unescaped(words[i + 2]),
                     std::string(words[i + 3])};
             break;
         }
@@ -129,8 +150,9 @@ std::string DriveName(const Line& line)
 
 bool HasOption(const std::string& options, const std::string& wanted)
 {
+    // Split before it is decoded: a comma within an option is written escaped.
     for (const std::string_view option : fields(options, ','))
-        if (option == wanted)
+        if (unescaped(option) == wanted)
             return true;
     return false;
 }

@@ -19,9 +19,10 @@ std::string ReadSystemText(const char* path);
 struct Line {
     bool found = false;
     dev_t device = 0;       // the filesystem's device, as /proc/locks names it too
+    // Decoded from the kernel's escapes (see HasOption for the options).
     std::string type;       // "ext4", "fuse.sshfs", "fuse" (a FUSE drive of no subtype), "nfs4", ...
-    std::string source;     // "/dev/sda1", "mfs#mfsmaster:9421", "//srv/share", ...
-    std::string options;    // the filesystem's own options
+    std::string source;     // "/dev/sda1", "mfs#mfsmaster:9421" (written "mfs\043mfsmaster:9421"), ...
+    std::string options;    // the filesystem's own options, as written
 };
 
 // The mount id of the open file `fd` ("mnt_id:" of /proc/self/fdinfo/<fd>),
@@ -44,7 +45,8 @@ bool IsFuse(const std::string& type);
 // as MooseFS's mfsmount does), its source ("mfs#mfsmaster:9421").
 std::string DriveName(const Line& line);
 
-// Whether `options` (comma-separated) has `wanted`.
+// Whether `options` (comma-separated, as the mount table writes them) has
+// `wanted`, each option decoded from the kernel's escapes.
 bool HasOption(const std::string& options, const std::string& wanted);
 
 // Whether the kernel keeps an open-file-description lock of its own on the
