@@ -277,8 +277,8 @@ TEST_F(ChooseUserTest, ARefusedChoiceShowsTheUserWhoIsStillCurrent)
         accept();
     }
     EXPECT_EQ(rec->messages, std::vector<std::string>{"The folder \"" + folder("Bob").toStdString() +
-                                                      "\" cannot be written (Permission denied).\rThe user was not "
-                                                      "changed."});
+                                                      "\" cannot be written (Permission denied).\r" + yourDiary("Bob") +
+                                                      "\rThe user was not changed."});
     EXPECT_EQ(App().loadedUser(), "Ann");
     EXPECT_EQ(shownUser(), "Ann");
     EXPECT_EQ(selection(), "Ann");
