@@ -477,7 +477,9 @@ TEST_F(DiaryWritable, AUserAddedAtARefusedStartIsTheOneItGoesOnWith)
         start();
         EXPECT_EQ(script.Pending(), 0u);
         if (refused) {
-            ASSERT_EQ(rec->messages.size(), 2u);
+            ASSERT_EQ(rec->messages.size(), 3u);
+            EXPECT_EQ(rec->messages[2], "No user was chosen or added, and the diary of \"Ann\" cannot be opened: "
+                                        "Kavora will quit.");
             EXPECT_EQ(rec->messages[1], "The folder \"" + path(userDir("Cora")) +
                                             "\" cannot be used: something that is not a folder has its name.\r"
                                             "The diary of \"Cora\" is your own (" + accountShown(::geteuid()) +
