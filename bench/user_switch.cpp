@@ -1,10 +1,15 @@
 // The user switch on a full year of diary beside a plain read of the same files.
-// The switch loads both food lists, the categories and 24 month files into a new
-// store; the plain read only pulls the same bytes into memory.
+// The switch is the application object's: it first asks whether the diary can
+// be opened (a file made for real in each of its folders), then loads both
+// food lists, the categories and 24 month files into a new store; the plain
+// read only pulls the same bytes into memory. The load alone shows what the
+// asking costs.
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 
+#include "app/app.h"
 #include "bench_support.h"
 #include "year_diary.h"
 
@@ -20,8 +25,15 @@ YearDiary& diary()
 
 void switchOnce()
 {
-    const bool ok = UserSwitch::loadUser(YearDiary::kUser);
-    benchmark::DoNotOptimize(ok);
+    Globals::gWhichUser = YearDiary::kUser;
+    if (!App().setCurrentUser())
+        std::abort();
+}
+
+void loadOnce()
+{
+    if (!UserSwitch::loadUser(YearDiary::kUser))
+        std::abort();
 }
 
 void BM_UserSwitch(benchmark::State& state)
@@ -41,6 +53,14 @@ void BM_UserSwitch(benchmark::State& state)
     state.counters["weights"] = static_cast<double>(weights);
 }
 BENCHMARK(BM_UserSwitch)->Unit(benchmark::kMillisecond);
+
+void BM_LoadOnly(benchmark::State& state)
+{
+    diary();
+    for (auto _ : state)
+        loadOnce();
+}
+BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMillisecond);
 
 void BM_PlainRead(benchmark::State& state)
 {
@@ -63,7 +83,12 @@ int main(int argc, char** argv)
         std::printf("user switch / plain read: %.2fx (aim: at most 2.5x)\n", ratio);
     const YearDiary& d = diary();
     // The previous user's store is let go once idle, outside the switch.
-    BenchSupport::pairedRatio("user switch", switchOnce, "plain read", [&d] { d.plainRead(); },
-                              [] { QCoreApplication::processEvents(); }, rounds);
+    const auto idle = [] { QCoreApplication::processEvents(); };
+    const double toFloor = BenchSupport::pairedRatio("user switch", switchOnce, "plain read", [&d] { d.plainRead(); },
+                                                     idle, rounds);
+    const double toLoad = BenchSupport::pairedRatio("user switch", switchOnce, "load alone", loadOnce, idle, rounds);
+    std::printf("user switch / plain read: %.2fx (aim: at most 2.5x); user switch / load alone: %.2fx (what asking "
+                "whether the diary can be opened adds)\n",
+                toFloor, toLoad);
     return 0;
 }

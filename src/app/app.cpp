@@ -1,11 +1,9 @@
 #include "app/app.h"
 
 #include "common/globals.h"
-#include "platform/core/atomicsave.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/folderitem.h"
 #include "platform/core/folderlock.h"
-#include "platform/core/owner.h"
 #include "platform/core/standarderror.h"
 #include "platform/core/text.h"
 #include "platform/gui/application.h"
@@ -15,8 +13,7 @@
 #include "store/userswitch.h"
 #include "ui/message.h"
 
-#include <cstring>
-#include <sys/stat.h>
+#include <QPushButton>
 
 namespace {
 class App* gApp = nullptr;
@@ -145,149 +142,20 @@ bool App::dataFolderTakesTheStart(const StartPlan& plan)
     return false;
 }
 
-namespace {
-std::string accountOf(const Owner& owner)
-{
-    return owner.name.empty() ? "the account with number " + std::to_string(owner.uid)
-                              : "the account \"" + owner.name + "\"";
-}
-
-std::string groupOf(const Owner& owner)
-{
-    return owner.groupName.empty() ? std::to_string(owner.group) : owner.groupName;
-}
-
-// A folder its group may write, as the README's shared installation makes it.
-bool sharedThroughGroup(const std::optional<Owner>& folder)
-{
-    return folder && (folder->mode & S_IWGRP);
-}
-
-// The permission bits as `ls -l` shows them, for a message that says why a
-// group may not write something.
-std::string rightsText(mode_t mode)
-{
-    std::string text = "rwxrwxrwx";
-    for (int bit = 0; bit < 9; ++bit)
-        if (!(mode & (0400 >> bit)))
-            text[static_cast<size_t>(bit)] = '-';
-    if (mode & S_ISGID)
-        text[5] = (mode & S_IXGRP) ? 's' : 'S';
-    return text;
-}
-
-std::string quotedPath(const FolderItem& item) { return "\"" + item.NativePath().toStdString() + "\""; }
-
-// What helps a person not of the group a folder is shared through.
-std::string joinTheGroup(const Owner& data)
-{
-    return "you are not of its group \"" + groupOf(data) + "\" yet: root adds you with \"adduser " +
-           YourAccountName() + " " + groupOf(data) + "\", which holds from your next login";
-}
-
-// What helps where an item of a data folder shared through its group keeps
-// this person out: its owner (or root) gives it the folder's group and the
-// group's read and write, or root makes the person one of the group.
-std::string shareCommand(const FolderItem& item, const Owner& owner, const Owner& data, bool folder)
-{
-    const std::string r = folder ? "-R " : "";
-    const std::string chmod = "chmod " + r + (folder ? "g+rwX " : "g+rw ") + quotedPath(item);
-    if (owner.group != data.group)
-        return "its group is not the data folder's group \"" + groupOf(data) + "\"; " + accountOf(owner) +
-               " (or root) can give it to that group: chgrp " + r + groupOf(data) + " " + quotedPath(item) +
-               " && " + chmod;
-    if ((owner.mode & S_IWGRP) && !owner.yourGroup)
-        return joinTheGroup(data);
-    return "its group \"" + groupOf(data) + "\" may not write it (its rights are " + rightsText(owner.mode) +
-           ", as its maker's umask or rights left it); " + accountOf(owner) +
-           " (or root) can let the group write it: " + chmod;
-}
-}
-
-// Whose `folder` of `user`'s diary is, and where it is another person's, why
-// this person may not write it and what helps: in a data folder shared
-// through its group, the folder's own group and rights keep them out.
-std::string App::whoseFolder(const std::string& user, const FolderItem& folder) const
-{
-    const std::optional<Owner> owner = OwnerOf(folder.NativePath());
-    if (!owner)
-        return {};
-    const FolderItemPtr userFolder = dataFolder_->Child(user + UserSwitch::kUserFolderSuffix);
-    const std::optional<Owner> diaryOwner = userFolder ? OwnerOf(userFolder->NativePath()) : std::nullopt;
-    const bool wholeDiary = (userFolder && userFolder->NativePath() == folder.NativePath()) ||
-                            (diaryOwner && diaryOwner->uid == owner->uid);
-    const std::string subject =
-        wholeDiary ? "The diary of \"" + user + "\""
-                   : "The folder \"" + (userFolder ? userFolder->Name() + "/" : std::string()) + folder.Name() +
-                         "\" in the diary of \"" + user + "\"";
-    if (owner->you)
-        return subject + " is your own (" + accountOf(*owner) + ").";
-    const std::optional<Owner> data = OwnerOf(dataFolder_->NativePath());
-    if (!sharedThroughGroup(data))
-        return subject + " belongs to " + accountOf(*owner) +
-               ": only they may write it, unless the data folder is shared through a group as the README says.";
-    return subject + " belongs to " + accountOf(*owner) + ", and " +
-           shareCommand(folder, *owner, *data, folder.Directory()) + ".";
-}
-
-// What the user manager can do at a start that refused the diary of
-// `refused`: choose another listed user whose diary can be opened as it is
-// now, or add one where the user list can be saved (it was read, or there is
-// none) and a diary made in the data folder. Where no user can be added,
-// `whyNoAdd` says why and what helps.
-App::StartOffer App::offerAtRefusedStart(const std::string& refused, std::string& whyNoAdd) const
-{
-    using namespace Globals;
-    StartOffer offer;
-    for (int32_t i = 1; i <= gUserCount && static_cast<size_t>(i) < gUserName.size() && !offer.choose; ++i) {
-        const std::string& name = gUserName[static_cast<size_t>(i)];
-        UserSwitch::Refusal ignored;
-        offer.choose = name != refused && UserSwitch::mayOpen(name, &ignored, UserSwitch::Folders::AsTheyAre);
-    }
-    whyNoAdd.clear();
-    const std::optional<Owner> data = OwnerOf(dataFolder_->NativePath());
-    const FolderItemPtr list = Installation::userListFile(*dataFolder_);
-    std::string why;
-    if (!list)
-        why = "the user list cannot be found";
-    else if (userListRefused_)
-        why = "the user list " + quotedPath(*list) + " could not be read";
-    else if (const std::string refusal = AtomicSave::WhyNotReplaceable(list->NativePath()); !refusal.empty())
-        why = "the user list " + quotedPath(*list) + " cannot be saved: " + refusal;
-    const std::optional<Owner> listOwner = list && !why.empty() ? OwnerOf(list->NativePath()) : std::nullopt;
-    if (listOwner && !listOwner->you)
-        why += sharedThroughGroup(data) ? "; it belongs to " + accountOf(*listOwner) + ", and " +
-                                              shareCommand(*list, *listOwner, *data, false)
-                                        : "; it belongs to " + accountOf(*listOwner) +
-                                              ", and only they may add users, unless the data folder is shared "
-                                              "through a group as the README says";
-    if (const int error = why.empty() ? dataFolder_->WriteError() : 0) {
-        why = "the data folder " + quotedPath(*dataFolder_) + " cannot be written (" + std::strerror(error) + ")";
-        if (sharedThroughGroup(data) && !data->yourGroup)
-            why += "; " + joinTheGroup(*data);
-        else if (data && !data->you)
-            why += "; it belongs to " + accountOf(*data) +
-                   ", and only they may add users, unless it is shared through a group as the README says";
-    }
-    offer.add = why.empty();
-    if (!offer.add)
-        whyNoAdd = "No user can be added here: " + why + ".";
-    return offer;
-}
-
 // A start refused the diary of `user`: one message says why, whose the folder
 // at fault is and what helps, then the user manager offers what can be done
-// there. Where nothing can, the start ends with that message.
+// there. Where nothing can, the message also says why for each way, and the
+// start ends with it.
 App::OtherUser App::startOnAnotherUser(const std::string& user, const UserSwitch::Refusal& refusal)
 {
-    std::string message = refusal.message;
-    if (const std::string whose = refusal.folder ? whoseFolder(user, *refusal.folder) : std::string(); !whose.empty())
-        message += "\r" + whose;
-    std::string whyNoAdd;
+    std::string message = refusal.said();
     MainWindowHooks* main = mainHooks();
-    const StartOffer offer = main ? offerAtRefusedStart(user, whyNoAdd) : StartOffer{};
-    if (!whyNoAdd.empty())
-        message += "\r" + whyNoAdd;
+    const DiaryRights::StartOffer offer =
+        main ? DiaryRights::offerAtRefusedStart(*dataFolder_, user, !userListRefused_) : DiaryRights::StartOffer{};
+    for (const std::string& why : offer.whyNotChosen)
+        message += "\r" + why;
+    if (!offer.whyNoAdd.empty())
+        message += "\r" + offer.whyNoAdd;
     if (!offer.choose && !offer.add) {
         cannotStart(message + "\rKavora cannot open the diary of \"" + user + "\" and will quit.", 1);
         return OtherUser::NotOffered;
@@ -300,20 +168,19 @@ App::OtherUser App::startOnAnotherUser(const std::string& user, const UserSwitch
                                 "quits Kavora.";
     sayOnStandardError(message);
     MsgBox(message);
-    startOffer_ = offer;
-    main->chooseAnotherUser();
-    startOffer_.reset();
+    main->chooseAnotherUser(offer);
     return loadedUser_.empty() ? OtherUser::NoneChosen : OtherUser::Chosen;
 }
 
 // The start-up user of the preferences (`refused`) could not be opened and
 // the person went on with another: whether that one opens at start from now
-// on, asked once; Escape keeps the preferences as they are.
+// on, asked once; Return and Escape keep the preferences as they are.
 bool App::keepsChosenUserAtStart(const std::string& refused) const
 {
     std::unique_ptr<message> ask(Window::Make<message>());
     SetButtonCaption(ask->OKPB(), "Yes");
     SetButtonCaption(ask->cancelPB(), "No");
+    ask->cancelPB()->setDefault(true);   // Return keeps the preferences as they are
     return !ask->init("Should \"" + loadedUser_ + "\" open when Kavora starts, from now on?\r\"" + refused +
                       "\", the startup user of your preferences, could not be opened.\r"
                       "Preferences can change the startup user at any time.");
@@ -391,7 +258,9 @@ void App::Event_Open()
         case OtherUser::NotOffered:
             return;
         case OtherUser::NoneChosen:
-            quit_(1);   // as the message said
+            cannotStart("No user was chosen or added, and the diary of \"" + plan.user +
+                            "\" cannot be opened: Kavora will quit.",
+                        1);
             return;
         case OtherUser::Chosen:
             break;

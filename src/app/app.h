@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include "platform/gui/window.h"
+#include "store/diaryrights.h"
 #include "store/userswitch.h"
 
 class FolderItem;
@@ -27,9 +28,10 @@ public:
     // Closes the weight window with its entry and chart windows: they work on
     // one user's weight year, so no user switch may leave them open.
     virtual void closeWeightWindows() = 0;
-    // Shows the user manager modally and returns once it has closed: a start
-    // that cannot open its diary lets the person choose or add another user.
-    virtual void chooseAnotherUser() = 0;
+    // Shows the user manager modally, offering what `offer` allows, and
+    // returns once it has closed: a start that cannot open its diary lets the
+    // person choose or add another user.
+    virtual void chooseAnotherUser(const DiaryRights::StartOffer& offer) = 0;
 };
 
 // The application object in the program's sense. The Qt application is the
@@ -81,26 +83,21 @@ public:
     // have to write and cannot, a user it cannot open) writes nothing before it
     // says so; the preferences and user list of a first run follow the user.
     // Where the diary the start would open is refused, the message says whose
-    // the folder at fault is and what helps, and the user manager then offers
-    // what can be done there: choosing another user on the list whose diary
-    // can be opened, adding one (the user list can be saved and a diary made
-    // in the data folder). A user chosen or added there is the one the start
-    // goes on with; where the refused user was the start-up user of the
-    // preferences, the person is asked once whether the one chosen opens at
-    // start from now on. Where nothing can be done, or the person chooses
-    // none, the start ends as one that cannot go on (status 1), having written
-    // nothing; the message says what helps (who may change which rights). The
-    // line on what the data folder's lock misses comes before any message.
+    // the folder at fault is and what helps, and the user manager is then
+    // handed what can be done there (DiaryRights::StartOffer): choosing
+    // another user on the list whose diary can be opened, adding one (the
+    // user list can be saved and a diary made in the data folder). A user
+    // chosen or added there is the one the start goes on with; where the
+    // refused user was the start-up user of the preferences, the person is
+    // asked once whether the one chosen opens at start from now on ("No", the
+    // answer that changes nothing, is the default). Where nothing can be done
+    // the message says why for each way (each other listed user, adding),
+    // and what helps (who may change which rights); there, and where the
+    // person chooses none, the start ends as one that cannot go on (status 1)
+    // with a message, having written nothing. The line on what the data
+    // folder's lock misses comes before any message.
     virtual void Event_Open();
 
-    // What the user manager offers at a start whose diary was refused, while
-    // that manager is up; nullptr at any other time. A user added there is
-    // opened at once: the start goes on with them.
-    struct StartOffer {
-        bool choose = false;   // another user on the list whose diary can be opened
-        bool add = false;      // a user can be added and their diary made
-    };
-    const StartOffer* refusedStartOffer() const { return startOffer_ ? &*startOffer_ : nullptr; }
     // An error that nothing else caught: its message, then the program ends
     // with a non-zero status (the platform's catch does the same).
     virtual bool Event_UnhandledException(const std::exception_ptr& error);
@@ -124,14 +121,17 @@ public:
     bool readUserList();
     bool saveUserList();
 
-    // Makes Globals::gWhichUser the current user: closes the food log windows
-    // through their close guard, loads the user's store, shows the name in the
-    // main window and closes the windows of the previous user. Returns false,
-    // with gWhichUser back on the loaded user, when the name is not a valid user
-    // name or a food log window refused to close. Whether the diary can be
-    // opened is asked before any window closes: a refused switch leaves the
-    // previous user's windows as they were. Given `refusal`, why the user's
-    // diary could not be opened is put there instead of in a message.
+    // Makes Globals::gWhichUser the current user: asks whether the user's
+    // diary can be opened, closes the food log windows through their close
+    // guard, loads the user's store, shows the name in the main window and
+    // closes the windows of the previous user. Returns false, with gWhichUser
+    // back on the loaded user, when the diary cannot be opened (the name is
+    // not a valid user name, or one of its folders cannot take saves: a
+    // message says which, whose it is and what helps) or a food log window
+    // refused to close (its guard said so). The diary is asked about before
+    // any window closes: a refused switch leaves the previous user's windows
+    // as they were. Given `refusal`, why the user's diary could not be opened
+    // is put there instead of in a message.
     bool setCurrentUser(UserSwitch::Refusal* refusal = nullptr);
 
     // The user whose store is loaded in Globals::gCurrentData ("" before the first switch).
@@ -157,8 +157,6 @@ private:
     bool dataFolderTakesTheStart(const StartPlan& plan);
     enum class OtherUser { NotOffered, NoneChosen, Chosen };
     OtherUser startOnAnotherUser(const std::string& user, const UserSwitch::Refusal& refusal);
-    StartOffer offerAtRefusedStart(const std::string& refused, std::string& whyNoAdd) const;
-    std::string whoseFolder(const std::string& user, const FolderItem& folder) const;
     bool keepsChosenUserAtStart(const std::string& refused) const;
     void cannotStart(const std::string& message, int status);
     bool closeFoodLogs();
@@ -171,7 +169,6 @@ private:
     bool userListRefused_ = false;   // the user list file exists but was not read
     std::shared_ptr<FolderItem> dataFolder_;   // where the diary is, a link in its place followed
     std::unique_ptr<FolderLock> dataLock_;
-    std::optional<StartOffer> startOffer_;   // while a refused start's user manager is up
     class App* previous_ = nullptr;   // current before this one was made
 };
 

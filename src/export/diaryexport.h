@@ -68,9 +68,11 @@ private:
 };
 
 // Writes the table of `diary` for `request` to `csv` (the header row first),
-// in date order. Months whose files are refused are left out (the Refusals in
-// force say so); the rest is written. The store's Globals point at the diary
-// afterwards.
+// in date order. Each refused file or folder is said through the Refusals in
+// force, with what the table leaves out for it: the days table still writes
+// those days, with empty cells and a note where a value could not be read;
+// the foods table leaves out what it could not read. The store's Globals
+// point at the diary afterwards.
 void writeTable(const Diary& diary, const Request& request, CsvWriter& csv);
 
 }

@@ -7,6 +7,7 @@
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
+#include "store/diaryrights.h"
 #include "store/storefile.h"
 #include "store/userdata.h"
 
@@ -51,29 +52,36 @@ void reportInvalidName(const std::string& name)
     MsgBox(invalidNameMessage(name));
 }
 
-namespace {
-// Says why the user was not changed: in a message, or to the caller.
-void refuse(const std::string& why, const FolderItemPtr& folder, Refusal* refusal, const std::string& notChanged)
+std::string Refusal::said() const
 {
-    if (refusal)
-        *refusal = {why, folder};
-    else
-        MsgBox(notChanged.empty() ? why : why + Chr(13) + notChanged);
+    return whose.empty() ? message : message + Chr(13) + whose;
 }
 
-const char* const kNotChanged = "The user was not changed.";
+namespace {
+// Why `name`'s diary was refused, with whose the folder at fault is: to the
+// caller, or in a message that says the user was not changed.
+void refuse(const std::string& name, const std::string& why, const FolderItemPtr& folder, Refusal* refusal)
+{
+    Refusal said{why, folder, {}};
+    if (folder && Globals::gDataFolder)
+        said.whose = DiaryRights::whoseFolder(*Globals::gDataFolder, name, *folder);
+    if (refusal)
+        *refusal = said;
+    else
+        MsgBox(folder ? said.said() + Chr(13) + "The user was not changed." : said.said());
+}
 
-// The folder `name` in `parent`, made when missing, which must take saves:
-// every save of a user goes into their folder or the year folder. nullptr
-// after a refusal.
-FolderItemPtr folderForSaves(const FolderItemPtr& parent, const std::string& name, Refusal* refusal,
-                             SharedRights::Kind kind = SharedRights::Kind::Folder)
+// The folder `name` in `parent` of `user`'s diary, made when missing, which
+// must take saves: every save of a user goes into their folder or the year
+// folder. nullptr after a refusal.
+FolderItemPtr folderForSaves(const std::string& user, const FolderItemPtr& parent, const std::string& name,
+                             Refusal* refusal, SharedRights::Kind kind = SharedRights::Kind::Folder)
 {
     std::string why;
     FolderItemPtr folder = StoreFile::folderIn(parent, name, why, kind);
     if (folder && StoreFile::takesSaves(*folder, why))
         return folder;
-    refuse(why, parent->Child(name), refusal, kNotChanged);
+    refuse(user, why, parent->Child(name), refusal);
     return nullptr;
 }
 
@@ -81,7 +89,8 @@ FolderItemPtr folderForSaves(const FolderItemPtr& parent, const std::string& nam
 // there (else nullptr), which must take saves; where it is missing, the
 // folder it would be made in must take saves, unless that is to be made too
 // (`parent` nullptr). False after a refusal.
-bool folderAsItIs(const FolderItemPtr& parent, const std::string& name, FolderItemPtr& folder, Refusal* refusal)
+bool folderAsItIs(const std::string& user, const FolderItemPtr& parent, const std::string& name, FolderItemPtr& folder,
+                  Refusal* refusal)
 {
     folder = nullptr;
     if (!parent)
@@ -91,7 +100,7 @@ bool folderAsItIs(const FolderItemPtr& parent, const std::string& name, FolderIt
     const FolderItemPtr asked = folder || !why.empty() ? parent->Child(name) : parent;
     if (why.empty() && StoreFile::takesSaves(*asked, why))
         return true;
-    refuse(why, asked, refusal, kNotChanged);
+    refuse(user, why, asked, refusal);
     folder = nullptr;
     return false;
 }
@@ -99,7 +108,7 @@ bool folderAsItIs(const FolderItemPtr& parent, const std::string& name, FolderIt
 bool validName(const std::string& name, Refusal* refusal)
 {
     if (!isValidUserName(name)) {
-        refuse(invalidNameMessage(name), nullptr, refusal, {});
+        refuse(name, invalidNameMessage(name), nullptr, refusal);
         return false;
     }
     if (const std::string gone = Globals::gDataFolder ? StoreFile::unreachable(*Globals::gDataFolder) : "";
@@ -108,7 +117,7 @@ bool validName(const std::string& name, Refusal* refusal)
         return false;
     }
     if (!Globals::gDataFolder || !Globals::gDataFolder->Directory()) {
-        refuse("No data folder: the user was not changed.", nullptr, refusal, {});
+        refuse(name, "No data folder: the user was not changed.", nullptr, refusal);
         return false;
     }
     return true;
@@ -122,8 +131,8 @@ bool openingFolders(const std::string& name, FolderItemPtr& user, FolderItemPtr&
     if (!validName(name, refusal))
         return false;
     // A person's own diary: their umask decides whether the group may enter it.
-    user = folderForSaves(gDataFolder, name + kUserFolderSuffix, refusal, SharedRights::Kind::OwnFolder);
-    year = user ? folderForSaves(user, Str(static_cast<int32_t>(gCurrentDate.Year())), refusal) : nullptr;
+    user = folderForSaves(name, gDataFolder, name + kUserFolderSuffix, refusal, SharedRights::Kind::OwnFolder);
+    year = user ? folderForSaves(name, user, Str(static_cast<int32_t>(gCurrentDate.Year())), refusal) : nullptr;
     return user && year;
 }
 
@@ -152,8 +161,9 @@ bool mayOpen(const std::string& name, Refusal* refusal, Folders folders)
     if (folders == Folders::Made)
         return openingFolders(name, userFolder, yearFolder, refusal);
     return validName(name, refusal) &&
-           folderAsItIs(Globals::gDataFolder, name + kUserFolderSuffix, userFolder, refusal) &&
-           folderAsItIs(userFolder, Str(static_cast<int32_t>(Globals::gCurrentDate.Year())), yearFolder, refusal);
+           folderAsItIs(name, Globals::gDataFolder, name + kUserFolderSuffix, userFolder, refusal) &&
+           folderAsItIs(name, userFolder, Str(static_cast<int32_t>(Globals::gCurrentDate.Year())), yearFolder,
+                        refusal);
 }
 
 bool loadUser(const std::string& name, Refusal* refusal)

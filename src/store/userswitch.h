@@ -24,11 +24,15 @@ std::string invalidNameMessage(const std::string& name);
 void reportInvalidName(const std::string& name);
 
 // Why a diary could not be opened: the message's first line (the folder and
-// the system's reason, or why the name cannot be used) and the folder it
-// names, whose owner a caller may name (nullptr for a refused name).
+// the system's reason, or why the name cannot be used), the folder it names
+// (nullptr for a refused name), and whose that folder is and what helps
+// (store/diaryrights.h; empty where that cannot be said).
 struct Refusal {
     std::string message;
     FolderItemPtr folder;
+    std::string whose;
+    // The message with whose the folder is, as every refusal says it.
+    std::string said() const;
 };
 
 // Opens `name`'s diary to work in: points the user's folder and file
@@ -42,10 +46,11 @@ struct Refusal {
 // each for real): a diary this person may not write is said when it is
 // opened, not at the first save. A single file there that may not be replaced
 // is said by its own save, with its reason.
-// False, after a message naming the folder and why, when a folder cannot be
-// made or written or the name is refused; Globals are then left as they were.
-// Given `refusal`, the message is not shown but put there, without the line
-// that says the user was not changed, for a caller that says what follows.
+// False, after a message naming the folder and why, whose it is and what
+// helps, when a folder cannot be made or written or the name is refused;
+// Globals are then left as they were. Given `refusal`, the message is not
+// shown but put there, without the line that says the user was not changed,
+// for a caller that says what follows.
 bool loadUser(const std::string& name, Refusal* refusal = nullptr);
 
 // Whether `name`'s diary could be opened to work in, without opening it, with

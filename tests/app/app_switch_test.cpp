@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <pwd.h>
+#include <unistd.h>
 #include "platform/gui/labeltext.h"
 #include "windows/categories/editcategoriesw.h"
 #include "windows/foodlists/foodlist.h"
@@ -145,25 +147,29 @@ TEST_F(AppSwitch, ARefusedSwitchLeavesThePreviousUsersWindowsOpen)
         const char* name;
         std::string user;
         std::function<std::string(RightsWhile&)> block;   // the first line of the refusal
+        std::string whose;                                 // whose its folder is, the line after
     } cases[] = {
         {"something that is not a folder has the user's folder's name", "Cy",
          [this](RightsWhile&) {
              writeBytes(dataDir + "/Cy's Data", "not a folder");
              return "The folder \"" + (dataDir + "/Cy's Data").toStdString() +
                     "\" cannot be used: something that is not a folder has its name.";
-         }},
+         },
+         "The diary of \"Cy\""},
         {"the user's folder is read-only", "Bob",
          [bob](RightsWhile& rights) {
              const std::string why = rights.readOnly(bob);
              return why.empty() ? "The folder \"" + bob.toStdString() + "\" cannot be written (Permission denied)."
                                 : why;
-         }},
+         },
+         "The diary of \"Bob\""},
         {"a new user's folder would be made in a data folder that cannot be written", "Dee",
          [this](RightsWhile& rights) {
              const std::string why = rights.readOnly(dataDir);
              return why.empty() ? "The folder \"" + dataDir.toStdString() + "\" cannot be written (Permission denied)."
                                 : why;
-         }},
+         },
+         "The data folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,7 +188,10 @@ TEST_F(AppSwitch, ARefusedSwitchLeavesThePreviousUsersWindowsOpen)
 
         Globals::gWhichUser = c.user;
         EXPECT_FALSE(App().setCurrentUser());
-        EXPECT_EQ(rec->messages, std::vector<std::string>{refusal + "\rThe user was not changed."});
+        const passwd* you = ::getpwuid(::geteuid());
+        ASSERT_TRUE(you);
+        EXPECT_EQ(rec->messages, std::vector<std::string>{refusal + "\r" + c.whose + " is your own (the account \"" +
+                                                           you->pw_name + "\").\rThe user was not changed."});
         EXPECT_EQ(App().loadedUser(), "Ann");
         EXPECT_EQ(Globals::gCurrentData, store);
         EXPECT_TRUE(App().foodLogW->IsOpen());

@@ -564,11 +564,13 @@ TEST_F(DataFolder, AStartThatCannotOpenItsUserSaysSoOnceAndEndsWithNothingWritte
         App().Event_Open();
         ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(rec->messages,
-                  std::vector<std::string>{"The folder \"" + userFolder +
+                  (std::vector<std::string>{"The folder \"" + userFolder +
                                            "\" cannot be used: something that is not a folder has its name.\r"
                                            "The diary of \"" + c.user + "\" is your own (" + you + ").\r"
                                            "Add another user in the window that follows; closing it "
-                                           "without adding a user quits Kavora."});
+                                           "without adding a user quits Kavora.",
+                                           std::string("No user was chosen or added, and the diary of \"") + c.user +
+                                               "\" cannot be opened: Kavora will quit."}));
         ASSERT_EQ(script.Shown().size(), 1u);
         EXPECT_EQ(script.Shown()[0].what, "chooseUser");
         EXPECT_EQ(quits, std::vector<int>{1});

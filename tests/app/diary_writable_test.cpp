@@ -72,7 +72,7 @@ protected:
     void TearDown() override
     {
         away.reset();
-        for (const QString& dir : {dataDir, userDir("Ann"), userDir("Ann") + "/2010"})
+        for (const QString& dir : {dataDir, userDir("Ann"), userDir("Ann") + "/2010", userDir("Bob")})
             ::chmod(QFile::encodeName(dir).constData(), 0755);
         for (const QString& file : {userDir("Ann") + "/favoritesList", userDir("Ann") + "/2010/wtLog3"})
             ::chmod(QFile::encodeName(file).constData(), 0644);
@@ -324,7 +324,9 @@ TEST_F(DiaryWritable, AStartWhoseDiaryIsRefusedLetsThePersonChooseOrAddAnotherUs
             EXPECT_EQ(script.Shown()[0].what, "chooseUser");
             EXPECT_TRUE(mainHidden);
             if (a.opened.empty()) {
-                EXPECT_EQ(rec->messages.size(), 1u);
+                // Finished without a choice ends the start with a word, not silently.
+                EXPECT_EQ(rec->messages, (std::vector<std::string>{offer, "No user was chosen or added, and the diary of "
+                                                                          "\"Ann\" cannot be opened: Kavora will quit."}));
                 EXPECT_EQ(quits, std::vector<int>{1});
                 EXPECT_FALSE(App().myMainW->isVisible());
                 auto after = snapshot(root.path());
@@ -365,7 +367,8 @@ TEST_F(DiaryWritable, ASwitchToADiaryThePersonMayNotWriteIsRefusedAndTheUserStay
             Globals::gWhichUser = "Ann";
             EXPECT_FALSE(App().setCurrentUser());
         }
-        EXPECT_EQ(rec->messages, std::vector<std::string>{refusal + "\rThe user was not changed."});
+        // Said as the start says it: whose the folder is and what helps.
+        EXPECT_EQ(rec->messages, std::vector<std::string>{refusal + "\r" + whoseFor(c) + "\rThe user was not changed."});
         EXPECT_EQ(App().loadedUser(), "Bob");
         EXPECT_EQ(Globals::gWhichUser, "Bob");
         EXPECT_EQ(Globals::gUserFolder->NativePath(), userDir("Bob"));
@@ -469,10 +472,13 @@ TEST_F(DiaryWritable, AUserAddedAtARefusedStartIsTheOneItGoesOnWith)
         start();
         EXPECT_EQ(script.Pending(), 0u);
         if (refused) {
-            ASSERT_EQ(rec->messages.size(), 2u);
+            ASSERT_EQ(rec->messages.size(), 3u);
+            EXPECT_EQ(rec->messages[2], "No user was chosen or added, and the diary of \"Ann\" cannot be opened: "
+                                        "Kavora will quit.");
             EXPECT_EQ(rec->messages[1], "The folder \"" + path(userDir("Cora")) +
-                                            "\" cannot be used: something that is not a folder has its name."
-                                            "\rThe user was not changed.");
+                                            "\" cannot be used: something that is not a folder has its name.\r"
+                                            "The diary of \"Cora\" is your own (" + accountShown(::geteuid()) +
+                                            ").\rThe user was not changed.");
             EXPECT_EQ(quits, std::vector<int>{1});
             EXPECT_TRUE(App().loadedUser().empty());
             auto after = snapshot(root.path());
@@ -658,9 +664,58 @@ TEST_F(DiaryWritable, TheStartsManagerOffersOnlyWhatCanWorkThere)
     }
 }
 
+// Every other listed user's diary is refused too: choosing is not offered,
+// and the message says why for each of them; where no user can be added
+// either, the start ends with that message.
+TEST_F(DiaryWritable, WhereNoOtherListedUserCanBeOpenedChoosingIsNotOfferedAndTheMessageSaysWhyForEach)
+{
+    for (const bool dataWritable : {true, false}) {
+        SCOPED_TRACE(dataWritable ? "a user can be added" : "nothing can work");
+        makeDiaries();
+        startWithoutPreferences();
+        for (const char* name : {"Ann", "Bob"})
+            ASSERT_EQ(::chmod(QFile::encodeName(userDir(name)).constData(), 0555), 0);
+        if (!dataWritable)
+            ::chmod(QFile::encodeName(dataDir).constData(), 0555);
+        const std::string you = accountShown(::geteuid());
+        const std::string refused =
+            "The folder \"" + path(userDir("Ann")) + "\" cannot be written (Permission denied).\r"
+            "The diary of \"Ann\" is your own (" + you + ").\r"
+            "\"Bob\" cannot be chosen either. The folder \"" + path(userDir("Bob")) +
+            "\" cannot be written (Permission denied). The diary of \"Bob\" is your own (" + you + ").";
+        ModalScript script([](const std::string& m) { ADD_FAILURE() << m; });
+        bool chooseOffered = true, addOffered = false;
+        if (dataWritable)
+            script.Answer([&](Window& w) {
+                chooseOffered = manager(w).ui->chooseRB->isEnabled();
+                addOffered = manager(w).ui->addNewUserRB->isEnabled();
+                add(manager(w), "Cora");
+                manager(w).ui->pbClose->click();
+            });
+        start();
+        EXPECT_EQ(script.Pending(), 0u);
+        ASSERT_FALSE(rec->messages.empty());
+        if (dataWritable) {
+            EXPECT_EQ(rec->messages[0], refused + kAddOnly);
+            EXPECT_FALSE(chooseOffered);
+            EXPECT_TRUE(addOffered);
+            EXPECT_TRUE(quits.empty());
+            EXPECT_EQ(App().loadedUser(), "Cora");
+        } else {
+            EXPECT_EQ(rec->messages, std::vector<std::string>{refused + "\rNo user can be added here: the data folder \"" +
+                                                              path(dataDir) + "\" cannot be written (Permission "
+                                                              "denied).\rKavora cannot open the diary of \"Ann\" and "
+                                                              "will quit."});
+            EXPECT_EQ(quits, std::vector<int>{1});
+            EXPECT_TRUE(App().loadedUser().empty());
+        }
+    }
+}
+
 // Where the start-up user of the preferences was refused and the person went
 // on with another user, they are asked once whether that user opens at start
-// from now on: "Yes" writes it to the preferences; "No" and Escape keep them.
+// from now on: "Yes" writes it to the preferences; "No", Escape and Return
+// (the default: the answer that changes nothing) keep them.
 TEST_F(DiaryWritable, AfterTheStartUpUserWasRefusedThePersonIsAskedWhetherTheChosenUserOpensFromNowOn)
 {
     const struct {
@@ -671,6 +726,7 @@ TEST_F(DiaryWritable, AfterTheStartUpUserWasRefusedThePersonIsAskedWhetherTheCho
         {"Yes", [](Window& w) { w.findChild<QPushButton*>("OKPB")->click(); }, true},
         {"No", [](Window& w) { w.findChild<QPushButton*>("cancelPB")->click(); }, false},
         {"Escape", [](Window& w) { QTest::keyClick(&w, Qt::Key_Escape); }, false},
+        {"Return", [](Window& w) { QTest::keyClick(&w, Qt::Key_Return); }, false},
     };
     for (const auto& a : answers) {
         SCOPED_TRACE(a.name);

@@ -10,7 +10,9 @@
 #include "store/userswitch.h"
 #include "save_blockers.h"
 #include "store_fixture.h"
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -128,8 +130,20 @@ TEST_F(UserLoadTest, LoggedUnitsAndPartsReadBackAsLoggedWhateverCameBefore)
     }
 }
 
+namespace {
+// Whose the refused folder is, as every refusal of a diary says it.
+std::string yourDiary(const std::string& user)
+{
+    const passwd* account = ::getpwuid(::geteuid());
+    return "The diary of \"" + user + "\" is your own (" +
+           (account ? "the account \"" + std::string(account->pw_name) + "\""
+                    : "the account with number " + std::to_string(::geteuid())) +
+           ").";
+}
+}
+
 // A link in the place of a user's folder or year folder is never followed: the
-// switch is refused with the folder named and why.
+// switch is refused with the folder named, why, and whose it is.
 TEST_F(UserLoadTest, ALinkedUserOrYearFolderRefusesTheSwitchSayingWhy)
 {
     QTemporaryDir elsewhere;
@@ -139,7 +153,7 @@ TEST_F(UserLoadTest, ALinkedUserOrYearFolderRefusesTheSwitchSayingWhy)
     ASSERT_TRUE(QDir().mkpath(data + "/Dee's Data"));
     ASSERT_TRUE(QFile::link(elsewhere.path(), year));
     const auto before = Globals::gCurrentData;
-    const std::string why = "\" is a link to another place, and links are never followed.\rThe user was not changed.";
+    const std::string why = "\" is a link to another place, and links are never followed.";
     const struct { const char* name; QString folder; } cases[] = {
         {"Cy", data + "/Cy's Data"},
         {"Dee", year},
@@ -148,7 +162,8 @@ TEST_F(UserLoadTest, ALinkedUserOrYearFolderRefusesTheSwitchSayingWhy)
         SCOPED_TRACE(c.name);
         rec->messages.clear();
         EXPECT_FALSE(UserSwitch::loadUser(c.name));
-        EXPECT_EQ(rec->messages, std::vector<std::string>{"The folder \"" + c.folder.toStdString() + why});
+        EXPECT_EQ(rec->messages, std::vector<std::string>{"The folder \"" + c.folder.toStdString() + why + "\r" +
+                                                           yourDiary(c.name) + "\rThe user was not changed."});
         EXPECT_EQ(Globals::gCurrentData, before);
     }
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
@@ -190,7 +205,7 @@ TEST_F(UserLoadTest, AUsersFolderThatCannotBeEnteredOrWrittenIsNamedWithWhy)
         rec->messages.clear();
         EXPECT_FALSE(UserSwitch::loadUser(c.name));
         EXPECT_EQ(rec->messages, std::vector<std::string>{"The folder \"" + c.folder.toStdString() + "\" " + c.why +
-                                                           ".\rThe user was not changed."});
+                                                           ".\r" + yourDiary(c.name) + "\rThe user was not changed."});
         EXPECT_EQ(Globals::gCurrentData, before);
     }
 }

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -185,6 +186,7 @@ void Window::finishMaking()
 void Window::Show()
 {
     open_ = true;
+    notePointerAtRest();
     // A window just shown is already on top; one shown before is raised.
     if (isMinimized()) {
         showNormal();
@@ -212,6 +214,7 @@ void Window::ShowModal()
 {
     if (ModalSeam* seam = ModalSeam::Current()) {
         open_ = true;
+        notePointerAtRest();
         if (!isVisible())
             showPlaced();
         cameToFront();
@@ -222,10 +225,16 @@ void Window::ShowModal()
         return;
     }
     open_ = true;
-    if (isVisible())
-        hide();   // modality changes only take effect on a hidden window
     const Qt::WindowModality designed = windowModality();
-    setWindowModality(Qt::ApplicationModal);
+    // Modality changes only take effect on a hidden window. A shown window
+    // that is modal already stays shown: hidden and shown again at once, it
+    // gets the window system's focus back before Qt saw it go, and Qt then
+    // never makes it the active window again (no caret, no focus frame).
+    if (designed != Qt::ApplicationModal) {
+        if (isVisible())
+            hide();
+        setWindowModality(Qt::ApplicationModal);
+    }
     Show();
     if (!open_) {
         setWindowModality(designed);
@@ -439,7 +448,25 @@ void Window::mousePressEvent(QMouseEvent* event)
 void Window::enterEvent(QEnterEvent* event)
 {
     QMainWindow::enterEvent(event);
-    Event_MouseEnter();
+    if (PointerMovedIn(*event))
+        Event_MouseEnter();
+}
+
+void Window::notePointerAtRest()
+{
+    restingPointer_ = QCursor::pos();
+}
+
+bool Window::PointerMovedIn(const QEvent& enter)
+{
+    const auto* at = dynamic_cast<const QEnterEvent*>(&enter);
+    if (!at)
+        return enter.type() == QEvent::Enter;
+    // A window system that rounds or scales positions may be a pixel off.
+    if (restingPointer_ && (at->globalPosition() - *restingPointer_).manhattanLength() < 2.0)
+        return false;
+    restingPointer_.reset();
+    return true;
 }
 
 int Window::Left() const

@@ -43,6 +43,13 @@
 // Fields: every one-line field of the design keeps its text on one line (see
 // onelinefield.h).
 //
+// The pointer: a window that opens or comes to the front under a pointer at
+// rest, or a control that shows there, is entered without the pointer moving.
+// Event_MouseEnter runs only for a pointer that moved in, and a control's own
+// handler of entering asks PointerMovedIn, so that what takes the focus on
+// entering never takes it from where the window put it before the person
+// moved the pointer.
+//
 // Menus: whenever the window becomes the front window, the actions of its menu
 // bar whose property "autoEnable" is false are disabled, then
 // Event_EnableMenuItems runs to enable what the window serves. The front
@@ -54,6 +61,7 @@
 #include <vector>
 #include <QMainWindow>
 #include <QMargins>
+#include <QPointF>
 #include <QPointer>
 
 class QEventLoop;
@@ -126,6 +134,11 @@ public:
     static void SetCancelButton(QPushButton* button, bool cancel = true);
     // Marks a push button as pressed by Return while it has the focus.
     static void SetReturnWhenFocused(QPushButton* button, bool on = true);
+
+    // Whether `enter`, an Enter event of this window or of a control in it,
+    // comes from the pointer moving in: false while the pointer is still
+    // where it rested when the window was last shown or brought to the front.
+    bool PointerMovedIn(const QEvent& enter);
 
     // The largest content that still opens wholly on the window's screen.
     QSize LargestContentSize() const;
@@ -223,6 +236,10 @@ private:
     // Left and top set while hidden, applied when shown.
     std::optional<int> wantLeft_, wantTop_;
     bool shownBefore_ = false;
+    // Where the pointer rested when the window last came to the front, until
+    // it is seen elsewhere.
+    std::optional<QPointF> restingPointer_;
+    void notePointerAtRest();
     static int movesHeld_;
     static QList<QPointer<Window>> heldMoves_;
     void cameToFront();

@@ -199,9 +199,9 @@ void Main::add_edit_users_button_Action()
     Window::MakeInto<chooseUser>(app.chooseUserW)->init(this);
 }
 
-void Main::chooseAnotherUser()
+void Main::chooseAnotherUser(const DiaryRights::StartOffer& offer)
 {
-    Window::MakeInto<chooseUser>(App().chooseUserW)->init(this);
+    Window::MakeInto<chooseUser>(App().chooseUserW)->init(this, &offer);
     App().chooseUserW->ShowModal();
 }
 

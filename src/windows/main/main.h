@@ -37,7 +37,7 @@ public:
     bool mayQuit() override;
     void showUserName(const std::string& name) override;
     void closeWeightWindows() override;
-    void chooseAnotherUser() override;
+    void chooseAnotherUser(const DiaryRights::StartOffer& offer) override;
     // Brings the open food log window (large first, then compact) to the front.
     void recallLog();
 

@@ -74,7 +74,7 @@ chooseUser::~chooseUser() = default;
 
 bool chooseUser::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->userListbox && event->type() == QEvent::Enter)
+    if (watched == ui->userListbox && event->type() == QEvent::Enter && PointerMovedIn(*event))
         userListbox_MouseEnter();
     return Window::eventFilter(watched, event);
 }
@@ -85,23 +85,38 @@ void chooseUser::Event_Open()
     chooseRB_Action();
 }
 
-void chooseUser::init(Window* caller)
+void chooseUser::init(Window* caller, const DiaryRights::StartOffer* refusedStart)
 {
     callingW = caller;
     App().chooseUserWOpen = true;
+    if (!refusedStart)
+        return;
     // At a start whose diary was refused only what can be done there is
     // offered: changing the list otherwise would write what a start that
     // ends must not.
-    if (const App::StartOffer* offer = App().refusedStartOffer()) {
-        ui->chooseRB->setEnabled(offer->choose);
-        ui->addNewUserRB->setEnabled(offer->add);
-        for (QRadioButton* other : {ui->editUserRB, ui->deleteUserRB, ui->findDeletedDataRB})
-            other->setEnabled(false);
-        if (!offer->choose) {
-            ui->addNewUserRB->setChecked(true);
-            addNewUserRB_Action();
-        }
+    refusedStart_ = *refusedStart;
+    ui->chooseRB->setEnabled(refusedStart->choose);
+    ui->addNewUserRB->setEnabled(refusedStart->add);
+    for (QRadioButton* other : {ui->editUserRB, ui->deleteUserRB, ui->findDeletedDataRB})
+        other->setEnabled(false);
+    // The list is filled again without the first user ticked.
+    QRadioButton* mode = refusedStart->choose ? ui->chooseRB : ui->addNewUserRB;
+    mode->setChecked(true);
+    enterMode(refusedStart->choose ? Mode::Choose : Mode::Add);
+    sayWhatFinishedDoes();
+}
+
+void chooseUser::sayWhatFinishedDoes()
+{
+    showControl(ui->ST_Finished, true);
+    if (!goesOnWith_.empty()) {
+        ShowFittedName(ui->ST_Finished, "Finished goes on with \"", goesOnWith_, "\".");
+        return;
     }
+    const std::string until = refusedStart_->choose && refusedStart_->add ? "accepted or added"
+                              : refusedStart_->choose                      ? "accepted"
+                                                                           : "added";
+    ShowFittedName(ui->ST_Finished, "Until a user is " + until + ", Finished quits Kavora.", {});
 }
 
 void chooseUser::Event_Close()
@@ -188,12 +203,13 @@ void chooseUser::fillList(const std::vector<std::string>& names)
         rows.Add({number, number, names[k]});
     }
     list->AddRows(rows);
-    list->prevSelection = list->mySelection = names.empty() ? -1 : 0;
-    if (!names.empty()) {
+    const bool tickFirst = !names.empty() && !refusedStart_;
+    list->prevSelection = list->mySelection = tickFirst ? 0 : -1;
+    if (tickFirst) {
         list->SetCellCheck(0, kCheckColumn, true);
         list->SetSelected(0, true);
     }
-    showSelection(names.empty() ? std::string() : names.front());
+    showSelection(tickFirst ? names.front() : refusedStart_ ? std::string(kNoSelection) : std::string());
 }
 
 void chooseUser::checkUser(const std::string& name)
@@ -254,6 +270,10 @@ void chooseUser::pbAcceptSel_Action()
         tempUser = s;
         if (UserManager::makeCurrent(s)) {
             setNamingPrompt("User:   ", s, {});
+            if (refusedStart_) {
+                goesOnWith_ = s;
+                sayWhatFinishedDoes();
+            }
         } else {
             // Refused: the list shows the user who is still current.
             checkUser(Globals::gWhichUser);
@@ -313,7 +333,7 @@ void chooseUser::pbSave_Action()
     } else if (addUser) {
         const std::string name = FromTyped(ui->EF_UserName->text());
         // At a refused start the user added is the one the start goes on with.
-        const bool opens = App().refusedStartOffer() != nullptr;
+        const bool opens = refusedStart_.has_value();
         if (!(opens ? UserManager::addAndOpen(name) : UserManager::addUser(name)))
             return;   // the typed name stays, to be put right
         tempUser = name;
@@ -322,6 +342,8 @@ void chooseUser::pbSave_Action()
         if (opens) {
             checkUser(Globals::gWhichUser);
             setNamingPrompt("User:   ", Globals::gWhichUser, {});
+            goesOnWith_ = Globals::gWhichUser;
+            sayWhatFinishedDoes();
         }
     } else if (editUser) {
         tempUser = FromTyped(ui->EF_UserName->text());

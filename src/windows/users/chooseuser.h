@@ -5,14 +5,20 @@
 // behind. Every change is saved at once (app/usermanager.h), so closing undoes
 // nothing. An untitled dialog: while it is open the other windows take no
 // input, but the main window that makes it goes on at once.
-// At a start whose diary was refused (App::refusedStartOffer) it offers only
-// choosing and adding, each where the start found it can work, and opens in
-// add mode where choosing cannot; a user added there is made current at once,
-// the user the start goes on with.
+// At a start whose diary was refused it is handed what the start found can
+// work there, and offers only that: choosing and adding, each where it can
+// work; it opens in add mode where choosing cannot, with no user ticked that
+// the person did not choose, and says what Finished does. A user added there
+// is made current at once, the user the start goes on with.
+// The list takes the focus when the pointer moves into it, never from a
+// pointer that rested where the window opened (Window::PointerMovedIn), so
+// that a name typed after the window opens goes into the name field.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include "platform/gui/window.h"
+#include "store/diaryrights.h"
 
 namespace Ui { class chooseUser; }
 
@@ -23,11 +29,13 @@ public:
 
     chooseUser();
     ~chooseUser() override;
-    // Keeps the main window and marks the user manager open.
-    void init(Window* callingW);
+    // Keeps the main window and marks the user manager open; given
+    // `refusedStart`, offers only what it allows.
+    void init(Window* callingW, const DiaryRights::StartOffer* refusedStart = nullptr);
 
     // Fill the list with the users on the list, or with the recoverable users
-    // (setting recoverableFiles); the first row is checked.
+    // (setting recoverableFiles); the first row is checked, except at a
+    // refused start, where the person ticks one.
     void listUsers();
     void listDeletedUsers();
 
@@ -78,4 +86,8 @@ private:
     // answers hidden, "Accept Selection" shown.
     void endSecondStep(const std::string& prompt);
     void capName();
+    // At a refused start: what Finished does now.
+    void sayWhatFinishedDoes();
+    std::optional<DiaryRights::StartOffer> refusedStart_;
+    std::string goesOnWith_;   // the user made current here at a refused start
 };

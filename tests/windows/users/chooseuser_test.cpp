@@ -9,10 +9,13 @@
 #include "folder_rights.h"
 #include "root_bound.h"
 
+#include <QCursor>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTextDocument>
 #include "platform/core/text.h"
@@ -274,8 +277,8 @@ TEST_F(ChooseUserTest, ARefusedChoiceShowsTheUserWhoIsStillCurrent)
         accept();
     }
     EXPECT_EQ(rec->messages, std::vector<std::string>{"The folder \"" + folder("Bob").toStdString() +
-                                                      "\" cannot be written (Permission denied).\rThe user was not "
-                                                      "changed."});
+                                                      "\" cannot be written (Permission denied).\r" + yourDiary("Bob") +
+                                                      "\rThe user was not changed."});
     EXPECT_EQ(App().loadedUser(), "Ann");
     EXPECT_EQ(shownUser(), "Ann");
     EXPECT_EQ(selection(), "Ann");
@@ -584,4 +587,89 @@ TEST_F(ChooseUserTest, PreferencesIsOffWhileTheManagerIsUp)
     main->Show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main));
     EXPECT_TRUE(prefs->isEnabled());
+}
+
+// At a start whose diary was refused the manager is handed what can work
+// there. No user is ticked that the person did not tick, and it says what
+// Finished does: quits until a user is opened here, then goes on with them.
+TEST_F(ChooseUserTest, AtARefusedStartNothingIsTickedAndFinishedSaysWhatItDoes)
+{
+    const struct {
+        DiaryRights::StartOffer offer;
+        const char* finished;
+        bool addMode;
+    } cases[] = {
+        {{true, true, {}, {}}, "Until a user is accepted or added, Finished quits Kavora.", false},
+        {{true, false, "No user can be added here: why.", {}}, "Until a user is accepted, Finished quits Kavora.", false},
+        {{false, true, {}, {"\"Bob\" cannot be chosen either."}}, "Until a user is added, Finished quits Kavora.", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.finished);
+        w = Window::MakeInto<chooseUser>(App().chooseUserW);
+        w->init(main, &c.offer);
+        f = w->ui.get();
+        EXPECT_EQ(w->addUser, c.addMode);
+        EXPECT_EQ(rows(), (std::vector<std::string>{"Ann", "Bob"}));
+        for (int r = 0; r < f->userListbox->ListCount(); ++r)
+            EXPECT_FALSE(f->userListbox->CellCheck(r, 1) || f->userListbox->Selected(r)) << r;
+        EXPECT_EQ(selection(), "No Selection");
+        EXPECT_TRUE(f->ST_Finished->isVisibleTo(w));
+        EXPECT_EQ(LabelText(f->ST_Finished), c.finished);
+        // Another mode fills the list again, still with nothing ticked.
+        if (c.offer.choose && c.offer.add) {
+            mode(f->addNewUserRB);
+            mode(f->chooseRB);
+            EXPECT_EQ(selection(), "No Selection");
+            EXPECT_FALSE(f->userListbox->CellCheck(0, 1));
+            // Accept with nothing ticked opens no one.
+            accept();
+            EXPECT_EQ(LabelText(f->ST_Finished), c.finished);
+            checkRow(1);
+            accept();
+            EXPECT_EQ(LabelText(f->ST_Finished), "Finished goes on with \"Bob\".");
+        }
+        w->Close();
+    }
+    // Elsewhere the manager says nothing of Finished.
+    open();
+    EXPECT_FALSE(f->ST_Finished->isVisibleTo(w));
+    EXPECT_TRUE(f->userListbox->CellCheck(0, 1));
+}
+
+// The manager opens to add a user at a refused start with the pointer resting
+// in the middle of the screen, over its list: the name typed then goes into
+// the name field, which shows its caret; the list takes the focus only when
+// the pointer moves into it.
+TEST_F(ChooseUserTest, ANameTypedAsTheManagerOpensUnderTheRestingPointerGoesIntoTheField)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCursor::setPos(screen.center());
+    QApplication::processEvents();
+    const DiaryRights::StartOffer addOnly{false, true, {}, {}};
+    w = Window::MakeInto<chooseUser>(App().chooseUserW);
+    w->init(main, &addOnly);
+    f = w->ui.get();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    selOne* list = f->userListbox;
+    ASSERT_TRUE(list->rect().contains(list->mapFromGlobal(QCursor::pos())))
+        << "the list is not under the middle of the screen";
+    // What the window system sends where a window appears under the pointer.
+    for (QWidget* entered : {static_cast<QWidget*>(w), static_cast<QWidget*>(list)}) {
+        const QPointF at = QCursor::pos();
+        QEnterEvent enter(entered->mapFromGlobal(at), entered->mapFromGlobal(at), at);
+        QApplication::sendEvent(entered, &enter);
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), f->EF_UserName);
+    EXPECT_TRUE(f->EF_UserName->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "Cora");
+    EXPECT_EQ(f->EF_UserName->text(), "Cora");
+    EXPECT_TRUE(f->pbSave->isEnabled());
+
+    // Moved into the list, the pointer gives it the focus.
+    const QPointF moved = QCursor::pos() + QPoint(20, 10);
+    QEnterEvent enter(list->mapFromGlobal(moved), list->mapFromGlobal(moved), moved);
+    QApplication::sendEvent(list, &enter);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    w->Close();
 }

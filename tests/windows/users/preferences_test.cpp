@@ -184,8 +184,8 @@ TEST_F(PreferencesTest, AStartUpUserWhoseDiaryCannotBeOpenedIsRefused)
         f->acceptSavePB->click();
     }
     EXPECT_EQ(rec->messages, std::vector<std::string>{"The folder \"" + folder("Bob").toStdString() +
-                                                      "\" cannot be written (Permission denied).\rThe startup user "
-                                                      "was not changed."});
+                                                      "\" cannot be written (Permission denied).\r" + yourDiary("Bob") +
+                                                      "\rThe startup user was not changed."});
     EXPECT_TRUE(w->IsOpen());
     EXPECT_EQ(bytes(prefsFile()), before);
     EXPECT_EQ(Globals::gStartUser, "Ann");

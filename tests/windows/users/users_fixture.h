@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <string>
+#include <pwd.h>
+#include <unistd.h>
 #include <vector>
 #include "app/app.h"
 #include "file_bytes.h"
@@ -90,6 +92,15 @@ protected:
     QString prefsFile() const { return prefsDir + "/kavora2010_Prefs"; }
 
     static std::string bytes(const QString& path) { return TestSupport::fileBytes(path); }
+    // Whose a refused diary of the person's own is, as every refusal says it.
+    static std::string yourDiary(const std::string& user)
+    {
+        const passwd* account = ::getpwuid(::geteuid());
+        return "The diary of \"" + user + "\" is your own (" +
+               (account ? "the account \"" + std::string(account->pw_name) + "\""
+                        : "the account with number " + std::to_string(::geteuid())) +
+               ").";
+    }
     static std::string pstr(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
     // The user list file for these names.
     static std::string listBytes(const std::vector<std::string>& names)

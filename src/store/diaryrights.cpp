@@ -1,0 +1,171 @@
+#include "store/diaryrights.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+#include "common/globals.h"
+#include "platform/core/atomicsave.h"
+#include "store/installation.h"
+#include "store/userswitch.h"
+
+namespace DiaryRights {
+
+namespace {
+std::string groupOf(const Owner& owner)
+{
+    return owner.groupName.empty() ? std::to_string(owner.group) : owner.groupName;
+}
+
+// A folder its group may write, as the README's shared installation makes it.
+bool sharedThroughGroup(const std::optional<Owner>& folder)
+{
+    return folder && (folder->mode & S_IWGRP);
+}
+
+// The permission bits as `ls -l` shows them, for a message that says why a
+// group may not write something.
+std::string rightsText(mode_t mode)
+{
+    std::string text = "rwxrwxrwx";
+    for (int bit = 0; bit < 9; ++bit)
+        if (!(mode & (0400 >> bit)))
+            text[static_cast<size_t>(bit)] = '-';
+    if (mode & S_ISGID)
+        text[5] = (mode & S_IXGRP) ? 's' : 'S';
+    return text;
+}
+
+std::string quoted(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    out += text;
+    out += '"';
+    return out;
+}
+
+std::string quotedPath(const FolderItem& item) { return quoted(item.NativePath().toStdString()); }
+
+// Who may change what `owner` has: they, and root too where they are not root.
+std::string theyOrRoot(const Owner& owner)
+{
+    return owner.uid == 0 ? accountOf(owner) : accountOf(owner) + " (or root)";
+}
+
+// What helps a person not of the group a folder is shared through.
+std::string joinTheGroup(const Owner& data)
+{
+    return "you are not of its group \"" + groupOf(data) + "\" yet: root adds you with \"adduser " +
+           YourAccountName() + " " + groupOf(data) + "\", which holds from your next login";
+}
+
+// Why no user can be added in `dataFolder`, and who may change that; empty
+// where one can.
+std::string whyNoUserCanBeAdded(const FolderItem& dataFolder, bool userListRead)
+{
+    const std::optional<Owner> data = OwnerOf(dataFolder.NativePath());
+    const FolderItemPtr list = Installation::userListFile(dataFolder);
+    std::string why;
+    if (!list)
+        why = "the user list cannot be found";
+    else if (!userListRead)
+        why = "the user list " + quotedPath(*list) + " could not be read";
+    else if (const std::string refusal = AtomicSave::WhyNotReplaceable(list->NativePath()); !refusal.empty())
+        why = "the user list " + quotedPath(*list) + " cannot be saved: " + refusal;
+    const std::optional<Owner> listOwner = list && !why.empty() ? OwnerOf(list->NativePath()) : std::nullopt;
+    if (listOwner && !listOwner->you)
+        why += sharedThroughGroup(data) ? "; it belongs to " + accountOf(*listOwner) + ", and " +
+                                              shareCommand(list->NativePath().toStdString(), *listOwner, *data, false)
+                                        : "; it belongs to " + accountOf(*listOwner) +
+                                              ", and only they may add users, unless the data folder is shared "
+                                              "through a group as the README says";
+    if (const int error = why.empty() ? dataFolder.WriteError() : 0) {
+        why = "the data folder " + quotedPath(dataFolder) + " cannot be written (" + std::strerror(error) + ")";
+        if (sharedThroughGroup(data) && !data->yourGroup)
+            why += "; " + joinTheGroup(*data);
+        else if (data && !data->you)
+            why += "; it belongs to " + accountOf(*data) +
+                   ", and only they may add users, unless it is shared through a group as the README says";
+    }
+    return why;
+}
+
+// One line: why `name`'s diary cannot be opened either.
+std::string whyNotOpened(const std::string& name, const UserSwitch::Refusal& refusal)
+{
+    std::string line = quoted(name) + " cannot be chosen either. " + refusal.message;
+    if (!refusal.whose.empty())
+        line += " " + refusal.whose;
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    return line;
+}
+}
+
+std::string accountOf(const Owner& owner)
+{
+    return owner.name.empty() ? "the account with number " + std::to_string(owner.uid)
+                              : "the account " + quoted(owner.name);
+}
+
+std::string shareCommand(const std::string& path, const Owner& item, const Owner& data, bool folder)
+{
+    const std::string r = folder ? "-R " : "";
+    const std::string chmod = "chmod " + r + (folder ? "g+rwX " : "g+rw ") + quoted(path);
+    if (item.group != data.group)
+        return "its group is not the data folder's group " + quoted(groupOf(data)) + "; " + theyOrRoot(item) +
+               " can give it to that group: chgrp " + r + groupOf(data) + " " + quoted(path) + " && " + chmod;
+    if ((item.mode & S_IWGRP) && !item.yourGroup)
+        return joinTheGroup(data);
+    return "its group " + quoted(groupOf(data)) + " may not write it (its rights are " + rightsText(item.mode) +
+           ", as its maker's umask or rights left it); " + theyOrRoot(item) + " can let the group write it: " + chmod;
+}
+
+std::string whoseFolder(const FolderItem& dataFolder, const std::string& user, const FolderItem& folder)
+{
+    const std::optional<Owner> owner = OwnerOf(folder.NativePath());
+    if (!owner)
+        return {};
+    const FolderItemPtr userFolder = dataFolder.Child(user + UserSwitch::kUserFolderSuffix);
+    const std::optional<Owner> diaryOwner = userFolder ? OwnerOf(userFolder->NativePath()) : std::nullopt;
+    const bool wholeDiary = (userFolder && userFolder->NativePath() == folder.NativePath()) ||
+                            (diaryOwner && diaryOwner->uid == owner->uid);
+    // A diary still to be made is refused for the data folder it would be made in.
+    const std::string subject =
+        folder.NativePath() == dataFolder.NativePath() ? std::string("The data folder")
+        : wholeDiary ? "The diary of " + quoted(user)
+                     : "The folder " + quoted((userFolder ? userFolder->Name() + "/" : std::string()) + folder.Name()) +
+                           " in the diary of " + quoted(user);
+    if (owner->you)
+        return subject + " is your own (" + accountOf(*owner) + ").";
+    const std::optional<Owner> data = OwnerOf(dataFolder.NativePath());
+    if (!sharedThroughGroup(data))
+        return subject + " belongs to " + accountOf(*owner) +
+               ": only they may write it, unless the data folder is shared through a group as the README says.";
+    return subject + " belongs to " + accountOf(*owner) + ", and " +
+           shareCommand(folder.NativePath().toStdString(), *owner, *data, folder.Directory()) + ".";
+}
+
+StartOffer offerAtRefusedStart(const FolderItem& dataFolder, const std::string& refused, bool userListRead)
+{
+    using namespace Globals;
+    StartOffer offer;
+    for (int32_t i = 1; i <= gUserCount && static_cast<size_t>(i) < gUserName.size() && !offer.choose; ++i) {
+        const std::string& name = gUserName[static_cast<size_t>(i)];
+        if (name == refused)
+            continue;
+        UserSwitch::Refusal refusal;
+        offer.choose = UserSwitch::mayOpen(name, &refusal, UserSwitch::Folders::AsTheyAre);
+        if (!offer.choose)
+            offer.whyNotChosen.push_back(whyNotOpened(name, refusal));
+    }
+    if (offer.choose)
+        offer.whyNotChosen.clear();
+    const std::string why = whyNoUserCanBeAdded(dataFolder, userListRead);
+    offer.add = why.empty();
+    if (!offer.add)
+        offer.whyNoAdd = "No user can be added here: " + why + ".";
+    return offer;
+}
+
+}
