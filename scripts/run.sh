@@ -10,6 +10,7 @@ case "$appdir" in
 esac
 # Only what the build and the program need: the tests' packages are test.sh's.
 "$here/scripts/deps.sh" --run
+# The same build as test.sh's check (build/check), where a warning fails it.
 cmake -S "$here" -B "$here/build/release" -DCMAKE_BUILD_TYPE=Release -DKAVORA_TESTS=OFF -DKAVORA_BENCH=OFF >/dev/null
 # Before the long build: whether the window system starts here, decided as
 # the program decides it (src/platform/core/qtstart.h), by a check that builds

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds Kavora and runs every test once, under AddressSanitizer and
 # UndefinedBehaviorSanitizer; builds the program, its tools and the benchmarks as
-# they ship (optimised, no sanitizers) so that they are known to build; fuzzes
-# each store file reader briefly. Each target is compiled once per build kind,
-# and a compiler warning fails the build.
+# they ship (Release, no sanitizers, as scripts/run.sh builds the program) so
+# that they are known to build without a warning; fuzzes each store file reader
+# briefly. Each target is compiled once per build kind, and a compiler warning
+# fails the build.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/deps.sh"
 export QT_QPA_PLATFORM=offscreen TZ=America/New_York
 jobs="$(nproc)"
-cmake -S "$here" -B "$here/build/check" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVORA_TESTS=OFF -DKAVORA_BENCH=ON \
+cmake -S "$here" -B "$here/build/check" -DCMAKE_BUILD_TYPE=Release -DKAVORA_TESTS=OFF -DKAVORA_BENCH=ON \
       -DKAVORA_WERROR=ON >/dev/null
 cmake --build "$here/build/check" -j"$jobs"
 cmake -S "$here" -B "$here/build/test" -DCMAKE_BUILD_TYPE=Debug -DKAVORA_SANITIZE=ON -DKAVORA_BENCH=OFF \

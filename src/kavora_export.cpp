@@ -101,7 +101,8 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Writes one user's Kavora diary as a CSV table (UTF-8, RFC 4180), for a spreadsheet.\n"
-        "The diary is the one in the \"kavora Data\" folder beside this program; it is only read.\n"
+        "The diary is the one in the \"kavora Data\" folder beside this program (installed as a package: in\n"
+        "your own data folder, ~/.local/share/kavora); it is only read.\n"
         "Without --foods: one row per day with food or a weight (totals, shares of calories, weight).\n"
         "Exit status: 0 all written, 1 damaged files left out (said on standard error), 2 nothing written."));
     const QCommandLineOption user(QStringLiteral("user"),

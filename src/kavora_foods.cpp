@@ -17,6 +17,7 @@
 #include "platform/core/folderlock.h"
 #include "platform/core/text.h"
 #include "store/finddiary.h"
+#include "store/installation.h"
 #include "store/storefile.h"
 #include "store/userdata.h"
 
@@ -193,7 +194,8 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral(
         "Adds the foods of the USDA's FoodData Central tables to one user's Kavora food list.\n"
         "SOURCE is a FoodData Central CSV download: the .zip as the USDA gives it, or the folder it unpacks to.\n"
-        "The diary is the one in the \"kavora Data\" folder beside this program; Kavora must not be running.\n"
+        "The diary is the one in the \"kavora Data\" folder beside this program (installed as a package: in\n"
+        "your own data folder, ~/.local/share/kavora); Kavora must not be running.\n"
         "Each food is added with its serving and the values of one serving, under the nearest category.\n"
         "Exit status: 0 done, 2 nothing written (said on standard error)."));
     const QCommandLineOption user(QStringLiteral("user"),
@@ -283,7 +285,7 @@ int main(int argc, char** argv)
 
     // The list as it stands: the user's file, or the program's default list
     // where the user has none yet (as the program would start it).
-    Globals::gProgramDataFolder = diary->dataFolder->Child("programData");
+    Globals::gProgramDataFolder = Installation::programDataFolder(*diary->dataFolder);
     const FolderItemPtr listFile = diary->userFolder->Child(whichList == "base" ? "baseList" : "favoritesList");
     std::vector<foodItemPtr> foods;
     int32_t count = 0;

@@ -1,13 +1,14 @@
 // Puts an installed copy of Kavora into a desktop menu, and takes it out.
 //
-//   installdesktop [--system] <application folder>
+//   installdesktop [--system] <prefix>
 // is run by `cmake --install` once the program is in its folder. It writes
 // the copy's desktop entry into "<data>/applications" and the emblem's images
 // (built in, one per size) into the hicolor icon theme,
 // "<data>/icons/hicolor/<size>x<size>/apps", below DESTDIR when that is set.
-// <data> is "<application folder>/share" for a system-wide entry, which a
-// system prefix (/usr, /usr/local, /opt and below) gives, or --system;
-// otherwise the installing person's XDG_DATA_HOME or ~/.local/share.
+// With --system (a copy laid out as packages are, cmake/layout.cmake) the
+// program is "<prefix>/bin/kavora" and <data> is "<prefix>/share", for
+// everyone; otherwise the program is "<prefix>/kavora" and <data> the
+// installing person's XDG_DATA_HOME or ~/.local/share.
 //
 //   kavora-menu add | remove [<folder>]
 // is the same program installed beside Kavora: it adds the entry of the copy
@@ -43,6 +44,7 @@
 #include <QFile>
 #include "common/desktopidentity.h"
 #include "platform/core/atomicsave.h"
+#include "platform/core/folderitem.h"
 
 extern char** environ;
 
@@ -65,12 +67,6 @@ std::string tidy(const std::string& path)
     while (tidied.size() > 1 && tidied.back() == '/')
         tidied.pop_back();
     return tidied;
-}
-
-// Where packages put what every person's menu shows.
-bool isSystemPrefix(const std::string& prefix)
-{
-    return prefix == "/usr" || prefix == "/usr/local" || prefix == "/opt" || prefix.rfind("/opt/", 0) == 0;
 }
 
 // Each missing folder of `path` made with `mode`: 0700 for a person's, as
@@ -269,6 +265,8 @@ int personsMenu(const std::string& command, const char* other)
     }
     const std::string program(self, static_cast<size_t>(std::max<ssize_t>(length, 0)));
     const std::string folder = DesktopIdentity::RealFolder(other ? other : program.substr(0, program.find_last_of('/')));
+    // A packaged copy is the computer's Kavora, as its own entry says.
+    const bool packaged = SpecialFolder::LaidOutAsPackage(QFile::decodeName(folder.c_str()));
     std::string why;
     const Menu menu{personsData(&why), false, true, command == "add" ? "Written: " : "Removed: "};
     if (menu.data.empty()) {
@@ -295,8 +293,8 @@ int personsMenu(const std::string& command, const char* other)
         std::fprintf(stderr, "kavora-menu: not written: %s\n", why.c_str());
         return 1;
     }
-    const DesktopEntry entry =
-        DesktopIdentity::EntryFor(folder, DesktopIdentity::RealFolder(home() + "/" + DesktopIdentity::kDefaultFolderName));
+    const DesktopEntry entry = DesktopIdentity::EntryFor(
+        folder, packaged ? folder : DesktopIdentity::RealFolder(home() + "/" + DesktopIdentity::kDefaultFolderName));
     if (std::string failed = addEntry(menu, entry); !failed.empty()) {
         std::fprintf(stderr, "kavora-menu: %s\n", failed.c_str());
         return 1;
@@ -310,14 +308,14 @@ int warn(const std::string& what)
     return 0;
 }
 
-// The installation's entry, for the copy in `prefix`.
+// The installation's entry, for the copy installed with `prefix`: laid out
+// as packages are, and so for everyone, or not.
 int install(const std::string& prefix, bool everyone)
 {
     const char* destdir = std::getenv("DESTDIR");
     const std::string staging = destdir ? destdir : "";
     const std::string written = tidy(prefix);
-    everyone = everyone || isSystemPrefix(written);
-    const std::string folder = DesktopIdentity::RealFolder(written, staging);
+    const std::string folder = DesktopIdentity::RealFolder(everyone ? written + "/bin" : written, staging);
     // A system-wide copy is the computer's Kavora.
     const DesktopEntry entry = DesktopIdentity::EntryFor(
         folder, everyone ? folder : DesktopIdentity::RealFolder(home() + "/" + DesktopIdentity::kDefaultFolderName));
@@ -327,7 +325,8 @@ int install(const std::string& prefix, bool everyone)
     // A system-wide entry goes where the folder's links lead in the stage,
     // as the program does.
     std::string why;
-    const std::string data = everyone ? (folder == "/" ? "" : folder) + "/share" : personsData(&why);
+    const std::string shared = DesktopIdentity::RealFolder(written, staging);
+    const std::string data = everyone ? (shared == "/" ? "" : shared) + "/share" : personsData(&why);
     if (data.empty())
         return warn("not written: " + why + started);
     if (!everyone) {

@@ -78,9 +78,9 @@ bool App::openDataFolder()
     if (dataLock_ && (dataLock_->outcome() == FolderLock::Outcome::Taken ||
                       dataLock_->outcome() == FolderLock::Outcome::TakenOnThisComputer))
         return true;
-    const FolderItemPtr data = Installation::namedDataFolder();
-    std::string problem = "the program's own folder is unknown";
-    dataFolder_ = data ? data->UsableFolder(problem) : nullptr;
+    std::string problem;
+    const FolderItemPtr data = Installation::namedDataFolder(&problem);
+    dataFolder_ = data && Installation::makeFoldersAbove(*data, problem) ? data->UsableFolder(problem) : nullptr;
     if (!dataFolder_) {
         cannotStart(dataFolderError(data, problem), 1);
         return false;
@@ -215,7 +215,7 @@ void App::Event_Open()
     if (!gStartUser.empty())
         gWhichUser = gStartUser;
     gDataFolder = dataFolder_;
-    gProgramDataFolder = gDataFolder->Child("programData");
+    gProgramDataFolder = Installation::programDataFolder(*gDataFolder);
     bool userListMadeFromStartUser = false;
     loadUserList(userListMadeFromStartUser);
     const StartPlan plan = planStart(userListMadeFromStartUser);

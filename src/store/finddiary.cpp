@@ -11,9 +11,12 @@ namespace Installation {
 
 namespace {
 
+// Built by appending: GCC 12 warns (-Wrestrict) about "literal" + text here.
 std::string quoted(const std::string& name)
 {
-    return "\"" + DecodeBytes(name).toStdString() + "\"";
+    std::string text = "\"";
+    text.append(DecodeBytes(name).toStdString()).append("\"");
+    return text;
 }
 
 // The users of a list as they are shown.
@@ -56,8 +59,8 @@ std::optional<std::string> listedAs(const std::vector<std::string>& users, const
 
 std::optional<Diary> findDiary(const std::string& wanted, std::string& problem)
 {
-    const FolderItemPtr named = Installation::namedDataFolder();
-    std::string why = "the program's own folder is unknown";
+    std::string why;
+    const FolderItemPtr named = Installation::namedDataFolder(&why);
     Diary diary;
     diary.dataFolder = named ? named->FollowedFolder(why) : nullptr;
     if (!diary.dataFolder) {

@@ -4,6 +4,10 @@
 #include "store/installation.h"
 
 #include <map>
+#include <cerrno>
+#include <QFile>
+#include <sys/stat.h>
+#include "platform/core/atomicsave.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 #include "store/storefile.h"
@@ -50,10 +54,60 @@ std::vector<std::string> dropSharedFolders(std::vector<std::string> names, const
 }
 }
 
-FolderItemPtr namedDataFolder()
+namespace {
+bool laidOutAsPackage(const FolderItemPtr& appFolder)
+{
+    return appFolder && SpecialFolder::LaidOutAsPackage(appFolder->NativePath());
+}
+}
+
+FolderItemPtr namedDataFolder(std::string* why)
 {
     const FolderItemPtr appFolder = SpecialFolder::ApplicationFolder();
-    return appFolder ? appFolder->Child(kDataFolderName) : nullptr;
+    if (!laidOutAsPackage(appFolder)) {
+        if (!appFolder && why)
+            *why = "the program's own folder is unknown";
+        return appFolder ? appFolder->Child(kDataFolderName) : nullptr;
+    }
+    const FolderItemPtr data = SpecialFolder::PersonsDataHome();
+    if (!data && why)
+        *why = "there is no home folder (HOME is not set) to keep it in";
+    return data ? data->Child(kPersonsDataFolderName) : nullptr;
+}
+
+bool makeFoldersAbove(const FolderItem& dataFolder, std::string& problem)
+{
+    if (!laidOutAsPackage(SpecialFolder::ApplicationFolder()))
+        return true;   // beside the program, which is there
+    const QByteArray path = QFile::encodeName(dataFolder.NativePath());
+    for (qsizetype slash = path.indexOf('/', 1); slash > 0 && slash < path.size(); slash = path.indexOf('/', slash + 1)) {
+        // Only what is missing is made: a folder that is there may refuse a
+        // mkdir before it says that it exists (on some network drives).
+        const QByteArray folder = path.left(slash);
+        struct stat st;
+        if (::stat(folder.constData(), &st) != 0 && errno == ENOENT && ::mkdir(folder.constData(), 0700) != 0 &&
+            errno != EEXIST) {
+            problem = Because("its folder \"" + folder.toStdString() + "\" could not be made", errno);
+            return false;
+        }
+        if (::stat(folder.constData(), &st) != 0) {
+            problem = Because("its folder \"" + folder.toStdString() + "\" cannot be looked at", errno);
+            return false;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            problem = "its folder \"" + folder.toStdString() + "\" is not a folder";
+            return false;
+        }
+    }
+    return true;
+}
+
+FolderItemPtr programDataFolder(const FolderItem& dataFolder)
+{
+    if (laidOutAsPackage(SpecialFolder::ApplicationFolder()))
+        if (const FolderItemPtr files = SpecialFolder::ProgramFiles())
+            return files->Child("programData");
+    return dataFolder.Child("programData");
 }
 
 FolderItemPtr prefsFile(bool makeFolder)

@@ -1,9 +1,10 @@
 #pragma once
 // The files of one installation apart from the users' diaries: the data folder
-// beside the program ("kavora Data", or the folder a link of that name leads
-// to), the preferences file in the desktop's configuration folder and the user
-// list in the data folder. The program and kavora-export find and read them
-// the same way, through these.
+// ("kavora Data" beside the program, or the folder a link of that name leads
+// to; each person's own for a copy laid out as packages are), the
+// preferences file in the desktop's configuration folder and the user list in
+// the data folder. The program, kavora-export and kavora-foods find and read
+// them the same way, through these.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,10 +13,22 @@
 namespace Installation {
 
 constexpr const char* kDataFolderName = "kavora Data";
+// The data folder of a copy laid out as packages are, in the person's data folder.
+constexpr const char* kPersonsDataFolderName = "kavora";
 
-// The data folder as it is named beside the program (a link the person put
-// there included); nullptr when the program's own folder is unknown.
-FolderItemPtr namedDataFolder();
+// The data folder as it is named (a link the person put there included):
+// "kavora Data" beside the program, or, for a copy laid out as packages are
+// (SpecialFolder::LaidOutAsPackage), the person's own
+// "$XDG_DATA_HOME/kavora" (~/.local/share/kavora). nullptr, with why in
+// `why` when given, when its place is unknown.
+FolderItemPtr namedDataFolder(std::string* why = nullptr);
+// Makes the missing folders above a person's own data folder (a new account
+// may have no ~/.local/share yet), for them alone, as desktops make them.
+// False, with why in `problem`, when one could not be made.
+bool makeFoldersAbove(const FolderItem& dataFolder, std::string& problem);
+// The folder of the default food lists, "programData": in the data folder,
+// or, for a copy laid out as packages are, with what the program reads.
+FolderItemPtr programDataFolder(const FolderItem& dataFolder);
 
 enum class Read {
     Missing,   // there is no such file

@@ -24,6 +24,7 @@
 #include "lock_release_record.h"
 #include "reader_locks.h"
 #include "save_blockers.h"
+#include "store/installation.h"
 
 namespace {
 
@@ -583,4 +584,72 @@ TEST_F(DataFolder, AStartThatCannotOpenItsUserSaysSoOnceAndEndsWithNothingWritte
         EXPECT_EQ(after, before);
         EXPECT_EQ(QFileInfo::exists(prefsDir), c.prefsNameTheUser);
     }
+}
+
+// A copy laid out as packages are (an executable in <x>/bin beside
+// <x>/share/kavora/programData) keeps the diary in the person's own data
+// folder, and makes the folders above it that are missing; where one cannot
+// be made, the start is one message that names the folder and why, and
+// nothing is written. Any other folder keeps "kavora Data" beside the program.
+TEST_F(DataFolder, APackagedCopysDataFolderIsThePersonsOwn)
+{
+    const QString prefix = root.path() + "/usr", home = root.path() + "/home";
+    QDir().mkpath(prefix + "/share/kavora/programData");
+    QDir().mkpath(prefix + "/bin");
+    QDir().mkpath(home);
+    const QByteArray homeBefore = qgetenv("HOME"), dataBefore = qgetenv("XDG_DATA_HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    qunsetenv("XDG_DATA_HOME");
+    struct {
+        QString appFolder;
+        bool packaged;
+    } const layouts[] = {{prefix + "/bin", true}, {prefix, false}, {appDir, false}, {root.path() + "/home/bin", false}};
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.appFolder.toStdString());
+        QDir().mkpath(l.appFolder);
+        SpecialFolder::SetApplicationFolder(l.appFolder);
+        EXPECT_EQ(SpecialFolder::LaidOutAsPackage(l.appFolder), l.packaged);
+        const FolderItemPtr named = Installation::namedDataFolder();
+        ASSERT_TRUE(named);
+        EXPECT_EQ(named->NativePath(), l.packaged ? home + "/.local/share/kavora" : l.appFolder + "/kavora Data");
+        EXPECT_EQ(Installation::programDataFolder(*named)->NativePath(),
+                  l.packaged ? prefix + "/share/kavora/programData" : named->NativePath() + "/programData");
+        EXPECT_EQ(SpecialFolder::Resources()->NativePath(),
+                  (l.packaged ? prefix + "/share/kavora" : l.appFolder) + "/resources");
+    }
+
+    SpecialFolder::SetApplicationFolder(prefix + "/bin");
+    const QString dataHome = home + "/.local/share";
+    writeBytes(home + "/.local", "a file where a folder belongs");
+    const auto before = snapshot(root.path());
+    ::testing::internal::CaptureStderr();
+    App().Event_Open();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rec->messages, std::vector<std::string>{"Error in reading program data folder\r\"" + dataHome.toStdString() +
+                                                      "/kavora\": its folder \"" + home.toStdString() +
+                                                      "/.local\" is not a folder."});
+    EXPECT_EQ(quits, std::vector<int>{1});
+    EXPECT_FALSE(App().myMainW);
+    EXPECT_EQ(snapshot(root.path()), before);
+
+    // Without a home folder to put it in (root's overrides set aside, a
+    // home that may not be written).
+    if (::geteuid() != 0) {
+        startAfresh();
+        SpecialFolder::SetApplicationFolder(prefix + "/bin");
+        QFile::remove(home + "/.local");
+        ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0555), 0);
+        ::testing::internal::CaptureStderr();
+        App().Event_Open();
+        ::testing::internal::GetCapturedStderr();
+        ::chmod(QFile::encodeName(home).constData(), 0755);
+        EXPECT_EQ(rec->messages,
+                  std::vector<std::string>{"Error in reading program data folder\r\"" + dataHome.toStdString() +
+                                           "/kavora\": its folder \"" + home.toStdString() +
+                                           "/.local\" could not be made (Permission denied)."});
+        EXPECT_EQ(quits, std::vector<int>{1});
+    }
+    qputenv("HOME", homeBefore);
+    if (!dataBefore.isNull())
+        qputenv("XDG_DATA_HOME", dataBefore);
 }

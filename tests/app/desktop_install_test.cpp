@@ -14,8 +14,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
 #include <QGuiApplication>
@@ -26,13 +28,19 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include "another_person.h"
+#include "app/app.h"
 #include "common/desktopidentity.h"
+#include "common/globals.h"
 #include "desktop_names.h"
 #include "desktop_entry_reader.h"
 #include "desktop_validate.h"
 #include "leftovers.h"
+#include "platform/core/date.h"
 #include "platform/core/folderitem.h"
+#include "seam_recorder.h"
 #include "startup/startup.h"
+#include "store/userdata.h"
 #include "virtual_screen.h"
 
 namespace {
@@ -75,11 +83,11 @@ protected:
         return run(QStringLiteral(KAVORA_CMAKE), args);
     }
     // The desktop entry's part of the install script, run as a packager may
-    // run it, with KAVORA_SYSTEM_MENU given.
+    // run it, with KAVORA_SYSTEM_INSTALL given.
     Run installForEveryone(const fs::path& prefix)
     {
         return run(QStringLiteral(KAVORA_CMAKE),
-                   {QStringLiteral("-DKAVORA_SYSTEM_MENU=ON"), QStringLiteral("-DCMAKE_INSTALL_COMPONENT=desktop"),
+                   {QStringLiteral("-DKAVORA_SYSTEM_INSTALL=ON"), QStringLiteral("-DCMAKE_INSTALL_COMPONENT=desktop"),
                     QStringLiteral("-DCMAKE_INSTALL_PREFIX=") + QString::fromStdString(prefix), QStringLiteral("-P"),
                     QStringLiteral(KAVORA_BUILD_DIR "/cmake_install.cmake")});
     }
@@ -288,15 +296,15 @@ TEST_F(DesktopInstall, StagedBelowDestdir)
 }
 
 // Installed into a system prefix (a package being built: below DESTDIR), or
-// with KAVORA_SYSTEM_MENU, the entry and icons go under the prefix's share
+// with KAVORA_SYSTEM_INSTALL, the entry and icons go under the prefix's share
 // folder, where every person's menu finds them, readable by all whatever the
-// installer's umask; nothing goes into the installer's home, and no icon
-// cache is made for the package.
+// installer's umask, and start <prefix>/bin/kavora; nothing goes into the
+// installer's home, and no icon cache is made for the package.
 TEST_F(DesktopInstall, ASystemPrefixGivesEveryoneTheEntry)
 {
     const struct {
         std::string prefix;
-        bool asked;   // KAVORA_SYSTEM_MENU
+        bool asked;   // KAVORA_SYSTEM_INSTALL
     } cases[] = {{"/usr", false}, {"/usr/local", false}, {"/opt/Kavora", false}, {"/srv/kavora", true}};
     const mode_t umaskBefore = ::umask(077);
     int n = 0;
@@ -310,11 +318,14 @@ TEST_F(DesktopInstall, ASystemPrefixGivesEveryoneTheEntry)
         const std::vector<fs::path> written = entries(share);
         ASSERT_EQ(written.size(), 1u) << run.output;
         expectValidWithIcons(written[0], share);
-        const std::string id = DesktopIdentity::EntryId(c.prefix);
+        const std::string id = DesktopIdentity::EntryId(c.prefix + "/bin");
         EXPECT_EQ(written[0].stem().string(), id);
         const std::string text = read(written[0]);
         EXPECT_EQ(TestSupport::DesktopEntryValue(text, "Name"), "Kavora");
-        EXPECT_EQ(TestSupport::DesktopEntryValue(text, "TryExec"), c.prefix + "/kavora");
+        EXPECT_EQ(TestSupport::DesktopEntryValue(text, "TryExec"), c.prefix + "/bin/kavora");
+        const std::optional<std::string> exec = TestSupport::DesktopEntryValue(text, "Exec");
+        ASSERT_TRUE(exec);
+        EXPECT_EQ(TestSupport::DesktopExecWords(*exec), std::vector<std::string>{c.prefix + "/bin/kavora"});
         EXPECT_EQ(TestSupport::treeEntries(share), entryTree(id));
         for (const std::string& item : entryTree(id)) {
             struct stat st;
@@ -343,12 +354,12 @@ TEST_F(DesktopInstall, ALinkedFolderGivesTheEntryTheProgramsOwnId)
     const struct {
         std::string prefix;
         std::string staged;   // DESTDIR
-        std::string real;
+        std::string real;     // the program's folder
         fs::path share;       // where the entry goes
     } cases[] = {
         {root_ / "link/Kavora", "", real / "Kavora", home_ / ".local/share"},
-        {"/opt/Kavora", stage, "/opt/Kavora-1.0", stage / "opt/Kavora-1.0/share"},
-        {"/opt/Kavora-abs/", stage, "/opt/Kavora-1.0", stage / "opt/Kavora-1.0/share"},
+        {"/opt/Kavora", stage, "/opt/Kavora-1.0/bin", stage / "opt/Kavora-1.0/share"},
+        {"/opt/Kavora-abs/", stage, "/opt/Kavora-1.0/bin", stage / "opt/Kavora-1.0/share"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.prefix);
@@ -614,4 +625,235 @@ TEST_F(DesktopInstall, StartedFromTheEntryItsWindowsCarryItsClassAndIcon)
             sizes.insert(m.captured(1).toInt());
     }
     EXPECT_EQ(sizes, std::set<int>(std::begin(kIconSizes), std::end(kIconSizes))) << properties.substr(0, 2000);
+}
+
+namespace {
+// What the copies of one installation read, the same in either layout.
+const char* const kPrograms[] = {"kavora", "kavora-export", "kavora-foods", "kavora-menu"};
+
+// `tree` without what lies below `folder` (the pictures, whatever they are).
+TestSupport::TreeEntries without(TestSupport::TreeEntries tree, const std::string& folder)
+{
+    std::erase_if(tree, [&](const std::string& entry) { return entry.rfind(folder + "/", 0) == 0; });
+    return tree;
+}
+
+std::string bytesOf(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Each folder below `dir` (and it) given `mode`, deepest first when opening up.
+void setFolderModes(const fs::path& dir, mode_t mode)
+{
+    std::vector<fs::path> folders{dir};
+    for (const auto& item : fs::recursive_directory_iterator(dir))
+        if (item.is_directory() && !item.is_symlink())
+            folders.push_back(item.path());
+    for (const fs::path& folder : folders)
+        ::chmod(folder.c_str(), mode);
+}
+}
+
+// A system prefix is laid out as packages are: the programs in <prefix>/bin,
+// what they read in <prefix>/share/kavora, the entry for everyone, and no
+// data folder; any other prefix is the application folder it always was,
+// its data folder holding the same default lists.
+TEST_F(DesktopInstall, ASystemPrefixIsLaidOutAsPackagesAre)
+{
+    const fs::path own = root_ / "Kavora";
+    Run run = install(own);
+    ASSERT_EQ(run.status, 0) << run.output;
+    TestSupport::TreeEntries folderLayout{"resources", "kavora Data", "kavora Data/programData",
+                                          "kavora Data/programData/baseList", "kavora Data/programData/favoritesList"};
+    for (const char* program : kPrograms)
+        folderLayout.insert(program);
+    const TestSupport::TreeEntries ownTree = TestSupport::treeEntries(own);
+    EXPECT_EQ(without(ownTree, "resources"), folderLayout);
+    const TestSupport::TreeEntries pictures = TestSupport::treeEntries(own / "resources");
+    EXPECT_FALSE(pictures.empty());
+    const TestSupport::TreeEntries homeWithItsEntry = TestSupport::treeEntries(home_);
+
+    int n = 0;
+    for (const std::string prefix : {"/usr", "/usr/local", "/opt/kavora"}) {
+        SCOPED_TRACE(prefix);
+        const fs::path stage = root_ / ("stage" + std::to_string(n++));
+        env_.insert(QStringLiteral("DESTDIR"), QString::fromStdString(stage));
+        run = install(prefix);
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string at = fs::path(prefix).relative_path();
+        TestSupport::TreeEntries expected = entryTree(DesktopIdentity::EntryId(prefix + "/bin"), at + "/share");
+        for (const std::string& folder : {at + "/bin", at + "/share", at + "/share/kavora", at + "/share/kavora/resources",
+                                          at + "/share/kavora/programData"})
+            expected.insert(folder);
+        for (const char* program : kPrograms)
+            expected.insert(at + "/bin/" + program);
+        for (const char* list : {"baseList", "favoritesList"}) {
+            expected.insert(at + "/share/kavora/programData/" + list);
+            EXPECT_EQ(bytesOf(stage / at / "share/kavora/programData" / list),
+                      bytesOf(own / "kavora Data/programData" / list));
+        }
+        for (fs::path folder = at; folder != ""; folder = folder.parent_path())
+            expected.insert(folder);
+        const TestSupport::TreeEntries staged = TestSupport::treeEntries(stage);
+        EXPECT_EQ(without(staged, at + "/share/kavora/resources"), expected);
+        EXPECT_EQ(TestSupport::treeEntries(stage / at / "share/kavora/resources"), pictures);
+        EXPECT_EQ(TestSupport::treeEntries(home_), homeWithItsEntry);
+    }
+}
+
+// A person who may not write the prefix starts the staged package: their
+// diary is made in their own data folder at the first start, with the
+// default lists, and a food they log is saved there; the prefix stays as it
+// was. As root, that person is "nobody" (another account); otherwise the
+// person running the tests, the prefix made read-only.
+TEST_F(DesktopInstall, APackagedCopyKeepsEachPersonsDiaryInTheirOwnDataFolder)
+{
+    const fs::path stage = root_ / "stage";
+    env_.insert(QStringLiteral("DESTDIR"), QString::fromStdString(stage));
+    const Run run = install("/usr");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const fs::path bin = stage / "usr/bin", lists = stage / "usr/share/kavora/programData";
+    const bool root = ::geteuid() == 0;
+    const TestSupport::Person nobody{"nobody", 65534, 65534, {}};
+    const uid_t person = root ? nobody.uid : ::geteuid();
+    // The person reaches the stage (the test program's own temporary
+    // folders opened to pass through, nothing above them), may not write in
+    // it, and has a home of their own.
+    const char* tmp = std::getenv("TMPDIR");
+    const fs::path tests = tmp && *tmp ? fs::path(tmp).lexically_normal() : fs::path("/tmp");
+    for (fs::path folder = root_; folder.string().rfind(tests.string(), 0) == 0 && folder != folder.root_path();
+         folder = folder.parent_path()) {
+        struct stat st;
+        if (::stat(folder.c_str(), &st) == 0 && st.st_uid == ::geteuid())
+            ::chmod(folder.c_str(), (st.st_mode & 07777) | 0111);
+    }
+    setFolderModes(stage, 0555);
+    struct Reopen {
+        fs::path stage;
+        ~Reopen() { setFolderModes(stage, 0755); }
+    } reopen{stage};
+    const fs::path home = root_ / "person";
+    fs::create_directories(home / "config");
+    fs::create_directories(home / "cache");
+    for (const fs::path& folder : {home, home / "config", home / "cache"})
+        ASSERT_EQ(::chown(folder.c_str(), person, root ? nobody.group : ::getegid()), 0);
+    const TestSupport::TreeEntries stagedBefore = TestSupport::treeEntries(stage);
+    const std::string baseList = bytesOf(lists / "baseList");
+
+    // A staged program started as the person, with their own environment;
+    // what it prints goes to `out`.
+    const auto startAsThePerson = [&](const std::string& name, const std::vector<std::string>& args,
+                                      std::vector<std::string> env, int out) {
+        env.insert(env.end(), {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+                               "XDG_CACHE_HOME=" + (home / "cache").string(), "QT_QPA_PLATFORM=offscreen",
+                               "PATH=/usr/bin:/bin", "TZ=America/New_York", "ASAN_OPTIONS=detect_leaks=0"});
+        const std::string program = (bin / name).string();
+        std::vector<char*> argv{const_cast<char*>(program.c_str())}, envp;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (out >= 0)
+                ::dup2(out, 1);
+            if (root && (::setgroups(0, nullptr) != 0 || ::setresgid(nobody.group, nobody.group, nobody.group) != 0 ||
+                         ::setresuid(nobody.uid, nobody.uid, nobody.uid) != 0))
+                ::_exit(3);
+            ::execve(program.c_str(), argv.data(), envp.data());
+            ::_exit(4);
+        }
+        return pid;
+    };
+
+    // The staged program itself, as the person starts it from the menu.
+    const pid_t pid = startAsThePerson("kavora", {}, {}, -1);
+    ASSERT_GT(pid, 0);
+    const fs::path data = home / ".local/share/kavora";
+    const bool started = appears(data / "userList");
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(started) << "the staged program made no user list in " << data << "; it ended with status " << status;
+    EXPECT_EQ(bytesOf(data / "New User's Data/baseList"), baseList);
+    struct stat st;
+    for (const fs::path& made : {home / ".local", home / ".local/share", data, data / "New User's Data"}) {
+        ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_uid, person) << made;
+    }
+    ASSERT_EQ(::stat((home / ".local/share").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "made private, as desktops make it";
+
+    // The person starts it again (the program as the test holds it, found in
+    // the staged folder), with another data folder named by XDG_DATA_HOME
+    // whose folders are missing too, logs a food and quits.
+    const fs::path elsewhere = home / "elsewhere/share";
+    const auto logAFoodAndQuit = [&]() -> std::string {
+        ::setenv("XDG_DATA_HOME", elsewhere.c_str(), 1);
+        SpecialFolder::SetApplicationFolder(QString::fromStdString(bin));
+        SpecialFolder::SetPreferences(QString::fromStdString(home / "config"));
+        Date::SetClock([] { return Date::Fields{2010, 3, 15, 10, 30, 0}; });
+        Globals::resetToFirstValues();
+        delete &App();
+        InstallMainWindowMaker();
+        std::vector<int> quits;
+        App().setQuitHandler([&quits](int code) { quits.push_back(code); });
+        Seam::Recorder& rec = Seam::Record();
+        App().Event_Open();
+        std::string said;
+        if (!App().myMainW || !Globals::gCurrentData) {
+            said = "not started";
+        } else {
+            userData& store = *Globals::gCurrentData;
+            store.addFoodLogItem(store.userBase[1], "morning", 15, 3);
+            said = store.saveFoodLogMonth(3) ? "" : "not saved";
+            App().quitRequested();
+        }
+        for (const std::string& message : rec.messages)
+            said += "; said: " + message;
+        if (quits != std::vector<int>{0})
+            said += "; did not quit with status 0";
+        delete &App();
+        Globals::resetToFirstValues();
+        Seam::Reset();
+        Date::SetClock(nullptr);
+        SpecialFolder::SetApplicationFolder(QString());
+        SpecialFolder::SetPreferences(QString());
+        ::unsetenv("XDG_DATA_HOME");
+        return said;
+    };
+    EXPECT_EQ(root ? TestSupport::asPerson(nobody, QFile::encodeName(QString::fromStdString(home)), logAFoodAndQuit)
+                   : logAFoodAndQuit(),
+              "");
+    const fs::path month = elsewhere / "kavora/New User's Data/2010/foodLog3";
+    ASSERT_TRUE(fs::exists(month));
+    ASSERT_EQ(::stat(month.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, person);
+    std::vector<foodItemPtr> shipped;
+    int32_t count = 0;
+    ASSERT_TRUE(loadFoodListFile(*FolderItem::FromPath(QString::fromStdString(lists / "baseList")), shipped, count));
+    ASSERT_GE(count, 1);
+    EXPECT_NE(bytesOf(month).find(shipped[1]->name), std::string::npos) << "the food logged";
+
+    // kavora-export finds the diary there as the program does.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t exporter = startAsThePerson("kavora-export", {}, {"XDG_DATA_HOME=" + elsewhere.string()}, ends[1]);
+    ::close(ends[1]);
+    std::string table;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        table.append(buffer, static_cast<size_t>(got));
+    ::close(ends[0]);
+    ASSERT_GT(exporter, 0);
+    ASSERT_EQ(::waitpid(exporter, &status, 0), exporter);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(table.find("\n2010-03-15,"), std::string::npos) << table;
+
+    EXPECT_EQ(TestSupport::treeEntries(stage), stagedBefore);
+    EXPECT_EQ(bytesOf(lists / "baseList"), baseList);
 }

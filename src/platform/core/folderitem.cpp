@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <map>
 
 #include "atomicsave.h"
+#include "desktopentry.h"
 #include "sharedrights.h"
 #include "text.h"
 
@@ -638,8 +640,35 @@ FolderItemPtr Resources()
 {
     if (!resourcesOverride().isEmpty())
         return FolderItem::FromPath(resourcesOverride());
+    const FolderItemPtr files = ProgramFiles();
+    return files ? files->Child("resources") : nullptr;
+}
+
+bool LaidOutAsPackage(const QString& appFolder)
+{
+    const QFileInfo folder(appFolder);
+    return folder.fileName() == QLatin1String("bin") &&
+           QFileInfo(folder.absolutePath() + QStringLiteral("/share/kavora/programData")).isDir();
+}
+
+FolderItemPtr ProgramFiles()
+{
     const FolderItemPtr app = ApplicationFolder();
-    return app ? app->Child("resources") : nullptr;
+    if (!app || !LaidOutAsPackage(app->NativePath()))
+        return app;
+    return FolderItem::FromPath(QFileInfo(app->NativePath()).absolutePath() + QStringLiteral("/share/kavora"));
+}
+
+FolderItemPtr PersonsDataHome()
+{
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] == '\0') {
+        // Without HOME, the account's own folder.
+        const passwd* account = ::getpwuid(::getuid());
+        home = account ? account->pw_dir : nullptr;
+    }
+    const std::string data = DesktopDataHome(std::getenv("XDG_DATA_HOME"), home);
+    return data.empty() ? nullptr : FolderItem::FromPath(QFile::decodeName(data.c_str()));
 }
 
 void SetApplicationFolder(const QString& path) { appOverride() = path; }

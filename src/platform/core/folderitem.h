@@ -143,7 +143,20 @@ private:
 namespace SpecialFolder {
 FolderItemPtr ApplicationFolder();   // the folder holding the executable
 FolderItemPtr Preferences();
+// The program's pictures: "resources" in ProgramFiles().
 FolderItemPtr Resources();
+// Whether the copy whose executable lies in `appFolder` is laid out as
+// packages are (cmake/layout.cmake): `appFolder` is "<prefix>/bin" and
+// "<prefix>/share/kavora" holds the default food lists ("programData").
+// Each person's diary is then their own (PersonsDataHome()).
+bool LaidOutAsPackage(const QString& appFolder);
+// What the program only reads, its pictures and (laid out as a package) the
+// default food lists: "<prefix>/share/kavora" for a copy laid out as a
+// package, otherwise the application folder. nullptr when that is unknown.
+FolderItemPtr ProgramFiles();
+// The person's data folder, as desktops name it: XDG_DATA_HOME where it is
+// absolute, otherwise "<home>/.local/share". nullptr when there is no home.
+FolderItemPtr PersonsDataHome();
 void SetApplicationFolder(const QString& path);
 void SetPreferences(const QString& path);
 void SetResources(const QString& path);
