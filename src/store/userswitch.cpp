@@ -113,7 +113,7 @@ bool validName(const std::string& name, Refusal* refusal)
     }
     if (const std::string gone = Globals::gDataFolder ? StoreFile::unreachable(*Globals::gDataFolder) : "";
         !gone.empty()) {
-        refuse(gone, nullptr, refusal, {});
+        refuse(name, gone, nullptr, refusal);
         return false;
     }
     if (!Globals::gDataFolder || !Globals::gDataFolder->Directory()) {
