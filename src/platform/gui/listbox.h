@@ -29,6 +29,7 @@
 // selection), and scrolls it into view. The name is the first shown column that
 // is not a check-box column. A row already chosen stays as it is, and no row
 // beginning so leaves the list as it is. A space is typing only within a prefix.
+// The moment is the desktop's keyboard input interval (400 ms unless set).
 // SetDragReorder(true) lets the user drag rows to new places. The list moves a
 // dropped row itself, so a drop moves it the same way whoever sends the drag
 // events.
