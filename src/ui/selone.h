@@ -4,7 +4,8 @@
 // checks it (clearing every other row), a click on the checked row clears it;
 // the up and down arrows move the check, wrapping at the ends, and scroll the
 // checked row to the top. Return and Enter pass to the window (its default
-// button); every other key is consumed.
+// button); letters typed check a row as a click on it would (see Listbox);
+// every other key is consumed.
 //
 // mySelection is the chosen row and prevSelection the checked row (0-based,
 // -1 for none). Windows read them and set them whenever they fill or empty the

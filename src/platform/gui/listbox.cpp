@@ -485,11 +485,87 @@ void Listbox::mouseDoubleClickEvent(QMouseEvent* event)
 
 void Listbox::keyPressEvent(QKeyEvent* event)
 {
-    if (Event_KeyDown(KeyString(*event))) {
+    const std::string key = KeyString(*event);
+    if (typedKey(*event)) {
+        if (!(KeyDown && KeyDown(key)))
+            findTyped(event->text());
+        event->accept();
+        return;
+    }
+    if (Event_KeyDown(key)) {
         event->accept();
         return;
     }
     QTreeWidget::keyPressEvent(event);
+}
+
+// ---- choosing a row by typing
+
+namespace {
+TypedPrefix::Millis typingMoment() { return TypedPrefix::Millis(QApplication::keyboardInputInterval()); }
+}
+
+bool Listbox::typedKey(const QKeyEvent& event) const
+{
+    // Shortcuts are never typing.
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    return typed_.Takes(event.text(), TypedPrefix::Now(), typingMoment());
+}
+
+void Listbox::keyboardSearch(const QString& search)
+{
+    if (search.isEmpty() || !typed_.Takes(search, TypedPrefix::Now(), typingMoment()))
+        return;
+    findTyped(search);
+}
+
+void Listbox::findTyped(const QString& text)
+{
+    const TypedPrefix::Search search = typed_.Type(text, TypedPrefix::Now(), typingMoment());
+    const int column = nameColumn();
+    const int found = FindTypedRow(topLevelItemCount(), chosenRow(), search,
+                                   [this, column](int r) { return topLevelItem(r)->text(column); });
+    if (found >= 0)
+        chooseTyped(found);
+}
+
+int Listbox::nameColumn() const
+{
+    int firstShown = -1;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        if (c >= static_cast<int>(types_.size()) || types_[c] != TypeCheckbox)
+            return c;
+        if (firstShown < 0)
+            firstShown = c;
+    }
+    return std::max(firstShown, 0);
+}
+
+int Listbox::chosenRow() const
+{
+    int first = -1;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        if (range.isValid() && !range.parent().isValid() && (first < 0 || range.top() < first))
+            first = range.top();
+    return first;
+}
+
+void Listbox::chooseTyped(int index)
+{
+    QTreeWidgetItem* item = row(index);
+    scrollToItem(item);
+    // A click on the chosen row of a check list would clear its check.
+    if (item->isSelected())
+        return;
+    const int column = nameColumn();
+    const QModelIndex at = indexFromItem(item, column);
+    const QRect cell = visualRect(at);
+    if (Event_CellClick(index, column, cell.width() / 2, cell.height() / 2))
+        return;
+    selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void Listbox::focusInEvent(QFocusEvent* event)

@@ -22,6 +22,14 @@
 //   Change() (the selection changed, by the user or by code),
 //   KeyDown(key as keys.h gives it) -> true: handled,
 //   GotFocus() only when the user moves the focus in, by mouse or Tab.
+// Typing chooses a row (typedprefix.h): a letter typed goes to the KeyDown
+// handler (never to a subclass's Event_KeyDown); one the handler leaves makes
+// the first row whose name begins with the letters typed within a moment the
+// chosen row, as a click on its name would (Event_CellClick, then the usual
+// selection), and scrolls it into view. The name is the first shown column that
+// is not a check-box column. A row already chosen stays as it is, and no row
+// beginning so leaves the list as it is. A space is typing only within a prefix.
+// The moment is the desktop's keyboard input interval (400 ms unless set).
 // SetDragReorder(true) lets the user drag rows to new places. The list moves a
 // dropped row itself, so a drop moves it the same way whoever sends the drag
 // events.
@@ -32,6 +40,7 @@
 #include <string_view>
 #include <vector>
 #include <QTreeWidget>
+#include "typedprefix.h"
 
 class Listbox : public QTreeWidget {
     Q_OBJECT
@@ -95,6 +104,9 @@ public:
 
     void SetDragReorder(bool on);
 
+    // Qt's own search by typed text goes to the list's.
+    void keyboardSearch(const QString& search) override;
+
 protected:
     virtual bool Event_HeaderPressed(int column);
     virtual bool Event_CellClick(int row, int column, int x, int y);
@@ -122,9 +134,15 @@ private:
     void headerClicked(int column);
     int draggedRow(const QMimeData* data) const;   // -1: not a row of this list
     bool acceptRowDrag(QDropEvent* event);
+    bool typedKey(const QKeyEvent& event) const;
+    void findTyped(const QString& text);
+    int nameColumn() const;
+    int chosenRow() const;   // the first selected row, -1 for none
+    void chooseTyped(int row);
 
     std::string columnWidths_;
     std::vector<ColumnType> types_;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    TypedPrefix typed_;
 };
