@@ -23,8 +23,16 @@
 # makes, empty for a package) and KV_SYSTEM. A packager may also give
 # KAVORA_SYSTEM_INSTALL to the install script itself
 # (cmake -DKAVORA_SYSTEM_INSTALL=ON -P cmake_install.cmake).
+# KAVORA_SYSTEM_MENU, its earlier name (it asked for the menu entry alone, which
+# is only right with this layout), is still taken.
+if(DEFINED KAVORA_SYSTEM_MENU AND NOT DEFINED KAVORA_SYSTEM_INSTALL)
+  set(KAVORA_SYSTEM_INSTALL ${KAVORA_SYSTEM_MENU} CACHE BOOL "")
+endif()
 option(KAVORA_SYSTEM_INSTALL "Lay the installation out as packages are, whatever the prefix" OFF)
-install(CODE "if(NOT DEFINED KAVORA_SYSTEM_INSTALL)
+install(CODE "if(NOT DEFINED KAVORA_SYSTEM_INSTALL AND DEFINED KAVORA_SYSTEM_MENU)
+    set(KAVORA_SYSTEM_INSTALL \${KAVORA_SYSTEM_MENU})
+  endif()
+  if(NOT DEFINED KAVORA_SYSTEM_INSTALL)
     set(KAVORA_SYSTEM_INSTALL ${KAVORA_SYSTEM_INSTALL})
   endif()
   string(REGEX REPLACE \"/+\" \"/\" kv_prefix \"\${CMAKE_INSTALL_PREFIX}\")
