@@ -10,10 +10,7 @@
 namespace Foods {
 
 namespace {
-// The built-in ids (common/categories.cpp).
-constexpr int32_t kFruitsFresh = 0, kVegetablesFresh = 2, kMeat = 5, kFish = 6, kDairy = 7, kBread = 9,
-                  kRicePastaFlour = 10, kDinners = 11, kRestaurant = 12, kSoups = 14, kSweetsOther = 16,
-                  kCereal = 18, kNutsChips = 19, kRecipeIngredients = 23, kDrinks = 24;
+using namespace Categories;
 
 const std::map<std::string, int32_t, std::less<>>& foodGroups()
 {
@@ -63,6 +60,13 @@ std::string nameOf(const Categories::Snapshot& categories, int32_t id)
 {
     return id >= 0 && static_cast<size_t>(id) < categories.names.size()
                ? ToDisplayUtf8(categories.names[static_cast<size_t>(id)]) : std::string();
+}
+
+// A name as the "already there" check compares it: as the list shows it, so
+// that a name stored in Mac Roman is the same as the table's UTF-8.
+std::string shownName(std::string_view stored)
+{
+    return CapBytes(ToDisplayUtf8(stored), kMaxStoredText);
 }
 
 // The user's first category that can take foods.
@@ -116,7 +120,7 @@ Plan planImport(const Tables& tables, const std::vector<foodItemPtr>& list, int3
     std::unordered_set<std::string> names;
     for (int32_t i = 1; i <= count && i < static_cast<int32_t>(list.size()); ++i)
         if (list[static_cast<size_t>(i)])
-            names.emplace(list[static_cast<size_t>(i)]->name.view());
+            names.insert(shownName(list[static_cast<size_t>(i)]->name.view()));
     const int32_t first = firstCategory(categories);
     std::map<int32_t, bool> said;
     int32_t room = static_cast<int32_t>(StoreFile::kMaxCount) - count;
@@ -125,7 +129,7 @@ Plan planImport(const Tables& tables, const std::vector<foodItemPtr>& list, int3
             ++plan.noEnergy;
             continue;
         }
-        const std::string name = CapBytes(food.description, kMaxStoredText);
+        const std::string name = shownName(food.description);
         if (names.count(name)) {
             ++plan.alreadyThere;
             continue;
