@@ -42,7 +42,21 @@ protected:
                   QStringList({"baseList"}));
     }
 
+    // SR Legacy's tables, changed by `change` where given, in a folder of their own.
+    QString tablesFolder(const std::function<void(TableSet&)>& change)
+    {
+        TableSet set = srLegacy();
+        if (change)
+            change(set);
+        const QString folder = work.path() + "/set" + QString::number(sets_++);
+        set.writeTo(folder);
+        return folder;
+    }
+
     std::string listBefore;
+
+private:
+    int sets_ = 0;
 };
 
 void replace(std::string& text, const std::string& from, const std::string& to)
@@ -121,14 +135,9 @@ TEST_F(FoodsRefusals, NotATableSet)
          },
          nullptr, "food.csv\", row 1: the fields are separated by \";\""},
     };
-    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TableSet set = srLegacy();
-        if (c.change)
-            c.change(set);
-        const QString folder = work.path() + "/set" + QString::number(n++);
-        set.writeTo(folder);
+        const QString folder = tablesFolder(c.change);
         if (c.after)
             c.after(folder);
         expectRefused(run({folder}), c.said);
@@ -207,15 +216,9 @@ TEST_F(FoodsRefusals, TextsReachTheTerminalEscaped)
          {},
          "nutrient.csv\", row 3: the nutrient 1004 is \"Vitamin\\u009B\" in MG"},
     };
-    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);
-        TableSet set = srLegacy();
-        if (c.change)
-            c.change(set);
-        const QString folder = work.path() + "/set" + QString::number(n++);
-        set.writeTo(folder);
-        const Ending r = run(QStringList(c.args) << folder);
+        const Ending r = run(QStringList(c.args) << tablesFolder(c.change));
         expectRefused(r, c.said);
         EXPECT_EQ(r.err.find('\x1B'), std::string::npos);
         EXPECT_EQ(r.err.find("\xC2\x9B"), std::string::npos);
