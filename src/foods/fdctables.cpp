@@ -38,15 +38,6 @@ const Nutrient kNutrients[kSlots] = {
     {2000, "sugars", "g"},    {1063, "sugars", "g"},    {1005, "carbohydrate", "g"},
 };
 
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // A byte of a word: an ASCII letter or digit, or any byte of a character
 // beyond ASCII (letters of other scripts; a folded text has no accents left).
 bool inWord(char c)
@@ -68,6 +59,7 @@ bool beginsAWord(std::string_view text, std::string_view word)
 struct Raw {
     std::array<double, kSlots> amount{};
     uint16_t has = 0;
+    std::vector<std::pair<int64_t, Portion>> portions;   // by seq_num
 };
 
 // Kept foods by fdc_id: a table over the ids' range where it is small, else
@@ -118,31 +110,6 @@ private:
     uint32_t lastId_ = UINT32_MAX, last_ = kNone;
 };
 
-// The program's fraction row for a fraction of a whole; -1 for none of them.
-int fractionRow(double part)
-{
-    static const double kParts[] = {0, 1.0 / 8, 1.0 / 4, 1.0 / 3, 1.0 / 2, 2.0 / 3, 3.0 / 4};
-    for (int row = 0; row < 7; ++row)
-        if (std::fabs(part - kParts[row]) < 0.01)
-            return row;
-    return -1;
-}
-
-// An amount the servings can show: a whole number (at most the four digits
-// of the whole-servings field) and one of the fractions, more than nothing.
-bool showable(double amount, int32_t& whole, int& fraction)
-{
-    if (!(amount > 0) || amount >= 10000)
-        return false;
-    whole = static_cast<int32_t>(std::floor(amount + 0.01));
-    fraction = fractionRow(std::max(0.0, amount - whole));
-    if (fraction < 0 && amount - whole > 0.99) {   // just under the next whole
-        ++whole;
-        fraction = 0;
-    }
-    return fraction >= 0 && (whole > 0 || fraction > 0) && whole < 10000;
-}
-
 std::array<int8_t, 4096> filled(int8_t value)
 {
     std::array<int8_t, 4096> a;
@@ -170,8 +137,6 @@ public:
             problem = problem_;
             return std::nullopt;
         }
-        for (size_t i = 0; i < tables_.foods.size(); ++i)
-            resolve(tables_.foods[i], raw_[i]);
         return std::move(tables_);
     }
 
@@ -250,7 +215,7 @@ private:
             for (int s = 0; s < kSlots; ++s) {
                 if (kNutrients[s].id != id)
                     continue;
-                const std::string name = lower(table->field(at_[1])), unit = lower(table->field(at_[2]));
+                const std::string name = asciiLower(table->field(at_[1])), unit = asciiLower(table->field(at_[2]));
                 const bool fits = unit == kNutrients[s].unit &&
                                   (name.find(kNutrients[s].word) != std::string::npos ||
                                    (s == FatSlot && name.find("fat") != std::string::npos));
@@ -300,9 +265,9 @@ private:
             food.type = *type;
             if (!parseId(table->field(at_[0]), food.fdcId))
                 return notANumber(*table, 0, "fdc_id");
-            const std::string_view category = table->field(at_[3]);
-            if (!category.empty() && !parseInt(category, food.categoryId))
-                return notANumber(*table, 3, "food_category_id");
+            // Branded Foods give a category's name here: such a food has no group.
+            if (!parseInt(table->field(at_[3]), food.categoryId))
+                food.categoryId = -1;
             food.description = table->field(at_[2]);
             needs_[static_cast<int>(*type)] = true;
             tables_.foods.push_back(std::move(food));
@@ -374,7 +339,11 @@ private:
             raw_[food].amount[static_cast<size_t>(slot)] = amount;
             raw_[food].has |= static_cast<uint16_t>(1u << slot);
         }
-        return ok && finished(*table);
+        if (!ok || !finished(*table))
+            return false;
+        for (size_t i = 0; i < tables_.foods.size(); ++i)
+            resolve(tables_.foods[i], raw_[i]);
+        return true;
     }
 
     bool portions()
@@ -386,41 +355,38 @@ private:
             return false;
         const std::map<int64_t, std::string>& units = *found;
         auto table = open("food_portion.csv", kFoodTable,
-                          {"fdc_id", "seq_num", "amount", "measure_unit_id", "modifier", "gram_weight"});
+                          {"fdc_id", "seq_num", "amount", "measure_unit_id", "portion_description", "modifier",
+                           "gram_weight"});
         if (!table)
             return false;
         bool ok = true;
         for (uint32_t at; (at = nextKeptRow(*table, ok)) != FoodIndex::kNone;) {
             // Numbers may be missing from a portion: it is then no serving.
-            int64_t seq = INT64_MAX - 1, unitId = -1;
+            int64_t seq = INT64_MAX, unitId = -1;
             double amount = 0, grams = 0;
             const std::pair<size_t, int64_t*> counts[] = {{1, &seq}, {3, &unitId}};
             for (const auto& [column, value] : counts)
                 if (!table->field(at_[column]).empty() && !parseInt(table->field(at_[column]), *value))
                     return notANumber(*table, column, column == 1 ? "seq_num" : "measure_unit_id");
-            const std::pair<size_t, double*> amounts[] = {{2, &amount}, {5, &grams}};
+            const std::pair<size_t, double*> amounts[] = {{2, &amount}, {6, &grams}};
             for (const auto& [column, value] : amounts)
                 if (!table->field(at_[column]).empty() && !parseAmount(table->field(at_[column]), *value))
                     return notANumber(*table, column, column == 2 ? "amount" : "gram_weight");
-            TableFood& food = tables_.foods[at];
-            if (seq >= food.portionSeq || !(grams > 0))
+            if (!(grams > 0))
                 continue;
+            // SR Legacy and FNDDS give every portion the unit "undetermined"
+            // (9999) and its words in the modifier or the description.
             const auto unit = units.find(unitId);
-            // SR Legacy gives every portion the unit "undetermined" and puts
-            // the unit in the modifier ("cup, chopped").
-            std::string_view word = unit == units.end() ? std::string_view() : std::string_view(unit->second);
-            if (unitId == 9999 || word == "undetermined")
-                word = table->field(at_[4]);
-            const std::string measure = measureOfUnit(word);
-            Serving serving;
-            if (measure.empty() || !showable(amount, serving.whole, serving.fraction))
-                continue;
-            serving.measure = measure;
-            serving.grams = grams;
-            food.serving = serving;
-            food.portionSeq = seq;
+            const std::string_view unitName =
+                unit == units.end() || unitId == 9999 ? std::string_view() : std::string_view(unit->second);
+            raw_[at].portions.emplace_back(
+                seq, portionOf(amount, unitName, table->field(at_[4]), table->field(at_[5]), grams));
         }
-        return ok && finished(*table);
+        if (!ok || !finished(*table))
+            return false;
+        for (size_t i = 0; i < tables_.foods.size(); ++i)
+            serve(tables_.foods[i], raw_[i]);
+        return true;
     }
 
     bool branded()
@@ -438,14 +404,14 @@ private:
             double grams = 0;
             if (!size.empty() && !parseAmount(size, grams))
                 return notANumber(*table, 1, "serving_size");
-            const std::string unit = lower(table->field(at_[2]));
+            const std::string unit = asciiLower(table->field(at_[2]));
             if ((unit != "g" && unit != "grm") || !(grams > 0) || grams >= 10000)
                 continue;
             // Grams need no fraction: an amount that none shows is taken to
             // the nearest gram, and the values follow the amount shown.
             Serving serving;
             serving.measure = "g";
-            if (!showable(grams, serving.whole, serving.fraction)) {
+            if (!shownAmount(grams, serving.whole, serving.fraction)) {
                 serving.whole = static_cast<int32_t>(std::lround(grams));
                 serving.fraction = 0;
                 if (serving.whole < 1)
@@ -474,6 +440,19 @@ private:
         take(Protein, {ProteinSlot});
         take(Sugar, {Sugars, SugarsNlea});
         take(Carbs, {CarbsSlot});
+    }
+
+    // The serving among the food's portions, in the order of their seq_num.
+    static void serve(TableFood& food, Raw& raw)
+    {
+        std::stable_sort(raw.portions.begin(), raw.portions.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Portion> portions;
+        portions.reserve(raw.portions.size());
+        for (auto& [seq, portion] : raw.portions)
+            portions.push_back(std::move(portion));
+        food.serving = servingOf(portions, food.has[Energy] ? food.per100g[Energy] : 0);
+        raw.portions = {};
     }
 
     TableSource& source_;
@@ -548,33 +527,6 @@ std::vector<std::string> matchWords(std::string_view text)
         at = end;
     }
     return words;
-}
-
-std::string measureOfUnit(std::string_view unit)
-{
-    // The first word: "cup, chopped", "large (8\" long)", "tbsp".
-    const size_t end = std::min(unit.find_first_of(" ,(."), unit.size());
-    const std::string word = lower(unit.substr(0, end));
-    if (word.empty() || !(word[0] >= 'a' && word[0] <= 'z'))
-        return {};
-    static const std::map<std::string, std::string> kMeasures = {
-        {"cup", "cup"}, {"cups", "cup"}, {"tbsp", "tbs"}, {"tbs", "tbs"}, {"tablespoon", "tbs"},
-        {"tablespoons", "tbs"}, {"tsp", "tsp"}, {"teaspoon", "tsp"}, {"teaspoons", "tsp"}, {"oz", "oz"},
-        {"ounce", "oz"}, {"ounces", "oz"},
-    };
-    if (const auto m = kMeasures.find(word); m != kMeasures.end())
-        return m->second;
-    // Weights and volumes the program has no measure for.
-    static const char* const kNoMeasure[] = {
-        "fl", "floz", "lb", "lbs", "pound", "pounds", "g", "gram", "grams", "kg", "mg", "ml", "milliliter",
-        "milliliters", "l", "liter", "liters", "litre", "quart", "quarts", "qt", "pint", "pints", "pt", "gallon",
-        "gallons", "gal", "cubic", "cc", "cm", "inch", "inches", "undetermined", "dash", "pinch", "drop", "drops",
-    };
-    for (const char* other : kNoMeasure)
-        if (word == other)
-            return {};
-    // Anything else is counted: "large", "slice", "piece", "each", "banana".
-    return "item";
 }
 
 std::optional<Tables> readTables(TableSource& source, const Choice& choice, const Progress& progress,

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "foods/serving.h"
 #include "foods/tablesource.h"
 
 namespace Foods {
@@ -46,16 +47,6 @@ struct Choice {
     std::vector<DataType> types;
 };
 
-// One serving: an amount of a measure of the program ("cup", "tbs", "tsp",
-// "item", "oz", "g"), a whole number and a fraction (row 0..6 of the
-// program's fractions: 0, 1/8, 1/4, 1/3, 1/2, 2/3, 3/4), weighing `grams`.
-struct Serving {
-    std::string measure = "g";
-    int32_t whole = 100;
-    int fraction = 0;
-    double grams = 100;
-};
-
 struct TableFood {
     uint32_t fdcId = 0;
     DataType type = DataType::SrLegacy;
@@ -64,8 +55,7 @@ struct TableFood {
     int64_t categoryId = -1;        // food_category_id; -1 where none
     std::array<double, kValues> per100g{};
     std::array<bool, kValues> has{};
-    Serving serving;
-    int64_t portionSeq = INT64_MAX;   // the portion the serving came from
+    Serving serving;                // see serving.h
 };
 
 struct Tables {
@@ -87,10 +77,5 @@ std::optional<Tables> readTables(TableSource& source, const Choice& choice, cons
 // The words of `text` as --match takes them, case and accents folded: "Pâté,
 // 3.25%" gives "pate", "3", "25".
 std::vector<std::string> matchWords(std::string_view text);
-
-// The program's measure for a portion's unit word ("cup", "tbsp", "large",
-// "slice", ...); empty for a unit that is no measure of the program (a
-// weight, a volume other than cup, tbsp and tsp, a number).
-std::string measureOfUnit(std::string_view unit);
 
 }

@@ -29,6 +29,7 @@ const std::map<std::string, int32_t, std::less<>>& foodGroups()
         {"Cereal Grains and Pasta", kRicePastaFlour},
         {"Baked Products", kBread},
         {"Beverages", kDrinks},
+        {"Alcoholic Beverages", kDrinks},
         {"Soups, Sauces, and Gravies", kSoups},
         {"Sweets", kSweetsOther},
         {"Nut and Seed Products", kNutsChips},
@@ -69,6 +70,14 @@ std::string shownName(std::string_view stored)
     return CapBytes(ToDisplayUtf8(stored), kMaxStoredText);
 }
 
+// Whether the list has the food, its names taken as shown: by its name, or by
+// its bare description as an import named it before a counted serving ended
+// the name.
+bool alreadyThere(const std::unordered_set<std::string>& names, const TableFood& food, const std::string& name)
+{
+    return names.count(name) || names.count(shownName(food.description));
+}
+
 // The user's first category that can take foods.
 int32_t firstCategory(const Categories::Snapshot& categories)
 {
@@ -89,7 +98,7 @@ foodItemPtr listFoodOf(const TableFood& food, int32_t category)
 {
     auto item = std::make_shared<foodItem>();
     item->init();
-    item->name = CapBytes(food.description, kMaxStoredText);
+    item->name = servedName(food.description, food.serving);
     item->foodTypIndex = category;
     item->measureTyp = food.serving.measure;
     item->servSizWhole = food.serving.whole;
@@ -129,8 +138,8 @@ Plan planImport(const Tables& tables, const std::vector<foodItemPtr>& list, int3
             ++plan.noEnergy;
             continue;
         }
-        const std::string name = shownName(food.description);
-        if (names.count(name)) {
+        const std::string name = servedName(food.description, food.serving);
+        if (alreadyThere(names, food, name)) {
             ++plan.alreadyThere;
             continue;
         }

@@ -17,8 +17,8 @@ namespace Foods {
 // none, -> Recipe Ingredients. Never Miscellaneous Calories.
 int32_t builtInCategoryOf(std::string_view usdaCategory);
 
-// The food of the list a table food becomes: its description cut to 255
-// bytes on a character boundary, filed under `category`, its values scaled
+// The food of the list a table food becomes: named as servedName names it
+// (a counted serving at the end), filed under `category`, its values scaled
 // from 100 g to its serving (calories whole, grams to one decimal); a value
 // the tables lack is 0.
 foodItemPtr listFoodOf(const TableFood& food, int32_t category);

@@ -40,8 +40,8 @@ void expectFoods(const std::vector<foodItemPtr>& foods, const std::vector<Expect
     }
 }
 
-// SR Legacy's foods as the list holds them: the banana's first portion
-// ("fl oz") is no measure of the program, its next is counted; the oats'
+// SR Legacy's foods as the list holds them: the banana's counted portion
+// wins over its fluid ounce and names it; the oats'
 // half cup keeps its fraction; the pâté lacks fiber and sugars; the pepper
 // and the long name (its portion's 0.4 no serving shows) get 100 g; water has
 // no energy and stays out.
@@ -49,7 +49,7 @@ const std::vector<Expected>& srFoods()
 {
     static const std::vector<Expected> foods = {
         {"Milk, whole, 3.25% milkfat, with added vitamin D", 7, "cup", 1, "0", 149, 7.9, 0, 7.7, 12.3, 11.7},
-        {"Bananas, raw", 0, "item", 1, "0", 105, 0.4, 3.1, 1.3, 14.4, 27},
+        {"Bananas, raw (1 medium, 118 g)", 0, "item", 1, "0", 105, 0.4, 3.1, 1.3, 14.4, 27},
         {"Cereals, oats, regular and quick, not fortified, dry", 18, "cup", 0, "1/2", 153, 2.6, 4.1, 5.3, 0.4, 27.4},
         {"P\xC3\xA2t\xC3\xA9 de foie gras, canned (goose liver p\xC3\xA2t\xC3\xA9), smoked", 5, "tbs", 1, "0", 60,
          5.7, 0, 1.5, 0, 0.6},
@@ -103,7 +103,7 @@ TEST_F(FoodsImport, FoundationAndBrandedFoodsFromTheZip)
     EXPECT_EQ(all.out, "Added 4 foods to the base list of \"Ann\"; 2 foods lack a value in the tables, taken as 0.\n");
     expectFoods(listOf("Ann"), {
         {"Hummus, commercial", 2, "tbs", 2, "0", 69, 5.1, 1.6, 2.2, 0.1, 4.5},
-        {"Eggs, Grade A, Large, egg whole", 7, "item", 1, "0", 74, 5, 0, 6.2, 0.1, 0.5},
+        {"Eggs, Grade A, Large, egg whole (1 piece, 50 g)", 7, "item", 1, "0", 74, 5, 0, 6.2, 0.1, 0.5},
         {"GRANOLA BAR", 23, "g", 40, "0", 160, 6, 2, 4, 10, 24},
         {"ORANGE JUICE", 23, "g", 100, "0", 45, 0, 0, 0.7, 8.4, 10.4},
     });
@@ -146,7 +146,7 @@ TEST_F(FoodsImport, MatchFoldsCaseAndAccents)
         {{"PATE", "Foie"}, {"P\xC3\xA2t\xC3\xA9 de foie gras, canned (goose liver p\xC3\xA2t\xC3\xA9), smoked"}},
         {{"p\xC3\xA2t\xC3\xA9"}, {"P\xC3\xA2t\xC3\xA9 de foie gras, canned (goose liver p\xC3\xA2t\xC3\xA9), smoked"}},
         {{"oats", "rolled"}, {}},
-        {{"ba"}, {"Bananas, raw"}},
+        {{"ba"}, {"Bananas, raw (1 medium, 118 g)"}},
         {{QString(250, QLatin1Char('X')) + "\xC3\x89\xC3\x89"}, {std::string(250, 'x') + "\xC3\xA9\xC3\xA9"}},
     };
     for (const auto& c : cases) {
@@ -262,7 +262,7 @@ TEST_F(FoodsImport, StopsAtTheListsLimit)
                      "list's limit of 32767 foods (--match narrows the choice).\n");
     const std::vector<foodItemPtr> list = listOf("Ann");
     ASSERT_EQ(list.size(), 32767u);
-    EXPECT_EQ(std::string(list.back()->name.view()), "Bananas, raw");
+    EXPECT_EQ(std::string(list.back()->name.view()), "Bananas, raw (1 medium, 118 g)");
 }
 
 // A food whose name the list holds in Mac Roman (as older lists do) is the

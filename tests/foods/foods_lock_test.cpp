@@ -100,7 +100,7 @@ TEST_F(FoodsLock, KavoraMayStartWhileTheTablesAreRead)
     EXPECT_EQ(ending.kind, Foods::Ending::Kind::Added);
     EXPECT_EQ(ending.line, "Added 1 food to the base list of \"Ann\".");
     EXPECT_EQ(said, std::vector<std::string>());
-    EXPECT_EQ(namesIn(listOf("Ann")), (std::vector<std::string>{"Toast", "Soup", "Bananas, raw"}));
+    EXPECT_EQ(namesIn(listOf("Ann")), (std::vector<std::string>{"Toast", "Soup", "Bananas, raw (1 medium, 118 g)"}));
     const FolderLock after(*FolderItem::FromPath(dataPath()));
     EXPECT_EQ(after.outcome(), FolderLock::Outcome::Taken);
 }

@@ -66,10 +66,10 @@ TEST_F(FoodsTyped, MatchTakesWordsOnRealNames)
         size_t count;
         std::vector<std::string> names;   // where given, the foods themselves
     } cases[] = {
-        {{"banana", "raw"}, 2, {"Pepper, banana, raw", "Bananas, raw"}},
-        {{"RAW", "Banana"}, 2, {"Pepper, banana, raw", "Bananas, raw"}},
-        {{"bananas", "raw"}, 1, {"Bananas, raw"}},
-        {{"raw bananas"}, 1, {"Bananas, raw"}},
+        {{"banana", "raw"}, 2, {"Pepper, banana, raw", "Bananas, raw (1 medium, 118 g)"}},
+        {{"RAW", "Banana"}, 2, {"Pepper, banana, raw", "Bananas, raw (1 medium, 118 g)"}},
+        {{"bananas", "raw"}, 1, {"Bananas, raw (1 medium, 118 g)"}},
+        {{"raw bananas"}, 1, {"Bananas, raw (1 medium, 118 g)"}},
         {{"oats", "dry"}, 6, {}},
         {{"oat"}, 103, {}},
         {{"goat"}, 6, {}},
@@ -146,16 +146,18 @@ TEST_F(FoodsTyped, CategoryAndTypeAsShown)
         std::vector<std::string> names;
         int32_t category;
     } cases[] = {
-        {{"--category", "drinks", "--match", "bananas"}, work.path() + "/sr", {"Bananas, raw"}, Categories::kDrinks},
+        {{"--category", "drinks", "--match", "bananas"}, work.path() + "/sr", {"Bananas, raw (1 medium, 118 g)"},
+         Categories::kDrinks},
         {{"--category", "FRUITS / FRESH", "--match", "pate"}, work.path() + "/sr",
          {"P\xC3\xA2t\xC3\xA9 de foie gras, canned (goose liver p\xC3\xA2t\xC3\xA9), smoked"}, Categories::kFruitsFresh},
         {{"--type", "Branded"}, zip, {"GRANOLA BAR", "ORANGE JUICE"}, Categories::kRecipeIngredients},
         {{"--type", "branded foods"}, zip, {"GRANOLA BAR", "ORANGE JUICE"}, Categories::kRecipeIngredients},
         {{"--type", "FOUNDATION", "--match", "hummus"}, zip, {"Hummus, commercial"}, Categories::kVegetablesFresh},
         {{"--type", "foundation_food", "--match", "hummus"}, zip, {"Hummus, commercial"}, Categories::kVegetablesFresh},
-        {{"--type", "SR Legacy", "--match", "bananas"}, work.path() + "/sr", {"Bananas, raw"}, Categories::kFruitsFresh},
-        {{"--type", "sr legacy", "--type", "fndds", "--match", "bananas"}, work.path() + "/sr", {"Bananas, raw"},
+        {{"--type", "SR Legacy", "--match", "bananas"}, work.path() + "/sr", {"Bananas, raw (1 medium, 118 g)"},
          Categories::kFruitsFresh},
+        {{"--type", "sr legacy", "--type", "fndds", "--match", "bananas"}, work.path() + "/sr",
+         {"Bananas, raw (1 medium, 118 g)"}, Categories::kFruitsFresh},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

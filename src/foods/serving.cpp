@@ -1,0 +1,323 @@
+#include "foods/serving.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include "platform/core/text.h"
+
+namespace Foods {
+
+namespace {
+
+constexpr double kNear = 1.5;              // a counted portion this near an NLEA serving wins
+constexpr double kFewestGrams = 25, kMostGrams = 500, kMostKcal = 700;   // a counted serving
+constexpr double kMeasureKcal = 150, kLeastReference = 30, kMostReference = 250;
+constexpr size_t kMostCountedBytes = 80;   // the words a name keeps of a counted portion
+
+const char* const kFractionTexts[] = {"0", "1/8", "1/4", "1/3", "1/2", "2/3", "3/4"};
+
+std::string_view trimmed(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == ','; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool hasLetter(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+}
+
+// The digits at the start of `text`, taken off it; nothing where none.
+std::optional<double> digitsAt(std::string_view& text)
+{
+    size_t end = 0;
+    const auto point = [&](size_t at) { return text[at] == '.' && at + 1 < text.size() && digit(text[at + 1]); };
+    while (end < text.size() && (digit(text[end]) || point(end)))
+        ++end;
+    if (end == 0)
+        return std::nullopt;
+    const double value = std::atof(std::string(text.substr(0, end)).c_str());
+    text.remove_prefix(end);
+    return value;
+}
+
+// The amount at the start of a description ("1", "1.5", "1/2", "1 1/2"),
+// taken off it.
+std::optional<double> leadingAmount(std::string_view& text)
+{
+    std::string_view rest = trimmed(text);
+    std::optional<double> amount = digitsAt(rest);
+    if (!amount)
+        return std::nullopt;
+    const auto over = [](std::string_view& at, double& value) {
+        std::string_view after = at.substr(1);
+        const std::optional<double> below = digitsAt(after);
+        if (!below || !(*below > 0))
+            return false;
+        value /= *below;
+        at = after;
+        return true;
+    };
+    if (!rest.empty() && rest.front() == '/') {
+        if (!over(rest, *amount))
+            return std::nullopt;
+    } else if (rest.size() > 1 && rest.front() == ' ' && digit(rest[1])) {
+        std::string_view part = rest.substr(1);
+        std::optional<double> top = digitsAt(part);
+        double fraction = top.value_or(0);
+        if (top && !part.empty() && part.front() == '/' && over(part, fraction)) {
+            *amount += fraction;
+            rest = part;
+        }
+    }
+    text = rest;
+    return amount;
+}
+
+// The program's fraction row for a fraction of a whole; -1 for none of them.
+int fractionRow(double part)
+{
+    static const double kParts[] = {0, 1.0 / 8, 1.0 / 4, 1.0 / 3, 1.0 / 2, 2.0 / 3, 3.0 / 4};
+    for (int row = 0; row < 7; ++row)
+        if (std::fabs(part - kParts[row]) < 0.01)
+            return row;
+    return -1;
+}
+
+bool fluidOunces(std::string_view words)
+{
+    const std::string text = asciiLower(trimmed(words));
+    for (const char* name : {"fl oz", "fl. oz", "floz", "fluid ounce"})
+        if (text.rfind(name, 0) == 0)
+            return true;
+    return false;
+}
+
+bool nleaServing(std::string_view words)
+{
+    return asciiLower(trimmed(words)).rfind("nlea serving", 0) == 0;
+}
+
+// "1", "1/2", "2 1/4".
+std::string amountText(const Serving& serving)
+{
+    std::string text = serving.whole > 0 ? Str(serving.whole) : std::string();
+    if (serving.fraction > 0) {
+        if (!text.empty())
+            text += ' ';
+        text += kFractionTexts[serving.fraction];
+    }
+    return text;
+}
+
+// What a counted portion is called: its words before any remark in
+// parentheses ("medium (7\" to 7-7/8\" long)" -> "medium").
+std::string countedWords(std::string_view words)
+{
+    std::string_view shown = trimmed(words.substr(0, words.find('(')));
+    if (shown.empty())
+        shown = trimmed(words);
+    return CapBytes(std::string(shown), kMostCountedBytes);
+}
+
+// The serving a portion can be; nothing where it can be none.
+std::optional<Serving> servingAs(const Portion& portion)
+{
+    if (!(portion.grams > 0) || !std::isfinite(portion.grams))
+        return std::nullopt;
+    Serving serving;
+    serving.grams = portion.grams;
+    if (fluidOunces(portion.words)) {
+        // From 2 fl oz on in cups (8 to the cup), below in tablespoons.
+        const bool cups = portion.amount >= 2 && shownAmount(portion.amount / 8, serving.whole, serving.fraction);
+        if (cups)
+            serving.measure = "cup";
+        else if (shownAmount(portion.amount * 2, serving.whole, serving.fraction))
+            serving.measure = "tbs";
+        else
+            return std::nullopt;
+        return serving;
+    }
+    serving.measure = measureOfUnit(portion.words);
+    if (serving.measure.empty() || !shownAmount(portion.amount, serving.whole, serving.fraction))
+        return std::nullopt;
+    if (serving.measure == "item")
+        serving.counted = amountText(serving) + " " + countedWords(portion.words);
+    return serving;
+}
+
+// How far apart two weights are: by their ratio, half as far as twice.
+double distance(double grams, double reference)
+{
+    return std::fabs(std::log(grams / reference));
+}
+
+// The nearest to `reference` of the servings `fits` takes; the earlier of two as near.
+template <typename Fits>
+const Serving* nearest(const std::vector<Serving>& servings, double reference, Fits fits)
+{
+    const Serving* best = nullptr;
+    for (const Serving& s : servings)
+        if (fits(s) && (!best || distance(s.grams, reference) < distance(best->grams, reference)))
+            best = &s;
+    return best;
+}
+
+const Serving* withNlea(const std::vector<Serving>& servings, double nlea)
+{
+    const Serving* counted = nearest(servings, nlea, [&](const Serving& s) {
+        return !s.counted.empty() && distance(s.grams, nlea) <= std::log(kNear);
+    });
+    return counted ? counted : nearest(servings, nlea, [](const Serving&) { return true; });
+}
+
+const Serving* withoutNlea(const std::vector<Serving>& servings, double kcalPer100g)
+{
+    const auto first = [&](const char* measure) -> const Serving* {
+        for (const Serving& s : servings)
+            if (s.measure == measure)
+                return &s;
+        return nullptr;
+    };
+    if (first("tsp"))
+        return first("tbs") ? first("tbs") : first("tsp");
+
+    const auto kcal = [&](const Serving& s) { return s.grams * std::max(0.0, kcalPer100g) / 100; };
+    const auto notTooMuch = [&](const Serving& s) {
+        return s.counted.empty() || (s.grams <= kMostGrams && kcal(s) <= kMostKcal);
+    };
+    std::vector<const Serving*> counted;
+    for (const Serving& s : servings)
+        if (!s.counted.empty() && s.grams >= kFewestGrams && notTooMuch(s))
+            counted.push_back(&s);
+    if (!counted.empty()) {
+        std::stable_sort(counted.begin(), counted.end(),
+                         [](const Serving* a, const Serving* b) { return a->grams < b->grams; });
+        return counted[counted.size() / 2];
+    }
+
+    const double reference = kcalPer100g > 0
+                                 ? std::clamp(kMeasureKcal * 100 / kcalPer100g, kLeastReference, kMostReference)
+                                 : kMostReference;
+    return nearest(servings, reference, notTooMuch);
+}
+
+}
+
+std::string asciiLower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool shownAmount(double amount, int32_t& whole, int& fraction)
+{
+    if (!(amount > 0) || amount >= 10000)
+        return false;
+    whole = static_cast<int32_t>(std::floor(amount + 0.01));
+    fraction = fractionRow(std::max(0.0, amount - whole));
+    if (fraction < 0 && amount - whole > 0.99) {   // just under the next whole
+        ++whole;
+        fraction = 0;
+    }
+    return fraction >= 0 && (whole > 0 || fraction > 0) && whole < 10000;
+}
+
+std::string measureOfUnit(std::string_view words)
+{
+    // The first word: "cup, chopped", "large (8\" long)", "tbsp".
+    const size_t end = std::min(words.find_first_of(" ,(."), words.size());
+    const std::string word = asciiLower(words.substr(0, end));
+    if (word.empty() || !(word[0] >= 'a' && word[0] <= 'z'))
+        return {};
+    // Ounces weigh what they say, whatever they were weighed of
+    // ("3 oz (Yield from 1 cooked roast)").
+    if (word == "oz" || word == "ounce" || word == "ounces")
+        return "oz";
+    // A yield records weights before and after cooking or trimming, not a
+    // portion ("unit (yield from 1 lb ready-to-cook chicken)").
+    if (asciiLower(words).find("yield") != std::string::npos)
+        return {};
+    static const std::map<std::string, std::string> kMeasures = {
+        {"cup", "cup"}, {"cups", "cup"}, {"tbsp", "tbs"}, {"tbs", "tbs"}, {"tablespoon", "tbs"},
+        {"tablespoons", "tbs"}, {"tsp", "tsp"}, {"teaspoon", "tsp"}, {"teaspoons", "tsp"},
+    };
+    if (const auto m = kMeasures.find(word); m != kMeasures.end())
+        return m->second;
+    // Weights and volumes the program has no measure for, and units that
+    // name no portion: Foundation Foods' yields, SR Legacy's "NLEA serving",
+    // FNDDS's "Quantity not specified" and "Guideline amount per ...".
+    static const char* const kNoMeasure[] = {
+        "fl", "floz", "fluid", "lb", "lbs", "pound", "pounds", "g", "gram", "grams", "kg", "mg", "ml",
+        "milliliter", "milliliters", "l", "liter", "liters", "litre", "quart", "quarts", "qt", "pint", "pints",
+        "pt", "gallon", "gallons", "gal", "cubic", "cc", "cm", "inch", "inches", "undetermined", "dash", "pinch",
+        "drop", "drops", "paired", "dripping", "orig", "nlea", "quantity", "guideline",
+    };
+    for (const char* other : kNoMeasure)
+        if (word == other)
+            return {};
+    // Anything else is counted: "large", "slice", "piece", "each", "banana".
+    return "item";
+}
+
+Portion portionOf(double amount, std::string_view unitName, std::string_view description,
+                  std::string_view modifier, double grams)
+{
+    Portion portion;
+    portion.amount = amount;
+    portion.grams = grams;
+    const bool modifierSays = hasLetter(modifier);
+    if (!trimmed(unitName).empty() && asciiLower(trimmed(unitName)) != "undetermined") {
+        portion.words = std::string(trimmed(unitName));
+        if (modifierSays)
+            portion.words += ", " + std::string(trimmed(modifier));
+    } else if (hasLetter(description)) {
+        std::string_view words = description;
+        if (const std::optional<double> leading = leadingAmount(words))
+            portion.amount = *leading;
+        portion.words = std::string(trimmed(words));
+    } else if (modifierSays) {
+        portion.words = std::string(trimmed(modifier));
+    }
+    return portion;
+}
+
+Serving servingOf(const std::vector<Portion>& portions, double kcalPer100g)
+{
+    std::optional<double> nlea;
+    std::vector<Serving> servings;
+    for (const Portion& p : portions) {
+        if (nleaServing(p.words)) {
+            if (!nlea && p.grams > 0)
+                nlea = p.amount > 0 ? p.grams / p.amount : p.grams;
+            continue;
+        }
+        if (std::optional<Serving> s = servingAs(p))
+            servings.push_back(std::move(*s));
+    }
+    const Serving* chosen = nlea ? withNlea(servings, *nlea) : withoutNlea(servings, kcalPer100g);
+    return chosen ? *chosen : Serving();
+}
+
+std::string servedName(std::string_view description, const Serving& serving)
+{
+    std::string suffix;
+    if (!serving.counted.empty())
+        suffix = " (" + serving.counted + ", " + Str(std::round(serving.grams * 10) / 10) + " g)";
+    return CapBytes(std::string(description), kMaxStoredText - suffix.size()) + suffix;
+}
+
+}
