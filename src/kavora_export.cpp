@@ -6,15 +6,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <iostream>
 #include <memory>
-#include <unistd.h>
 
 #include "export/diaryexport.h"
+#include "export/standardoutput.h"
 #include "platform/core/atomicsave.h"
+#include "platform/core/standarderror.h"
 #include "platform/core/text.h"
 
 namespace {
@@ -23,33 +20,9 @@ const int kAllWritten = 0;
 const int kFilesLeftOut = 1;
 const int kNothingWritten = 2;
 
-// Every line said is one line: a control character in it (a name may hold
-// any) is shown escaped, never sent to the terminal.
-std::string escaped(const std::string& line)
-{
-    std::string out;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const auto c = static_cast<unsigned char>(line[i]);
-        const bool c1 = c == 0xC2 && i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(line[i + 1]) <= 0x9F;
-        if (c >= 0x20 && c != 0x7F && !c1) {
-            out += line[i];
-            continue;
-        }
-        const unsigned code = c1 ? static_cast<unsigned char>(line[++i]) : c;
-        char text[8];
-        if (code == '\n' || code == '\r' || code == '\t')
-            std::snprintf(text, sizeof text, "\\%c", code == '\n' ? 'n' : code == '\r' ? 'r' : 't');
-        else
-            std::snprintf(text, sizeof text, c1 ? "\\u%04X" : "\\x%02X", code);
-        out += text;
-    }
-    return out;
-}
-
 void say(const std::string& line)
 {
-    std::cerr << "kavora-export: " << escaped(line) << std::endl;
+    sayOnStandardError("kavora-export", line);
 }
 
 int refuse(const std::string& line)
@@ -57,29 +30,6 @@ int refuse(const std::string& line)
     say(line);
     return kNothingWritten;
 }
-
-// Standard output, every byte or a reason.
-class StandardOutput {
-public:
-    bool write(std::string_view bytes)
-    {
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                failure_ = std::strerror(n < 0 ? errno : EIO);
-                return false;
-            }
-            bytes.remove_prefix(static_cast<size_t>(n));
-        }
-        return true;
-    }
-    const std::string& failure() const { return failure_; }
-
-private:
-    std::string failure_;
-};
 
 // Whether `path` (absolute) lies inside `folder` (its real path).
 bool inside(const QString& path, const QString& folder)

@@ -12,6 +12,15 @@ void gSetCategories();
 }
 
 namespace Categories {
+// The built-in categories' ids. Foods store them, so they never change.
+enum BuiltInId : int32_t {
+    kFruitsFresh = 0, kFruitsCanned = 1, kVegetablesFresh = 2, kVegetablesCanned = 3, kMedleys = 4, kMeat = 5,
+    kFish = 6, kDairy = 7, kMiscellaneousCalories = 8, kBread = 9, kRicePastaFlour = 10, kDinners = 11,
+    kRestaurant = 12, kVinegarDressings = 13, kSoups = 14, kSauces = 15, kSweetsOther = 16, kRecipes = 17,
+    kCereal = 18, kNutsChips = 19, kBars = 20, kDairySweets = 21, kBakedSweets = 22, kRecipeIngredients = 23,
+    kDrinks = 24,
+};
+
 // The name of a category id in the category variables, "" for an id with no name.
 std::string NameOf(int32_t id);
 

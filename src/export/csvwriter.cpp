@@ -1,6 +1,7 @@
 #include "export/csvwriter.h"
 
 #include <cstring>
+#include "platform/core/standarderror.h"
 
 namespace {
 
@@ -13,23 +14,12 @@ bool needsQuotes(std::string_view text)
     return false;
 }
 
-// C0 controls but tab and line breaks, DEL, and C1 controls (U+0080 to
-// U+009F, C2 80 to C2 9F in UTF-8): what a reader never sees as text.
+// C0 controls but tab and line breaks, DEL, and C1 controls: what a reader
+// never sees as text.
 size_t controlAt(std::string_view text, size_t at)
 {
-    const auto c = static_cast<unsigned char>(text[at]);
-    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
-        return 1;
-    if (c == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
-        static_cast<unsigned char>(text[at + 1]) <= 0x9F)
-        return 2;
-    return 0;
-}
-
-bool startsAFormula(std::string_view text)
-{
-    return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' ||
-                             text[0] == '\t' || text[0] == '\r');
+    const char c = text[at];
+    return c == '\t' || c == '\n' || c == '\r' ? 0 : controlCharacterAt(text, at);
 }
 }
 
@@ -49,7 +39,7 @@ void CsvWriter::appendText(std::string& out, std::string_view text)
         }
         text = printable;
     }
-    if (!startsAFormula(text))
+    if (text.empty() || !beginsAFormula(text[0]))
         return appendField(out, text);
     std::string guarded = "'";
     guarded += text;

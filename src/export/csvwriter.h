@@ -56,6 +56,13 @@ public:
     bool finish();
     bool good() const { return good_; }
 
+    // Whether a text cell that begins with `first` would be a formula to a
+    // spreadsheet, and so gets its guard.
+    static constexpr bool beginsAFormula(char first)
+    {
+        return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
+    }
+
 private:
     static constexpr size_t kPiece = 256 * 1024;
 

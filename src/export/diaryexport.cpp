@@ -306,7 +306,7 @@ private:
     // else eight, each test a word's.
     [[gnu::always_inline]] static bool plainAscii(std::string_view text)
     {
-        if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@'))
+        if (!text.empty() && CsvWriter::beginsAFormula(text[0]))
             return false;
         if (text.size() >= 16)
             return plainAscii16(text);

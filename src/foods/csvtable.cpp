@@ -186,10 +186,43 @@ bool CsvTable::next()
     }
 }
 
+namespace {
+// Whether the header line `line` names `column` between semicolons, as a
+// spreadsheet saves a table where the comma is the decimal point.
+bool separatedBySemicolons(std::string_view line, std::string_view column)
+{
+    if (line.find(';') == std::string_view::npos)
+        return false;
+    for (size_t at = 0; at <= line.size();) {
+        const size_t end = std::min(line.find(';', at), line.size());
+        std::string_view field = line.substr(at, end - at);
+        if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
+            field = field.substr(1, field.size() - 2);
+        if (field == column)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+}
+
 bool CsvTable::header(const std::vector<std::string_view>& columns, std::vector<size_t>& at)
 {
+    // The header line as it came, for a table whose fields are not separated by commas.
+    if (!fill())
+        return false;
+    const std::string_view read(buffer_.data() + begin_, end_ - begin_);
+    const std::string first(read.substr(0, std::min(read.find_first_of("\r\n"), maxLine_)));
+    const auto bySemicolons = [&] {
+        if (columns.empty() || !separatedBySemicolons(first, columns.front()))
+            return false;
+        problem_ = shown_ + ", row 1: the fields are separated by \";\", as a spreadsheet saves a table where the "
+                            "comma is the decimal point, not by \",\" as the USDA gives them: use the table as "
+                            "downloaded, or save it again with \",\" between the fields and \".\" as the decimal point";
+        return true;
+    };
     if (!next()) {
-        if (problem_.empty())
+        if (!bySemicolons() && problem_.empty())
             problem_ = shown_ + " is empty: it has no header";
         return false;
     }
@@ -198,7 +231,8 @@ bool CsvTable::header(const std::vector<std::string_view>& columns, std::vector<
     for (const std::string_view column : columns) {
         const auto found = std::find(fields_.begin(), fields_.end(), column);
         if (found == fields_.end()) {
-            fault("the header has no column \"" + std::string(column) + "\": it is not a FoodData Central table");
+            if (!bySemicolons())
+                fault("the header has no column \"" + std::string(column) + "\": it is not a FoodData Central table");
             return false;
         }
         at.push_back(static_cast<size_t>(found - fields_.begin()));

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include "common/typedname.h"
 #include "foods/csvtable.h"
 
 namespace Foods {
@@ -37,9 +38,21 @@ const Nutrient kNutrients[kSlots] = {
     {2000, "sugars", "g"},    {1063, "sugars", "g"},    {1005, "carbohydrate", "g"},
 };
 
-bool isAscii(std::string_view text)
+// A byte of a word: an ASCII letter or digit, or any byte of a character
+// beyond ASCII (letters of other scripts; a folded text has no accents left).
+bool inWord(char c)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b >= 0x80;
+}
+
+// Whether `word` begins a word of the folded `text`.
+bool beginsAWord(std::string_view text, std::string_view word)
+{
+    for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1))
+        if (at == 0 || !inWord(text[at - 1]))
+            return true;
+    return false;
 }
 
 // What the tables give of one kept food while they are read.
@@ -110,7 +123,8 @@ public:
         : source_(source), choice_(choice), progress_(progress)
     {
         for (const std::string& m : choice.match)
-            match_.push_back(folded(m));
+            for (std::string& word : matchWords(m))
+                match_.push_back(std::move(word));
         for (int t = 0; t < kDataTypes; ++t)
             types_[t] = choice.types.empty() ||
                         std::find(choice.types.begin(), choice.types.end(), static_cast<DataType>(t)) != choice.types.end();
@@ -232,9 +246,8 @@ private:
     {
         if (match_.empty())
             return true;
-        const std::string text = folded(description);
-        return std::all_of(match_.begin(), match_.end(),
-                           [&](const std::string& m) { return text.find(m) != std::string::npos; });
+        const std::string text = TypedName::Folded(description);
+        return std::all_of(match_.begin(), match_.end(), [&](const std::string& m) { return beginsAWord(text, m); });
     }
 
     bool foods()
@@ -472,18 +485,48 @@ std::optional<DataType> dataTypeNamed(std::string_view name)
     return std::nullopt;
 }
 
-std::string folded(std::string_view utf8)
+std::optional<DataType> dataTypeTyped(std::string_view name)
 {
-    if (isAscii(utf8))
-        return asciiLower(utf8);
-    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))
-                             .normalized(QString::NormalizationForm_D);
-    QString bare;
-    bare.reserve(text.size());
-    for (const QChar c : text)
-        if (c.category() != QChar::Mark_NonSpacing)
-            bare.append(c);
-    return bare.toCaseFolded().normalized(QString::NormalizationForm_C).toStdString();
+    static const struct {
+        DataType type;
+        const char* name;
+    } kShown[] = {
+        {DataType::SrLegacy, "SR Legacy"},     {DataType::Foundation, "Foundation"},
+        {DataType::Foundation, "Foundation Foods"}, {DataType::Fndds, "FNDDS"},
+        {DataType::Fndds, "Survey (FNDDS)"},   {DataType::Branded, "Branded"},
+        {DataType::Branded, "Branded Foods"},
+    };
+    const std::string wanted = TypedName::Folded(name);
+    for (const auto& shown : kShown)
+        if (wanted == TypedName::Folded(shown.name))
+            return shown.type;
+    for (int t = 0; t < kDataTypes; ++t)
+        if (wanted == kTypeNames[t])
+            return static_cast<DataType>(t);
+    return std::nullopt;
+}
+
+std::string dataTypesShown()
+{
+    return "SR Legacy, Foundation, FNDDS or Branded";
+}
+
+std::vector<std::string> matchWords(std::string_view text)
+{
+    const std::string folded = TypedName::Folded(text);
+    std::vector<std::string> words;
+    for (size_t at = 0; at < folded.size();) {
+        if (!inWord(folded[at])) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < folded.size() && inWord(folded[end]))
+            ++end;
+        words.push_back(folded.substr(at, end - at));
+        at = end;
+    }
+    return words;
 }
 
 std::optional<Tables> readTables(TableSource& source, const Choice& choice, const Progress& progress,

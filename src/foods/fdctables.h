@@ -25,14 +25,23 @@ constexpr int kDataTypes = 4;
 // The names food.csv gives them ("sr_legacy_food", ...).
 const char* dataTypeName(DataType type);
 std::optional<DataType> dataTypeNamed(std::string_view name);
+// The data type a person names: as the USDA's site names the sets ("SR
+// Legacy", "Foundation", "FNDDS", "Branded", and "Foundation Foods",
+// "Survey (FNDDS)", "Branded Foods") or as food.csv does, case and accents
+// aside.
+std::optional<DataType> dataTypeTyped(std::string_view name);
+// "SR Legacy, Foundation, FNDDS or Branded".
+std::string dataTypesShown();
 
 // The six values, in the order of the food records.
 enum Value { Energy, Fat, Fiber, Protein, Sugar, Carbs };
 constexpr int kValues = 6;
 
 struct Choice {
-    // Only foods whose description holds each of these (case and accents
-    // folded as typed: "creme" finds "Crème").
+    // Only foods whose description has, for each word of these texts, a word
+    // that begins so, in any order, case and accents aside: "creme" finds
+    // "Crème", "oat" finds "Oats" but neither "goat" nor "coated". A word is
+    // a run of letters and digits.
     std::vector<std::string> match;
     // Only these data types; all four when empty.
     std::vector<DataType> types;
@@ -65,7 +74,8 @@ using Progress = std::function<void(const std::string& table, uint64_t rows, siz
 std::optional<Tables> readTables(TableSource& source, const Choice& choice, const Progress& progress,
                                  std::string& problem);
 
-// The text as --match compares it: case and accents folded.
-std::string folded(std::string_view utf8);
+// The words of `text` as --match takes them, case and accents folded: "Pâté,
+// 3.25%" gives "pate", "3", "25".
+std::vector<std::string> matchWords(std::string_view text);
 
 }

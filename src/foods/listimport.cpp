@@ -10,10 +10,7 @@
 namespace Foods {
 
 namespace {
-// The built-in ids (common/categories.cpp).
-constexpr int32_t kFruitsFresh = 0, kVegetablesFresh = 2, kMeat = 5, kFish = 6, kDairy = 7, kBread = 9,
-                  kRicePastaFlour = 10, kDinners = 11, kRestaurant = 12, kSoups = 14, kSweetsOther = 16,
-                  kCereal = 18, kNutsChips = 19, kRecipeIngredients = 23, kDrinks = 24;
+using namespace Categories;
 
 const std::map<std::string, int32_t, std::less<>>& foodGroups()
 {
@@ -66,11 +63,19 @@ std::string nameOf(const Categories::Snapshot& categories, int32_t id)
                ? ToDisplayUtf8(categories.names[static_cast<size_t>(id)]) : std::string();
 }
 
-// Whether the list has the food: by its name, or by its bare description as
-// an import named it before a counted serving ended the name.
+// A name as the "already there" check compares it: as the list shows it, so
+// that a name stored in Mac Roman is the same as the table's UTF-8.
+std::string shownName(std::string_view stored)
+{
+    return CapBytes(ToDisplayUtf8(stored), kMaxStoredText);
+}
+
+// Whether the list has the food, its names taken as shown: by its name, or by
+// its bare description as an import named it before a counted serving ended
+// the name.
 bool alreadyThere(const std::unordered_set<std::string>& names, const TableFood& food, const std::string& name)
 {
-    return names.count(name) || names.count(CapBytes(food.description, kMaxStoredText));
+    return names.count(name) || names.count(shownName(food.description));
 }
 
 // The user's first category that can take foods.
@@ -124,7 +129,7 @@ Plan planImport(const Tables& tables, const std::vector<foodItemPtr>& list, int3
     std::unordered_set<std::string> names;
     for (int32_t i = 1; i <= count && i < static_cast<int32_t>(list.size()); ++i)
         if (list[static_cast<size_t>(i)])
-            names.emplace(list[static_cast<size_t>(i)]->name.view());
+            names.insert(shownName(list[static_cast<size_t>(i)]->name.view()));
     const int32_t first = firstCategory(categories);
     std::map<int32_t, bool> said;
     int32_t room = static_cast<int32_t>(StoreFile::kMaxCount) - count;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <vector>
+#include "common/typedname.h"
 #include "platform/core/text.h"
 #include "store/installation.h"
 #include "store/storefile.h"
@@ -55,6 +56,27 @@ std::optional<std::string> listedAs(const std::vector<std::string>& users, const
             return users[i];
     return std::nullopt;
 }
+
+// The user among `users` (and the start-up user) whose shown name `wanted`
+// is, case and accents aside; nothing, with `problem` set where it names
+// several.
+std::optional<std::string> typedAs(std::vector<std::string> users, const std::string& startUser,
+                                   const std::string& wanted, const std::string& where, std::string& problem)
+{
+    users.erase(users.begin());
+    if (!startUser.empty() && std::find(users.begin(), users.end(), startUser) == users.end())
+        users.push_back(startUser);
+    std::vector<std::string> shown;
+    for (const std::string& user : users)
+        shown.push_back(DecodeBytes(user).toStdString());
+    const std::vector<size_t> named = TypedName::Named(shown, wanted);
+    if (named.size() == 1)
+        return users[named.front()];
+    if (named.size() > 1)
+        problem = "\"" + wanted + "\" names more than one user in " + where + ": " + TypedName::Listed(shown, named) +
+                  "; give the name as it is written.";
+    return std::nullopt;
+}
 }
 
 std::optional<Diary> findDiary(const std::string& wanted, std::string& problem)
@@ -85,6 +107,10 @@ std::optional<Diary> findDiary(const std::string& wanted, std::string& problem)
         if (!listed && listRefused && UserSwitch::isValidUserName(wanted) &&
             diary.dataFolder->Child(wanted + UserSwitch::kUserFolderSuffix)->Directory())
             listed = wanted;
+        if (!listed)
+            listed = typedAs(users, prefs.startUser, wanted, where, problem);
+        if (!listed && !problem.empty())
+            return std::nullopt;
         if (!listed) {
             problem = "There is no user \"" + wanted + "\" in " + where +
                       (users.size() > 1 ? "; its users are " + listOf(users) + "."

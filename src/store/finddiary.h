@@ -25,7 +25,9 @@ struct Diary {
 // is wrong in `problem`, for a data folder that cannot be read, an unknown
 // user (the line lists the users), several users and none named, or a
 // user's folder that cannot be read. A user matches the name that gives the
-// same folder, so a name stored in Mac Roman is found as it is shown.
+// same folder, so a name stored in Mac Roman is found as it is shown; else
+// the name as shown, case and accents aside ("ann" finds "Ann"; where it
+// finds several, nothing, and `problem` names them).
 std::optional<Diary> findDiary(const std::string& user, std::string& problem);
 
 }

@@ -134,8 +134,8 @@ TEST_F(FoodsImport, AZipAndItsFolderMakeTheSameList)
     EXPECT_EQ(lists[0], lists[1]);
 }
 
-// --match keeps the foods whose description holds every text, case and
-// accents folded on both sides; --list favorites adds there.
+// --match keeps the foods whose description has words that begin with every
+// text, case and accents folded on both sides; --list favorites adds there.
 TEST_F(FoodsImport, MatchFoldsCaseAndAccents)
 {
     srLegacy().writeTo(work.path());
@@ -147,7 +147,7 @@ TEST_F(FoodsImport, MatchFoldsCaseAndAccents)
         {{"p\xC3\xA2t\xC3\xA9"}, {"P\xC3\xA2t\xC3\xA9 de foie gras, canned (goose liver p\xC3\xA2t\xC3\xA9), smoked"}},
         {{"oats", "rolled"}, {}},
         {{"ba"}, {"Bananas, raw (1 medium, 118 g)"}},
-        {{"\xC3\xA9\xC3\xA9"}, {std::string(250, 'x') + "\xC3\xA9\xC3\xA9"}},
+        {{QString(250, QLatin1Char('X')) + "\xC3\x89\xC3\x89"}, {std::string(250, 'x') + "\xC3\xA9\xC3\xA9"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.matches.join(' ').toStdString());
@@ -263,4 +263,17 @@ TEST_F(FoodsImport, StopsAtTheListsLimit)
     const std::vector<foodItemPtr> list = listOf("Ann");
     ASSERT_EQ(list.size(), 32767u);
     EXPECT_EQ(std::string(list.back()->name.view()), "Bananas, raw (1 medium, 118 g)");
+}
+
+// A food whose name the list holds in Mac Roman (as older lists do) is the
+// same food as the table's, in UTF-8: it is already there, not added again.
+TEST_F(FoodsImport, AMacRomanNameIsAlreadyThere)
+{
+    srLegacy().writeTo(work.path());
+    // "Pâté de foie gras, ..." with â and é in Mac Roman.
+    makeUser("Ann", {Food("P\x89t\x8E de foie gras, canned (goose liver p\x89t\x8E), smoked").kcal(60)});
+    const Ending r = run({"--match", "pate", work.path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Added 0 foods to the base list of \"Ann\"; left out 1: 1 already there.\n");
+    ASSERT_EQ(listOf("Ann").size(), 1u);
 }

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include "platform/core/folderlock.h"
 #include "reader_locks.h"
@@ -41,7 +43,21 @@ protected:
                   QStringList({"baseList"}));
     }
 
+    // SR Legacy's tables, changed by `change` where given, in a folder of their own.
+    QString tablesFolder(const std::function<void(TableSet&)>& change)
+    {
+        TableSet set = srLegacy();
+        if (change)
+            change(set);
+        const QString folder = work.path() + "/set" + QString::number(sets_++);
+        set.writeTo(folder);
+        return folder;
+    }
+
     std::string listBefore;
+
+private:
+    int sets_ = 0;
 };
 
 void replace(std::string& text, const std::string& from, const std::string& to)
@@ -98,15 +114,31 @@ TEST_F(FoodsRefusals, NotATableSet)
          "food_portion.csv\" is a FIFO, not a table"},
         {"no food.csv", [](TableSet& s) { s.files.erase("food.csv"); }, nullptr,
          "holds no food.csv, in itself or in a folder below: it is not a FoodData Central table set"},
+        // Saved again by a spreadsheet that separates fields by ';', with
+        // every text quoted and with none.
+        {"fields separated by ';'",
+         [](TableSet& s) {
+             std::string& table = s.files["nutrient.csv"];
+             for (size_t at; (at = table.find("\",\"")) != std::string::npos;)
+                 table.replace(at, 3, "\";\"");
+         },
+         nullptr, "nutrient.csv\", row 1: the fields are separated by \";\", as a spreadsheet saves a table where the "
+                  "comma is the decimal point, not by \",\" as the USDA gives them: use the table as downloaded, or "
+                  "save it again with \",\" between the fields and \".\" as the decimal point. Nothing was added."},
+        {"fields separated by ';', unquoted",
+         [](TableSet& s) {
+             std::string& table = s.files["food.csv"];
+             std::string plain;
+             for (const char c : table)
+                 if (c != '"')
+                     plain += c == ',' ? ';' : c;
+             table = plain;
+         },
+         nullptr, "food.csv\", row 1: the fields are separated by \";\""},
     };
-    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TableSet set = srLegacy();
-        if (c.change)
-            c.change(set);
-        const QString folder = work.path() + "/set" + QString::number(n++);
-        set.writeTo(folder);
+        const QString folder = tablesFolder(c.change);
         if (c.after)
             c.after(folder);
         expectRefused(run({folder}), c.said);
@@ -208,4 +240,46 @@ TEST_F(FoodsRefusals, AFailedSaveKeepsTheList)
     expectRefused(r, "The file \"" + list.toStdString() + "\" could not be saved: its new copy could not be made in "
                      "its folder (");
     EXPECT_NE(r.err.find("The file on disk was left as it was. Nothing was added."), std::string::npos) << r.err;
+}
+
+// What a table or a person gives reaches the terminal escaped, on the one
+// line: an escape that would set its title or clear its screen is shown, not
+// sent.
+TEST_F(FoodsRefusals, TextsReachTheTerminalEscaped)
+{
+    const struct {
+        std::function<void(TableSet&)> change;
+        QStringList args;
+        std::string said;
+    } cases[] = {
+        {nullptr, {"--user", "Ca\x1B]0;owned\x07rl"}, "There is no user \"Ca\\x1B]0;owned\\x07rl\" in"},
+        {[](TableSet& s) { replace(s.files["food_nutrient.csv"], "\"3.25\"", "\"\x1B[2J\x1B[3J\""); },
+         {},
+         "food_nutrient.csv\", row 4: the amount \"\\x1B[2J\\x1B[3J\" is not a number"},
+        {[](TableSet& s) {
+             replace(s.files["nutrient.csv"], "\"Total lipid (fat)\",\"G\"", "\"Vitamin\xC2\x9B\",\"MG\"");
+         },
+         {},
+         "nutrient.csv\", row 3: the nutrient 1004 is \"Vitamin\\u009B\" in MG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const Ending r = run(QStringList(c.args) << tablesFolder(c.change));
+        expectRefused(r, c.said);
+        EXPECT_EQ(r.err.find('\x1B'), std::string::npos);
+        EXPECT_EQ(r.err.find("\xC2\x9B"), std::string::npos);
+    }
+}
+
+// Dry-run rows that standard output cannot take: said with the system's
+// reason, status 2, as kavora-export says it.
+TEST_F(FoodsRefusals, DryRunRowsThatCannotBeWritten)
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+        GTEST_SKIP() << "this system has no /dev/full";
+    srLegacy().writeTo(work.path());
+    const Ending r = TestSupport::runCommand(program(), {"--dry-run", work.path()}, prefsDir.path(), {},
+                                             QStringLiteral("/dev/full"));
+    expectRefused(r, std::string("The standard output could not be written: ") + std::strerror(ENOSPC) +
+                         "; nothing was changed.");
 }

@@ -213,3 +213,18 @@ TEST_F(FoodsServings, AFoodImportedBeforeItsServingWasNamedIsThere)
     ASSERT_EQ(listOf("Ann").size(), 1u);
     EXPECT_EQ(std::string(listOf("Ann")[0]->name.view()), "Bananas, raw");
 }
+
+// The bare description is compared as shown too: a list that holds it in Mac
+// Roman (as older lists do) has the food, and the served name is not added.
+TEST_F(FoodsServings, ABareDescriptionInMacRomanIsThere)
+{
+    TableSet set = srServings();
+    std::string& foods = set.files["food.csv"];
+    foods.replace(foods.find("Bananas, raw"), 12, "Bananas, raw, pl\xC3\xA1tano");
+    set.writeTo(work.path());
+    makeUser("Ann", {Food("Bananas, raw, pl\x87tano").kcal(200)});
+    const Ending r = run({"--match", "bananas", work.path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Added 0 foods to the base list of \"Ann\"; left out 1: 1 already there.\n");
+    ASSERT_EQ(listOf("Ann").size(), 1u);
+}

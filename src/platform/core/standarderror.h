@@ -1,8 +1,30 @@
 #pragma once
-// One line on standard error, "kavora: " before it, flushed at once: what a
-// start from a terminal shows when the program quits or goes on with less.
-// Carriage returns (line breaks of the message model) become spaces, so the
-// line stays one line.
+// One line on standard error, "<program>: " before it, flushed at once: what
+// the program says when started from a terminal, and all that kavora-export
+// and kavora-foods say. Carriage returns (line breaks of the message model)
+// become spaces, so the line stays one line. A line may hold names and paths
+// of anyone's choosing, so what could drive the terminal is shown escaped,
+// never sent: every other control character (C0 and DEL as "\n", "\t",
+// "\x1B"; C1 as "\u009B") and every byte that is not UTF-8 ("\xE9").
+#include <cstddef>
 #include <string>
+#include <string_view>
 
+// "kavora: " and the line.
 void sayOnStandardError(std::string line);
+void sayOnStandardError(std::string_view program, std::string_view line);
+
+// The line as it is written to a terminal (see above), without the program's name.
+std::string terminalLine(std::string_view line);
+
+// The length of the control character at text[at]: 1 for C0 (tab and line
+// breaks too) and DEL, 2 for C1 in UTF-8 (C2 80 to C2 9F), 0 for anything else.
+inline size_t controlCharacterAt(std::string_view text, size_t at)
+{
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x20 || c == 0x7F)
+        return 1;
+    const bool c1 = c == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[at + 1]) <= 0x9F;
+    return c1 ? 2 : 0;
+}

@@ -231,6 +231,11 @@ const char16_t kMacRoman[128] = {
 };
 }
 
+size_t Utf8At(std::string_view s, size_t i, uint32_t* codePoint)
+{
+    return utf8At(s, i, codePoint);
+}
+
 bool IsValidUtf8(const std::string& bytes)
 {
     return isValidUtf8(bytes);

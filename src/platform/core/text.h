@@ -25,6 +25,9 @@ int32_t DoubleToInt32(double v);
 
 // True when the bytes are UTF-8 throughout (no overlong forms or surrogates).
 bool IsValidUtf8(const std::string& bytes);
+// The length of the UTF-8 character at s[i] (its code point in `codePoint`);
+// 0 where no valid one begins there.
+size_t Utf8At(std::string_view s, size_t i, uint32_t* codePoint);
 // Stored bytes -> display text: valid UTF-8 as UTF-8, otherwise Mac Roman.
 // Carriage returns become line feeds.
 QString ToDisplay(const std::string& bytes);

@@ -1,0 +1,48 @@
+#include "common/typedname.h"
+
+#include <QString>
+#include <algorithm>
+
+namespace TypedName {
+
+std::string Folded(std::string_view utf8)
+{
+    // Most texts are ASCII: lower case is all they need.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string out(utf8);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))
+                             .normalized(QString::NormalizationForm_D);
+    QString bare;
+    bare.reserve(text.size());
+    for (const QChar c : text)
+        if (c.category() != QChar::Mark_NonSpacing)
+            bare.append(c);
+    return bare.toCaseFolded().normalized(QString::NormalizationForm_C).toStdString();
+}
+
+std::vector<size_t> Named(const std::vector<std::string>& shown, std::string_view typed)
+{
+    if (const auto same = std::find(shown.begin(), shown.end(), typed); same != shown.end())
+        return {static_cast<size_t>(same - shown.begin())};
+    const std::string wanted = Folded(typed);
+    std::vector<size_t> places;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (Folded(shown[i]) == wanted)
+            places.push_back(i);
+    return places;
+}
+
+std::string Listed(const std::vector<std::string>& shown, const std::vector<size_t>& places)
+{
+    std::string text;
+    for (size_t i = 0; i < places.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == places.size() ? " and " : ", ") + ("\"" + shown[places[i]] + "\"");
+    return text;
+}
+
+}

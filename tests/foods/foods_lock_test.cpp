@@ -1,0 +1,138 @@
+// The import as one call of the library, in this process: the data folder's
+// lock is held only while the list is read, merged and saved, so that Kavora
+// may start while the tables are read, and what it saved meanwhile is kept.
+#include "foods_fixture.h"
+
+#include <functional>
+#include "foods/diaryimport.h"
+#include "platform/core/folderlock.h"
+
+using namespace FoodsTesting;
+using TestSupport::Food;
+
+namespace {
+
+// The tables of a real source; `meanwhile` runs once, as food.csv is opened.
+class MeanwhileSource : public Foods::TableSource {
+public:
+    MeanwhileSource(std::unique_ptr<Foods::TableSource> real, std::function<void()> meanwhile)
+        : real_(std::move(real)), meanwhile_(std::move(meanwhile))
+    {
+    }
+    bool has(const std::string& name) const override { return real_->has(name); }
+    std::unique_ptr<Foods::TableReader> open(const std::string& name, uint64_t maxBytes, std::string& problem) override
+    {
+        if (name == "food.csv" && meanwhile_)
+            std::exchange(meanwhile_, nullptr)();
+        return real_->open(name, maxBytes, problem);
+    }
+    std::string shown(const std::string& name) const override { return real_->shown(name); }
+
+private:
+    std::unique_ptr<Foods::TableSource> real_;
+    std::function<void()> meanwhile_;
+};
+
+class FoodsLock : public FoodsTest {
+protected:
+    void SetUp() override
+    {
+        FoodsTest::SetUp();
+        SpecialFolder::SetApplicationFolder(appDir->path());
+        srLegacy().writeTo(work.path());
+        makeUser("Ann", {Food("Toast").kcal(80)});
+    }
+    void TearDown() override
+    {
+        SpecialFolder::SetApplicationFolder(QString());
+        FoodsTest::TearDown();
+    }
+
+    // The tables of the test's folder, `meanwhile` run as they are read.
+    Foods::SourceOpener opener(std::function<void()> meanwhile)
+    {
+        return [this, meanwhile](const std::string& path, std::string& problem) -> std::unique_ptr<Foods::TableSource> {
+            ++opened;
+            auto real = Foods::TableSource::open(path, problem);
+            return real ? std::make_unique<MeanwhileSource>(std::move(real), meanwhile) : nullptr;
+        };
+    }
+
+    Foods::Request bananas() const
+    {
+        Foods::Request request;
+        request.source = work.path().toStdString();
+        request.choice.match = {"bananas"};
+        return request;
+    }
+
+    int opened = 0;
+};
+
+std::vector<std::string> namesIn(const std::vector<foodItemPtr>& list)
+{
+    std::vector<std::string> names;
+    for (const foodItemPtr& f : list)
+        names.emplace_back(f->name.view());
+    return names;
+}
+
+}
+
+// While the tables are read, a Kavora started meanwhile gets the lock and
+// saves the list with a food of the person's; the import then merges into
+// the list as Kavora left it, and lets the lock go when it ends.
+TEST_F(FoodsLock, KavoraMayStartWhileTheTablesAreRead)
+{
+    FolderLock::Outcome kavora = FolderLock::Outcome::NotPossible;
+    const auto meanwhile = [&] {
+        const FolderLock lock(*FolderItem::FromPath(dataPath()));
+        kavora = lock.outcome();
+        const std::vector<foodItemPtr> list{std::make_shared<foodItem>(), Food("Toast").kcal(80),
+                                            Food("Soup").kcal(120)};
+        ASSERT_TRUE(saveFoodListFile(*listFile("Ann"), list, 2));
+    };
+    std::vector<std::string> said;
+    const Foods::Ending ending =
+        Foods::importFoods(bananas(), {[&](const std::string& line) { said.push_back(line); }, {}, nullptr},
+                           opener(meanwhile));
+    EXPECT_EQ(kavora, FolderLock::Outcome::Taken);
+    EXPECT_EQ(ending.kind, Foods::Ending::Kind::Added);
+    EXPECT_EQ(ending.line, "Added 1 food to the base list of \"Ann\".");
+    EXPECT_EQ(said, std::vector<std::string>());
+    EXPECT_EQ(namesIn(listOf("Ann")), (std::vector<std::string>{"Toast", "Soup", "Bananas, raw (1 medium, 118 g)"}));
+    const FolderLock after(*FolderItem::FromPath(dataPath()));
+    EXPECT_EQ(after.outcome(), FolderLock::Outcome::Taken);
+}
+
+// Kavora still running when the tables have been read: nothing is added, and
+// the list stays as Kavora saved it.
+TEST_F(FoodsLock, KavoraStillRunningAfterTheTables)
+{
+    std::unique_ptr<FolderLock> kavora;
+    const auto meanwhile = [&] { kavora = std::make_unique<FolderLock>(*FolderItem::FromPath(dataPath())); };
+    const Foods::Ending ending = Foods::importFoods(bananas(), {}, opener(meanwhile));
+    ASSERT_TRUE(kavora);
+    EXPECT_EQ(kavora->outcome(), FolderLock::Outcome::Taken);
+    EXPECT_EQ(ending.kind, Foods::Ending::Kind::NothingWritten);
+    EXPECT_EQ(ending.line, "Kavora is running for this data folder: quit it first");
+    EXPECT_EQ(namesIn(listOf("Ann")), std::vector<std::string>{"Toast"});
+}
+
+// What the diary cannot give (a user or a category that is not there) is
+// said before the tables are read, which may take minutes.
+TEST_F(FoodsLock, ARunThatCannotBeDoneStopsBeforeTheTables)
+{
+    Foods::Request noUser = bananas();
+    noUser.user = "Carl";
+    Foods::Request noCategory = bananas();
+    noCategory.category = "Snacks";
+    for (const Foods::Request& request : {noUser, noCategory}) {
+        const Foods::Ending ending = Foods::importFoods(request, {}, opener(nullptr));
+        EXPECT_EQ(ending.kind, Foods::Ending::Kind::NothingWritten);
+        EXPECT_NE(ending.line.find(request.category ? "--category \"Snacks\" is none of" : "There is no user \"Carl\""),
+                  std::string::npos)
+            << ending.line;
+    }
+    EXPECT_EQ(opened, 0);
+}
