@@ -522,6 +522,7 @@ TEST_F(DiaryWritable, TheStartsManagerOffersOnlyWhatCanWorkThere)
     };
     const std::string notShared = ", and only they may add users, unless the data folder is shared through a group as "
                                   "the README says.";
+    std::optional<ModeWhile> listMode;   // the user list's mode, for the case that changes it
     const Case cases[] = {
         {"a data folder where no diary can be made: choose only", {"Ann", "Bob"},
          [&](DiaryWritable&, RightsWhile& rights, auto&, std::string& skip) {
@@ -536,6 +537,16 @@ TEST_F(DiaryWritable, TheStartsManagerOffersOnlyWhatCanWorkThere)
              return ownDiary(*this, rights, skip) + kAddOnly;
          },
          false, true, "Cora"},
+        {"the user list is the person's own and read-only: choose only", {"Ann", "Bob"},
+         [&](DiaryWritable&, RightsWhile& rights, auto&, std::string& skip) {
+             std::string message = ownDiary(*this, rights, skip);
+             listMode.emplace(list, 0444);
+             if (!listMode->changed())
+                 skip = "cannot make the user list read-only";
+             return message + "\rNo user can be added here: the user list \"" + path(list) +
+                    "\" cannot be saved: it is read-only (Permission denied)." + kChooseOnly;
+         },
+         true, false, "Bob"},
         {"the user list is another person's: choose only", {"Ann", "Bob"},
          [&](DiaryWritable&, RightsWhile& rights, auto& away, std::string& skip) {
              std::string message = ownDiary(*this, rights, skip);
@@ -661,6 +672,7 @@ TEST_F(DiaryWritable, TheStartsManagerOffersOnlyWhatCanWorkThere)
         EXPECT_EQ(Globals::gStartUser, c.goesOnWith);
         ::chown(QFile::encodeName(dataDir).constData(), ::geteuid(), ::getegid());
         ::chmod(QFile::encodeName(dataDir).constData(), 0755);
+        listMode.reset();
     }
 }
 
