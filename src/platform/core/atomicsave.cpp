@@ -325,7 +325,9 @@ bool AtomicSave::PutBack(const QByteArray& target)
     const QByteArray folder = folderOf(target);
     const auto newest = newestCopies(folder, nameOf(target));
     const QByteArray copyName = newest[static_cast<size_t>(Copy::Whole)].name;
-    const std::string file = "\"" + QFile::decodeName(target).toStdString() + "\"";
+    // Appended, not "\"" + text: GCC 12 warns wrongly (-Wrestrict) on that at -O3.
+    std::string file = "\"";
+    file.append(QFile::decodeName(target).toStdString()).append("\"");
     // A copy not known to be whole (a save stopped before its sync, or by a
     // program before this one) is kept, and said, for the person to judge.
     const QByteArray written = folder + '/' + newest[static_cast<size_t>(Copy::Written)].name;
