@@ -9,6 +9,9 @@
 
 namespace TypedName {
 
+// The text with A to Z as a to z and every other byte as it is.
+std::string AsciiLower(std::string_view text);
+
 // The UTF-8 text with case and accents folded: "Pâté" and "PATE" both give "pate".
 std::string Folded(std::string_view utf8);
 

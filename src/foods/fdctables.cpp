@@ -215,7 +215,7 @@ private:
             for (int s = 0; s < kSlots; ++s) {
                 if (kNutrients[s].id != id)
                     continue;
-                const std::string name = asciiLower(table->field(at_[1])), unit = asciiLower(table->field(at_[2]));
+                const std::string name = TypedName::AsciiLower(table->field(at_[1])), unit = TypedName::AsciiLower(table->field(at_[2]));
                 const bool fits = unit == kNutrients[s].unit &&
                                   (name.find(kNutrients[s].word) != std::string::npos ||
                                    (s == FatSlot && name.find("fat") != std::string::npos));
@@ -404,7 +404,7 @@ private:
             double grams = 0;
             if (!size.empty() && !parseAmount(size, grams))
                 return notANumber(*table, 1, "serving_size");
-            const std::string unit = asciiLower(table->field(at_[2]));
+            const std::string unit = TypedName::AsciiLower(table->field(at_[2]));
             if ((unit != "g" && unit != "grm") || !(grams > 0) || grams >= 10000)
                 continue;
             // Grams need no fraction: an amount that none shows is taken to

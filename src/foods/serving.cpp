@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include "common/typedname.h"
 #include "platform/core/text.h"
 
 namespace Foods {
@@ -96,7 +97,7 @@ int fractionRow(double part)
 
 bool fluidOunces(std::string_view words)
 {
-    const std::string text = asciiLower(trimmed(words));
+    const std::string text = TypedName::AsciiLower(trimmed(words));
     for (const char* name : {"fl oz", "fl. oz", "floz", "fluid ounce"})
         if (text.rfind(name, 0) == 0)
             return true;
@@ -105,7 +106,7 @@ bool fluidOunces(std::string_view words)
 
 bool nleaServing(std::string_view words)
 {
-    return asciiLower(trimmed(words)).rfind("nlea serving", 0) == 0;
+    return TypedName::AsciiLower(trimmed(words)).rfind("nlea serving", 0) == 0;
 }
 
 // "1", "1/2", "2 1/4".
@@ -214,15 +215,6 @@ const Serving* withoutNlea(const std::vector<Serving>& servings, double kcalPer1
 
 }
 
-std::string asciiLower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 bool shownAmount(double amount, int32_t& whole, int& fraction)
 {
     if (!(amount > 0) || amount >= 10000)
@@ -240,7 +232,7 @@ std::string measureOfUnit(std::string_view words)
 {
     // The first word: "cup, chopped", "large (8\" long)", "tbsp".
     const size_t end = std::min(words.find_first_of(" ,(."), words.size());
-    const std::string word = asciiLower(words.substr(0, end));
+    const std::string word = TypedName::AsciiLower(words.substr(0, end));
     if (word.empty() || !(word[0] >= 'a' && word[0] <= 'z'))
         return {};
     // Ounces weigh what they say, whatever they were weighed of
@@ -249,7 +241,7 @@ std::string measureOfUnit(std::string_view words)
         return "oz";
     // A yield records weights before and after cooking or trimming, not a
     // portion ("unit (yield from 1 lb ready-to-cook chicken)").
-    if (asciiLower(words).find("yield") != std::string::npos)
+    if (TypedName::AsciiLower(words).find("yield") != std::string::npos)
         return {};
     static const std::map<std::string, std::string> kMeasures = {
         {"cup", "cup"}, {"cups", "cup"}, {"tbsp", "tbs"}, {"tbs", "tbs"}, {"tablespoon", "tbs"},
@@ -280,7 +272,7 @@ Portion portionOf(double amount, std::string_view unitName, std::string_view des
     portion.amount = amount;
     portion.grams = grams;
     const bool modifierSays = hasLetter(modifier);
-    if (!trimmed(unitName).empty() && asciiLower(trimmed(unitName)) != "undetermined") {
+    if (!trimmed(unitName).empty() && TypedName::AsciiLower(trimmed(unitName)) != "undetermined") {
         portion.words = std::string(trimmed(unitName));
         if (modifierSays)
             portion.words += ", " + std::string(trimmed(modifier));

@@ -71,9 +71,6 @@ Serving servingOf(const std::vector<Portion>& portions, double kcalPer100g);
 Portion portionOf(double amount, std::string_view unitName, std::string_view description,
                   std::string_view modifier, double grams);
 
-// The text with A to Z as a to z: the tables' words and units.
-std::string asciiLower(std::string_view text);
-
 // An amount the servings can show: a whole number (at most the four digits
 // of the whole-servings field) and one of the fractions, more than nothing.
 bool shownAmount(double amount, int32_t& whole, int& fraction);
