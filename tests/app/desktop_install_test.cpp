@@ -741,6 +741,18 @@ TEST_F(DesktopInstall, APackagedCopyKeepsEachPersonsDiaryInTheirOwnDataFolder)
         ASSERT_EQ(::chown(folder.c_str(), person, root ? nobody.group : ::getegid()), 0);
     const TestSupport::TreeEntries stagedBefore = TestSupport::treeEntries(stage);
     const std::string baseList = bytesOf(lists / "baseList");
+    // Only the test's own folders are opened: where a folder above them is
+    // private (TMPDIR made by mktemp -d), the other person cannot start the
+    // staged program at all, which says nothing of the program.
+    if (root) {
+        const std::string program = (bin / "kavora").string();
+        const std::string reached = TestSupport::asPerson(nobody, QByteArray("/"), [&]() -> std::string {
+            return ::access(program.c_str(), X_OK) == 0 ? "yes" : std::strerror(errno);
+        });
+        if (reached != "yes")
+            GTEST_SKIP() << "\"nobody\" cannot reach the staged program " << program << " (" << reached
+                         << "): a folder above the tests' own is private; run with a TMPDIR others may pass through";
+    }
 
     // A staged program started as the person, with their own environment;
     // what it prints goes to `out`.
