@@ -39,6 +39,20 @@ if [ -f "$log" ]; then
       for (i = 1; i <= n; i++) print skipped[i]
     }' "$log"
 fi
+# A failure's own words are in the middle of a long output, which a reader of
+# its end (a CI summary) never sees: each failed test's assertions again, last.
+if [ "$status" -ne 0 ] && [ -f "$log" ]; then
+  echo "What each failed test said (from $log):"
+  awk '
+    /^[0-9]+\/[0-9]+ Test: / { program = $3 }
+    /^\[ RUN      \] / { test = $4; n = 0; keep = 0; buffer = "" }
+    /: Failure$/ || /^unknown file: Failure/ { keep = 1 }
+    keep && n < 60 { buffer = buffer "    " substr($0, 1, 400) "\n"; n++ }
+    /^\[  FAILED  \] .* \([0-9]+ ms\)$/ {
+      if (buffer != "") printf "  %s (%s):\n%s", $4, program, buffer
+      buffer = ""; keep = 0
+    }' "$log"
+fi
 [ "$status" -eq 0 ] || exit "$status"
 # The store's file readers fuzzed for a few seconds each (they build without
 # widgets). The corpus replay above covers every reader; scripts/fuzz.sh fuzzes

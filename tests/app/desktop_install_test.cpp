@@ -553,7 +553,7 @@ TEST_F(DesktopInstall, StartedFromTheEntryItsWindowsCarryItsClassAndIcon)
     if (gio.isEmpty() || xprop.isEmpty() || xwininfo.isEmpty())
         GTEST_SKIP() << "gio, xprop or xwininfo is not installed (the Debian packages libglib2.0-bin and "
                         "x11-utils, scripts/deps.sh)";
-    const TestSupport::VirtualScreen screen;
+    TestSupport::VirtualScreen screen;
     if (screen.display().empty())
         GTEST_SKIP() << "Xvfb could not be started (the Debian package xvfb, scripts/deps.sh)";
     // Through a link, as the copy of one folder is often reached.
@@ -594,13 +594,23 @@ TEST_F(DesktopInstall, StartedFromTheEntryItsWindowsCarryItsClassAndIcon)
                 window = tree.substr(id, tree.find(' ', id) - id);
         }
     }
-    ASSERT_FALSE(window.empty()) << "no window of class " << classes << " appeared; gio and the program said: "
-                                 << read(log.toStdString());
-    const std::string properties =
-        output(xprop, {QStringLiteral("-len"), QStringLiteral("100000000"), QStringLiteral("-id"),
-                       QString::fromStdString(window), QStringLiteral("WM_CLASS"), QStringLiteral("_NET_WM_PID"),
-                       QStringLiteral("_NET_WM_ICON")},
-               env);
+    ASSERT_FALSE(window.empty()) << "no window of class " << classes << " appeared (" << screen.state()
+                                 << "); gio and the program said: " << read(log.toStdString());
+    // A window is listed from when it is made, before Qt has given it all
+    // its properties (the icon comes after the class): they are read once
+    // it is shown, as a dock reads them.
+    std::string properties;
+    for (int tries = 0; tries < 300; ++tries) {
+        const std::string state = output(xwininfo, {QStringLiteral("-id"), QString::fromStdString(window)}, env);
+        properties = output(xprop,
+                            {QStringLiteral("-len"), QStringLiteral("100000000"), QStringLiteral("-id"),
+                             QString::fromStdString(window), QStringLiteral("WM_CLASS"), QStringLiteral("_NET_WM_PID"),
+                             QStringLiteral("_NET_WM_ICON")},
+                            env);
+        if (state.find("Map State: IsViewable") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     const QRegularExpression pid(QStringLiteral("_NET_WM_PID\\(CARDINAL\\) = (\\d+)"));
     const QRegularExpressionMatch found = pid.match(QString::fromStdString(properties));
     if (found.hasMatch()) {

@@ -2,6 +2,9 @@
 // Programs a test starts with an environment of its own, and an X server
 // (Xvfb) for those that need a display that answers.
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <fstream>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -10,6 +13,8 @@
 #include <vector>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QTemporaryDir>
@@ -58,54 +63,143 @@ inline pid_t startProgram(const std::string& program, std::vector<std::string> a
     return pid;
 }
 
-// An X server that answers: Xvfb on a display it chose free, for as long as
+// An X server that answers: Xvfb on a display of its own, for as long as
 // this lives. display() is "" when it could not be started.
+//
+// Xvfb given -displayfd makes no lock file, and a server that starts on a
+// number removes the socket file found there: two of the tests' screens
+// choosing numbers at once (test programs run side by side), or one starting
+// on the number of one that is just ending, leave a screen no program can
+// reach. So each screen claims its number first, across processes, by an
+// abstract socket named for it, which it holds until its server has ended
+// (the kernel lets it go when the process ends, and it leaves no file), and
+// takes no number another server shows signs of using. Numbers start at 300,
+// away from a person's displays and from xvfb-run's (99 upwards).
+// It never resets: a server resets when its last client leaves (a test's
+// xwininfo, say), and in doing so closes its abstract socket, dropping a
+// program that was connecting ("could not connect to display").
 class VirtualScreen {
 public:
     VirtualScreen()
     {
-        int ready[2];
-        if (!folders_.isValid() || ::pipe2(ready, O_CLOEXEC) != 0)
+        if (!folders_.isValid())
             return;
-        ::fcntl(ready[1], F_SETFD, 0);   // Xvfb writes its display number there
         std::vector<std::string> env;
         if (const char* path = std::getenv("PATH"))
             env.push_back(std::string("PATH=") + path);
         giveOwnFolders(env, folders_);
+        const int first = 300 + static_cast<int>(::getpid() % 400);
+        for (int tried = 0; tried < 400 && display_.empty(); ++tried) {
+            const int number = 300 + (first - 300 + tried) % 400;
+            if (!claim(number))
+                continue;
+            if (inUse(number) || !start(number, env)) {
+                release();
+                continue;
+            }
+            display_ = ":" + std::to_string(number);
+        }
+    }
+    // Ended as a person ends it (SIGTERM), Xvfb removes its socket from
+    // /tmp; SIGKILL, which would leave it there, only if it hangs. The number
+    // is let go once the server has ended.
+    ~VirtualScreen()
+    {
+        stop();
+        release();
+    }
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
+    const std::string& display() const { return display_; }
+    // Whether the server still runs, or how it ended, for a failure's message.
+    std::string state()
+    {
+        int status = 0;
+        if (pid_ <= 0 || ::waitpid(pid_, &status, WNOHANG) == 0)
+            return pid_ > 0 ? "Xvfb on " + display_ + " still runs" : "no Xvfb";
+        pid_ = -1;
+        return "Xvfb on " + display_ + (WIFSIGNALED(status) ? " was ended by signal " + std::to_string(WTERMSIG(status))
+                                                             : " ended with status " + std::to_string(WEXITSTATUS(status)));
+    }
+
+private:
+    bool claim(int number)
+    {
+        claim_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (claim_ < 0)
+            return false;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string name = "kavora-tests-display-" + std::to_string(number);
+        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        if (::bind(claim_, reinterpret_cast<const sockaddr*>(&address),
+                   static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())) == 0)
+            return true;
+        release();
+        return false;
+    }
+    void release()
+    {
+        if (claim_ >= 0)
+            ::close(claim_);
+        claim_ = -1;
+    }
+    // Another X server's lock file or socket, in the file system or abstract.
+    static bool inUse(int number)
+    {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        if (::access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0 ||
+            ::access(socket.c_str(), F_OK) == 0)
+            return true;
+        std::ifstream sockets("/proc/net/unix");
+        std::string line;
+        while (std::getline(sockets, line))
+            if (line.size() > socket.size() + 1 && line.compare(line.size() - socket.size() - 1, std::string::npos,
+                                                                "@" + socket) == 0)
+                return true;
+        return false;
+    }
+    // Xvfb on `number`, once it takes connections; false if it ended first.
+    bool start(int number, const std::vector<std::string>& env)
+    {
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0)
+            return false;
+        ::fcntl(ready[1], F_SETFD, 0);   // Xvfb writes its display number there when it is ready
         pid_ = startProgram("Xvfb",
-                            {"-displayfd", std::to_string(ready[1]), "-nolisten", "tcp", "-screen", "0", "640x480x24"},
+                            {":" + std::to_string(number), "-displayfd", std::to_string(ready[1]), "-nolisten", "tcp",
+                             "-noreset", "-screen", "0", "640x480x24"},
                             env, -1);
         ::close(ready[1]);
-        // Xvfb writes its display number once it takes connections.
-        std::string number;
+        std::string written;
         pollfd wait{ready[0], POLLIN, 0};
         char c;
         while (::poll(&wait, 1, 30000) == 1 && ::read(ready[0], &c, 1) == 1 && c != '\n')
-            number += c;
+            written += c;
         ::close(ready[0]);
-        if (!number.empty())
-            display_ = ":" + number;
+        if (written == std::to_string(number))
+            return true;
+        stop();
+        return false;
     }
-    // Ended as a person ends it (SIGTERM), Xvfb removes its socket from
-    // /tmp; SIGKILL, which would leave it there, only if it hangs.
-    ~VirtualScreen()
+    void stop()
     {
         if (pid_ <= 0)
             return;
         ::kill(pid_, SIGTERM);
         for (int tries = 0; tries < 1000; ++tries) {
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_)
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
                 return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         TestSupport::ChildGuard(pid_).kill();
+        pid_ = -1;
     }
-    VirtualScreen(const VirtualScreen&) = delete;
-    VirtualScreen& operator=(const VirtualScreen&) = delete;
-    const std::string& display() const { return display_; }
 
-private:
     const QTemporaryDir folders_;
+    int claim_ = -1;
     pid_t pid_ = -1;
     std::string display_;
 };
