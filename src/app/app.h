@@ -95,7 +95,8 @@ public:
     // and what helps (who may change which rights); there, and where the
     // person chooses none, the start ends as one that cannot go on (status 1)
     // with a message, having written nothing. The line on what the data
-    // folder's lock misses comes before any message.
+    // folder's lock misses is said once a diary is open, never at a start
+    // that is refused.
     virtual void Event_Open();
 
     // An error that nothing else caught: its message, then the program ends

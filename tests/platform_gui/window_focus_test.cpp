@@ -99,7 +99,36 @@ TEST(WindowFocus, AWindowOpenedUnderAPointerAtRestKeepsItsFocusUntilThePointerMo
     enterAtRest(w->list);
     QApplication::processEvents();
     EXPECT_EQ(w->listEntered, entered);
-    EXPECT_EQ(QApplication::focusWidget(), w->field);
+    EXPECT_EQ(w->focusWidget(), w->field);
+}
+
+// A message over the window closes with the pointer at rest over the list
+// (its button stood there): the window is uncovered, not entered, so the
+// field the window focused keeps the focus.
+TEST(WindowFocus, AWindowUncoveredUnderAPointerAtRestKeepsItsFocus)
+{
+    std::unique_ptr<FieldAndList> w(Window::Make<FieldAndList>());
+    QCursor::setPos(QPoint(0, 0));
+    w->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    // The person moved into the list once, then the window focused its field.
+    const QPoint onList = centreOf(w->list);
+    QCursor::setPos(onList);
+    QApplication::processEvents();
+    enterAtRest(w->list);   // wherever the platform sent none itself
+    QApplication::processEvents();
+    const int entered = w->listEntered;
+    ASSERT_GE(entered, 1);
+    w->field->setFocus();
+
+    std::unique_ptr<FieldAndList> over(Window::Make<FieldAndList>());
+    over->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(over.get()));
+    over->Close();
+    enterAtRest(w->list);
+    QApplication::processEvents();
+    EXPECT_EQ(w->listEntered, entered);
+    EXPECT_EQ(w->focusWidget(), w->field);
 }
 
 // A dialog is shown when made, modal already; shown modally then, it is not

@@ -610,14 +610,14 @@ bool AtomicSave::fail(const char* what, int error)
     return false;
 }
 
-// A rename of the whole copy over the old file failed. Where the old file is
-// gone all the same (a drive that lets it go before it refuses), the copy is
-// all there is of the file: it is kept, to take the file's place at its next
-// read, and said so.
+// A rename of the copy, already named as whole, over the old file failed.
+// Where the old file is gone all the same (a drive that lets it go before it
+// refuses), the copy is all there is of the file: it is kept, to take the
+// file's place at its next read, and said so.
 bool AtomicSave::failRenamed(int error)
 {
     struct stat st {};
-    if (!replacing_ || !whole_ || ::lstat(target_.constData(), &st) == 0 || errno != ENOENT)
+    if (!replacing_ || ::lstat(target_.constData(), &st) == 0 || errno != ENOENT)
         return fail(whyNotRenamed(target_, error), error);
     closeCopy();
     done_ = true;
@@ -661,7 +661,6 @@ bool AtomicSave::markWhole(dev_t drive)
     if (!refusingDrives().count(drive)) {
         if (renameNow(temp_, whole) == 0) {
             temp_ = whole;
-            whole_ = true;
             return true;
         }
         if (errno != EBUSY)
@@ -672,7 +671,6 @@ bool AtomicSave::markWhole(dev_t drive)
     if (untilNotBusy([&] { return renameNow(temp_, whole); }) != 0)
         return false;
     temp_ = whole;
-    whole_ = true;
     return true;
 }
 

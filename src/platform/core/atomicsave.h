@@ -173,6 +173,5 @@ private:
     int fd_ = -1;
     bool done_ = false;
     bool replacing_ = false;     // there was an old file when the save began
-    bool whole_ = false;         // the copy is written in full, and named so
     bool keptNewCopy_ = false;
 };

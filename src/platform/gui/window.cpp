@@ -364,6 +364,11 @@ bool Window::Close(bool appQuitting)
 void Window::hideClosed()
 {
     // Through QWidget::close, so Qt treats the window as closed, not merely hidden.
+    // The windows it covers are uncovered under a pointer that may rest
+    // there (Qt itself may send them an Enter as this one hides).
+    for (const QPointer<Window>& w : frontOrder_)
+        if (w && w != this && w->open_)
+            w->notePointerAtRest();
     ScopedFlag scope(hiding_);
     QWidget::close();
     if (isVisible())

@@ -43,8 +43,9 @@
 // Fields: every one-line field of the design keeps its text on one line (see
 // onelinefield.h).
 //
-// The pointer: a window that opens or comes to the front under a pointer at
-// rest, or a control that shows there, is entered without the pointer moving.
+// The pointer: a window that opens, comes to the front or is uncovered (a
+// window over it closed) under a pointer at rest, or a control that shows
+// there, is entered without the pointer moving.
 // Event_MouseEnter runs only for a pointer that moved in, and a control's own
 // handler of entering asks PointerMovedIn, so that what takes the focus on
 // entering never takes it from where the window put it before the person
