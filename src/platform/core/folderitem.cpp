@@ -647,7 +647,10 @@ FolderItemPtr Resources()
 bool LaidOutAsPackage(const QString& appFolder)
 {
     const QFileInfo folder(appFolder);
-    return folder.fileName() == QLatin1String("bin") &&
+    // An application folder installed into a "bin" keeps its "kavora Data"
+    // (or the link in its place) beside the program, whatever lies above.
+    const QFileInfo ownData(appFolder + QStringLiteral("/kavora Data"));
+    return folder.fileName() == QLatin1String("bin") && !ownData.exists() && !ownData.isSymLink() &&
            QFileInfo(folder.absolutePath() + QStringLiteral("/share/kavora/programData")).isDir();
 }
 
