@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -664,13 +663,7 @@ FolderItemPtr ProgramFiles()
 
 FolderItemPtr PersonsDataHome()
 {
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] == '\0') {
-        // Without HOME, the account's own folder.
-        const passwd* account = ::getpwuid(::getuid());
-        home = account ? account->pw_dir : nullptr;
-    }
-    const std::string data = DesktopDataHome(std::getenv("XDG_DATA_HOME"), home);
+    const std::string data = PersonsDataHomePath();
     return data.empty() ? nullptr : FolderItem::FromPath(QFile::decodeName(data.c_str()));
 }
 
