@@ -24,7 +24,10 @@
 # KAVORA_SYSTEM_INSTALL to the install script itself
 # (cmake -DKAVORA_SYSTEM_INSTALL=ON -P cmake_install.cmake).
 # KAVORA_SYSTEM_MENU, its earlier name (it asked for the menu entry alone, which
-# is only right with this layout), is still taken.
+# is only right with this layout), is still taken. KAVORA_APP_FOLDER, given to
+# the install script the same way, asks for the application folder whatever
+# the prefix: scripts/run.sh gives it, its KAVORA_HOME being one by definition
+# (a /opt/kavora of its own keeps its diary in "/opt/kavora/kavora Data").
 if(DEFINED KAVORA_SYSTEM_MENU AND NOT DEFINED KAVORA_SYSTEM_INSTALL)
   set(KAVORA_SYSTEM_INSTALL ${KAVORA_SYSTEM_MENU} CACHE BOOL "")
 endif()
@@ -37,7 +40,7 @@ install(CODE "if(NOT DEFINED KAVORA_SYSTEM_INSTALL AND DEFINED KAVORA_SYSTEM_MEN
   endif()
   string(REGEX REPLACE \"/+\" \"/\" kv_prefix \"\${CMAKE_INSTALL_PREFIX}\")
   string(REGEX REPLACE \"(.)/$\" \"\\\\1\" kv_prefix \"\${kv_prefix}\")
-  if(KAVORA_SYSTEM_INSTALL OR kv_prefix MATCHES \"^(/usr|/usr/local|/opt|/opt/.*)$\")
+  if(NOT KAVORA_APP_FOLDER AND (KAVORA_SYSTEM_INSTALL OR kv_prefix MATCHES \"^(/usr|/usr/local|/opt|/opt/.*)$\"))
     set(KV_SYSTEM TRUE)
     set(KV_PROGRAMS bin)
     set(KV_SHARED share/kavora)

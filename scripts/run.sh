@@ -23,7 +23,13 @@ advised=("$0")
 cmake --build "$here/build/release" -j"$(nproc)"
 # The folder is given to the installation, not to the configuration: CMake
 # writes a configured one into its install script without escaping it, and a
-# '"' in it would lead elsewhere.
-cmake --install "$here/build/release" --prefix "$appdir" >/dev/null
+# '"' in it would lead elsewhere. It is an application folder whatever its
+# path (cmake/layout.cmake), which `cmake --install` cannot be told: the
+# install script is run as it would run it, with the prefix made absolute.
+case "$appdir" in
+  /*) prefix="$appdir" ;;
+  *) prefix="$PWD/$appdir" ;;
+esac
+cmake -DKAVORA_APP_FOLDER=ON -DCMAKE_INSTALL_PREFIX="$prefix" -P "$here/build/release/cmake_install.cmake" >/dev/null
 echo "Kavora is installed in $appdir"
 exec "$appdir/kavora"

@@ -49,14 +49,6 @@
 extern char** environ;
 
 namespace {
-std::string home()
-{
-    if (const char* h = std::getenv("HOME"); h && h[0] != '\0')
-        return h;
-    const passwd* pw = getpwuid(getuid());
-    return pw && pw->pw_dir ? pw->pw_dir : "";
-}
-
 // `path` without repeated or trailing slashes.
 std::string tidy(const std::string& path)
 {
@@ -176,7 +168,7 @@ std::string whyNotOwnFolder(const std::string& path)
 // The person's own data folder, or empty with why in `why`.
 std::string personsData(std::string* why)
 {
-    const std::string data = DesktopDataHome(std::getenv("XDG_DATA_HOME"), home().c_str());
+    const std::string data = PersonsDataHomePath();
     if (data.empty())
         *why = "there is no home folder (HOME is not set) to put it in";
     return data;
@@ -294,7 +286,8 @@ int personsMenu(const std::string& command, const char* other)
         return 1;
     }
     const DesktopEntry entry = DesktopIdentity::EntryFor(
-        folder, packaged ? folder : DesktopIdentity::RealFolder(home() + "/" + DesktopIdentity::kDefaultFolderName));
+        folder,
+        packaged ? folder : DesktopIdentity::RealFolder(PersonsHome() + "/" + DesktopIdentity::kDefaultFolderName));
     if (std::string failed = addEntry(menu, entry); !failed.empty()) {
         std::fprintf(stderr, "kavora-menu: %s\n", failed.c_str());
         return 1;
@@ -318,7 +311,8 @@ int install(const std::string& prefix, bool everyone)
     const std::string folder = DesktopIdentity::RealFolder(everyone ? written + "/bin" : written, staging);
     // A system-wide copy is the computer's Kavora.
     const DesktopEntry entry = DesktopIdentity::EntryFor(
-        folder, everyone ? folder : DesktopIdentity::RealFolder(home() + "/" + DesktopIdentity::kDefaultFolderName));
+        folder,
+        everyone ? folder : DesktopIdentity::RealFolder(PersonsHome() + "/" + DesktopIdentity::kDefaultFolderName));
     const std::string started = "; Kavora is installed and starts as " + entry.program;
     if (std::string why = WhyNotDesktopValue(folder); !why.empty())
         return warn("not written: the path of the folder " + folder + " cannot be written into one: " + why + started);

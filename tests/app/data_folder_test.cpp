@@ -590,20 +590,23 @@ TEST_F(DataFolder, AStartThatCannotOpenItsUserSaysSoOnceAndEndsWithNothingWritte
 // <x>/share/kavora/programData) keeps the diary in the person's own data
 // folder, and makes the folders above it that are missing; where one cannot
 // be made, the start is one message that names the folder and why, and
-// nothing is written. Any other folder keeps "kavora Data" beside the program.
+// nothing is written. Any other folder keeps "kavora Data" beside the program,
+// as does an application folder that is a "bin" with such a share beside.
 TEST_F(DataFolder, APackagedCopysDataFolderIsThePersonsOwn)
 {
-    const QString prefix = root.path() + "/usr", home = root.path() + "/home";
+    const QString prefix = root.path() + "/usr", home = root.path() + "/home", ownBin = root.path() + "/opt/bin";
     QDir().mkpath(prefix + "/share/kavora/programData");
     QDir().mkpath(prefix + "/bin");
     QDir().mkpath(home);
+    QDir().mkpath(root.path() + "/opt/share/kavora/programData");
+    QDir().mkpath(ownBin + "/kavora Data");
     const QByteArray homeBefore = qgetenv("HOME"), dataBefore = qgetenv("XDG_DATA_HOME");
     qputenv("HOME", QFile::encodeName(home));
     qunsetenv("XDG_DATA_HOME");
     struct {
         QString appFolder;
         bool packaged;
-    } const layouts[] = {{prefix + "/bin", true}, {prefix, false}, {appDir, false}, {root.path() + "/home/bin", false}};
+    } const layouts[] = {{prefix + "/bin", true}, {prefix, false}, {appDir, false}, {root.path() + "/home/bin", false}, {ownBin, false}};
     for (const auto& l : layouts) {
         SCOPED_TRACE(l.appFolder.toStdString());
         QDir().mkpath(l.appFolder);

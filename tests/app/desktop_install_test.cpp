@@ -91,6 +91,15 @@ protected:
                     QStringLiteral("-DCMAKE_INSTALL_PREFIX=") + QString::fromStdString(prefix), QStringLiteral("-P"),
                     QStringLiteral(KAVORA_BUILD_DIR "/cmake_install.cmake")});
     }
+    // The whole install script run as scripts/run.sh runs it, asking for the
+    // application folder whatever the prefix.
+    Run installAppFolder(const fs::path& prefix)
+    {
+        return run(QStringLiteral(KAVORA_CMAKE),
+                   {QStringLiteral("-DKAVORA_APP_FOLDER=ON"),
+                    QStringLiteral("-DCMAKE_INSTALL_PREFIX=") + QString::fromStdString(prefix), QStringLiteral("-P"),
+                    QStringLiteral(KAVORA_BUILD_DIR "/cmake_install.cmake")});
+    }
     // A program run with the test's environment, to its end.
     Run run(const QString& program, const QStringList& args)
     {
@@ -641,6 +650,16 @@ namespace {
 // What the copies of one installation read, the same in either layout.
 const char* const kPrograms[] = {"kavora", "kavora-export", "kavora-foods", "kavora-menu"};
 
+// An application folder, the pictures in "resources" aside.
+TestSupport::TreeEntries applicationFolderLayout()
+{
+    TestSupport::TreeEntries layout{"resources", "kavora Data", "kavora Data/programData",
+                                    "kavora Data/programData/baseList", "kavora Data/programData/favoritesList"};
+    for (const char* program : kPrograms)
+        layout.insert(program);
+    return layout;
+}
+
 // `tree` without what lies below `folder` (the pictures, whatever they are).
 TestSupport::TreeEntries without(TestSupport::TreeEntries tree, const std::string& folder)
 {
@@ -675,12 +694,8 @@ TEST_F(DesktopInstall, ASystemPrefixIsLaidOutAsPackagesAre)
     const fs::path own = root_ / "Kavora";
     Run run = install(own);
     ASSERT_EQ(run.status, 0) << run.output;
-    TestSupport::TreeEntries folderLayout{"resources", "kavora Data", "kavora Data/programData",
-                                          "kavora Data/programData/baseList", "kavora Data/programData/favoritesList"};
-    for (const char* program : kPrograms)
-        folderLayout.insert(program);
     const TestSupport::TreeEntries ownTree = TestSupport::treeEntries(own);
-    EXPECT_EQ(without(ownTree, "resources"), folderLayout);
+    EXPECT_EQ(without(ownTree, "resources"), applicationFolderLayout());
     const TestSupport::TreeEntries pictures = TestSupport::treeEntries(own / "resources");
     EXPECT_FALSE(pictures.empty());
     const TestSupport::TreeEntries homeWithItsEntry = TestSupport::treeEntries(home_);
@@ -711,6 +726,40 @@ TEST_F(DesktopInstall, ASystemPrefixIsLaidOutAsPackagesAre)
         EXPECT_EQ(TestSupport::treeEntries(stage / at / "share/kavora/resources"), pictures);
         EXPECT_EQ(TestSupport::treeEntries(home_), homeWithItsEntry);
     }
+}
+
+// Asked for (as scripts/run.sh asks, its KAVORA_HOME being one whatever its
+// path), a system prefix is an application folder too, its menu entry the
+// installing person's, and the program installed there keeps its diary in
+// the "kavora Data" beside it, not in the person's data folder.
+TEST_F(DesktopInstall, AnApplicationFolderMayHaveASystemPrefix)
+{
+    const fs::path stage = root_ / "stage";
+    env_.insert(QStringLiteral("DESTDIR"), QString::fromStdString(stage));
+    const std::string prefix = "/opt/kavora";
+    const Run run = installAppFolder(prefix);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const fs::path folder = stage / "opt/kavora";
+    EXPECT_EQ(without(TestSupport::treeEntries(folder), "resources"), applicationFolderLayout());
+    EXPECT_FALSE(TestSupport::treeEntries(folder / "resources").empty());
+    const std::vector<fs::path> written = entries(stage / home_.relative_path() / ".local/share");
+    ASSERT_EQ(written.size(), 1u) << run.output;
+    EXPECT_EQ(TestSupport::DesktopEntryValue(read(written[0]), "TryExec"), prefix + "/kavora");
+
+    QProcessEnvironment env = env_;
+    env.remove(QStringLiteral("DESTDIR"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(root_ / "config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString(root_ / "cache"));
+    QProcess kavora;
+    kavora.setProcessEnvironment(env);
+    kavora.setProcessChannelMode(QProcess::ForwardedChannels);
+    kavora.start(QString::fromStdString(folder / "kavora"), {});
+    ASSERT_TRUE(kavora.waitForStarted());
+    EXPECT_TRUE(appears(folder / "kavora Data" / "New User's Data"));
+    kavora.kill();
+    kavora.waitForFinished();
+    EXPECT_FALSE(fs::exists(home_ / ".local/share/kavora"));
 }
 
 // A person who may not write the prefix starts the staged package: their

@@ -1,5 +1,8 @@
 #include "desktopentry.h"
 
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
 #include <QByteArray>
 #include <QCryptographicHash>
 #include "text.h"
@@ -115,3 +118,13 @@ std::string DesktopDataHome(const char* xdgDataHome, const char* home)
         return std::string(home) + "/.local/share";
     return {};
 }
+
+std::string PersonsHome()
+{
+    if (const char* home = std::getenv("HOME"); home && home[0] != '\0')
+        return home;
+    const passwd* account = ::getpwuid(::getuid());
+    return account && account->pw_dir ? account->pw_dir : "";
+}
+
+std::string PersonsDataHomePath() { return DesktopDataHome(std::getenv("XDG_DATA_HOME"), PersonsHome().c_str()); }

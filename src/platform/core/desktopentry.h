@@ -52,3 +52,8 @@ std::string DesktopEntryText(const DesktopEntry& entry);
 // to an absolute path (a relative one is to be ignored), otherwise
 // "<home>/.local/share". Empty when neither can be had.
 std::string DesktopDataHome(const char* xdgDataHome, const char* home);
+// The person's home folder: HOME where it is set, otherwise the account's
+// own folder. Empty when neither can be had.
+std::string PersonsHome();
+// DesktopDataHome of this process's XDG_DATA_HOME and PersonsHome().
+std::string PersonsDataHomePath();

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -647,7 +646,10 @@ FolderItemPtr Resources()
 bool LaidOutAsPackage(const QString& appFolder)
 {
     const QFileInfo folder(appFolder);
-    return folder.fileName() == QLatin1String("bin") &&
+    // An application folder installed into a "bin" keeps its "kavora Data"
+    // (or the link in its place) beside the program, whatever lies above.
+    const QFileInfo ownData(appFolder + QStringLiteral("/kavora Data"));
+    return folder.fileName() == QLatin1String("bin") && !ownData.exists() && !ownData.isSymLink() &&
            QFileInfo(folder.absolutePath() + QStringLiteral("/share/kavora/programData")).isDir();
 }
 
@@ -661,13 +663,7 @@ FolderItemPtr ProgramFiles()
 
 FolderItemPtr PersonsDataHome()
 {
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] == '\0') {
-        // Without HOME, the account's own folder.
-        const passwd* account = ::getpwuid(::getuid());
-        home = account ? account->pw_dir : nullptr;
-    }
-    const std::string data = DesktopDataHome(std::getenv("XDG_DATA_HOME"), home);
+    const std::string data = PersonsDataHomePath();
     return data.empty() ? nullptr : FolderItem::FromPath(QFile::decodeName(data.c_str()));
 }
 

@@ -147,7 +147,8 @@ FolderItemPtr Preferences();
 FolderItemPtr Resources();
 // Whether the copy whose executable lies in `appFolder` is laid out as
 // packages are (cmake/layout.cmake): `appFolder` is "<prefix>/bin" and
-// "<prefix>/share/kavora" holds the default food lists ("programData").
+// "<prefix>/share/kavora" holds the default food lists ("programData"), and
+// no "kavora Data" lies beside the program (an application folder's).
 // Each person's diary is then their own (PersonsDataHome()).
 bool LaidOutAsPackage(const QString& appFolder);
 // What the program only reads, its pictures and (laid out as a package) the
