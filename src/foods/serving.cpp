@@ -131,10 +131,17 @@ std::string countedWords(std::string_view words)
     return CapBytes(std::string(shown), kMostCountedBytes);
 }
 
+// A weight a serving can have: more than nothing and less than the largest
+// (a table's 1e200 g is no portion anyone eats).
+bool weighs(double grams)
+{
+    return grams > 0 && grams < kServingGramsBelow;
+}
+
 // The serving a portion can be; nothing where it can be none.
 std::optional<Serving> servingAs(const Portion& portion)
 {
-    if (!(portion.grams > 0) || !std::isfinite(portion.grams))
+    if (!weighs(portion.grams))
         return std::nullopt;
     Serving serving;
     serving.grams = portion.grams;
@@ -293,7 +300,7 @@ Serving servingOf(const std::vector<Portion>& portions, double kcalPer100g)
     std::vector<Serving> servings;
     for (const Portion& p : portions) {
         if (nleaServing(p.words)) {
-            if (!nlea && p.grams > 0)
+            if (!nlea && weighs(p.grams))
                 nlea = p.amount > 0 ? p.grams / p.amount : p.grams;
             continue;
         }
@@ -309,6 +316,8 @@ std::string servedName(std::string_view description, const Serving& serving)
     std::string suffix;
     if (!serving.counted.empty())
         suffix = " (" + serving.counted + ", " + Str(std::round(serving.grams * 10) / 10) + " g)";
+    if (suffix.size() >= kMaxStoredText)   // a serving no name can show
+        suffix.clear();
     return CapBytes(std::string(description), kMaxStoredText - suffix.size()) + suffix;
 }
 
