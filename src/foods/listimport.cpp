@@ -75,7 +75,7 @@ std::string shownName(std::string_view stored)
 // the name.
 bool alreadyThere(const std::unordered_set<std::string>& names, const TableFood& food, const std::string& name)
 {
-    return names.count(name) || names.count(shownName(food.description));
+    return names.count(shownName(name)) || names.count(shownName(food.description));
 }
 
 // The user's first category that can take foods.
@@ -162,7 +162,7 @@ Plan planImport(const Tables& tables, const std::vector<foodItemPtr>& list, int3
                 ++plan.lackingValue;
                 break;
             }
-        names.insert(name);
+        names.insert(shownName(name));
         plan.added.push_back(listFoodOf(food, category));
         --room;
     }
