@@ -229,6 +229,14 @@ Ending importFoods(const Request& request, const Voice& voice, const SourceOpene
     std::optional<DiaryState> state = readDiary(request, messages, problem);
     if (!state)
         return refused(problem);
+    // A link to the data folder changed while the tables were read: the lock
+    // holds the folder found first, not the one found now.
+    const std::string locked = before->diary.dataFolder->NativePath().toStdString();
+    const std::string found = state->diary.dataFolder->NativePath().toStdString();
+    if (lock && found != locked)
+        return refused("The data folder is now \"" + found + "\", no longer \"" + locked +
+                       "\", whose lock this run holds: it changed while the tables were read; run kavora-foods "
+                       "again. Nothing was added.");
 
     const Plan plan = planImport(*tables, state->foods, state->count, state->categories, state->category);
     for (const std::string& line : plan.notes)
