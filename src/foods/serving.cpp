@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include "common/helpers.h"
 #include "common/typedname.h"
 #include "platform/core/text.h"
 
@@ -15,8 +16,6 @@ constexpr double kNear = 1.5;              // a counted portion this near an NLE
 constexpr double kFewestGrams = 25, kMostGrams = 500, kMostKcal = 700;   // a counted serving
 constexpr double kMeasureKcal = 150, kLeastReference = 30, kMostReference = 250;
 constexpr size_t kMostCountedBytes = 80;   // the words a name keeps of a counted portion
-
-const char* const kFractionTexts[] = {"0", "1/8", "1/4", "1/3", "1/2", "2/3", "3/4"};
 
 std::string_view trimmed(std::string_view text)
 {
@@ -109,18 +108,6 @@ bool nleaServing(std::string_view words)
     return TypedName::AsciiLower(trimmed(words)).rfind("nlea serving", 0) == 0;
 }
 
-// "1", "1/2", "2 1/4".
-std::string amountText(const Serving& serving)
-{
-    std::string text = serving.whole > 0 ? Str(serving.whole) : std::string();
-    if (serving.fraction > 0) {
-        if (!text.empty())
-            text += ' ';
-        text += kFractionTexts[serving.fraction];
-    }
-    return text;
-}
-
 // What a counted portion is called: its words before any remark in
 // parentheses ("medium (7\" to 7-7/8\" long)" -> "medium").
 std::string countedWords(std::string_view words)
@@ -160,7 +147,8 @@ std::optional<Serving> servingAs(const Portion& portion)
     if (serving.measure.empty() || !shownAmount(portion.amount, serving.whole, serving.fraction))
         return std::nullopt;
     if (serving.measure == "item")
-        serving.counted = amountText(serving) + " " + countedWords(portion.words);
+        serving.counted = Globals::amountText(serving.whole, Globals::fractionText(serving.fraction)) + " " +
+                          countedWords(portion.words);
     return serving;
 }
 
