@@ -137,10 +137,7 @@ std::optional<DiaryState> readDiary(const Request& request, const Messages& mess
     if (!diary)
         return std::nullopt;
     state.diary = std::move(*diary);
-    // Appended, not "\"" + text: GCC 12 warns wrongly (-Wrestrict) on that at -O3.
-    std::string shown = "\"";
-    shown.append(ToDisplayUtf8(state.diary.user)).append("\"");
-    state.shownUser = std::move(shown);
+    state.shownUser = Quoted(ToDisplayUtf8(state.diary.user));
     if (!state.diary.userFolder) {
         problem = state.shownUser + " has no diary in the data folder \"" +
                   state.diary.dataFolder->NativePath().toStdString() +
