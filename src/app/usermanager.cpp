@@ -41,8 +41,6 @@ int32_t listedFolder(const std::string& name, int32_t except = 0)
     return 0;
 }
 
-std::string quoted(const std::string& name) { return "\"" + name + "\""; }
-
 // A name that may join the list; `except` is the entry being renamed.
 bool usableNewName(const std::string& name, int32_t except = 0)
 {
@@ -52,7 +50,7 @@ bool usableNewName(const std::string& name, int32_t except = 0)
     }
     const int32_t listed = listedFolder(name, except);
     if (listed != 0)
-        MsgBox(quoted(name) + " is already on the user list.");
+        MsgBox(Quoted(name) + " is already on the user list.");
     return listed == 0;
 }
 
@@ -101,7 +99,7 @@ bool moveUserFolder(const std::string& oldName, const std::string& newName, bool
         return false;
     }
     if (to->Exists()) {
-        MsgBox("The data folder already holds a folder " + quoted(to->Name()) + "." + Chr(13) +
+        MsgBox("The data folder already holds a folder " + Quoted(to->Name()) + "." + Chr(13) +
                "Please choose another name.");
         return false;
     }
@@ -112,10 +110,10 @@ bool moveUserFolder(const std::string& oldName, const std::string& newName, bool
         // is the folder at fault.
         const FolderItemPtr data = Globals::gDataFolder;
         if (const int dataError = data ? data->WriteError() : 0)
-            MsgBox("The folder " + quoted(data->NativePath().toStdString()) + " cannot be written (" +
+            MsgBox("The folder " + Quoted(data->NativePath().toStdString()) + " cannot be written (" +
                    std::strerror(dataError) + ")." + Chr(13) + "The user name was not changed.");
         else
-            MsgBox("The folder " + quoted(from->Name()) + " could not be renamed (" + std::strerror(error) + ")." +
+            MsgBox("The folder " + Quoted(from->Name()) + " could not be renamed (" + std::strerror(error) + ")." +
                    Chr(13) + "The user name was not changed.");
         return false;
     }
@@ -263,7 +261,7 @@ bool recoverUser(const std::string& name)
     const FolderItemPtr folder = userFolder(name);
     const std::optional<std::string> owner = folder ? userOfFolder(*folder) : std::nullopt;
     if (!owner || !sameFolder(*owner, name)) {
-        MsgBox("The data folder holds no user folder " + quoted(UserSwitch::userFolderName(name)) + " to recover." +
+        MsgBox("The data folder holds no user folder " + Quoted(UserSwitch::userFolderName(name)) + " to recover." +
                Chr(13) + "The user list was not changed.");
         return false;
     }
@@ -275,7 +273,7 @@ bool savePreferences(const PrefsChoice& choice)
     using namespace Globals;
     const std::string startUser = choice.chosen.value_or(gStartUser);
     if ((choice.chosen || choice.makeCurrent) && findUser(startUser) == 0) {
-        MsgBox(quoted(startUser) + " is no longer on the user list." + Chr(13) +
+        MsgBox(Quoted(startUser) + " is no longer on the user list." + Chr(13) +
                "Please choose the startup user again.");
         return false;
     }

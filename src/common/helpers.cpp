@@ -53,6 +53,19 @@ std::string servingsToString(double d)
     return text;
 }
 
+const char* fractionText(int32_t row)
+{
+    return row >= 0 && row < 7 ? kFractions[row] : kFractions[0];
+}
+
+std::string amountText(int32_t whole, std::string_view fraction)
+{
+    std::string text = whole > 0 ? Str(whole) : std::string();
+    if (fraction != "0" && !fraction.empty())
+        text.append(text.empty() ? "" : " ").append(fraction);
+    return text;
+}
+
 int32_t getServSizMenuIndex(const std::string& fractionText)
 {
     for (int32_t row = 0; row < 7; ++row)

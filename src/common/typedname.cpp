@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <algorithm>
+#include "platform/core/textfold.h"
 
 namespace TypedName {
 
@@ -19,14 +20,7 @@ std::string Folded(std::string_view utf8)
     // Most texts are ASCII: lower case is all they need.
     if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return AsciiLower(utf8);
-    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))
-                             .normalized(QString::NormalizationForm_D);
-    QString bare;
-    bare.reserve(text.size());
-    for (const QChar c : text)
-        if (c.category() != QChar::Mark_NonSpacing)
-            bare.append(c);
-    return bare.toCaseFolded().normalized(QString::NormalizationForm_C).toStdString();
+    return FoldForFinding(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))).toStdString();
 }
 
 std::vector<size_t> Named(const std::vector<std::string>& shown, std::string_view typed)

@@ -137,10 +137,7 @@ std::optional<DiaryState> readDiary(const Request& request, const Messages& mess
     if (!diary)
         return std::nullopt;
     state.diary = std::move(*diary);
-    // Appended, not "\"" + text: GCC 12 warns wrongly (-Wrestrict) on that at -O3.
-    std::string shown = "\"";
-    shown.append(ToDisplayUtf8(state.diary.user)).append("\"");
-    state.shownUser = std::move(shown);
+    state.shownUser = Quoted(ToDisplayUtf8(state.diary.user));
     if (!state.diary.userFolder) {
         problem = state.shownUser + " has no diary in the data folder \"" +
                   state.diary.dataFolder->NativePath().toStdString() +
@@ -229,6 +226,14 @@ Ending importFoods(const Request& request, const Voice& voice, const SourceOpene
     std::optional<DiaryState> state = readDiary(request, messages, problem);
     if (!state)
         return refused(problem);
+    // A link to the data folder changed while the tables were read: the lock
+    // holds the folder found first, not the one found now.
+    const std::string locked = before->diary.dataFolder->NativePath().toStdString();
+    const std::string found = state->diary.dataFolder->NativePath().toStdString();
+    if (lock && found != locked)
+        return refused("The data folder is now \"" + found + "\", no longer \"" + locked +
+                       "\", whose lock this run holds: it changed while the tables were read; run kavora-foods "
+                       "again. Nothing was added.");
 
     const Plan plan = planImport(*tables, state->foods, state->count, state->categories, state->category);
     for (const std::string& line : plan.notes)

@@ -405,7 +405,7 @@ private:
             if (!size.empty() && !parseAmount(size, grams))
                 return notANumber(*table, 1, "serving_size");
             const std::string unit = TypedName::AsciiLower(table->field(at_[2]));
-            if ((unit != "g" && unit != "grm") || !(grams > 0) || grams >= 10000)
+            if ((unit != "g" && unit != "grm") || !(grams > 0) || grams >= kServingGramsBelow)
                 continue;
             // Grams need no fraction: an amount that none shows is taken to
             // the nearest gram, and the values follow the amount shown.

@@ -75,7 +75,7 @@ std::string shownName(std::string_view stored)
 // the name.
 bool alreadyThere(const std::unordered_set<std::string>& names, const TableFood& food, const std::string& name)
 {
-    return names.count(name) || names.count(shownName(food.description));
+    return names.count(shownName(name)) || names.count(shownName(food.description));
 }
 
 // The user's first category that can take foods.
@@ -103,8 +103,7 @@ foodItemPtr listFoodOf(const TableFood& food, int32_t category)
     item->measureTyp = food.serving.measure;
     item->servSizWhole = food.serving.whole;
     item->servSizPart = Globals::convertFractMenuToDouble(food.serving.fraction);
-    static const char* const kFractions[] = {"0", "1/8", "1/4", "1/3", "1/2", "2/3", "3/4"};
-    item->servSizPartTxt = kFractions[food.serving.fraction];
+    item->servSizPartTxt = Globals::fractionText(food.serving.fraction);
     const double scale = food.serving.grams / 100;
     double* const values[kValues] = {&item->kiloCalories, &item->fatGrams, &item->fiberGrams,
                                       &item->protienGrams, &item->sugarGrams, &item->carbGrams};
@@ -115,11 +114,8 @@ foodItemPtr listFoodOf(const TableFood& food, int32_t category)
 
 std::string servingText(const foodItem& item)
 {
-    std::string text = item.servSizWhole > 0 ? Str(item.servSizWhole) : std::string();
-    const std::string fraction(item.servSizPartTxt.view());
-    if (fraction != "0" && !fraction.empty())
-        text += (text.empty() ? "" : " ") + fraction;
-    return text + " " + std::string(item.measureTyp.view());
+    return Globals::amountText(item.servSizWhole, item.servSizPartTxt.view()) + " " +
+           std::string(item.measureTyp.view());
 }
 
 Plan planImport(const Tables& tables, const std::vector<foodItemPtr>& list, int32_t count,
@@ -162,7 +158,7 @@ Plan planImport(const Tables& tables, const std::vector<foodItemPtr>& list, int3
                 ++plan.lackingValue;
                 break;
             }
-        names.insert(name);
+        names.insert(shownName(name));
         plan.added.push_back(listFoodOf(food, category));
         --room;
     }

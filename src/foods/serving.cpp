@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include "common/helpers.h"
 #include "common/typedname.h"
 #include "platform/core/text.h"
 
@@ -15,8 +16,6 @@ constexpr double kNear = 1.5;              // a counted portion this near an NLE
 constexpr double kFewestGrams = 25, kMostGrams = 500, kMostKcal = 700;   // a counted serving
 constexpr double kMeasureKcal = 150, kLeastReference = 30, kMostReference = 250;
 constexpr size_t kMostCountedBytes = 80;   // the words a name keeps of a counted portion
-
-const char* const kFractionTexts[] = {"0", "1/8", "1/4", "1/3", "1/2", "2/3", "3/4"};
 
 std::string_view trimmed(std::string_view text)
 {
@@ -109,18 +108,6 @@ bool nleaServing(std::string_view words)
     return TypedName::AsciiLower(trimmed(words)).rfind("nlea serving", 0) == 0;
 }
 
-// "1", "1/2", "2 1/4".
-std::string amountText(const Serving& serving)
-{
-    std::string text = serving.whole > 0 ? Str(serving.whole) : std::string();
-    if (serving.fraction > 0) {
-        if (!text.empty())
-            text += ' ';
-        text += kFractionTexts[serving.fraction];
-    }
-    return text;
-}
-
 // What a counted portion is called: its words before any remark in
 // parentheses ("medium (7\" to 7-7/8\" long)" -> "medium").
 std::string countedWords(std::string_view words)
@@ -131,10 +118,17 @@ std::string countedWords(std::string_view words)
     return CapBytes(std::string(shown), kMostCountedBytes);
 }
 
+// A weight a serving can have: more than nothing and less than the largest
+// (a table's 1e200 g is no portion anyone eats).
+bool weighs(double grams)
+{
+    return grams > 0 && grams < kServingGramsBelow;
+}
+
 // The serving a portion can be; nothing where it can be none.
 std::optional<Serving> servingAs(const Portion& portion)
 {
-    if (!(portion.grams > 0) || !std::isfinite(portion.grams))
+    if (!weighs(portion.grams))
         return std::nullopt;
     Serving serving;
     serving.grams = portion.grams;
@@ -153,7 +147,8 @@ std::optional<Serving> servingAs(const Portion& portion)
     if (serving.measure.empty() || !shownAmount(portion.amount, serving.whole, serving.fraction))
         return std::nullopt;
     if (serving.measure == "item")
-        serving.counted = amountText(serving) + " " + countedWords(portion.words);
+        serving.counted = Globals::amountText(serving.whole, Globals::fractionText(serving.fraction)) + " " +
+                          countedWords(portion.words);
     return serving;
 }
 
@@ -293,7 +288,7 @@ Serving servingOf(const std::vector<Portion>& portions, double kcalPer100g)
     std::vector<Serving> servings;
     for (const Portion& p : portions) {
         if (nleaServing(p.words)) {
-            if (!nlea && p.grams > 0)
+            if (!nlea && weighs(p.grams))
                 nlea = p.amount > 0 ? p.grams / p.amount : p.grams;
             continue;
         }
@@ -309,6 +304,8 @@ std::string servedName(std::string_view description, const Serving& serving)
     std::string suffix;
     if (!serving.counted.empty())
         suffix = " (" + serving.counted + ", " + Str(std::round(serving.grams * 10) / 10) + " g)";
+    if (suffix.size() >= kMaxStoredText)   // a serving no name can show
+        suffix.clear();
     return CapBytes(std::string(description), kMaxStoredText - suffix.size()) + suffix;
 }
 

@@ -71,6 +71,10 @@ Serving servingOf(const std::vector<Portion>& portions, double kcalPer100g);
 Portion portionOf(double amount, std::string_view unitName, std::string_view description,
                   std::string_view modifier, double grams);
 
+// Every serving weighs less: a portion or a serving size of as much or more
+// serves as nothing.
+constexpr double kServingGramsBelow = 10000;
+
 // An amount the servings can show: a whole number (at most the four digits
 // of the whole-servings field) and one of the fractions, more than nothing.
 bool shownAmount(double amount, int32_t& whole, int& fraction);

@@ -9,15 +9,11 @@
 #include <unistd.h>
 #include <vector>
 #include <zip.h>
+#include "platform/core/text.h"
 
 namespace Foods {
 
 namespace {
-
-std::string quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
 
 // What a file that is neither a folder nor a plain file is, for a refusal.
 std::string kindOf(mode_t mode)
@@ -108,7 +104,7 @@ public:
         return std::make_unique<FileReader>(fd, shown(name), maxBytes);
     }
 
-    std::string shown(const std::string& name) const override { return quoted(path(name)); }
+    std::string shown(const std::string& name) const override { return Quoted(path(name)); }
 
 private:
     std::string path(const std::string& name) const { return folder_ + "/" + name; }
@@ -189,7 +185,7 @@ public:
 
     std::string shown(const std::string& name) const override
     {
-        return quoted(place_ + name) + " in " + quoted(path_);
+        return Quoted(place_ + name) + " in " + Quoted(path_);
     }
 
 private:
@@ -202,7 +198,7 @@ const char kFirstTable[] = "food.csv";
 
 std::string noTables(const std::string& path)
 {
-    return quoted(path) + " holds no " + kFirstTable +
+    return Quoted(path) + " holds no " + kFirstTable +
            ", in itself or in a folder below: it is not a FoodData Central table set (give the .zip as the USDA "
            "gives it, or the folder it unpacks to)";
 }
@@ -211,8 +207,8 @@ std::string severalSets(const std::string& path, const std::vector<std::string>&
 {
     std::string list;
     for (const std::string& p : places)
-        list += (list.empty() ? "" : ", ") + quoted(p);
-    return quoted(path) + " holds several table sets (" + list + "): give one of them";
+        list += (list.empty() ? "" : ", ") + Quoted(p);
+    return Quoted(path) + " holds several table sets (" + list + "): give one of them";
 }
 
 std::unique_ptr<TableSource> folderSource(const std::string& path, std::string& problem)
@@ -222,7 +218,7 @@ std::unique_ptr<TableSource> folderSource(const std::string& path, std::string& 
         return std::make_unique<FolderSource>(path);
     DIR* dir = ::opendir(path.c_str());
     if (!dir) {
-        problem = quoted(path) + " could not be read: " + std::strerror(errno);
+        problem = Quoted(path) + " could not be read: " + std::strerror(errno);
         return nullptr;
     }
     std::vector<std::string> places;
@@ -256,7 +252,7 @@ std::unique_ptr<TableSource> zipSource(int fd, const std::string& path, std::str
         ::close(fd);
         zip_error_t why;
         zip_error_init_with_code(&why, error);
-        problem = quoted(path) + (error == ZIP_ER_NOZIP ? std::string(" is neither a folder nor a zip file")
+        problem = Quoted(path) + (error == ZIP_ER_NOZIP ? std::string(" is neither a folder nor a zip file")
                                                         : " could not be read as a zip file: " +
                                                               std::string(zip_error_strerror(&why)));
         zip_error_fini(&why);
@@ -297,12 +293,12 @@ std::unique_ptr<TableSource> TableSource::open(const std::string& path, std::str
     // Never waiting on a FIFO: it is opened without blocking, then refused.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        problem = quoted(path) + " could not be opened: " + std::strerror(errno);
+        problem = Quoted(path) + " could not be opened: " + std::strerror(errno);
         return nullptr;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        problem = quoted(path) + " could not be read: " + std::strerror(errno);
+        problem = Quoted(path) + " could not be read: " + std::strerror(errno);
         ::close(fd);
         return nullptr;
     }
@@ -311,7 +307,7 @@ std::unique_ptr<TableSource> TableSource::open(const std::string& path, std::str
         return folderSource(path, problem);
     }
     if (!S_ISREG(st.st_mode)) {
-        problem = quoted(path) + " is " + kindOf(st.st_mode) + ", neither a folder nor a zip file";
+        problem = Quoted(path) + " is " + kindOf(st.st_mode) + ", neither a folder nor a zip file";
         ::close(fd);
         return nullptr;
     }

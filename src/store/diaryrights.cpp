@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include "common/globals.h"
 #include "platform/core/atomicsave.h"
+#include "platform/core/text.h"
 #include "store/installation.h"
 #include "store/userswitch.h"
 
@@ -35,17 +36,7 @@ std::string rightsText(mode_t mode)
     return text;
 }
 
-std::string quoted(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    out += text;
-    out += '"';
-    return out;
-}
-
-std::string quotedPath(const FolderItem& item) { return quoted(item.NativePath().toStdString()); }
+std::string quotedPath(const FolderItem& item) { return Quoted(item.NativePath().toStdString()); }
 
 // Who may change what `owner` has: they, and root too where they are not root.
 std::string theyOrRoot(const Owner& owner)
@@ -94,7 +85,7 @@ std::string whyNoUserCanBeAdded(const FolderItem& dataFolder, bool userListRead)
 // One line: why `name`'s diary cannot be opened either.
 std::string whyNotOpened(const std::string& name, const UserSwitch::Refusal& refusal)
 {
-    std::string line = quoted(name) + " cannot be chosen either. " + refusal.message;
+    std::string line = Quoted(name) + " cannot be chosen either. " + refusal.message;
     if (!refusal.whose.empty())
         line += " " + refusal.whose;
     std::replace(line.begin(), line.end(), '\r', ' ');
@@ -105,19 +96,19 @@ std::string whyNotOpened(const std::string& name, const UserSwitch::Refusal& ref
 std::string accountOf(const Owner& owner)
 {
     return owner.name.empty() ? "the account with number " + std::to_string(owner.uid)
-                              : "the account " + quoted(owner.name);
+                              : "the account " + Quoted(owner.name);
 }
 
 std::string shareCommand(const std::string& path, const Owner& item, const Owner& data, bool folder)
 {
     const std::string r = folder ? "-R " : "";
-    const std::string chmod = "chmod " + r + (folder ? "g+rwX " : "g+rw ") + quoted(path);
+    const std::string chmod = "chmod " + r + (folder ? "g+rwX " : "g+rw ") + Quoted(path);
     if (item.group != data.group)
-        return "its group is not the data folder's group " + quoted(groupOf(data)) + "; " + theyOrRoot(item) +
-               " can give it to that group: chgrp " + r + groupOf(data) + " " + quoted(path) + " && " + chmod;
+        return "its group is not the data folder's group " + Quoted(groupOf(data)) + "; " + theyOrRoot(item) +
+               " can give it to that group: chgrp " + r + groupOf(data) + " " + Quoted(path) + " && " + chmod;
     if ((item.mode & S_IWGRP) && !item.yourGroup)
         return joinTheGroup(data);
-    return "its group " + quoted(groupOf(data)) + " may not write it (its rights are " + rightsText(item.mode) +
+    return "its group " + Quoted(groupOf(data)) + " may not write it (its rights are " + rightsText(item.mode) +
            ", as its maker's umask or rights left it); " + theyOrRoot(item) + " can let the group write it: " + chmod;
 }
 
@@ -133,9 +124,9 @@ std::string whoseFolder(const FolderItem& dataFolder, const std::string& user, c
     // A diary still to be made is refused for the data folder it would be made in.
     const std::string subject =
         folder.NativePath() == dataFolder.NativePath() ? std::string("The data folder")
-        : wholeDiary ? "The diary of " + quoted(user)
-                     : "The folder " + quoted((userFolder ? userFolder->Name() + "/" : std::string()) + folder.Name()) +
-                           " in the diary of " + quoted(user);
+        : wholeDiary ? "The diary of " + Quoted(user)
+                     : "The folder " + Quoted((userFolder ? userFolder->Name() + "/" : std::string()) + folder.Name()) +
+                           " in the diary of " + Quoted(user);
     if (owner->you)
         return subject + " is your own (" + accountOf(*owner) + ").";
     const std::optional<Owner> data = OwnerOf(dataFolder.NativePath());

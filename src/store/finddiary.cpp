@@ -12,12 +12,10 @@ namespace Installation {
 
 namespace {
 
-// Built by appending: GCC 12 warns (-Wrestrict) about "literal" + text here.
+// A user's name as it is shown, in quotes.
 std::string quoted(const std::string& name)
 {
-    std::string text = "\"";
-    text.append(DecodeBytes(name).toStdString()).append("\"");
-    return text;
+    return Quoted(DecodeBytes(name).toStdString());
 }
 
 // The users of a list as they are shown.

@@ -70,6 +70,23 @@ TEST(FractionMenu, RowsAndValuesRoundTrip)
     EXPECT_EQ(convertFractMenuToDouble(7), 0.0);
 }
 
+// A row's text goes back to its row; an amount writes its whole and its
+// fraction, each only where it is more than nothing.
+TEST(FractionMenu, RowTextsAndAmounts)
+{
+    for (int row = 0; row < 7; ++row)
+        EXPECT_EQ(getServSizMenuIndex(fractionText(row)), row);
+    EXPECT_STREQ(fractionText(-1), "0");
+    EXPECT_STREQ(fractionText(7), "0");
+    const struct {
+        int32_t whole;
+        const char* fraction;
+        const char* text;
+    } cases[] = {{1, "0", "1"}, {0, "1/2", "1/2"}, {2, "1/4", "2 1/4"}, {3, "", "3"}, {0, "0", ""}, {-1, "1/3", "1/3"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(amountText(c.whole, c.fraction), c.text) << c.whole << " " << c.fraction;
+}
+
 TEST(FractionMenu, ValueWindows)
 {
     const struct { double v; int row; } cases[] = {

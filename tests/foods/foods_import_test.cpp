@@ -277,3 +277,21 @@ TEST_F(FoodsImport, AMacRomanNameIsAlreadyThere)
     EXPECT_EQ(r.out, "Added 0 foods to the base list of \"Ann\"; left out 1: 1 already there.\n");
     ASSERT_EQ(listOf("Ann").size(), 1u);
 }
+
+// A description with a carriage return inside its quotes, which the list
+// shows as a line break: a second run finds the food there.
+TEST_F(FoodsImport, ANameWithALineBreakIsAddedOnce)
+{
+    TableSet set = srLegacy();
+    std::string& foods = set.files["food.csv"];
+    foods.replace(foods.find("Bananas, raw"), 12, "Bananas,\rraw");
+    set.writeTo(work.path());
+    makeUser("Ann", {});
+    for (const char* said : {"Added 1 food to the base list of \"Ann\".\n",
+                             "Added 0 foods to the base list of \"Ann\"; left out 1: 1 already there.\n"}) {
+        const Ending r = run({"--match", "bananas", work.path()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, said);
+    }
+    ASSERT_EQ(listOf("Ann").size(), 1u);
+}

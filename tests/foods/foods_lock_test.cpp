@@ -119,6 +119,35 @@ TEST_F(FoodsLock, KavoraStillRunningAfterTheTables)
     EXPECT_EQ(namesIn(listOf("Ann")), std::vector<std::string>{"Toast"});
 }
 
+// The data folder is a link that comes to lead elsewhere while the tables
+// are read: the run holds the lock of the folder it found first, so it saves
+// into neither.
+TEST_F(FoodsLock, ADataFolderLinkThatChangesMeanwhile)
+{
+    const QString first = appDir->path() + "/first", second = appDir->path() + "/second";
+    ASSERT_TRUE(QDir().rename(dataPath(), first));
+    makeUser("Ann", {Food("Soup").kcal(120)});
+    ASSERT_TRUE(QDir().rename(dataPath(), second));
+    ASSERT_TRUE(QFile::link(first, dataPath()));
+    const auto meanwhile = [&] {
+        ASSERT_TRUE(QFile::remove(dataPath()));
+        ASSERT_TRUE(QFile::link(second, dataPath()));
+    };
+    const Foods::Ending ending = Foods::importFoods(bananas(), {}, opener(meanwhile));
+    EXPECT_EQ(ending.kind, Foods::Ending::Kind::NothingWritten);
+    EXPECT_EQ(ending.line, "The data folder is now \"" + QFileInfo(second).canonicalFilePath().toStdString() +
+                               "\", no longer \"" + QFileInfo(first).canonicalFilePath().toStdString() +
+                               "\", whose lock this run holds: it changed while the tables were read; run "
+                               "kavora-foods again. Nothing was added.");
+    EXPECT_EQ(namesIn(listOf("Ann")), std::vector<std::string>{"Soup"});
+    ASSERT_TRUE(QFile::remove(dataPath()));
+    ASSERT_TRUE(QFile::link(first, dataPath()));
+    EXPECT_EQ(namesIn(listOf("Ann")), std::vector<std::string>{"Toast"});
+    EXPECT_TRUE(QFile::remove(dataPath()));
+    EXPECT_TRUE(QDir(first).removeRecursively());
+    EXPECT_TRUE(QDir(second).removeRecursively());
+}
+
 // What the diary cannot give (a user or a category that is not there) is
 // said before the tables are read, which may take minutes.
 TEST_F(FoodsLock, ARunThatCannotBeDoneStopsBeforeTheTables)

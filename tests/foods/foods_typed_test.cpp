@@ -107,7 +107,11 @@ TEST_F(FoodsTyped, UserAsShown)
     const struct {
         const char* typed;
         std::string user;   // whose list gets the foods
-    } cases[] = {{"ann", "Ann"}, {"ANN", "Ann"}, {"zoe", "Zo\x91"}, {"ZO\xC3\x8B", "Zo\x91"}};
+    } cases[] = {{"ann", "Ann"},
+                 {"ANN", "Ann"},
+                 {"zoe", "Zo\x91"},
+                 {"ZO\xC3\x8B", "Zo\x91"},
+                 {"\xEF\xBC\xBA\xEF\xBC\xAF\xEF\xBC\xA5", "Zo\x91"}};   // full-width "ＺＯＥ"
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         makeUsers({"Ann", "Zo\x91"});   // "Zoë" in Mac Roman

@@ -217,4 +217,15 @@ TEST(FoodsServing, ACountedServingEndsTheName)
     EXPECT_LE(named.size(), 255u);
     EXPECT_TRUE(IsValidUtf8(named));
     EXPECT_EQ(Foods::servedName(std::string(300, 'y'), Serving()), std::string(255, 'y'));
+
+    // A weight no portion has (1e200 g reads as a number) serves as nothing,
+    // not even as the only portion beside an NLEA serving; a serving whose
+    // words and weight could not fit leaves the name bare.
+    const std::string words(80, 'w');
+    expectServing(Foods::servingOf({{1, "NLEA serving", 140}, {1, words, 1e200}}, 100), kHundredGrams);
+    expectServing(Foods::servingOf({{1, "cup", 1e200}}, 100), kHundredGrams);
+    Serving absurd = medium;
+    absurd.grams = 1e200;
+    absurd.counted = "1 " + words;
+    EXPECT_EQ(Foods::servedName("Bananas, raw", absurd), "Bananas, raw");
 }

@@ -198,6 +198,15 @@ TEST(FromTyped, Utf8WithCarriageReturns)
     EXPECT_EQ(ToDisplay(FromTyped(typed)), typed);
 }
 
+// Quotes around the bytes as they are, empty and quote-bearing texts too.
+TEST(TextFunctions, Quoted)
+{
+    EXPECT_EQ(Quoted("Ann"), "\"Ann\"");
+    EXPECT_EQ(Quoted(""), "\"\"");
+    EXPECT_EQ(Quoted("a \"b\"\r\x8E"), "\"a \"b\"\r\x8E\"");
+    EXPECT_EQ(Quoted(std::string("a\0b", 3)), std::string("\"a\0b\"", 5));
+}
+
 TEST(CapBytes, CutsOnACharacterBoundary)
 {
     const std::string e = "\xC3\xA9";                 // 2 bytes

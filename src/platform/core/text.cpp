@@ -327,3 +327,12 @@ std::vector<qsizetype> LetterCuts(const QString& text)
         cuts.push_back(at);
     return cuts;
 }
+
+std::string Quoted(std::string_view text)
+{
+    // Appended, not "\"" + text: GCC 12 warns wrongly (-Wrestrict) on that at -O3.
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.append(1, '"').append(text).append(1, '"');
+    return out;
+}

@@ -41,6 +41,8 @@ std::string FromTyped(const QString& text);
 // Where each letter (a base with its accents, a surrogate pair) of a shown
 // text begins, and its end: the only places a shortened text may be cut.
 std::vector<qsizetype> LetterCuts(const QString& text);
+// The text in double quotes, as messages name a thing: "\"Ann\"".
+std::string Quoted(std::string_view text);
 // Cut to at most maxBytes on a UTF-8 character boundary.
 std::string CapBytes(const std::string& bytes, size_t maxBytes = 255);
 // The largest stored text.

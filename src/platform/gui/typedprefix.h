@@ -3,22 +3,13 @@
 // a moment of each other form a prefix, and the row to choose is the first
 // whose shown text begins with it, letter case and accents aside. A pause
 // starts a new prefix. No widgets here: the list box hands over its keys and
-// its rows' shown texts, so the search runs the same in tests and benchmarks.
-//
-// Folding: each letter to its simple case folding, after its decomposition
-// (canonical and compatibility) with the marks dropped: "Écrevisse" and
-// "E\u0301crevisse" both read "ecrevisse", "ﬁg" reads "fig".
+// its rows' shown texts, so the search runs the same in tests and benchmarks. The
+// folding is textfold.h's.
 #include <chrono>
 #include <functional>
 #include <QString>
 #include <QStringView>
-
-// The shown text folded for comparing.
-QString FoldForFinding(QStringView shown);
-
-// Whether `shown`, folded, begins with `folded` (a FoldForFinding result).
-// Folds only as much of `shown` as the comparison reads.
-bool BeginsWithFolded(QStringView shown, QStringView folded);
+#include "platform/core/textfold.h"
 
 class TypedPrefix {
 public:
