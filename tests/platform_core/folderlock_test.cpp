@@ -1160,12 +1160,51 @@ TEST_F(FuseFolderLockTest, TheLocksReachIsReadForTheMountOnTop)
 }
 
 namespace {
-// Whether a mount of the tests' own FUSE drive is at `point`.
-bool driveMountedAt(const QString& point)
+// A child that mounts the tests' drive at `point` and waits to be killed,
+// standing for this test program or for another one running beside it. The
+// drive's pid; 0 where it could not be mounted.
+pid_t mountInChild(const QString& data, const QString& point, bool anotherProgram,
+                   std::optional<TestSupport::ChildGuard>& child)
 {
-    const std::string table = Mounts::ReadSystemText("/proc/self/mountinfo");
-    return table.find(" " + QFile::encodeName(point).toStdString() + " ") != std::string::npos &&
-           table.find("fuse.kavora") != std::string::npos;
+    Pipe ready;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ready.closeRead();
+        if (anotherProgram)
+            FuseMount::standForAnotherTestProgram();
+        FuseMount drive(data, point, FuseMount::Locks::KeptOnTheMount);
+        const pid_t said = drive.whyNot().empty() ? drive.pid() : 0;
+        if (::write(ready.write, &said, sizeof said) != sizeof said)
+            ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    if (pid < 0)
+        return 0;
+    child.emplace(pid);
+    ready.closeWrite();
+    pid_t drive = 0;
+    return ::read(ready.read, &drive, sizeof drive) == static_cast<ssize_t>(sizeof drive) ? drive : 0;
+}
+
+// Whether anything, of any test program, is mounted at `point`.
+bool anythingMountedAt(const QString& point)
+{
+    return Mounts::ReadSystemText("/proc/self/mountinfo").find(" " + QFile::encodeName(point).toStdString() + " ") !=
+           std::string::npos;
+}
+
+// Waits until the drive at `point` answers nothing, as one whose process is gone.
+bool deadWithin10s(const QString& point)
+{
+    const QByteArray at = QFile::encodeName(point);
+    for (int wait = 0; wait < 200; ++wait) {
+        struct stat st {};
+        if (::stat(at.constData(), &st) != 0 && errno == ENOTCONN)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 }
 
@@ -1182,40 +1221,58 @@ TEST_F(FuseFolderLockTest, AKilledTestLeavesNoDriveMounted)
         SCOPED_TRACE(driveKilledToo ? "the drive killed too" : "the test alone killed");
         const QString point = tmp.path() + (driveKilledToo ? "/killed2" : "/killed1");
         ASSERT_TRUE(QDir().mkdir(point));
-        Pipe ready;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ready.closeRead();
-            FuseMount drive(data, point, FuseMount::Locks::KeptOnTheMount);
-            const pid_t said = drive.whyNot().empty() ? drive.pid() : 0;
-            if (::write(ready.write, &said, sizeof said) != sizeof said)
-                ::_exit(1);
-            ::pause();
-            ::_exit(0);
-        }
-        ASSERT_GT(pid, 0);
-        TestSupport::ChildGuard child(pid);
-        ready.closeWrite();
-        pid_t drive = 0;
-        ASSERT_EQ(::read(ready.read, &drive, sizeof drive), static_cast<ssize_t>(sizeof drive));
+        std::optional<TestSupport::ChildGuard> child;
+        const pid_t drive = mountInChild(data, point, false, child);
         ASSERT_GT(drive, 0) << "the drive was mounted";
-        ASSERT_TRUE(driveMountedAt(point));
+        ASSERT_TRUE(FuseMount::mountedAt(point));
         if (driveKilledToo)
             ::kill(drive, SIGKILL);
-        child.kill();
+        child->kill();
         if (driveKilledToo) {
             for (int wait = 0; wait < 200 && ::kill(drive, 0) == 0; ++wait)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            EXPECT_TRUE(driveMountedAt(point)) << "nothing could unmount it";
+            EXPECT_TRUE(FuseMount::mountedAt(point)) << "nothing could unmount it";
             const QString next = tmp.path() + "/next";
             QDir().mkdir(next);
             FuseMount another(data, next, FuseMount::Locks::KeptOnTheMount);
             ASSERT_EQ(another.whyNot(), "");
         }
-        for (int wait = 0; wait < 200 && driveMountedAt(point); ++wait)
+        for (int wait = 0; wait < 200 && FuseMount::mountedAt(point); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_FALSE(driveMountedAt(point)) << "the drive's mount went";
-        if (driveMountedAt(point))
+        EXPECT_FALSE(FuseMount::mountedAt(point)) << "the drive's mount went";
+        if (FuseMount::mountedAt(point))
             ::umount2(QFile::encodeName(point).constData(), MNT_DETACH);
     }
+}
+
+// Test programs run side by side (ctest -j), each mounting drives: a dead
+// drive of another program that still runs is that program's to look at (as
+// the test above looks at its own), so a drive mounted here leaves it; once
+// that program has ended, the next drive mounted lets it go.
+TEST_F(FuseFolderLockTest, ADeadDriveOfAnotherTestProgramIsLetGoOnlyOnceThatProgramHasEnded)
+{
+    const QString point = tmp.path() + "/theirs";
+    ASSERT_TRUE(QDir().mkdir(point));
+    std::optional<TestSupport::ChildGuard> other;
+    const pid_t drive = mountInChild(data, point, true, other);
+    if (drive <= 0) {
+        FuseMount::excuseSkipWhereItCannotBe();
+        GTEST_SKIP() << "the tests' FUSE drive could not be mounted here";
+    }
+    EXPECT_TRUE(anythingMountedAt(point));
+    EXPECT_FALSE(FuseMount::mountedAt(point)) << "not this program's drive";
+    ::kill(drive, SIGKILL);
+    ASSERT_TRUE(deadWithin10s(point));
+    int next = 0;
+    const auto mountAnother = [&] {
+        const QString at = tmp.path() + "/next" + QString::number(++next);
+        QDir().mkdir(at);
+        FuseMount another(data, at, FuseMount::Locks::KeptOnTheMount);
+        EXPECT_EQ(another.whyNot(), "");
+    };
+    mountAnother();
+    EXPECT_TRUE(anythingMountedAt(point)) << "another running program's dead drive was let go";
+    other->kill();
+    mountAnother();
+    EXPECT_FALSE(anythingMountedAt(point)) << "a dead drive of a program that ended was kept";
 }

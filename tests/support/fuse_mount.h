@@ -3,7 +3,9 @@
 // folder for the life of the object, showing another folder; unmounted, and
 // its process ended, when it goes, or when the process that mounted it ends
 // (the drive is told so, and unmounts itself). Its filesystem type is
-// "fuse.kavora".
+// "fuse.kavora"; its source, "kavora-test:<pid>:<start>", names the test
+// program that mounted it, so that test programs run side by side (ctest -j)
+// let go only their own dead drives and those of programs that are gone.
 // Root mounts it where /dev/fuse is there; a person mounts it where the system
 // lets them (fusermount3). Where it cannot be mounted, whyNot() says why, and
 // the test skips: excused where mounting is not this machine's to give (no
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -74,7 +77,8 @@ public:
             args.push_back(locks == Locks::Passed ? "--pass-locks" : "--refuse-locks");
         if (open != OpenFiles::Free)
             args.push_back(open == OpenFiles::Busy ? "--busy-while-open" : "--busy-losing-target");
-        for (const char* option : {"-s", "-o", "subtype=kavora"})
+        const std::string named = "subtype=kavora,fsname=" + owner();
+        for (const char* option : {"-s", "-o", named.c_str()})
             args.push_back(option);
         args.push_back(nullptr);
         const pid_t test = ::getpid();
@@ -176,29 +180,104 @@ public:
             markSkipExcused();
     }
 
-private:
-    // A drive whose process is gone (killed with the test before it could
-    // unmount) leaves a mount that answers nothing (ENOTCONN): such mounts of
-    // the tests' drive are let go, lazily, before another is mounted.
-    static void unmountDeadDrives()
+    // Whether a drive of this test program is mounted at `point`, dead or alive.
+    static bool mountedAt(const QString& point)
     {
+        const std::string at = QFile::encodeName(point).toStdString();
+        for (const Drive& drive : drives())
+            if (drive.point == at && drive.source == owner())
+                return true;
+        return false;
+    }
+
+    // A process forked from a test to stand for another test program running
+    // beside it: the drives it mounts from now on are its own, not the test's.
+    static void standForAnotherTestProgram() { owner() = ownerOf(::getpid()); }
+
+private:
+    struct Drive {
+        std::string point, source;
+    };
+
+    // The tests' drives mounted here, of every test program.
+    static std::vector<Drive> drives()
+    {
+        std::vector<Drive> found;
         std::ifstream table("/proc/self/mountinfo");
         for (std::string line; std::getline(table, line);) {
             std::istringstream words(line);
-            std::string id, parent, device, root, point, word;
+            std::string id, parent, device, root, point, word, source;
             words >> id >> parent >> device >> root >> point;
             while (words >> word && word != "-") {
             }
-            if (!(words >> word) || word != "fuse.kavora")
+            if ((words >> word >> source) && word == "fuse.kavora")
+                found.push_back({unescaped(point), unescaped(source)});
+        }
+        return found;
+    }
+
+    // The mark of a test program: its pid and its start (in clock ticks since
+    // boot), so that a pid taken again by another process is not it. Empty
+    // where the process is gone or a zombie.
+    static std::string ownerOf(pid_t pid)
+    {
+        std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat;
+        std::getline(file, stat);
+        // After the name in parentheses (which may hold anything): the state,
+        // then 18 more fields, then the start.
+        const size_t named = stat.rfind(')');
+        if (named == std::string::npos)
+            return {};
+        std::istringstream fields(stat.substr(named + 1));
+        std::string state, field;
+        fields >> state;
+        for (int i = 0; i < 19 && fields >> field; ++i) {
+        }
+        if (!fields || state == "Z" || state == "X")
+            return {};
+        return "kavora-test:" + std::to_string(pid) + ":" + field;
+    }
+
+    // This test program's mark, taken as it starts, so that a process forked
+    // from it mounts drives that are still the test program's.
+    static std::string& owner()
+    {
+        static std::string mark = ownerOf(::getpid());
+        return mark;
+    }
+    static inline const bool ownerTakenAtStart_ = !owner().empty();
+
+    // Whether the program that mounted a drive so marked has ended. A drive
+    // of no mark was left by a build that marked none: counted as ended, or
+    // nothing would ever let it go.
+    static bool ownerGone(const std::string& source)
+    {
+        const std::string prefix = "kavora-test:";
+        if (!source.starts_with(prefix))
+            return true;
+        const std::string rest = source.substr(prefix.size());
+        const pid_t pid = static_cast<pid_t>(std::atol(rest.c_str()));
+        return pid <= 0 || ownerOf(pid) != source;
+    }
+
+    // A drive whose process is gone (killed with the test before it could
+    // unmount) leaves a mount that answers nothing (ENOTCONN): such mounts are
+    // let go, lazily, before another is mounted; only this program's and those
+    // of programs that have ended, since another program running beside this
+    // one may be looking at a dead drive of its own.
+    static void unmountDeadDrives()
+    {
+        for (const Drive& drive : drives()) {
+            if (drive.source != owner() && !ownerGone(drive.source))
                 continue;
-            const std::string at = unescaped(point);
             struct stat st {};
-            if (::stat(at.c_str(), &st) == 0 || errno != ENOTCONN)
+            if (::stat(drive.point.c_str(), &st) == 0 || errno != ENOTCONN)
                 continue;
             if (::geteuid() == 0)
-                ::umount2(at.c_str(), MNT_DETACH);
+                ::umount2(drive.point.c_str(), MNT_DETACH);
             else
-                run({"fusermount3", "-u", "-z", at.c_str()});
+                run({"fusermount3", "-u", "-z", drive.point.c_str()});
         }
     }
 
