@@ -1,13 +1,15 @@
 # Where an installation puts Kavora's files. The prefix is given when it is
 # installed (`cmake --install --prefix`), so this is decided then, by the
 # install script, from that prefix:
-# - a system prefix (/usr, /usr/local, /opt or a folder in it), or any prefix
-#   with KAVORA_SYSTEM_INSTALL, is laid out as packages are: the programs in
+# - a system prefix (/usr, /opt or any folder below them: /usr/local,
+#   /usr/lib/kavora, /opt/kavora), or any prefix with KAVORA_SYSTEM_INSTALL,
+#   is laid out as packages are: the programs in
 #   <prefix>/bin, what they only read (pictures, the default food lists in
 #   programData) in <prefix>/share/kavora, the menu entry and icons for
 #   everyone under <prefix>/share. Nothing there is written once installed:
 #   each person's diary is their own, in "$XDG_DATA_HOME/kavora"
-#   (~/.local/share/kavora), made at their first start.
+#   (~/.local/share/kavora), made at their first start. The menu entry is
+#   "kavora.desktop", as every packaged program's is named after it.
 # - any other prefix is the application folder: the programs, "resources" and
 #   "kavora Data" (the diary, with the default food lists in programData), as
 #   scripts/run.sh installs into ~/Kavora; the menu entry goes into the
@@ -38,9 +40,11 @@ install(CODE "if(NOT DEFINED KAVORA_SYSTEM_INSTALL AND DEFINED KAVORA_SYSTEM_MEN
   if(NOT DEFINED KAVORA_SYSTEM_INSTALL)
     set(KAVORA_SYSTEM_INSTALL ${KAVORA_SYSTEM_INSTALL})
   endif()
+  # Slashes collapsed first (cmake_path takes \"//usr\" for a network name),
+  # then \"..\" resolved: \"/usr/../srv/kavora\" is no system folder.
   string(REGEX REPLACE \"/+\" \"/\" kv_prefix \"\${CMAKE_INSTALL_PREFIX}\")
-  string(REGEX REPLACE \"(.)/$\" \"\\\\1\" kv_prefix \"\${kv_prefix}\")
-  if(NOT KAVORA_APP_FOLDER AND (KAVORA_SYSTEM_INSTALL OR kv_prefix MATCHES \"^(/usr|/usr/local|/opt|/opt/.*)$\"))
+  cmake_path(SET kv_prefix NORMALIZE \"\${kv_prefix}\")
+  if(NOT KAVORA_APP_FOLDER AND (KAVORA_SYSTEM_INSTALL OR kv_prefix MATCHES \"^/(usr|opt)(/.*)?$\"))
     set(KV_SYSTEM TRUE)
     set(KV_PROGRAMS bin)
     set(KV_SHARED share/kavora)

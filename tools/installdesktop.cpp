@@ -18,8 +18,11 @@
 // Given a folder, it removes the entry of the copy there instead, also one
 // of a build without this command or one already deleted.
 //
-// Entry and icons carry the copy's own name (see DesktopIdentity::EntryId),
-// so one copy's leave the others whole. Nothing else is written. At
+// Entry and icons carry the copy's own name (see DesktopIdentity::EntryId):
+// an application folder's its own, so one copy's leave the others whole; a
+// package's "kavora", which `add` writes only where the package's own entry
+// is not in a folder the desktop reads (a prefix below /opt), and `remove`
+// takes out only where it starts this copy. Nothing else is written. At
 // installation, where something cannot be written it says what and why on
 // standard error and ends with status 0: the program itself is installed and
 // starts by its path.
@@ -44,7 +47,6 @@
 #include <QFile>
 #include "common/desktopidentity.h"
 #include "platform/core/atomicsave.h"
-#include "platform/core/folderitem.h"
 
 extern char** environ;
 
@@ -244,6 +246,36 @@ std::string removeEntry(const Menu& menu, const std::string& id, bool* removed)
     return failed;
 }
 
+// Whether the entry `file` starts the package whose program lies in `folder`.
+bool startsPackage(const std::string& file, const std::string& folder)
+{
+    QFile entry(QFile::decodeName(file.c_str()));
+    if (!entry.open(QIODevice::ReadOnly))
+        return false;
+    const DesktopEntry own = DesktopIdentity::EntryFor(folder, DesktopIdentity::Layout::Package, folder);
+    return entry.readAll().contains(QByteArray::fromStdString("\nTryExec=" + DesktopValue(own.program) + "\n"));
+}
+
+// The entry for everyone of the package whose program lies in `folder`,
+// where the desktop reads it: its prefix's share folder one of
+// XDG_DATA_DIRS, or of their default. Empty where it is not so.
+std::string everyonesEntry(const std::string& folder)
+{
+    const std::string share = DesktopIdentity::RealFolder(folder + "/../share");
+    const std::string file = share + "/applications/" + DesktopIdentity::kExecutable + ".desktop";
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    const std::string list = dirs && *dirs ? dirs : "/usr/local/share/:/usr/share/";
+    for (size_t begin = 0; begin <= list.size();) {
+        const size_t end = std::min(list.find(':', begin), list.size());
+        const std::string dir = list.substr(begin, end - begin);
+        // A relative folder is to be ignored.
+        if (!dir.empty() && dir[0] == '/' && DesktopIdentity::RealFolder(dir) == share && startsPackage(file, folder))
+            return file;
+        begin = end + 1;
+    }
+    return {};
+}
+
 // `kavora-menu add` or `remove`, for the copy this program lies beside or,
 // to remove, the one in `other`.
 int personsMenu(const std::string& command, const char* other)
@@ -257,8 +289,6 @@ int personsMenu(const std::string& command, const char* other)
     }
     const std::string program(self, static_cast<size_t>(std::max<ssize_t>(length, 0)));
     const std::string folder = DesktopIdentity::RealFolder(other ? other : program.substr(0, program.find_last_of('/')));
-    // A packaged copy is the computer's Kavora, as its own entry says.
-    const bool packaged = SpecialFolder::LaidOutAsPackage(QFile::decodeName(folder.c_str()));
     std::string why;
     const Menu menu{personsData(&why), false, true, command == "add" ? "Written: " : "Removed: "};
     if (menu.data.empty()) {
@@ -266,8 +296,16 @@ int personsMenu(const std::string& command, const char* other)
         return 1;
     }
     if (command == "remove") {
+        // The entry of the folder's own id (an application folder's, or a
+        // package's that an earlier version added so), and the "kavora" one
+        // where it starts this copy, also a copy already removed.
         bool removed = false;
-        if (std::string failed = removeEntry(menu, DesktopIdentity::EntryId(folder), &removed); !failed.empty()) {
+        using DesktopIdentity::Layout;
+        std::string failed = removeEntry(menu, DesktopIdentity::EntryId(folder, Layout::ApplicationFolder), &removed);
+        const std::string package = DesktopIdentity::EntryId(folder, Layout::Package);
+        if (failed.empty() && startsPackage(menu.data + "/applications/" + package + ".desktop", folder))
+            failed = removeEntry(menu, package, &removed);
+        if (!failed.empty()) {
             std::fprintf(stderr, "kavora-menu: %s\n", failed.c_str());
             return 1;
         }
@@ -281,13 +319,21 @@ int personsMenu(const std::string& command, const char* other)
                      folder.c_str(), why.c_str());
         return 1;
     }
+    const DesktopIdentity::Layout layout = DesktopIdentity::LayoutOf(folder);
+    if (layout == DesktopIdentity::Layout::Package) {
+        // A second entry of one id would only hide the package's own.
+        if (const std::string shared = everyonesEntry(folder); !shared.empty()) {
+            std::printf("The copy of Kavora in %s is in everyone's menu already (%s): nothing to add.\n",
+                        folder.c_str(), shared.c_str());
+            return 0;
+        }
+    }
     if (std::string why = whyNotOwnFolder(menu.data); !why.empty()) {
         std::fprintf(stderr, "kavora-menu: not written: %s\n", why.c_str());
         return 1;
     }
     const DesktopEntry entry = DesktopIdentity::EntryFor(
-        folder,
-        packaged ? folder : DesktopIdentity::RealFolder(PersonsHome() + "/" + DesktopIdentity::kDefaultFolderName));
+        folder, layout, DesktopIdentity::RealFolder(PersonsHome() + "/" + DesktopIdentity::kDefaultFolderName));
     if (std::string failed = addEntry(menu, entry); !failed.empty()) {
         std::fprintf(stderr, "kavora-menu: %s\n", failed.c_str());
         return 1;
@@ -309,10 +355,9 @@ int install(const std::string& prefix, bool everyone)
     const std::string staging = destdir ? destdir : "";
     const std::string written = tidy(prefix);
     const std::string folder = DesktopIdentity::RealFolder(everyone ? written + "/bin" : written, staging);
-    // A system-wide copy is the computer's Kavora.
     const DesktopEntry entry = DesktopIdentity::EntryFor(
-        folder,
-        everyone ? folder : DesktopIdentity::RealFolder(PersonsHome() + "/" + DesktopIdentity::kDefaultFolderName));
+        folder, everyone ? DesktopIdentity::Layout::Package : DesktopIdentity::Layout::ApplicationFolder,
+        DesktopIdentity::RealFolder(PersonsHome() + "/" + DesktopIdentity::kDefaultFolderName));
     const std::string started = "; Kavora is installed and starts as " + entry.program;
     if (std::string why = WhyNotDesktopValue(folder); !why.empty())
         return warn("not written: the path of the folder " + folder + " cannot be written into one: " + why + started);

@@ -4,6 +4,8 @@
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QFile>
+#include "platform/core/folderitem.h"
 
 namespace DesktopIdentity {
 namespace {
@@ -65,27 +67,33 @@ std::string RealFolder(const std::string& path, const std::string& stage)
     return done.empty() ? "/" : done;
 }
 
-DesktopEntry EntryFor(const std::string& folder, const std::string& defaultFolder)
+Layout LayoutOf(const std::string& folder)
+{
+    return SpecialFolder::LaidOutAsPackage(QFile::decodeName(folder.c_str())) ? Layout::Package
+                                                                                : Layout::ApplicationFolder;
+}
+
+DesktopEntry EntryFor(const std::string& folder, Layout layout, const std::string& defaultFolder)
 {
     DesktopEntry entry;
     entry.name = kName;
     entry.genericName = "Diet Diary";
     entry.comment = "Keep a diary of the food you eat and of your weight";
-    if (folder != defaultFolder) {
+    if (layout == Layout::ApplicationFolder && folder != defaultFolder) {
         const std::string own = folder.substr(folder.find_last_of('/') + 1);
         entry.name += " (" + (own.empty() ? folder : own) + ")";
         entry.comment += " (the copy in " + folder + ")";
     }
     entry.program = (folder == "/" ? std::string() : folder) + "/" + kExecutable;
-    entry.icon = EntryId(folder);
+    entry.icon = EntryId(folder, layout);
     entry.categories = {"Utility"};
     entry.keywords = {"diet", "food", "calories", "nutrition", "weight", "diary"};
     entry.startupWMClass = entry.icon;
     return entry;
 }
 
-std::string EntryId(const std::string& folder)
+std::string EntryId(const std::string& folder, Layout layout)
 {
-    return DesktopEntryId(kExecutable, folder);
+    return layout == Layout::Package ? kExecutable : DesktopEntryId(kExecutable, folder);
 }
 }

@@ -21,9 +21,10 @@ void NameToDesktop()
 {
     const FolderItemPtr folder = SpecialFolder::ApplicationFolder();
     const std::string path = folder ? QFile::encodeName(folder->NativePath()).toStdString() : std::string();
-    // The id its installation gave the entry, from the same real path.
+    // The id its installation gave the entry, from the same layout and real path.
     NameProgramToDesktop(DesktopIdentity::kName,
-                         DesktopIdentity::EntryId(path.empty() ? path : DesktopIdentity::RealFolder(path)),
+                         DesktopIdentity::EntryId(path.empty() ? path : DesktopIdentity::RealFolder(path),
+                                                  DesktopIdentity::LayoutOf(path)),
                          QStringLiteral(":/icons"));
 }
 

@@ -1,6 +1,6 @@
-// The installation's menu entry, as a person gets it: `cmake --install` of
-// this build into a folder of a temporary home, the entry read back by the
-// rules launchers follow and by desktop-file-validate, its command started.
+// The installation's menu entry, as a person gets it: this build's install
+// script into a folder of a temporary home, the entry read back by the rules
+// launchers follow and by desktop-file-validate, its command started.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -45,6 +45,10 @@
 
 namespace {
 namespace fs = std::filesystem;
+using DesktopIdentity::Layout;
+
+// The id of the application folder `folder`'s entry.
+std::string folderId(const std::string& folder) { return DesktopIdentity::EntryId(folder, Layout::ApplicationFolder); }
 
 const int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
@@ -53,12 +57,6 @@ class DesktopInstall : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Every install writes its list of what it installed into the build
-        // folder, so only the person who may write that folder can install.
-        if (::access(KAVORA_BUILD_DIR, W_OK) != 0)
-            GTEST_SKIP() << "cmake --install writes into the build folder \"" KAVORA_BUILD_DIR
-                            "\", which this person may not write (" << std::strerror(errno)
-                         << "): build and run the tests as the same person";
         ASSERT_TRUE(dir_.isValid());
         root_ = fs::path(dir_.path().toStdString());
         home_ = root_ / "home";
@@ -73,32 +71,51 @@ protected:
         int status;
         std::string output;   // standard output and error
     };
-    // `cmake --install` of this build, everything or only the desktop entry.
-    Run install(const fs::path& prefix, bool entryOnly = false)
+    // This build's install script run as `cmake --install --prefix` runs it
+    // (with --component desktop: only the desktop entry), with `options`
+    // given to it as a packager or scripts/run.sh gives them.
+    Run install(const fs::path& prefix, bool entryOnly = false, QStringList options = {})
     {
-        QStringList args{QStringLiteral("--install"), QStringLiteral(KAVORA_BUILD_DIR), QStringLiteral("--prefix"),
-                         QString::fromStdString(prefix)};
+        options << QStringLiteral("-DCMAKE_INSTALL_PREFIX=") + QString::fromStdString(prefix);
         if (entryOnly)
-            args << QStringLiteral("--component") << QStringLiteral("desktop");
-        return run(QStringLiteral(KAVORA_CMAKE), args);
+            options << QStringLiteral("-DCMAKE_INSTALL_COMPONENT=desktop");
+        const std::string script = ownInstallScript();
+        if (script.empty())
+            return {-1, "the install script \"" KAVORA_BUILD_DIR "/cmake_install.cmake\" could not be copied, or "
+                        "writes its list of what it installed elsewhere than into the build folder"};
+        return run(QStringLiteral(KAVORA_CMAKE), options << QStringLiteral("-P") << QString::fromStdString(script));
     }
-    // The desktop entry's part of the install script, run as a packager may
-    // run it, with KAVORA_SYSTEM_INSTALL given.
+    // The desktop entry's part of the install script, with KAVORA_SYSTEM_INSTALL given.
     Run installForEveryone(const fs::path& prefix)
     {
-        return run(QStringLiteral(KAVORA_CMAKE),
-                   {QStringLiteral("-DKAVORA_SYSTEM_INSTALL=ON"), QStringLiteral("-DCMAKE_INSTALL_COMPONENT=desktop"),
-                    QStringLiteral("-DCMAKE_INSTALL_PREFIX=") + QString::fromStdString(prefix), QStringLiteral("-P"),
-                    QStringLiteral(KAVORA_BUILD_DIR "/cmake_install.cmake")});
+        return install(prefix, true, {QStringLiteral("-DKAVORA_SYSTEM_INSTALL=ON")});
     }
     // The whole install script run as scripts/run.sh runs it, asking for the
     // application folder whatever the prefix.
     Run installAppFolder(const fs::path& prefix)
     {
-        return run(QStringLiteral(KAVORA_CMAKE),
-                   {QStringLiteral("-DKAVORA_APP_FOLDER=ON"),
-                    QStringLiteral("-DCMAKE_INSTALL_PREFIX=") + QString::fromStdString(prefix), QStringLiteral("-P"),
-                    QStringLiteral(KAVORA_BUILD_DIR "/cmake_install.cmake")});
+        return install(prefix, false, {QStringLiteral("-DKAVORA_APP_FOLDER=ON")});
+    }
+    // The build's install script, copied into the test's folder with its list
+    // of what it installed (the one thing it writes into the build folder)
+    // going there too: a person who may not write the build folder, as when
+    // another built it, installs all the same. Empty where that cannot be.
+    std::string ownInstallScript()
+    {
+        if (!script_.empty())
+            return script_;
+        std::string text = read(fs::path(KAVORA_BUILD_DIR) / "cmake_install.cmake");
+        const std::string manifest = "\"" KAVORA_BUILD_DIR "/${CMAKE_INSTALL_MANIFEST}\"";
+        const size_t at = text.find(manifest);
+        if (at == std::string::npos || text.find(manifest, at + 1) != std::string::npos)
+            return {};
+        const fs::path own = root_ / "install script";
+        fs::create_directory(own);
+        text.replace(at, manifest.size(), "\"" + own.string() + "/${CMAKE_INSTALL_MANIFEST}\"");
+        std::ofstream out(own / "cmake_install.cmake", std::ios::binary);
+        if (!(out << text) || (out.close(), !out))
+            return {};
+        return script_ = own / "cmake_install.cmake";
     }
     // A program run with the test's environment, to its end.
     Run run(const QString& program, const QStringList& args)
@@ -167,6 +184,7 @@ protected:
     QTemporaryDir dir_;
     fs::path root_, home_;
     QProcessEnvironment env_;
+    std::string script_;
 };
 
 // What a program printed, standard output and error, with the environment
@@ -212,7 +230,7 @@ TEST_F(DesktopInstall, TheEntryStartsThatCopyWhateverItsFolder)
 
     const std::string text = read(entry);
     const std::string folder = fs::canonical(prefix).string();
-    EXPECT_EQ(entry.filename().string(), DesktopIdentity::EntryId(folder) + ".desktop");
+    EXPECT_EQ(entry.filename().string(), folderId(folder) + ".desktop");
     EXPECT_EQ(TestSupport::DesktopEntryValue(text, "Name"), "Kavora (" + prefix.filename().string() + ")");
     EXPECT_EQ(TestSupport::DesktopEntryValue(text, "StartupWMClass"), entry.stem().string());
     EXPECT_EQ(TestSupport::DesktopEntryValue(text, "Terminal"), "false");
@@ -269,7 +287,7 @@ TEST_F(DesktopInstall, EachCopyHasItsOwnEntry)
         names.push_back(TestSupport::DesktopEntryValue(text, "Name"));
         programs.push_back(TestSupport::DesktopEntryValue(text, "TryExec"));
         const std::string folder = fs::path(*programs.back()).parent_path();
-        EXPECT_EQ(entry.stem().string(), DesktopIdentity::EntryId(folder));
+        EXPECT_EQ(entry.stem().string(), folderId(folder));
     }
     std::vector<std::optional<std::string>> expected{fs::canonical(standard) / "kavora",
                                                      fs::canonical(other) / "kavora"};
@@ -285,36 +303,59 @@ TEST_F(DesktopInstall, EachCopyHasItsOwnEntry)
     EXPECT_FALSE(fs::exists(root_ / "relative"));
 }
 
-// Staged below DESTDIR with a prefix of no system folder, entry and icons go
-// below it too, into the installer's data folder, and the entry runs the copy
-// where it will be installed.
+// Staged below DESTDIR with a prefix of no system folder (one only named
+// like one, or one that ".." leads out of), entry and icons go below it too,
+// into the installer's data folder, and the entry runs the copy where it
+// will be installed.
 TEST_F(DesktopInstall, StagedBelowDestdir)
 {
-    const fs::path stage = root_ / "stage";
-    env_.insert(QStringLiteral("DESTDIR"), QString::fromStdString(stage));
-    const std::string prefix = "/srv/Kavora staged";
-    const Run run = install(prefix, true);
-    ASSERT_EQ(run.status, 0) << run.output;
-    const fs::path data = stage / home_.relative_path() / ".local/share";
-    const std::vector<fs::path> written = entries(data);
-    ASSERT_EQ(written.size(), 1u) << run.output;
-    expectValidWithIcons(written[0], data);
-    EXPECT_EQ(written[0].stem().string(), DesktopIdentity::EntryId(prefix));
-    EXPECT_EQ(TestSupport::DesktopEntryValue(read(written[0]), "TryExec"), prefix + "/kavora");
+    const struct { std::string prefix, folder; } cases[] = {
+        {"/srv/Kavora staged", "/srv/Kavora staged"},
+        {"/optional/kavora", "/optional/kavora"},
+        {"/srv/usr", "/srv/usr"},
+        {"/usr/../srv/kavora", "/srv/kavora"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const fs::path stage = root_ / ("stage" + std::to_string(n++));
+        env_.insert(QStringLiteral("DESTDIR"), QString::fromStdString(stage));
+        const Run run = install(c.prefix, true);
+        ASSERT_EQ(run.status, 0) << run.output;
+        const fs::path data = stage / home_.relative_path() / ".local/share";
+        const std::vector<fs::path> written = entries(data);
+        ASSERT_EQ(written.size(), 1u) << run.output;
+        expectValidWithIcons(written[0], data);
+        EXPECT_EQ(written[0].stem().string(), folderId(c.folder));
+        EXPECT_EQ(TestSupport::DesktopEntryValue(read(written[0]), "TryExec"), c.folder + "/kavora");
+        // Nothing beside the data folder's place in the stage.
+        std::vector<fs::path> top;
+        for (const auto& item : fs::directory_iterator(stage))
+            top.push_back(item.path().filename());
+        EXPECT_EQ(top, std::vector<fs::path>{*home_.relative_path().begin()});
+    }
     EXPECT_EQ(TestSupport::treeEntries(home_), TestSupport::TreeEntries{});
 }
 
-// Installed into a system prefix (a package being built: below DESTDIR), or
-// with KAVORA_SYSTEM_INSTALL, the entry and icons go under the prefix's share
-// folder, where every person's menu finds them, readable by all whatever the
-// installer's umask, and start <prefix>/bin/kavora; nothing goes into the
-// installer's home, and no icon cache is made for the package.
+// Installed into a system prefix (/usr, /opt or any folder below them: a
+// package being built, below DESTDIR), or with KAVORA_SYSTEM_INSTALL, the
+// entry and icons go under the prefix's share folder, where every person's
+// menu finds them, readable by all whatever the installer's umask, named
+// "kavora" as a package's are, and start <prefix>/bin/kavora; nothing goes
+// into the installer's home, and no icon cache is made for the package.
 TEST_F(DesktopInstall, ASystemPrefixGivesEveryoneTheEntry)
 {
     const struct {
         std::string prefix;
-        bool asked;   // KAVORA_SYSTEM_INSTALL
-    } cases[] = {{"/usr", false}, {"/usr/local", false}, {"/opt/Kavora", false}, {"/srv/kavora", true}};
+        bool asked;           // KAVORA_SYSTEM_INSTALL
+        std::string folder;   // the prefix as it is
+    } cases[] = {
+        {"/usr", false, "/usr"},
+        {"/usr/local", false, "/usr/local"},
+        {"//usr/./local/kavora/", false, "/usr/local/kavora"},
+        {"/opt/Kavora", false, "/opt/Kavora"},
+        {"/srv/kavora", true, "/srv/kavora"},
+    };
     const mode_t umaskBefore = ::umask(077);
     int n = 0;
     for (const auto& c : cases) {
@@ -323,18 +364,19 @@ TEST_F(DesktopInstall, ASystemPrefixGivesEveryoneTheEntry)
         env_.insert(QStringLiteral("DESTDIR"), QString::fromStdString(stage));
         const Run run = c.asked ? installForEveryone(c.prefix) : install(c.prefix, true);
         ASSERT_EQ(run.status, 0) << run.output;
-        const fs::path share = stage / fs::path(c.prefix).relative_path() / "share";
+        const fs::path share = stage / fs::path(c.folder).relative_path() / "share";
         const std::vector<fs::path> written = entries(share);
         ASSERT_EQ(written.size(), 1u) << run.output;
         expectValidWithIcons(written[0], share);
-        const std::string id = DesktopIdentity::EntryId(c.prefix + "/bin");
-        EXPECT_EQ(written[0].stem().string(), id);
+        const std::string id = "kavora";
+        EXPECT_EQ(written[0].filename(), "kavora.desktop");
         const std::string text = read(written[0]);
         EXPECT_EQ(TestSupport::DesktopEntryValue(text, "Name"), "Kavora");
-        EXPECT_EQ(TestSupport::DesktopEntryValue(text, "TryExec"), c.prefix + "/bin/kavora");
+        EXPECT_EQ(TestSupport::DesktopEntryValue(text, "StartupWMClass"), "kavora");
+        EXPECT_EQ(TestSupport::DesktopEntryValue(text, "TryExec"), c.folder + "/bin/kavora");
         const std::optional<std::string> exec = TestSupport::DesktopEntryValue(text, "Exec");
         ASSERT_TRUE(exec);
-        EXPECT_EQ(TestSupport::DesktopExecWords(*exec), std::vector<std::string>{c.prefix + "/bin/kavora"});
+        EXPECT_EQ(TestSupport::DesktopExecWords(*exec), std::vector<std::string>{c.folder + "/bin/kavora"});
         EXPECT_EQ(TestSupport::treeEntries(share), entryTree(id));
         for (const std::string& item : entryTree(id)) {
             struct stat st;
@@ -349,8 +391,9 @@ TEST_F(DesktopInstall, ASystemPrefixGivesEveryoneTheEntry)
 // A copy installed through a linked folder has one id: the entry's file,
 // icons and StartupWMClass, and the class the running program gives its
 // windows, all from the folder the link leads to, also where the folder is
-// not there yet (the entry installed alone) and in a package whose stage
-// holds the link.
+// not there yet (the entry installed alone); a package whose stage holds the
+// link is "kavora" still, its entry where the link leads and starting the
+// program there.
 TEST_F(DesktopInstall, ALinkedFolderGivesTheEntryTheProgramsOwnId)
 {
     fs::create_directory(root_ / "real");
@@ -378,7 +421,7 @@ TEST_F(DesktopInstall, ALinkedFolderGivesTheEntryTheProgramsOwnId)
             env_.insert(QStringLiteral("DESTDIR"), QString::fromStdString(c.staged));
         const Run run = install(c.prefix, true);
         ASSERT_EQ(run.status, 0) << run.output;
-        const std::string id = DesktopIdentity::EntryId(c.real);
+        const std::string id = c.staged.empty() ? folderId(c.real) : "kavora";
         ASSERT_TRUE(fs::exists(c.share / "applications" / (id + ".desktop"))) << run.output;
         const std::string text = read(c.share / "applications" / (id + ".desktop"));
         EXPECT_EQ(TestSupport::DesktopEntryValue(text, "StartupWMClass"), id);
@@ -391,7 +434,7 @@ TEST_F(DesktopInstall, ALinkedFolderGivesTheEntryTheProgramsOwnId)
     SpecialFolder::SetApplicationFolder(QString::fromStdString(root_ / "link/Kavora/../Kavora"));
     NameToDesktop();
     SpecialFolder::SetApplicationFolder(QString());
-    EXPECT_EQ(qgetenv("RESOURCE_NAME").toStdString(), DesktopIdentity::EntryId(real / "Kavora"));
+    EXPECT_EQ(qgetenv("RESOURCE_NAME").toStdString(), folderId(real / "Kavora"));
 }
 
 // An icon cache, which GTK and Qt trust while the theme's folder is not newer
@@ -436,7 +479,7 @@ TEST_F(DesktopInstall, AnIconCacheNeverHidesTheNewIcons)
     env_.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(other));
     run = install(home_ / "Kavora", true);
     ASSERT_EQ(run.status, 0) << run.output;
-    const std::string id = DesktopIdentity::EntryId(fs::canonical(home_) / "Kavora");
+    const std::string id = folderId(fs::canonical(home_) / "Kavora");
     EXPECT_NE(read(otherTheme / "icon-theme.cache").find(id), std::string::npos);
     ASSERT_EQ(::stat(otherTheme.c_str(), &folder), 0);
     ASSERT_EQ(::stat((otherTheme / "icon-theme.cache").c_str(), &cached), 0);
@@ -452,7 +495,7 @@ TEST_F(DesktopInstall, EachPersonAddsTheCopyToTheirMenuAndRemovesIt)
     const fs::path prefix = root_ / "shared kavora";
     Run run = install(prefix);
     ASSERT_EQ(run.status, 0) << run.output;
-    const std::string id = DesktopIdentity::EntryId(fs::canonical(prefix));
+    const std::string id = folderId(fs::canonical(prefix));
     const QString menu = QString::fromStdString(prefix / "kavora-menu");
 
     const fs::path bob = root_ / "bob", bobData = root_ / "bob data";
@@ -498,6 +541,60 @@ TEST_F(DesktopInstall, EachPersonAddsTheCopyToTheirMenuAndRemovesIt)
     run = this->run(menu, {QStringLiteral("remove"), QString::fromStdString(gone)});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(TestSupport::treeEntries(home_), (TestSupport::TreeEntries{".local", ".local/share"}));
+}
+
+// A package's kavora-menu: where the desktop reads the prefix's share folder,
+// its entry for everyone is the person's already, and nothing is added; a
+// package whose share folder it does not read (as below /opt) is added as
+// "kavora", the id its windows carry. Removal takes that entry out only
+// where it starts this copy, with an entry an earlier version gave it under
+// its folder's id.
+TEST_F(DesktopInstall, APackageIsInAPersonsMenuUnderItsOwnId)
+{
+    // Installed where it runs (a staged entry starts the program where it
+    // is to be installed, not this one).
+    const fs::path prefix = root_ / "package";
+    Run run = install(prefix, false, {QStringLiteral("-DKAVORA_SYSTEM_INSTALL=ON")});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const fs::path bin = fs::canonical(prefix / "bin");
+    const QString menu = QString::fromStdString(bin / "kavora-menu");
+    const fs::path data = root_ / "ann data", everyones = fs::canonical(prefix / "share");
+    env_.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(data));
+
+    env_.insert(QStringLiteral("XDG_DATA_DIRS"), QString::fromStdString("/usr/share:" + everyones.string() + "/"));
+    run = this->run(menu, {QStringLiteral("add")});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("The copy of Kavora in " + bin.string() + " is in everyone's menu already (" +
+                              everyones.string() + "/applications/kavora.desktop): nothing to add."),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(data));
+
+    env_.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/share"));
+    run = this->run(menu, {QStringLiteral("add")});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const fs::path entry = data / "applications/kavora.desktop";
+    expectValidWithIcons(entry, data);
+    const std::string text = read(entry);
+    EXPECT_EQ(TestSupport::DesktopEntryValue(text, "Name"), "Kavora");
+    EXPECT_EQ(TestSupport::DesktopEntryValue(text, "StartupWMClass"), "kavora");
+    EXPECT_EQ(TestSupport::DesktopEntryValue(text, "TryExec"), (bin / "kavora").string());
+    EXPECT_EQ(TestSupport::treeEntries(data), entryTree("kavora"));
+
+    // Another copy's removal leaves it.
+    const fs::path other = root_ / "other/bin";
+    run = this->run(menu, {QStringLiteral("remove"), QString::fromStdString(other)});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("The copy of Kavora in " + other.string() + " has no entry in your menu"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(TestSupport::treeEntries(data), entryTree("kavora"));
+
+    const fs::path earlier = data / "applications" / (folderId(bin) + ".desktop");
+    ASSERT_TRUE(QFile(QString::fromStdString(earlier)).open(QIODevice::WriteOnly));
+    run = this->run(menu, {QStringLiteral("remove")});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(TestSupport::treeEntries(data), TestSupport::TreeEntries{});
 }
 
 // Where no entry can be written, the installation says what and why and
@@ -700,15 +797,17 @@ TEST_F(DesktopInstall, ASystemPrefixIsLaidOutAsPackagesAre)
     EXPECT_FALSE(pictures.empty());
     const TestSupport::TreeEntries homeWithItsEntry = TestSupport::treeEntries(home_);
 
+    EXPECT_FALSE(SpecialFolder::LaidOutAsPackage(QString::fromStdString(own)));
+
     int n = 0;
-    for (const std::string prefix : {"/usr", "/usr/local", "/opt/kavora"}) {
+    for (const std::string prefix : {"/usr", "/usr/local", "/usr/lib/kavora", "/opt/kavora"}) {
         SCOPED_TRACE(prefix);
         const fs::path stage = root_ / ("stage" + std::to_string(n++));
         env_.insert(QStringLiteral("DESTDIR"), QString::fromStdString(stage));
         run = install(prefix);
         ASSERT_EQ(run.status, 0) << run.output;
         const std::string at = fs::path(prefix).relative_path();
-        TestSupport::TreeEntries expected = entryTree(DesktopIdentity::EntryId(prefix + "/bin"), at + "/share");
+        TestSupport::TreeEntries expected = entryTree("kavora", at + "/share");
         for (const std::string& folder : {at + "/bin", at + "/share", at + "/share/kavora", at + "/share/kavora/resources",
                                           at + "/share/kavora/programData"})
             expected.insert(folder);
@@ -725,6 +824,8 @@ TEST_F(DesktopInstall, ASystemPrefixIsLaidOutAsPackagesAre)
         EXPECT_EQ(without(staged, at + "/share/kavora/resources"), expected);
         EXPECT_EQ(TestSupport::treeEntries(stage / at / "share/kavora/resources"), pictures);
         EXPECT_EQ(TestSupport::treeEntries(home_), homeWithItsEntry);
+        // The program finds itself laid out so.
+        EXPECT_TRUE(SpecialFolder::LaidOutAsPackage(QString::fromStdString(stage / at / "bin")));
     }
 }
 
@@ -808,9 +909,22 @@ TEST_F(DesktopInstall, APackagedCopyKeepsEachPersonsDiaryInTheirOwnDataFolder)
         const std::string reached = TestSupport::asPerson(nobody, QByteArray("/"), [&]() -> std::string {
             return ::access(program.c_str(), X_OK) == 0 ? "yes" : std::strerror(errno);
         });
-        if (reached != "yes")
-            GTEST_SKIP() << "\"nobody\" cannot reach the staged program " << program << " (" << reached
-                         << "): a folder above the tests' own is private; run with a TMPDIR others may pass through";
+        if (reached != "yes") {
+            // The private folder by name where its mode says it (an ACL may say it instead).
+            std::string which = "a folder above the tests' own";
+            for (fs::path folder = tests.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+                struct stat st;
+                if (::stat(folder.c_str(), &st) == 0 && !(st.st_mode & S_IXOTH)) {
+                    which = "the folder " + folder.string() + " above the tests' own";
+                    break;
+                }
+                if (folder == folder.root_path())
+                    break;
+            }
+            GTEST_SKIP() << "\"nobody\" cannot reach the staged program " << program << " (" << reached << "): "
+                         << which << " is private (TMPDIR made by mktemp -d, say); run the tests with a TMPDIR "
+                            "that others may pass through, such as /tmp";
+        }
     }
 
     // A staged program started as the person, with their own environment;

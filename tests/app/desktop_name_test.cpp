@@ -3,10 +3,12 @@
 // every window's icon, at each size drawn.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QWidget>
 #include "common/desktopidentity.h"
 #include "desktop_names.h"
@@ -41,11 +43,6 @@ TEST(DesktopName, EveryWindowShowsTheEmblemAtEachSize)
     NameToDesktop();
     SpecialFolder::SetApplicationFolder(QString());
 
-    // The entry is this copy's, and the windows' X resource name (WM_CLASS's
-    // instance part, what Qt reads from RESOURCE_NAME) is the one it names.
-    const DesktopEntry entry = DesktopIdentity::EntryFor(folder.toStdString(), "/home/ann/Kavora");
-    EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), DesktopIdentity::EntryId(folder.toStdString()));
-    EXPECT_EQ(qgetenv("RESOURCE_NAME").toStdString(), entry.startupWMClass);
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Kavora"));
 
     const QIcon icon = QGuiApplication::windowIcon();
@@ -68,5 +65,33 @@ TEST(DesktopName, EveryWindowShowsTheEmblemAtEachSize)
             EXPECT_EQ(difference(image, emblem), 0);
         else
             EXPECT_LT(difference(image, scaled), n < 32 ? 24 : 8);
+    }
+}
+
+// The entry the running program names (the windows' X resource name, the
+// instance part of WM_CLASS that Qt reads from RESOURCE_NAME, and the desktop
+// file name) is its installation's: "kavora" for a copy laid out as a
+// package, the folder's own id for an application folder, also one named
+// "bin" that keeps its "kavora Data" beside the program.
+TEST(DesktopName, TheProgramNamesItsCopysEntry)
+{
+    const RestoreDesktopNames restore;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = QDir(dir.path()).canonicalPath();
+    for (const char* made : {"usr/bin", "usr/share/kavora/programData", "app/bin/kavora Data", "app/share/kavora/programData"})
+        ASSERT_TRUE(QDir(root).mkpath(QString::fromLatin1(made)));
+    const struct { QString folder; std::string id; } cases[] = {
+        {root + "/usr/bin", "kavora"},
+        {root + "/app/bin", DesktopEntryId("kavora", (root + "/app/bin").toStdString())},
+        {QStringLiteral("/home/ann/My Kavora"), DesktopEntryId("kavora", "/home/ann/My Kavora")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        SpecialFolder::SetApplicationFolder(c.folder);
+        NameToDesktop();
+        SpecialFolder::SetApplicationFolder(QString());
+        EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), c.id);
+        EXPECT_EQ(qgetenv("RESOURCE_NAME").toStdString(), c.id);
     }
 }

@@ -7,28 +7,38 @@
 namespace fs = std::filesystem;
 
 // Each copy's entry runs that copy and carries its own name and icon; the
-// copy in the default folder is plain "Kavora", any other says which it is.
+// copy in the default folder is plain "Kavora", any other application folder
+// says which it is. A package is the computer's plain "Kavora", its id
+// "kavora" wherever it lies, as every packaged program's.
 TEST(DesktopIdentity, EachCopyHasItsOwnEntry)
 {
+    using DesktopIdentity::Layout;
     const std::string home = "/home/ann/Kavora";
-    const struct { std::string folder; const char* name; const char* path; } cases[] = {
-        {home, "Kavora", ""},
-        {"/home/ann/Kavora-test", "Kavora (Kavora-test)", " (the copy in /home/ann/Kavora-test)"},
-        {"/media/disk/Kavora", "Kavora (Kavora)", " (the copy in /media/disk/Kavora)"},
-        {"/home/ann/My \"Diet\" $1", "Kavora (My \"Diet\" $1)", " (the copy in /home/ann/My \"Diet\" $1)"},
-        {"/", "Kavora (/)", " (the copy in /)"},
+    const struct { std::string folder; Layout layout; const char* name; const char* path; std::string id; } cases[] = {
+        {home, Layout::ApplicationFolder, "Kavora", "", DesktopEntryId("kavora", home)},
+        {"/home/ann/Kavora-test", Layout::ApplicationFolder, "Kavora (Kavora-test)",
+         " (the copy in /home/ann/Kavora-test)", DesktopEntryId("kavora", "/home/ann/Kavora-test")},
+        {"/media/disk/Kavora", Layout::ApplicationFolder, "Kavora (Kavora)", " (the copy in /media/disk/Kavora)",
+         DesktopEntryId("kavora", "/media/disk/Kavora")},
+        {"/home/ann/My \"Diet\" $1", Layout::ApplicationFolder, "Kavora (My \"Diet\" $1)",
+         " (the copy in /home/ann/My \"Diet\" $1)", DesktopEntryId("kavora", "/home/ann/My \"Diet\" $1")},
+        {"/", Layout::ApplicationFolder, "Kavora (/)", " (the copy in /)", DesktopEntryId("kavora", "/")},
+        {"/usr/bin", Layout::Package, "Kavora", "", "kavora"},
+        {"/opt/kavora/bin", Layout::Package, "Kavora", "", "kavora"},
+        {home, Layout::Package, "Kavora", "", "kavora"},
     };
     for (const auto& c : cases) {
-        const DesktopEntry entry = DesktopIdentity::EntryFor(c.folder, home);
+        SCOPED_TRACE(c.folder);
+        const DesktopEntry entry = DesktopIdentity::EntryFor(c.folder, c.layout, home);
         EXPECT_EQ(entry.name, c.name);
         EXPECT_EQ(entry.comment, std::string("Keep a diary of the food you eat and of your weight") + c.path);
         EXPECT_EQ(entry.program, (c.folder == "/" ? "" : c.folder) + "/kavora");
-        EXPECT_EQ(entry.icon, DesktopIdentity::EntryId(c.folder));
-        EXPECT_EQ(entry.startupWMClass, DesktopIdentity::EntryId(c.folder));
+        EXPECT_EQ(DesktopIdentity::EntryId(c.folder, c.layout), c.id);
+        EXPECT_EQ(entry.icon, c.id);
+        EXPECT_EQ(entry.startupWMClass, c.id);
         EXPECT_EQ(entry.genericName, "Diet Diary");
     }
-    EXPECT_NE(DesktopIdentity::EntryId(home), DesktopIdentity::EntryId("/home/ann/Kavora-test"));
-    EXPECT_EQ(DesktopIdentity::EntryId(home), DesktopEntryId("kavora", home));
+    EXPECT_NE(DesktopEntryId("kavora", home), DesktopEntryId("kavora", "/home/ann/Kavora-test"));
 }
 
 // A copy's folder is named by where its links lead, as the running program

@@ -18,16 +18,23 @@ namespace {
 
 // With KAVORA_NO_SKIPS=1 (CI sets it) a skipped test fails: a machine that lacks
 // what a test needs must not pass for one that ran it. A skip the test marked
-// excused is the machine's choice (see needs_root.h), and passes.
+// excused is the machine's choice (see needs_root.h), and passes. The failure
+// says the skip's own reason, which names what the test lacked (a package, a
+// folder others may pass through, ...): a summary that shows failures alone
+// shows that too.
 class SkipsFail : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo& info) override
     {
-        if (!info.result()->Skipped() || markedSkipExcused(*info.result()))
+        const ::testing::TestResult& result = *info.result();
+        if (!result.Skipped() || markedSkipExcused(result))
             return;
-        const char* remedy = markedNeedsRoot(*info.result()) ? "this test needs root: run the tests as root"
-                                                             : "its reason above says what it needs (missing "
-                                                               "packages: scripts/deps.sh)";
-        ADD_FAILURE() << "skipped, and KAVORA_NO_SKIPS=1 turns skips into failures; " << remedy;
+        std::string reason;
+        for (int i = 0; i < result.total_part_count(); ++i)
+            if (result.GetTestPartResult(i).skipped() && *result.GetTestPartResult(i).message())
+                reason += std::string(reason.empty() ? "" : "; ") + result.GetTestPartResult(i).message();
+        ADD_FAILURE() << "skipped, and KAVORA_NO_SKIPS=1 turns skips into failures: "
+                      << (reason.empty() ? "the test gave no reason" : reason)
+                      << (markedNeedsRoot(result) ? "; this test needs root: run the tests as root" : "");
     }
 };
 

@@ -6,10 +6,11 @@
 #include <vector>
 
 // "<program>-<12 hex digits>", the digits the start of the SHA-256 of the
-// folder's path (its bytes). Both the installation, which names the entry and
-// the icons after it, and the running program, which tells the desktop which
-// entry its windows belong to, derive it from the folder the program lies in,
-// so two installations never share one and a reinstallation keeps its own.
+// folder's path (its bytes): the id of an application folder's entry. Both
+// the installation, which names the entry and the icons after it, and the
+// running program, which tells the desktop which entry its windows belong
+// to, derive it from the folder the program lies in, so two application
+// folders never share one and a reinstallation keeps its own.
 std::string DesktopEntryId(const std::string& program, const std::string& folderPath);
 
 // Empty where `text` can be a value of an entry; otherwise why not. A desktop
