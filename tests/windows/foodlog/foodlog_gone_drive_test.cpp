@@ -206,6 +206,8 @@ TEST_P(NewYearWhileAwayTest, TheDayIsShownAsNotReadAndNothingReachesItsFile)
     } else {
         check(w, w->ui->totCalST);
         EXPECT_EQ(text(w->ui->totFatST), "");
+        w->HandlefilePrintDayLog();   // no print dialog: none is answered
+        EXPECT_EQ(said(), Names{"This day's food log could not be read, so it was not printed.\r" + yearRefused()});
         w->ui->SavePB->click();
         EXPECT_EQ(said(), Names{yearRefused()});
         w->ui->ClosePB->click();
