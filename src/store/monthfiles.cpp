@@ -405,15 +405,15 @@ bool userData::saveWtLogMonth(int32_t month)
     // The file is about to change, whatever the save's outcome.
     if (const FolderItemPtr file = monthFile(Globals::gUserMonthlyWtLog, month))
         weightsRead_.erase(file->NativePath());
-    return saveMonth(Globals::gUserMonthlyWtLog, month, weightMonths_.yearRefused, dataHasChanged,
-                     [&](StoreFile::Writer& w) {
+    auto fill = [&](StoreFile::Writer& w) {
         if (!WtLog[month] || WtLog[month]->theDay.size() != 32) {
             w.refuse("the month in memory is incomplete");
             return;
         }
         for (int32_t weight : WtLog[month]->theDay)
             w.writeShort(weight);
-    });
+    };
+    return saveMonth(Globals::gUserMonthlyWtLog, month, weightMonths_.yearRefused, dataHasChanged, fill);
 }
 
 bool userData::readWtLogMonth(int32_t month)
