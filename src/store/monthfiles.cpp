@@ -170,8 +170,8 @@ bool parseWeightMonth(BinaryStream& in, std::vector<int32_t>& days)
 // month or refuses; `parse` reads the whole file into a fresh object and says
 // whether it was good; only then does `keep` put it in memory. A missing file
 // reads as nothing to do.
-// `refused`: the message of a year folder refused at the last year switch,
-// which is why there is no file; it was shown then.
+// A save comes once the month is known (userData::knowFoodMonth); with no file
+// there is no year folder: `refused` says why, or there is no user folder.
 template <class Fill>
 bool saveMonth(const std::vector<FolderItemPtr>& files, int32_t month, const std::string& refused, bool& changed,
                Fill fill)
@@ -210,19 +210,25 @@ std::string holding(const std::vector<int32_t>&)
 // than readers ignore make a file larger than any month of its foods can be
 // (a sparse file of zeros parses as an empty month in its first 256 bytes),
 // and it is refused without reading them. A read that fails is refused with
-// the system's reason. `report` false: nothing is said; a missing file is
-// refused.
-enum class MonthFile { Missing, Refused, Read };
+// the system's reason, given in `unread` (a drive gone said already), not
+// said. `report` false: nothing is said; a missing file is refused.
+enum class MonthFile { Missing, Damaged, Unread, Read };
 template <class Parsed, class Parse>
 MonthFile readMonthFile(const FolderItem& file, const FolderItem::ReadLimit& limit, Parsed& fresh, Parse parse,
-                        bool report, FileStamp* stamp)
+                        bool report, FileStamp* stamp, StoreFile::Unread* unread = nullptr)
 {
     FileStamp read;
     bool missing = false;
-    auto in = report ? StoreFile::openForReading(file, limit, &missing, &read)
+    StoreFile::Unread refused;
+    auto in = report ? StoreFile::openForReading(file, limit, &missing, &read, &refused)
                      : file.OpenAsBinaryFile(false, limit, &read);
-    if (!in)
-        return missing ? MonthFile::Missing : MonthFile::Refused;
+    if (!in) {
+        if (missing)
+            return MonthFile::Missing;
+        if (unread)
+            *unread = refused;
+        return report && refused.why.empty() ? MonthFile::Damaged : MonthFile::Unread;
+    }
     const bool good = parse(*in, fresh);
     const std::string failure = in->ReadFailure();
     std::string tooLarge;
@@ -231,42 +237,76 @@ MonthFile readMonthFile(const FolderItem& file, const FolderItem::ReadLimit& lim
     // The file is let go before anything is said.
     in.reset();
     if (!failure.empty()) {
-        if (report)
-            StoreFile::reportUnreadable(file, failure);
-        return MonthFile::Refused;
+        if (unread)
+            *unread = {StoreFile::unreadableLine(file, failure), false};
+        return MonthFile::Unread;
     }
     if (!good || !tooLarge.empty()) {
         if (report)
             StoreFile::reportBadFile(file, tooLarge);
-        return MonthFile::Refused;
+        return MonthFile::Damaged;
     }
     if (stamp)
         *stamp = read;
     return MonthFile::Read;
 }
 
-template <class Parsed, class Parse, class Keep>
-bool readMonth(const std::vector<FolderItemPtr>& files, int32_t month, const std::string& refused,
-               const FolderItem::ReadLimit& limit, bool& changed, Parse parse, Keep keep, FileStamp* stamp = nullptr)
+// What a read says of a file it could not read. `retry`: the read of a month
+// not read, before a change or a save of it, which are refused.
+void sayUnread(const StoreFile::Unread& unread, bool retry)
 {
-    FolderItemPtr file = monthFile(files, month);
-    if (!file) {
-        if (refused.empty() || month < 1 || month > 12)
-            MsgBox("no file found");
-        return false;
+    if (unread.said)
+        return;
+    MsgBox(unread.why + (retry ? "\rNothing was changed or saved in that month. It is read again at your next "
+                                 "change or save of it."
+                               : "\rNothing was changed."));
+}
+
+// Reads month `month` of a log (its year folder looked for again first, where
+// it was refused) and records how it stands. A read refused for another reason
+// than a damaged file leaves a month known before (read, missing or kept
+// aside) as it was: memory still holds what its file held, and the changes
+// made since. `retry`: see sayUnread; a year folder still refused is said too.
+template <class Parsed, class Parse, class Keep, class FindYear>
+MonthRead readMonth(LogMonths& log, const std::vector<FolderItemPtr>& files, int32_t month,
+                    const FolderItem::ReadLimit& limit, bool& changed, Parse parse, Keep keep, FindYear findYear,
+                    bool retry, FileStamp* stamp = nullptr)
+{
+    if (month < 1 || month > 12 || !monthFile(files, month)) {
+        if (month >= 1 && month <= 12 && !log.yearRefused.empty()) {
+            if (!findYear()) {
+                if (retry)
+                    MsgBox(log.yearRefused);
+                return MonthRead::NotRead;
+            }
+        } else {
+            MsgBox(retry ? "no file object found" : "no file found");
+            return MonthRead::NotRead;
+        }
     }
+    const auto m = static_cast<size_t>(month);
+    MonthRead& read = log.read[m];
     Parsed fresh{};
-    switch (readMonthFile(*file, limit, fresh, parse, true, stamp)) {
+    StoreFile::Unread unread;
+    switch (readMonthFile(*monthFile(files, month), limit, fresh, parse, true, stamp, &unread)) {
     case MonthFile::Missing:
-        return true;
-    case MonthFile::Refused:
-        return false;
+        read = MonthRead::Missing;
+        return read;
+    case MonthFile::Damaged:
+        read = MonthRead::Kept;
+        return read;
+    case MonthFile::Unread:
+        sayUnread(unread, retry);
+        if (read == MonthRead::NotRead)
+            log.why[m] = unread.why;
+        return MonthRead::NotRead;
     case MonthFile::Read:
         break;
     }
     keep(fresh);
     changed = false;
-    return true;
+    read = MonthRead::Read;
+    return read;
 }
 
 void fillFoodMonth(StoreFile::Writer& w, const foodLogMnthPtr& mnth)
@@ -304,15 +344,24 @@ void keepFoodMonth(foodLogMnthPtr& mnth, ParsedMonth& fresh)
 
 bool userData::saveFoodLogMonth(int32_t month)
 {
-    return saveMonth(Globals::gUserMonthlyLog, month, foodYearRefused_, dataHasChanged,
+    if (!knowFoodMonth(month))
+        return false;
+    return saveMonth(Globals::gUserMonthlyLog, month, foodMonths_.yearRefused, dataHasChanged,
                      [&](StoreFile::Writer& w) { fillFoodMonth(w, foodLog[month]); });
 }
 
 bool userData::readFoodLogMonth(int32_t month)
 {
+    const MonthRead read = readFood(month, false);
+    return read == MonthRead::Read || read == MonthRead::Missing;
+}
+
+MonthRead userData::readFood(int32_t month, bool retry)
+{
     auto keep = [&](ParsedMonth& fresh) { keepFoodMonth(foodLog[month], fresh); };
-    return readMonth<ParsedMonth>(Globals::gUserMonthlyLog, month, foodYearRefused_, kFoodMonthLimit, dataHasChanged,
-                                  parseFoodMonth, keep);
+    auto findYear = [&] { return findYearAgain(foodMonths_, Globals::gUserMonthlyLog, "foodLog"); };
+    return readMonth<ParsedMonth>(foodMonths_, Globals::gUserMonthlyLog, month, kFoodMonthLimit, dataHasChanged,
+                                  parseFoodMonth, keep, findYear, retry);
 }
 
 namespace {
@@ -351,20 +400,29 @@ bool userData::readFoodLogMonthFrom(const FolderItem& file, int32_t month)
 
 bool userData::saveWtLogMonth(int32_t month)
 {
+    if (!knowWeightMonth(month))
+        return false;
     // The file is about to change, whatever the save's outcome.
     if (const FolderItemPtr file = monthFile(Globals::gUserMonthlyWtLog, month))
         weightsRead_.erase(file->NativePath());
-    return saveMonth(Globals::gUserMonthlyWtLog, month, weightYearRefused_, dataHasChanged, [&](StoreFile::Writer& w) {
+    auto fill = [&](StoreFile::Writer& w) {
         if (!WtLog[month] || WtLog[month]->theDay.size() != 32) {
             w.refuse("the month in memory is incomplete");
             return;
         }
         for (int32_t weight : WtLog[month]->theDay)
             w.writeShort(weight);
-    });
+    };
+    return saveMonth(Globals::gUserMonthlyWtLog, month, weightMonths_.yearRefused, dataHasChanged, fill);
 }
 
 bool userData::readWtLogMonth(int32_t month)
+{
+    const MonthRead read = readWeights(month, false);
+    return read == MonthRead::Read || read == MonthRead::Missing;
+}
+
+MonthRead userData::readWeights(int32_t month, bool retry)
 {
     using Weights = std::vector<int32_t>;
     auto keep = [&](Weights& days) {
@@ -373,7 +431,7 @@ bool userData::readWtLogMonth(int32_t month)
         WtLog[month]->theDay = std::move(days);
     };
     const FolderItemPtr file = monthFile(Globals::gUserMonthlyWtLog, month);
-    const QString path = file ? file->NativePath() : QString();
+    QString path = file ? file->NativePath() : QString();
     FileStamp stamp;
     // A file unchanged since it was last read here is not read again.
     if (const auto known = weightsRead_.find(path); file && known != weightsRead_.end()) {
@@ -381,15 +439,19 @@ bool userData::readWtLogMonth(int32_t month)
             Weights days = known->second.days;
             keep(days);
             dataHasChanged = false;
-            return true;
+            weightMonths_.read[static_cast<size_t>(month)] = MonthRead::Read;
+            return MonthRead::Read;
         }
         weightsRead_.erase(known);
     }
     auto keepAndRemember = [&](Weights& days) {
+        // The year folder may have been found again since.
+        path = monthFile(Globals::gUserMonthlyWtLog, month)->NativePath();
         if (settled(stamp))
             weightsRead_[path] = {stamp, days};
         keep(days);
     };
-    return readMonth<Weights>(Globals::gUserMonthlyWtLog, month, weightYearRefused_, kWeightMonthLimit,
-                              dataHasChanged, parseWeightMonth, keepAndRemember, &stamp);
+    auto findYear = [&] { return findYearAgain(weightMonths_, Globals::gUserMonthlyWtLog, "wtLog"); };
+    return readMonth<Weights>(weightMonths_, Globals::gUserMonthlyWtLog, month, kWeightMonthLimit, dataHasChanged,
+                              parseWeightMonth, keepAndRemember, findYear, retry, &stamp);
 }

@@ -303,10 +303,13 @@ bool takesSaves(const FolderItem& folder, std::string& refusal)
 }
 
 std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, const FolderItem::ReadLimit& limit, bool* missing,
-                                             FileStamp* stamp)
+                                             FileStamp* stamp, Unread* unread)
 {
-    if (!reachable(file))
+    if (!reachable(file)) {
+        if (unread)
+            *unread = {unreachable(file), true};
         return nullptr;
+    }
     // Every read of a diary to work in judges the file afresh.
     if (!refusedFiles().empty() && visits() == 0)
         refusedFiles().erase(file.NativePath());
@@ -318,14 +321,21 @@ std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, const Folde
         *missing = true;
     else if (why == FolderItem::LargerThanAny(limit.kind))
         reportBadFile(file, why);
+    else if (unread)
+        *unread = {unreadableLine(file, why), false};
     else
         reportUnreadable(file, why);
     return in;
 }
 
+std::string unreadableLine(const FolderItem& file, const std::string& why)
+{
+    return "The file \"" + label(file.NativePath()) + "\" could not be read: " + why + ".";
+}
+
 void reportUnreadable(const FolderItem& file, const std::string& why)
 {
-    MsgBox("The file \"" + label(file.NativePath()) + "\" could not be read: " + why + ".\rNothing was changed.");
+    MsgBox(unreadableLine(file, why) + "\rNothing was changed.");
 }
 
 Visiting::Visiting() { ++visits(); }

@@ -90,10 +90,23 @@ constexpr uint64_t kTrailingRoom = 64 * 1024;
 // refused without being read, as larger than any file of its kind can be, and
 // kept aside by the next save over it (see reportBadFile).
 // `stamp`, when given, receives the state of the file that was read.
+// Given `unread`, a file that could not be read for a reason other than what
+// it holds (its drive gone, the system's error) is said there (see Unread).
+struct Unread;
 std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, const FolderItem::ReadLimit& limit,
-                                             bool* missing = nullptr, FileStamp* stamp = nullptr);
+                                             bool* missing = nullptr, FileStamp* stamp = nullptr,
+                                             Unread* unread = nullptr);
+// Why a read was refused for a reason other than the file's content: the
+// message, and whether it was shown already (a drive gone is said once for an
+// action); a system's error is left for the caller to say.
+struct Unread {
+    std::string why;
+    bool said = false;
+};
 // Shown when a file could not be read, with why (the system's reason).
 void reportUnreadable(const FolderItem& file, const std::string& why);
+// "The file "<path>" could not be read: <why>.": the first line of that message.
+std::string unreadableLine(const FolderItem& file, const std::string& why);
 // Shown when a file's content is not a complete file of its kind, or, given
 // `reason`, why it is none ("it is larger than ..."); the file is then kept
 // aside by the next save over it.

@@ -24,22 +24,22 @@ foodLogMnthPtr emptyFoodMonth()
     return month;
 }
 
-// The year folder for a log switch; nullptr without a user folder, so no file of
-// another year is ever named. A link in its place is never entered: the months
-// would be written wherever it leads. `refused` gets the message shown for a
-// folder that cannot be used, and is emptied otherwise.
+// The year folder of a log, made when missing; nullptr without a user folder,
+// so no file of another year is ever named. A link in its place is never
+// entered: the months would be written wherever it leads. `refused` gets the
+// message for a folder that cannot be used, and is emptied otherwise.
 FolderItemPtr yearFolder(int32_t year, std::string& refused)
 {
     refused.clear();
     if (!Globals::gUserFolder)
         return nullptr;
     FolderItemPtr folder = StoreFile::folderIn(Globals::gUserFolder, Str(year), refused);
-    if (!folder) {
+    if (!folder)
         refused += "\rNothing can be saved for that year.";
-        MsgBox(refused);
-    }
     return folder;
 }
+
+const char* const kNotReadYet = "It was not read yet.";
 
 void pointMonthFiles(std::vector<FolderItemPtr>& files, const FolderItemPtr& folder, const std::string& prefix)
 {
@@ -65,6 +65,65 @@ foodLogDay* userData::dayAt(int32_t day, int32_t month)
     return foodLog[month]->theDay[day].get();
 }
 
+void LogMonths::forget(const std::string& because)
+{
+    read.fill(MonthRead::NotRead);
+    why.fill(because);
+}
+
+MonthRead userData::foodMonthRead(int32_t month) const
+{
+    return month >= 1 && month <= 12 ? foodMonths_.read[static_cast<size_t>(month)] : MonthRead::Read;
+}
+
+MonthRead userData::weightMonthRead(int32_t month) const
+{
+    return month >= 1 && month <= 12 ? weightMonths_.read[static_cast<size_t>(month)] : MonthRead::Read;
+}
+
+const std::string& userData::foodMonthUnread(int32_t month) const
+{
+    static const std::string none;
+    return foodMonthRead(month) == MonthRead::NotRead ? foodMonths_.why[static_cast<size_t>(month)] : none;
+}
+
+const std::string& userData::weightMonthUnread(int32_t month) const
+{
+    static const std::string none;
+    return weightMonthRead(month) == MonthRead::NotRead ? weightMonths_.why[static_cast<size_t>(month)] : none;
+}
+
+bool userData::knowFoodMonth(int32_t month)
+{
+    return foodMonthRead(month) != MonthRead::NotRead || readFood(month, true) != MonthRead::NotRead;
+}
+
+bool userData::knowWeightMonth(int32_t month)
+{
+    return weightMonthRead(month) != MonthRead::NotRead || readWeights(month, true) != MonthRead::NotRead;
+}
+
+bool userData::findYearAgain(LogMonths& log, std::vector<FolderItemPtr>& files, const char* prefix)
+{
+    if (log.yearRefused.empty())
+        return false;
+    const std::string before = log.yearRefused;
+    const FolderItemPtr folder = yearFolder(log.year, log.yearRefused);
+    if (!folder) {
+        // Months not read are so for the folder's reason of now.
+        for (size_t m = 1; m <= 12; ++m)
+            if (log.read[m] == MonthRead::NotRead && log.why[m] == before)
+                log.why[m] = log.yearRefused;
+        return false;
+    }
+    Globals::gYearFolder = folder;
+    pointMonthFiles(files, folder, prefix);
+    for (size_t m = 1; m <= 12; ++m)
+        if (log.read[m] == MonthRead::NotRead)
+            log.why[m] = kNotReadYet;
+    return true;
+}
+
 void userData::init()
 {
     for (auto& month : foodLog)
@@ -74,6 +133,8 @@ void userData::init()
 
 void userData::initAllButFoodLog()
 {
+    foodMonths_ = {};
+    weightMonths_ = {};
     for (auto& month : WtLog)
         month = std::make_shared<WtLogMnth>();
     dataHasChanged = false;
@@ -187,27 +248,32 @@ void userData::replaceList(const std::string& whichDB, std::vector<foodItemPtr> 
     *list = std::move(items);
 }
 
-void userData::addFoodLogItem(const foodItemPtr& item, const std::string& meal, int32_t day, int32_t month)
+bool userData::addFoodLogItem(const foodItemPtr& item, const std::string& meal, int32_t day, int32_t month)
 {
     if (!item)
         throw NilObjectException();
+    if (!knowFoodMonth(month))
+        return false;
     foodLogDay* d = dayAt(day, month);
     auto m = d ? d->meal(meal) : std::nullopt;
     if (!m)
-        return;
+        return false;
     ++m->count;
     Redim(m->entries, m->count);
     m->entries[m->count] = item;
+    return true;
 }
 
-void userData::deleteFoodLogItem(int32_t index, const std::string& meal, int32_t day, int32_t month)
+bool userData::deleteFoodLogItem(int32_t index, const std::string& meal, int32_t day, int32_t month)
 {
+    if (!knowFoodMonth(month))
+        return false;
     foodLogDay* d = dayAt(day, month);
     if (!d)
-        return;
+        return false;
     if (auto m = d->meal(meal)) {
         if (index < 1 || index > m->count)
-            return;
+            return false;
         m->entries.erase(m->entries.begin() + index);
         --m->count;
         Redim(m->entries, m->count);
@@ -215,33 +281,48 @@ void userData::deleteFoodLogItem(int32_t index, const std::string& meal, int32_t
     // A declined add being taken back is not a change.
     if (!Globals::gCancelAdd)
         dataHasChanged = true;
+    return true;
 }
 
-void userData::clearFoodLogDay(int32_t day, int32_t month)
+bool userData::clearFoodLogDay(int32_t day, int32_t month)
 {
+    if (!knowFoodMonth(month))
+        return false;
     foodLogDay* d = dayAt(day, month);
     if (!d)
-        return;
+        return false;
     for (int m = 0; m < foodLogDay::kMeals; ++m) {
         Meal meal = d->meal(m);
         meal.entries.assign(1, nullptr);   // the placeholder goes too
         meal.count = 0;
     }
     dataHasChanged = true;
+    return true;
+}
+
+namespace {
+// Points a log at the year's folder: every month is NotRead until it is read.
+void switchYear(LogMonths& log, int32_t year, std::vector<FolderItemPtr>& files, const char* prefix)
+{
+    log.year = year;
+    Globals::gYearFolder = yearFolder(year, log.yearRefused);
+    if (!log.yearRefused.empty())
+        MsgBox(log.yearRefused);
+    pointMonthFiles(files, Globals::gYearFolder, prefix);
+    log.forget(log.yearRefused.empty() ? kNotReadYet : log.yearRefused);
+}
 }
 
 void userData::changeYear(int32_t year)
 {
-    Globals::gYearFolder = yearFolder(year, foodYearRefused_);
-    pointMonthFiles(Globals::gUserMonthlyLog, Globals::gYearFolder, "foodLog");
+    switchYear(foodMonths_, year, Globals::gUserMonthlyLog, "foodLog");
     for (auto& month : foodLog)
         month = emptyFoodMonth();
 }
 
 void userData::changeWeightYear(int32_t year)
 {
-    Globals::gYearFolder = yearFolder(year, weightYearRefused_);
-    pointMonthFiles(Globals::gUserMonthlyWtLog, Globals::gYearFolder, "wtLog");
+    switchYear(weightMonths_, year, Globals::gUserMonthlyWtLog, "wtLog");
     for (auto& month : WtLog)
         month = std::make_shared<WtLogMnth>();
 }
@@ -249,8 +330,10 @@ void userData::changeWeightYear(int32_t year)
 void userData::pointAtYear(const FolderItemPtr& yearFolder)
 {
     Globals::gYearFolder = yearFolder;
-    foodYearRefused_.clear();
-    weightYearRefused_.clear();
+    foodMonths_ = {};
+    weightMonths_ = {};
+    foodMonths_.forget(kNotReadYet);
+    weightMonths_.forget(kNotReadYet);
     pointMonthFiles(Globals::gUserMonthlyLog, yearFolder, "foodLog");
     pointMonthFiles(Globals::gUserMonthlyWtLog, yearFolder, "wtLog");
     for (auto& month : foodLog)
@@ -280,4 +363,6 @@ void userData::initForLoading()
     for (auto& month : foodLog)
         month = nullptr;
     initAllButFoodLog();
+    foodMonths_.forget(kNotReadYet);
+    weightMonths_.forget(kNotReadYet);
 }

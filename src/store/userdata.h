@@ -10,6 +10,7 @@
 // leaves memory as it was. Both give true when they did their work (a reader also
 // when there was no file to read) and false when they showed a failure or, given
 // an unknown list key or an index outside the list, did nothing.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -19,6 +20,30 @@
 #include "common/categories.h"
 #include "common/records.h"
 #include "platform/core/folderitem.h"
+
+// How a month of either log stands against its file. What memory holds of a
+// month is saved over its file only once the file was read as it is now.
+enum class MonthRead {
+    Read,      // read as the file is now
+    Missing,   // there is no file: the month is empty
+    Kept,      // the file is damaged: the next save over it keeps it aside
+    NotRead,   // not read since its year was chosen, or its read was refused for
+               // another reason (a drive gone, an error, a year folder that cannot
+               // be used): nothing is changed in it or saved over its file
+};
+
+// Each month of one log, and the year folder it lies in.
+struct LogMonths {
+    int32_t year = 0;
+    // The message of the year folder refused at the last year switch or since;
+    // empty when none was.
+    std::string yearRefused;
+    std::array<MonthRead, 13> read{};
+    // Why each month NotRead is so, as said.
+    std::array<std::string, 13> why;
+    // Every month not read yet, or for `because`.
+    void forget(const std::string& because);
+};
 
 class userData {
 public:
@@ -56,12 +81,30 @@ public:
     virtual foodItemPtr copyItem(const foodItemPtr& item);
 
     // Day edits (months 1..12, days 1..31; calls outside the tables are ignored).
-    virtual void addFoodLogItem(const foodItemPtr& item, const std::string& meal, int32_t day, int32_t month);
-    virtual void deleteFoodLogItem(int32_t index, const std::string& meal, int32_t day, int32_t month);
-    virtual void clearFoodLogDay(int32_t day, int32_t month);
+    // A month not read is read first (knowFoodMonth): false, with nothing
+    // changed, where it still cannot be.
+    virtual bool addFoodLogItem(const foodItemPtr& item, const std::string& meal, int32_t day, int32_t month);
+    virtual bool deleteFoodLogItem(int32_t index, const std::string& meal, int32_t day, int32_t month);
+    virtual bool clearFoodLogDay(int32_t day, int32_t month);
+
+    // How each month of the food log and of the weight log stands (months 1..12;
+    // Read outside), and why one NotRead is so (empty otherwise).
+    MonthRead foodMonthRead(int32_t month) const;
+    MonthRead weightMonthRead(int32_t month) const;
+    const std::string& foodMonthUnread(int32_t month) const;
+    const std::string& weightMonthUnread(int32_t month) const;
+    // Before a month is changed or saved: a month NotRead is read again (its
+    // year folder found again first, where that was refused). True once it is
+    // read, found missing or kept aside; false after one message that says why
+    // not and that it is read again at the next change or save.
+    bool knowFoodMonth(int32_t month);
+    bool knowWeightMonth(int32_t month);
 
     // Food-log month files (Globals::gUserMonthlyLog). A missing file reads as
-    // "nothing to do": memory and flag stay, the result is true.
+    // "nothing to do": memory and flag stay, the result is true. A read refused
+    // for another reason than a damaged file leaves a month not read before
+    // NotRead, and one read before as it was. A save of a month NotRead reads
+    // it first (knowFoodMonth) and is refused where it still cannot be.
     virtual bool saveFoodLogMonth(int32_t month);
     virtual bool readFoodLogMonth(int32_t month);
     // The same file format over a given existing file, for callers that report
@@ -72,11 +115,12 @@ public:
     bool readFoodLogMonthFrom(const FolderItem& file, int32_t month);
     bool saveFoodLogMonthTo(const FolderItem& file, int32_t month);
     // Points the food-log month files at that year's folder (made when missing)
-    // and empties every food-log month; reads nothing. A year folder that
-    // cannot be used (a link, something else in its place, one that cannot be
-    // made) is named, with why, in one message; until the next year switch the
-    // month files then name no file: each save says the same again, each read
-    // does nothing and says nothing.
+    // and empties every food-log month, each NotRead; reads nothing. A year
+    // folder that cannot be used (a link, something else in its place, one that
+    // cannot be made, its drive gone) is named, with why, in one message; the
+    // month files then name no file until the folder can be used: each read
+    // and save looks for it again, a read says nothing more, a save says the
+    // same again.
     virtual void changeYear(int32_t year);
 
     // The category file (Globals::gUserCategoriesF) and the category variables.
@@ -110,7 +154,8 @@ public:
     // give it objects no other list holds (copyList's).
     virtual void replaceList(const std::string& whichDB, std::vector<foodItemPtr> items);
 
-    // Weight month files (Globals::gUserMonthlyWtLog), 64 bytes each.
+    // Weight month files (Globals::gUserMonthlyWtLog), 64 bytes each; read and
+    // saved as the food-log months are.
     virtual bool readWtLogMonth(int32_t month);
     virtual bool saveWtLogMonth(int32_t month);
     // As changeYear, for the weight log.
@@ -131,9 +176,7 @@ public:
     void initForLoading();
 
 private:
-    // The message of the year folder each log's month files were refused at
-    // the last year switch; empty when none was.
-    std::string foodYearRefused_, weightYearRefused_;
+    LogMonths foodMonths_, weightMonths_;
     // Each weight month file as this store last read it, by path: the weight
     // window and its charts read all twelve again and again, and a file whose
     // stamp has not changed since holds the same weights.
@@ -144,6 +187,12 @@ private:
     std::map<QString, WeightsRead> weightsRead_;
 
     void initAllButFoodLog();
+    // Points the log's month files at its year folder again where that was
+    // refused; true when they name files. Says nothing.
+    bool findYearAgain(LogMonths& log, std::vector<FolderItemPtr>& files, const char* prefix);
+    // Reads the month (see readFoodLogMonth); `retry`: for knowFoodMonth.
+    MonthRead readFood(int32_t month, bool retry);
+    MonthRead readWeights(int32_t month, bool retry);
     std::vector<foodItemPtr>* listFor(const std::string& whichDB, int32_t*& count);
     foodLogDay* dayAt(int32_t day, int32_t month);
 };

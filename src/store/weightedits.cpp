@@ -20,6 +20,9 @@ std::vector<int32_t>* daysOf(userData& store, int32_t month)
 template <class Edit>
 bool editAndSave(userData& store, int32_t month, Edit edit)
 {
+    // A month not read is never saved over its file, nor changed.
+    if (!store.knowWeightMonth(month))
+        return false;
     std::vector<int32_t>* days = daysOf(store, month);
     if (!days)
         return false;

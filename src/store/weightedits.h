@@ -3,7 +3,9 @@
 // a whole number of pounds from 0 to 999, 0 meaning no weight that day; nothing
 // else is ever put into memory. Every edit saves its month at once, and a save
 // that fails leaves memory as it was before the edit, so that what the windows
-// show never differs from what the file holds.
+// show never differs from what the file holds. A month not read as its file is
+// now (userData::knowWeightMonth) is read first, and the edit refused where it
+// still cannot be.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -7,13 +7,16 @@
 #include <QDir>
 #include <QFile>
 #include <csignal>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "fuse_mount.h"
 #include "platform/core/folderlock.h"
 #include "store/userswitch.h"
+#include "store/weightedits.h"
 #include "store_fixture.h"
 
 namespace {
@@ -102,8 +105,84 @@ protected:
         EXPECT_TRUE(rec->messages.empty()) << rec->messages.front();
     }
 
+public:
+    // The data folder as a drive that goes away and comes back: moved away,
+    // an empty folder at its path; or shown by the tests' FUSE drive, its
+    // server out of reach, or its process killed and the drive unmounted.
+    enum class Away { Moved, OutOfReach, Killed };
+
+protected:
+    // False where the drive cannot be mounted here (the test skips).
+    bool overADrive(Away how)
+    {
+        if (how == Away::Moved)
+            return true;
+        server = tmp.root() + "/server";
+        EXPECT_TRUE(QDir().rename(data(), server));
+        EXPECT_TRUE(QDir().mkdir(data()));
+        drive = std::make_unique<FuseMount>(server, data(), FuseMount::Locks::Passed);
+        return drive->whyNot().empty();
+    }
+    void goAway(Away how)
+    {
+        switch (how) {
+        case Away::Moved:
+            ASSERT_TRUE(QDir().rename(data(), tmp.root() + "/away"));
+            ASSERT_TRUE(QDir().mkdir(data()));
+            break;
+        case Away::OutOfReach:
+            ASSERT_TRUE(drive->setReachable(false));
+            break;
+        case Away::Killed:
+            ASSERT_EQ(::kill(drive->pid(), SIGKILL), 0);
+            drive.reset();
+            break;
+        }
+    }
+    void comeBack(Away how)
+    {
+        switch (how) {
+        case Away::Moved:
+            ASSERT_TRUE(QDir().rmdir(data()));
+            ASSERT_TRUE(QDir().rename(tmp.root() + "/away", data()));
+            break;
+        case Away::OutOfReach:
+            ASSERT_TRUE(drive->setReachable(true));
+            break;
+        case Away::Killed:
+            drive = std::make_unique<FuseMount>(server, data(), FuseMount::Locks::Passed);
+            ASSERT_EQ(drive->whyNot(), "");
+            break;
+        }
+    }
+
+    // The messages of the last action, which are then let go.
+    std::vector<std::string> said()
+    {
+        std::vector<std::string> last;
+        last.swap(rec->messages);
+        QCoreApplication::processEvents();
+        return last;
+    }
+
+    // A fresh store's reading of March 2010 as its file holds it.
+    std::vector<int32_t> morningCountsOfMarch()
+    {
+        userData other;
+        other.init();
+        EXPECT_TRUE(other.readFoodLogMonth(3));
+        std::vector<int32_t> counts;
+        for (int d = 1; d <= 31; ++d)
+            counts.push_back(other.foodLog[3]->theDay[d]->meal(0).count);
+        return counts;
+    }
+
     std::unique_ptr<FolderLock> lock;
+    QString server;
+    std::unique_ptr<FuseMount> drive;
 };
+
+class MonthNotReadTest : public GoneDriveTest, public ::testing::WithParamInterface<GoneDriveTest::Away> {};
 }
 
 // Moved away, an empty folder in its place (as a drive's mount point is once
@@ -193,4 +272,158 @@ TEST_F(GoneDriveTest, ADriveUnmountedUnderARunningStoreIsSaidUntilItIsBack)
     EXPECT_EQ(FolderLock(FolderItem(data())).outcome(), FolderLock::Outcome::HeldElsewhere)
         << "the lock is held again, through the new mount";
     lock.reset();
+}
+
+// A year switched to while the drive is away leaves every month of both logs
+// not read: each change and each save of one is refused, saying why, and
+// nothing reaches the files. Once the drive is back, the next change or save
+// finds the year folder again and reads the month first: what the server's
+// months hold is kept, and what is typed then is saved with it.
+TEST_P(MonthNotReadTest, IsNeitherChangedNorSavedUntilItIsRead)
+{
+    const Away how = GetParam();
+    if (!overADrive(how)) {
+        FuseMount::excuseSkipWhereItCannotBe();
+        GTEST_SKIP() << drive->whyNot();
+    }
+    takeLock();
+    saveAMonth();
+    ASSERT_TRUE(WeightEdits::saveDayWeight(*store, 3, 1, 170));
+    const FolderItemPtr march = Globals::gUserMonthlyLog[3], marchWeights = Globals::gUserMonthlyWtLog[3];
+    const std::string foodBytes = readBytes(march), weightBytes = readBytes(marchWeights);
+    said();
+
+    goAway(how);
+    store->changeYear(2010);
+    store->changeWeightYear(2010);
+    const std::string yearRefused = gone() + "\rNothing can be saved for that year.";
+    EXPECT_EQ(said(), (std::vector<std::string>{yearRefused, yearRefused}));
+    EXPECT_FALSE(store->readFoodLogMonth(3));
+    EXPECT_FALSE(store->readWtLogMonth(3));
+    EXPECT_TRUE(said().empty()) << "said at the switch";
+    EXPECT_EQ(store->foodMonthRead(3), MonthRead::NotRead);
+    EXPECT_EQ(store->weightMonthRead(3), MonthRead::NotRead);
+    EXPECT_EQ(store->foodMonthUnread(3), yearRefused);
+
+    const struct {
+        const char* what;
+        std::function<bool()> act;
+    } refused[] = {
+        {"add", [&] { return store->addFoodLogItem(food("Toast"), "morning", 15, 3); }},
+        {"remove", [&] { return store->deleteFoodLogItem(1, "morning", 15, 3); }},
+        {"clear", [&] { return store->clearFoodLogDay(15, 3); }},
+        {"save", [&] { return store->saveFoodLogMonth(3); }},
+        {"weight", [&] { return WeightEdits::saveDayWeight(*store, 3, 20, 160); }},
+        {"clear weights", [&] { return WeightEdits::clearMonth(*store, 3); }},
+        {"save weights", [&] { return store->saveWtLogMonth(3); }},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        EXPECT_FALSE(r.act());
+        EXPECT_EQ(said(), std::vector<std::string>{yearRefused});
+    }
+    EXPECT_EQ(store->foodLog[3]->theDay[15]->meal(0).count, 0);
+    EXPECT_FALSE(store->dataHasChanged);
+
+    comeBack(how);
+    EXPECT_EQ(readBytes(march), foodBytes);
+    EXPECT_EQ(readBytes(marchWeights), weightBytes);
+    EXPECT_TRUE(WeightEdits::saveDayWeight(*store, 3, 20, 160));
+    EXPECT_EQ(store->WtLog[3]->theDay[1], 170) << "read before the change";
+    EXPECT_TRUE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
+    EXPECT_EQ(store->foodLog[3]->theDay[15]->meal(0).count, 1) << "read before the change";
+    EXPECT_TRUE(store->saveFoodLogMonth(3));
+    EXPECT_TRUE(said().empty());
+    std::vector<int32_t> expected(31, 0);
+    expected[14] = expected[15] = 1;
+    EXPECT_EQ(morningCountsOfMarch(), expected);
+    store->changeWeightYear(2010);
+    ASSERT_TRUE(store->readWtLogMonth(3));
+    EXPECT_EQ(store->WtLog[3]->theDay[1], 170);
+    EXPECT_EQ(store->WtLog[3]->theDay[20], 160);
+    lock.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, MonthNotReadTest,
+                         ::testing::Values(GoneDriveTest::Away::Moved, GoneDriveTest::Away::OutOfReach,
+                                           GoneDriveTest::Away::Killed),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case GoneDriveTest::Away::Moved: return "Moved";
+                             case GoneDriveTest::Away::OutOfReach: return "OutOfReach";
+                             case GoneDriveTest::Away::Killed: return "Killed";
+                             }
+                             return "";
+                         });
+
+// A month read before keeps what it was read as, and the changes made since,
+// when a later read of it is refused: they are saved once the drive is back.
+TEST_F(GoneDriveTest, AMonthReadBeforeKeepsItsChangesWhileItsDriveIsAway)
+{
+    takeLock();
+    saveAMonth();
+    ASSERT_TRUE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
+    store->dataHasChanged = true;
+    said();
+    goAway(Away::Moved);
+    EXPECT_FALSE(store->readFoodLogMonth(3));
+    EXPECT_FALSE(store->saveFoodLogMonth(3));
+    EXPECT_EQ(said(), std::vector<std::string>{gone()});
+    EXPECT_EQ(store->foodMonthRead(3), MonthRead::Read);
+    EXPECT_EQ(store->foodLog[3]->theDay[16]->meal(0).count, 1);
+    EXPECT_TRUE(store->dataHasChanged);
+    comeBack(Away::Moved);
+    EXPECT_TRUE(store->saveFoodLogMonth(3));
+    std::vector<int32_t> expected(31, 0);
+    expected[14] = expected[15] = 1;
+    EXPECT_EQ(morningCountsOfMarch(), expected);
+}
+
+// A month whose file could not be read when the user's files were loaded (here
+// a FIFO in its place, which no reader opens) is not read: no change or save
+// of it replaces the file, each says why; once the file can be read, the next
+// change reads it first.
+TEST_F(GoneDriveTest, AMonthThatCouldNotBeReadAtTheLoadIsNeverSavedOver)
+{
+    saveAMonth();
+    ASSERT_TRUE(WeightEdits::saveDayWeight(*store, 3, 1, 170));
+    const FolderItemPtr march = Globals::gUserMonthlyLog[3], marchWeights = Globals::gUserMonthlyWtLog[3];
+    const std::string foodBytes = readBytes(march), weightBytes = readBytes(marchWeights);
+    for (const FolderItemPtr& f : {march, marchWeights}) {
+        ASSERT_TRUE(QFile::remove(path(f)));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path(f)).constData(), 0600), 0);
+    }
+    store = std::make_shared<userData>();
+    Globals::gCurrentData = store;
+    store->initForLoading();
+    store->loadUserFiles();
+    said();
+    ASSERT_EQ(store->foodMonthRead(3), MonthRead::NotRead);
+    ASSERT_EQ(store->weightMonthRead(3), MonthRead::NotRead);
+    EXPECT_EQ(store->foodMonthRead(4), MonthRead::Missing);
+    const std::string why = store->foodMonthUnread(3);
+    EXPECT_EQ(why.rfind("The file \"" + path(march).toStdString() + "\" could not be read: ", 0), 0u) << why;
+
+    const std::string tail = "\rNothing was changed or saved in that month. It is read again at your next change or "
+                             "save of it.";
+    EXPECT_FALSE(store->clearFoodLogDay(15, 3));
+    EXPECT_FALSE(store->saveFoodLogMonth(3));
+    EXPECT_EQ(said(), (std::vector<std::string>{why + tail, why + tail}));
+    EXPECT_FALSE(WeightEdits::saveDayWeight(*store, 3, 20, 160));
+    EXPECT_EQ(said(), std::vector<std::string>{store->weightMonthUnread(3) + tail});
+    for (const FolderItemPtr& f : {march, marchWeights}) {
+        EXPECT_EQ(QFileInfo(path(f)).isFile(), false) << "the FIFO is left as it was";
+        ASSERT_TRUE(QFile::remove(path(f)));
+    }
+
+    writeBytes(march, foodBytes);
+    writeBytes(marchWeights, weightBytes);
+    EXPECT_TRUE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
+    EXPECT_TRUE(store->saveFoodLogMonth(3));
+    EXPECT_TRUE(WeightEdits::saveDayWeight(*store, 3, 20, 160));
+    EXPECT_TRUE(said().empty());
+    std::vector<int32_t> expected(31, 0);
+    expected[14] = expected[15] = 1;
+    EXPECT_EQ(morningCountsOfMarch(), expected);
+    EXPECT_EQ(store->WtLog[3]->theDay[1], 170);
 }

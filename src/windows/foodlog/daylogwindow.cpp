@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <utility>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include "common/globals.h"
@@ -65,6 +66,21 @@ void DayLogWindow<Form>::connectDayControls()
     ui->favListSelOne->HeaderPressed = [this](int column) { return favListSelOne_HeaderPressed(column); };
     ui->baseListSelOne->HeaderPressed = [this](int column) { return baseListSelOne_HeaderPressed(column); };
     ui->typToShow->Change = [this] { typToShow_Change(); };
+
+    // Over the four meal lists, which a day not read leaves empty.
+    QRect meals = ui->sel1Morning->geometry();
+    for (selOne* list : {ui->sel1Midday, ui->sel1Evening, ui->sel1Snack})
+        meals = meals.united(list->geometry());
+    notReadNote = new QLabel(ui->sel1Morning->parentWidget());
+    notReadNote->setObjectName("notReadNote");
+    notReadNote->setTextFormat(Qt::PlainText);
+    notReadNote->setWordWrap(true);
+    notReadNote->setAlignment(Qt::AlignCenter);
+    notReadNote->setAutoFillBackground(true);
+    notReadNote->setFrameShape(QFrame::Box);
+    notReadNote->setMargin(12);
+    notReadNote->setGeometry(meals);
+    notReadNote->hide();
 }
 
 template <class Form>
@@ -95,6 +111,12 @@ template <class Form>
 void DayLogWindow<Form>::fillMealLists()
 {
     const foodLogDayPtr day = FoodLogCommon::dayShown();
+    const std::string unread = FoodLogCommon::dayUnread();
+    SetLabelText(notReadNote, unread.empty() ? std::string()
+                                             : "This day's food log could not be read, so it is not shown." +
+                                                   Chr(13) + Chr(13) + unread);
+    notReadNote->setVisible(!unread.empty());
+    notReadNote->raise();
     for (int m = 0; m < foodLogDay::kMeals; ++m) {
         selOne* list = mealList(foodLogDay::mealKey(m));
         list->DeleteAllRows();
@@ -140,7 +162,7 @@ selOne* DayLogWindow<Form>::mealList(const std::string& meal) const
 template <class Form>
 void DayLogWindow<Form>::clearDayData()
 {
-    if (store())
+    if (store() && mayChangeShownDay())
         store()->clearFoodLogDay(Globals::gCurrentDate.Day(), Globals::gCurrentDate.Month());
     rePopulateDayLists();
 }
@@ -150,7 +172,7 @@ void DayLogWindow<Form>::removeItem()
 {
     const std::string meal = currentMeal();
     selOne* list = mealList(meal);
-    if (!list)
+    if (!list || !mayChangeShownDay())
         return;
     if (list->mySelection < 0 || list->mySelection >= list->ListCount()) {
         MsgBox(kNoRowChosen);
@@ -185,10 +207,18 @@ void DayLogWindow<Form>::addFood(selOne& source, const std::vector<int32_t>& ind
     userData* data = store();
     if (p == 0 || meal.empty() || !data)
         return;
+    // A month read only now takes the food on top of what its file holds.
+    if (!FoodLogCommon::mayChangeDay()) {
+        rePopulateDayLists();
+        return;
+    }
     const foodItemPtr entry = data->copyItem(*foods.at(p));
     nameNewEntry(entry);
 
-    data->addFoodLogItem(entry, meal, Globals::gCurrentDate.Day(), Globals::gCurrentDate.Month());
+    if (!data->addFoodLogItem(entry, meal, Globals::gCurrentDate.Day(), Globals::gCurrentDate.Month())) {
+        rePopulateDayLists();
+        return;
+    }
     rePopulateDayLists();
     selectNewestItem(meal);
     {
@@ -213,7 +243,7 @@ void DayLogWindow<Form>::changeServing()
 {
     const std::string meal = currentMeal();
     selOne* list = mealList(meal);
-    if (!list)
+    if (!list || !mayChangeShownDay())
         return;
     const int row = list->mySelection;
     if (row < 0 || row >= list->ListCount()) {
@@ -239,6 +269,17 @@ void DayLogWindow<Form>::editServing(int32_t index, const std::string& meal)
     std::optional<Meal> m = mealShown(meal);
     if (m && index >= 1 && index <= m->readable())
         m->entries[index] = data->copyItem(result);
+}
+
+template <class Form>
+bool DayLogWindow<Form>::mayChangeShownDay()
+{
+    if (FoodLogCommon::dayUnread().empty())
+        return true;
+    // The lists show what was read, if anything, and the person chooses again.
+    FoodLogCommon::mayChangeDay();
+    rePopulateDayLists();
+    return false;
 }
 
 template <class Form>

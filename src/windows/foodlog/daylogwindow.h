@@ -17,6 +17,7 @@
 #include "platform/core/date.h"
 #include "platform/gui/window.h"
 
+class QLabel;
 class selOne;
 
 template <class Form>
@@ -24,6 +25,9 @@ class DayLogWindow : public Window {
 public:
     // The Designer form: every control, by its design name.
     std::unique_ptr<Form> ui;
+    // The note over the meal lists of a day whose month was not read, saying
+    // so and why; hidden otherwise.
+    QLabel* notReadNote = nullptr;
 
     // The window that asked for the daily food log window (always the main
     // window); only handed on between the two views and to printing.
@@ -89,13 +93,18 @@ protected:
     // pop-up filled in display order with its first row chosen, which fills
     // the source lists.
     void setUpDayLists();
-    // Fills the meal lists: keys 1..count, nothing chosen.
+    // Fills the meal lists: keys 1..count, nothing chosen. A day whose month
+    // was not read has none, and a note over them says so and why.
     void fillMealLists();
     // The food about to be logged, a copy of the list's item: the daily food
     // log asks a new name for a "Miscellaneous Calories" food here.
     virtual void nameNewEntry(const foodItemPtr& /*entry*/) {}
 
 private:
+    // A day whose month was not read: its read is tried again and the lists
+    // refilled, and the change goes no further (refused with a message where
+    // it still cannot be read; a day now shown is chosen from anew).
+    bool mayChangeShownDay();
     void addFood(selOne& source, const std::vector<int32_t>& indexRef, const std::string& whichDB);
 };
 

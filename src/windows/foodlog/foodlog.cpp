@@ -83,6 +83,7 @@ void foodLog::init(Window* caller)
     windowOpenFlags::gFoodLogWOpen = true;
 
     setUpDayLists();
+    FoodLogCommon::readUnreadDay();
     rePopulateDayLists();
 }
 
@@ -107,6 +108,10 @@ foodLog::Rated foodLog::shareRated(const DayTotals& totals, CalorieSource source
 
 void foodLog::rePopulateDayLists()
 {
+    if (!FoodLogCommon::dayUnread().empty()) {
+        showDayNotRead();
+        return;
+    }
     const foodLogDayPtr shown = FoodLogCommon::dayShown();
     const foodLogDay* day = shown.get();
     const DayTotals totals = dayTotals(day);
@@ -131,6 +136,17 @@ void foodLog::rePopulateDayLists()
     SetLabelText(ui->totSugarST, Globals::oneDecimal(totSugar));
     for (int k = 0; k < foodLogDay::kMeals; ++k)
         SetLabelText(calLabels[k], totals.mealCalories[k] > 0 ? Str(totals.mealCalories[k]) : std::string());
+}
+
+void foodLog::showDayNotRead()
+{
+    fillMealLists();
+    totCals = totCarbs = totFat = totFiber = totProtein = totSugar = 0;
+    // No number stands for what could not be read.
+    for (QLabel* label : {ui->STMcals, ui->STMDcals, ui->STEvCals, ui->STSnCals, ui->totCalST, ui->totCarbsST,
+                          ui->perCarbCalST, ui->totFatST, ui->perFatCalST, ui->totFiberST, ui->totProteinST,
+                          ui->perProtCalST, ui->totSugarST})
+        SetLabelText(label, "");
 }
 
 void foodLog::SaveDayData()

@@ -48,6 +48,8 @@ public:
     void init(Window* callingW);
     // Rebuilds the four meal lists, the meal calories, the day totals and shares.
     void rePopulateDayLists() override;
+    // A day whose month was not read: no meals, no totals, the note saying why.
+    void showDayNotRead();
     void SaveDayData() override;
     // The compact window's print action: prints the day through a new, hidden
     // daily food log window, which is always closed afterwards.

@@ -4,6 +4,8 @@
 #include "app/menu.h"
 #include "common/globals.h"
 #include "ui/pagesetup.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
 #include "store/userdata.h"
 #include "windows/foodlog/daylogprint.h"
@@ -23,6 +25,11 @@ const char* const kPrintedLabels[] = {
 
 void foodLog::HandlefilePrintDayLog()
 {
+    // A day not read would print as a day without food.
+    if (const std::string unread = FoodLogCommon::dayUnread(); !unread.empty()) {
+        MsgBox("This day's food log could not be read, so it was not printed." + Chr(13) + unread);
+        return;
+    }
     DayLogContent content;
     content.dateText = Globals::gCurrentDate.LongDate();
     content.userName = Globals::gWhichUser;

@@ -18,10 +18,29 @@ foodLogDayPtr dayShown()
     userData* data = Globals::gCurrentData.get();
     const int m = Globals::gCurrentDate.Month();
     const int d = Globals::gCurrentDate.Day();
-    if (!data || m < 1 || m >= static_cast<int>(data->foodLog.size()) || !data->foodLog[m])
+    if (!data || m < 1 || m >= static_cast<int>(data->foodLog.size()) || !data->foodLog[m] ||
+        data->foodMonthRead(m) == MonthRead::NotRead)
         return nullptr;
     const auto& days = data->foodLog[m]->theDay;
     return d >= 0 && d < static_cast<int>(days.size()) ? days[d] : nullptr;
+}
+
+std::string dayUnread()
+{
+    const userData* data = Globals::gCurrentData.get();
+    return data ? data->foodMonthUnread(Globals::gCurrentDate.Month()) : std::string();
+}
+
+bool mayChangeDay()
+{
+    userData* data = Globals::gCurrentData.get();
+    return data && data->knowFoodMonth(Globals::gCurrentDate.Month());
+}
+
+void readUnreadDay()
+{
+    if (!dayUnread().empty())
+        Globals::gCurrentData->readFoodLogMonth(Globals::gCurrentDate.Month());
 }
 
 bool saveShownMonth()
@@ -36,13 +55,16 @@ void cancelChanges(const std::function<void()>& saveDay)
     if (!data)
         return;
     const int m = Globals::gCurrentDate.Month();
-    const auto& files = Globals::gUserMonthlyLog;
-    if (m >= 0 && m < static_cast<int>(files.size()) && files[m] && files[m]->Exists()) {
-        data->readFoodLogMonth(m);
+    // A month not read holds nothing to drop: it is read, or said why not.
+    if (data->foodMonthRead(m) == MonthRead::NotRead) {
+        data->knowFoodMonth(m);
         return;
     }
-    data->clearFoodLogDay(Globals::gCurrentDate.Day(), m);
-    saveDay();
+    // Only a file found missing, by a read that could look, leaves a day to clear.
+    if (!data->readFoodLogMonth(m) || data->foodMonthRead(m) != MonthRead::Missing)
+        return;
+    if (data->clearFoodLogDay(Globals::gCurrentDate.Day(), m))
+        saveDay();
 }
 
 bool chooseNewDate(std::shared_ptr<Date>& newDate)

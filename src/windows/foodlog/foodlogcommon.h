@@ -4,6 +4,7 @@
 // calling one of these.
 #include <functional>
 #include <memory>
+#include <string>
 #include "common/records.h"
 
 class Date;
@@ -11,13 +12,23 @@ class Window;
 
 namespace FoodLogCommon {
 
-// The day of the current date in the store, nullptr when the store holds no such day.
+// The day of the current date in the store, nullptr when the store holds no
+// such day or its month was not read (dayUnread).
 foodLogDayPtr dayShown();
+// Why the month of the current date was not read, as said; empty when it was
+// (read, or found missing, or kept aside as damaged).
+std::string dayUnread();
+// Before a change of the day shown: its month read first where it was not,
+// refused with a message where it still cannot be.
+bool mayChangeDay();
+// A window opening on a day whose month was not read reads it again.
+void readUnreadDay();
 
 // Writes the month of the current date; false when it could not be written.
 bool saveShownMonth();
 // "Cancel Changes": the month goes back to what its file holds. A month without
 // a file has the day emptied, and `saveDay` writes the month so that it has one.
+// A month whose file cannot be read now changes in nothing: the read says why.
 void cancelChanges(const std::function<void()>& saveDay);
 // "New Date": refused with a message while the store holds unsaved changes.
 // The calendar's date object is kept in `newDate`. On a different date the

@@ -44,6 +44,7 @@ void foodLogSml::init(Window* caller)
     callingW = caller;
     windowOpenFlags::gFoodLogSmlWOpen = true;
     setUpDayLists();
+    FoodLogCommon::readUnreadDay();
     rePopulateDayLists();
 }
 
@@ -51,7 +52,8 @@ void foodLogSml::rePopulateDayLists()
 {
     fillMealLists();
     totCals = dayTotals(FoodLogCommon::dayShown().get()).calories;
-    SetLabelText(ui->totCalST, Globals::oneDecimal(totCals));
+    // No number stands for a day that could not be read.
+    SetLabelText(ui->totCalST, FoodLogCommon::dayUnread().empty() ? Globals::oneDecimal(totCals) : std::string());
 }
 
 bool foodLogSml::Event_CancelClose(bool)

@@ -17,6 +17,18 @@ int32_t storedWeight(const userData& store, int32_t month, int32_t day)
     return mnth->theDay[static_cast<size_t>(day)];
 }
 
+// "March 2010" where that month of the store was not read, for the title.
+std::string unreadMonth(const userData& store, int32_t month, int32_t year)
+{
+    return store.weightMonthRead(month) == MonthRead::NotRead ? Date::MonthName(month) + " " + Str(year) : "";
+}
+
+void sayNotRead(GridChart& chart, const std::string& months)
+{
+    if (!months.empty())
+        chart.chartTitle = "The weights of " + months + " could not be read";
+}
+
 void collectOneMonth(GridChart& chart, const userData& store, int32_t month)
 {
     for (int32_t d = 1; d <= std::min(chart.ColumnCount, 31); ++d)
@@ -25,6 +37,7 @@ void collectOneMonth(GridChart& chart, const userData& store, int32_t month)
 
 void collectThreeMonths(GridChart& chart, userData& store, const Date& date)
 {
+    std::string notRead;
     for (size_t k = 1; k <= 3; ++k) {
         const int32_t month = chart.dataMonth[k], year = chart.dataYear[k];
         const int32_t days = GridChart::findMonthDays(month, year);
@@ -35,12 +48,15 @@ void collectThreeMonths(GridChart& chart, userData& store, const Date& date)
         }
         for (int32_t d = 1; d <= days; ++d)
             chart.weightData[k][static_cast<size_t>(d)] = storedWeight(store, month, d);
+        if (const std::string unread = unreadMonth(store, month, year); !unread.empty())
+            notRead += (notRead.empty() ? "" : ", ") + unread;
         if (otherYear) {
             store.changeWeightYear(date.Year());
             for (int32_t m = 1; m <= 12; ++m)
                 store.readWtLogMonth(m);
         }
     }
+    sayNotRead(chart, notRead);
 }
 
 }
@@ -75,10 +91,12 @@ void layOut(GridChart& chart, int32_t code, const Date& date)
 
 void collect(GridChart& chart, userData& store, const Date& date)
 {
-    if (chart.weightData[0][0] == GridChart::kThreeMonthMarker)
+    if (chart.weightData[0][0] == GridChart::kThreeMonthMarker) {
         collectThreeMonths(chart, store, date);
-    else
-        collectOneMonth(chart, store, date.Month());
+        return;
+    }
+    collectOneMonth(chart, store, date.Month());
+    sayNotRead(chart, unreadMonth(store, date.Month(), date.Year()));
 }
 
 GridChart::CheckResult check(GridChart& chart)

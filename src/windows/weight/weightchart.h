@@ -20,7 +20,9 @@ void layOut(GridChart& chart, int32_t code, const Date& date);
 
 // Copies the weights of the chart's month (or three months) from the store.
 // A month of the year before is read from that year's file; the store ends on
-// the date's year with its twelve months read again.
+// the date's year with its twelve months read again. A month whose weights
+// could not be read is named in the chart's title, so that its empty days are
+// not taken for days without a weight.
 void collect(GridChart& chart, userData& store, const Date& date);
 
 // The range check for the chart's layout; the weights fit when entry 0 is 1 or more.

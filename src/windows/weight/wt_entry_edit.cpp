@@ -48,7 +48,12 @@ int32_t Wt_Entry_Edit::storedWeight() const
 
 void Wt_Entry_Edit::showStoredWeight(int32_t weight)
 {
-    SetLabelText(ui->showWeight, weight > 0 ? Str(weight) : "Enter a weight for this day");
+    // A month not read holds no weights: none is shown as a number, nor as missing.
+    const auto& store = Globals::gCurrentData;
+    if (store && !store->weightMonthUnread(myWeightDate.Month()).empty())
+        SetLabelText(ui->showWeight, "This weight could not be read");
+    else
+        SetLabelText(ui->showWeight, weight > 0 ? Str(weight) : "Enter a weight for this day");
 }
 
 void Wt_Entry_Edit::clearEntry()

@@ -57,7 +57,9 @@ protected:
         // Month files on disk: March 2010 and March 2011.
         writeMonth(2011, 3, 15, "Rye");
         writeMonth(2010, 3, 15, "Oats");
-        // What is in memory differs from the files, so a read shows.
+        // What is in memory differs from the files, so a read shows: the
+        // months are taken as known, so that adding to them reads nothing.
+        store().init();
         store().addFoodLogItem(food("March marker"), "morning", 15, 3);
         store().addFoodLogItem(food("April marker"), "morning", 1, 4);
         store().dataHasChanged = false;

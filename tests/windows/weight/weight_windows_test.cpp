@@ -15,7 +15,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include "fuse_mount.h"
 #include "common/globals.h"
+#include "platform/core/folderlock.h"
 #include "platform/core/dialogs.h"
 #include "platform/gui/labeltext.h"
 #include "modal_script.h"
@@ -575,6 +578,89 @@ TEST_F(WeightWindowTest, LabelsShowTheirWholeText)
     TestSupport::expectLabelsShowWholeText(weight->Content(), "Wt_BMI_Main");
     TestSupport::expectLabelsShowWholeText(entry()->Content(), "Wt_Entry_Edit");
     TestSupport::expectLabelsShowWholeText(chart(1)->Content(), "Wt_Graph");
+}
+
+// The weight window opened while the data folder's drive is away (moved
+// away, or the tests' FUSE drive killed and unmounted): the year's weights
+// are not read, the entry says so instead of asking for a weight, and a save
+// or a month's clear is refused with the reason and keeps the entry. Once the
+// drive is back the same window's save finds the year folder again, reads the
+// month and saves the entry beside the weights the file held.
+TEST_F(WeightWindowTest, TheWeightLogGoesOnOnceTheDriveIsBack)
+{
+    using TestSupport::FuseMount;
+    const QString data = tmp.root() + "/kavora Data", server = tmp.root() + "/server";
+    const std::string gone = "The data folder \"" + data.toStdString() +
+                             "\" is no longer reachable: its drive may have gone away. Nothing was read or saved.\r"
+                             "Kavora goes on once the drive is back.\rNothing can be saved for that year.";
+    writeMonth(2010, 3, {{1, 170}});
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "moved");
+        std::unique_ptr<FuseMount> drive;
+        if (killed) {
+            ASSERT_TRUE(QDir().rename(data, server));
+            ASSERT_TRUE(QDir().mkdir(data));
+            drive = std::make_unique<FuseMount>(server, data, FuseMount::Locks::Passed);
+            if (!drive->whyNot().empty()) {
+                FuseMount::excuseSkipWhereItCannotBe();
+                GTEST_SKIP() << drive->whyNot();
+            }
+        }
+        auto lock = std::make_unique<FolderLock>(FolderItem(data));
+        ASSERT_EQ(lock->outcome(), FolderLock::Outcome::Taken);
+        if (killed) {
+            ASSERT_EQ(::kill(drive->pid(), SIGKILL), 0);
+            drive.reset();
+        } else {
+            ASSERT_TRUE(QDir().rename(data, tmp.root() + "/away"));
+            ASSERT_TRUE(QDir().mkdir(data));
+        }
+
+        openWeightWindow();
+        EXPECT_EQ(rec->messages, std::vector<std::string>{gone});
+        rec->messages.clear();
+        QCoreApplication::processEvents();
+        Wt_Entry_Edit* w = entry();
+        EXPECT_EQ(LabelText(w->ui->showWeight), "This weight could not be read");
+        accept(w, "160");
+        w->ui->save_change_button->click();
+        EXPECT_EQ(rec->messages, std::vector<std::string>{gone});
+        rec->messages.clear();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->data_has_changed);
+        Wt_Graph* one = chart(1);
+        script.Answer([](Window& m) { m.findChild<QPushButton*>("OKPB")->click(); });
+        one->ui->ClearWeightDataButton->click();
+        EXPECT_EQ(rec->messages, std::vector<std::string>{gone});
+        rec->messages.clear();
+        QCoreApplication::processEvents();
+
+        if (killed) {
+            drive = std::make_unique<FuseMount>(server, data, FuseMount::Locks::Passed);
+            ASSERT_EQ(drive->whyNot(), "");
+        } else {
+            ASSERT_TRUE(QDir().rmdir(data));
+            ASSERT_TRUE(QDir().rename(tmp.root() + "/away", data));
+        }
+        EXPECT_EQ(monthFile(2010, 3).size(), 64);
+        w->ui->save_change_button->click();
+        EXPECT_TRUE(rec->messages.empty()) << rec->messages.front();
+        EXPECT_FALSE(w->data_has_changed);
+        EXPECT_EQ(LabelText(w->ui->showWeight), "160");
+        const QByteArray saved = monthFile(2010, 3);
+        EXPECT_EQ(static_cast<unsigned char>(saved.at(3)), 170) << "day 1 as the file held it";
+        EXPECT_EQ(static_cast<unsigned char>(saved.at(31)), 160);
+        EXPECT_EQ(one->ui->Canvas1->weightData[0][1], 170);
+
+        weight->Close();
+        lock.reset();
+        drive.reset();
+        if (killed) {
+            ASSERT_TRUE(QDir().rmdir(data));
+            ASSERT_TRUE(QDir().rename(server, data));
+        }
+        writeMonth(2010, 3, {{1, 170}});
+    }
 }
 
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
@@ -210,6 +212,34 @@ TEST_F(WeightChartStore, CheckFollowsTheLayout)
     EXPECT_TRUE(WeightChart::fits(result));
     EXPECT_EQ(result[3], 3);   // the month slot
     EXPECT_EQ(result[0], chart.minYValue);
+}
+
+// A month whose weights could not be read (a FIFO in its file's place) shows
+// no weights, and the chart's title names it, in either layout.
+TEST_F(WeightChartStore, AMonthNotReadIsNamedInTheTitle)
+{
+    saveMonth(2010, 4, {{1, 170}}, 2010);
+    const QString march = yearFolder(2010) + "/wtLog3";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(march).constData(), 0600), 0);
+    store->changeWeightYear(2010);
+    for (int m = 1; m <= 12; ++m)
+        store->readWtLogMonth(m);
+    rec->messages.clear();
+    GridChart chart = openedChart();
+    const Date date(2010, 3, 15);
+    WeightChart::layOut(chart, WeightChart::kOneMonth, date);
+    WeightChart::collect(chart, *store, date);
+    EXPECT_EQ(chart.chartTitle, "The weights of March 2010 could not be read");
+    EXPECT_EQ(chart.weightData[0], (std::array<int32_t, 32>{}));
+
+    const Date april(2010, 4, 1);
+    WeightChart::layOut(chart, WeightChart::kThreeMonths, april);
+    WeightChart::collect(chart, *store, april);
+    EXPECT_EQ(chart.chartTitle, "The weights of March 2010 could not be read");
+    EXPECT_EQ(chart.weightData[3][1], 170);
+    WeightChart::layOut(chart, WeightChart::kOneMonth, april);
+    WeightChart::collect(chart, *store, april);
+    EXPECT_EQ(chart.chartTitle, "");
 }
 
 }

@@ -1,0 +1,278 @@
+// The food log windows while the data folder's drive is away: a day whose
+// month could not be read is shown as not read, never as an empty day; adding,
+// clearing, saving and Cancel Changes are refused with the reason and change
+// nothing; once the drive is back the month is read first and what is logged
+// then is saved with what the server's month holds.
+#include <csignal>
+#include <memory>
+#include "file_bytes.h"
+#include "foodlog_fixture.h"
+#include "fuse_mount.h"
+#include "platform/core/folderlock.h"
+#include "windows/calendar/calendarwindow.h"
+#include "windows/foodlog/editservingw.h"
+#include "ui_calendarwindow.h"
+#include "ui_editservingw.h"
+#include "ui_foodlog.h"
+#include "ui_foodlogsml.h"
+#include "ui_main.h"
+
+namespace {
+using Names = std::vector<std::string>;
+using TestSupport::FuseMount;
+
+// Where the date moves to March 2011 from.
+enum class From { FoodLog, CompactLog, MainWindow };
+// How the drive goes away: the data folder moved away (an empty folder at its
+// path), or shown by the tests' FUSE drive whose process is killed and the
+// drive unmounted.
+enum class Away { Moved, Killed };
+
+class FoodLogGoneDriveTest : public FoodLogTest {
+protected:
+    void TearDown() override
+    {
+        lock.reset();
+        drive.reset();
+        FoodLogTest::TearDown();
+    }
+
+    QString data() const { return tmp.root() + "/kavora Data"; }
+    std::string gone() const
+    {
+        return "The data folder \"" + data().toStdString() +
+               "\" is no longer reachable: its drive may have gone away. Nothing was read or saved.\r"
+               "Kavora goes on once the drive is back.";
+    }
+    std::string yearRefused() const { return gone() + "\rNothing can be saved for that year."; }
+
+    // False where the drive cannot be mounted here.
+    bool start(Away how)
+    {
+        if (how == Away::Killed) {
+            server = tmp.root() + "/server";
+            EXPECT_TRUE(QDir().rename(data(), server));
+            EXPECT_TRUE(QDir().mkdir(data()));
+            drive = std::make_unique<FuseMount>(server, data(), FuseMount::Locks::Passed);
+            if (!drive->whyNot().empty())
+                return false;
+        }
+        lock = std::make_unique<FolderLock>(FolderItem(data()));
+        EXPECT_EQ(lock->outcome(), FolderLock::Outcome::Taken);
+        return true;
+    }
+    void goAway(Away how)
+    {
+        if (how == Away::Killed) {
+            ASSERT_EQ(::kill(drive->pid(), SIGKILL), 0);
+            drive.reset();
+            return;
+        }
+        ASSERT_TRUE(QDir().rename(data(), tmp.root() + "/away"));
+        ASSERT_TRUE(QDir().mkdir(data()));
+    }
+    void comeBack(Away how)
+    {
+        if (how == Away::Killed) {
+            drive = std::make_unique<FuseMount>(server, data(), FuseMount::Locks::Passed);
+            ASSERT_EQ(drive->whyNot(), "");
+            return;
+        }
+        ASSERT_TRUE(QDir().rmdir(data()));
+        ASSERT_TRUE(QDir().rename(tmp.root() + "/away", data()));
+    }
+
+    // The messages of the person's last action, let go.
+    Names said()
+    {
+        Names last;
+        last.swap(rec->messages);
+        QCoreApplication::processEvents();
+        return last;
+    }
+
+    // A favorite logged into the morning, the servings dialog saving one.
+    void addPopcorn(selOne* favorites, QPushButton* add)
+    {
+        clickRow(favorites, 0);
+        script.Answer([](Window& w) { dynamic_cast<editServingW&>(w).ui->Save->click(); });
+        add->click();
+    }
+
+    // What the food-log month file holds, read by a store of its own.
+    std::vector<Names> fileDay(int day, int month, int year)
+    {
+        userData other;
+        other.init();
+        const FolderItem file(tmp.yearPath(year) + "/foodLog" + QString::number(month));
+        EXPECT_TRUE(other.readFoodLogMonthFrom(file, month));
+        std::vector<Names> meals;
+        for (int m = 0; m < foodLogDay::kMeals; ++m) {
+            const ConstMeal meal = std::as_const(*other.foodLog[month]->theDay[day]).meal(m);
+            Names names;
+            for (int i = 1; i <= meal.count; ++i)
+                names.push_back(meal.entries[i]->name);
+            meals.push_back(names);
+        }
+        return meals;
+    }
+
+    std::unique_ptr<FolderLock> lock;
+    QString server;
+    std::unique_ptr<FuseMount> drive;
+};
+
+class NewYearWhileAwayTest : public FoodLogGoneDriveTest, public ::testing::WithParamInterface<std::pair<From, Away>> {};
+
+std::string caseName(const ::testing::TestParamInfo<std::pair<From, Away>>& info)
+{
+    static const char* const from[] = {"FoodLog", "CompactLog", "MainWindow"};
+    return std::string(from[static_cast<int>(info.param.first)]) +
+           (info.param.second == Away::Moved ? "Moved" : "Killed");
+}
+
+void nextYear(Window& cal)
+{
+    auto& c = static_cast<CalendarWindow&>(cal);
+    c.ui->YearRight->click();
+    c.ui->OKButton->click();
+}
+}
+
+// A year chosen while the drive is away: its March is not read, and the day
+// says so instead of showing no food; nothing done to it reaches the file.
+// Back, the window opened again reads it, and a food logged then is saved
+// beside what the server's month held.
+TEST_P(NewYearWhileAwayTest, TheDayIsShownAsNotReadAndNothingReachesItsFile)
+{
+    const auto [from, how] = GetParam();
+    store().changeYear(2011);
+    log("evening", food("Next year", 300));
+    ASSERT_TRUE(store().saveFoodLogMonth(3));
+    store().changeYear(2010);
+    log("morning", food("Oats", 100));
+    ASSERT_TRUE(store().saveFoodLogMonth(3));
+    if (!start(how)) {
+        FuseMount::excuseSkipWhereItCannotBe();
+        GTEST_SKIP() << drive->whyNot();
+    }
+    const QString nextMarch = tmp.yearPath(2011) + "/foodLog3";
+    const std::string before = TestSupport::fileBytes(nextMarch);
+    foodLog* w = open();
+    said();
+
+    goAway(how);
+    script.Answer(nextYear);
+    if (from == From::MainWindow) {
+        main->ui->PBDate->click();
+        EXPECT_EQ(said(), Names{yearRefused()});
+        w = open();
+    } else if (from == From::CompactLog) {
+        w->ui->openSmallW->click();
+        windowAs<foodLogSml>(app->foodLogSmlW)->ui->newDatePB->click();
+    } else {
+        w->ui->newDatePB->click();
+    }
+    if (from != From::MainWindow) {
+        EXPECT_EQ(said(), Names{yearRefused()});
+    }
+    EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "3/15/2011");
+
+    // What each window shows of the day, and what it refuses.
+    const auto check = [&](auto* window, QLabel* total) {
+        auto& u = *window->ui;
+        EXPECT_TRUE(window->notReadNote->isVisible());
+        EXPECT_NE(text(window->notReadNote).find(gone()), std::string::npos) << text(window->notReadNote);
+        for (selOne* list : {u.sel1Morning, u.sel1Midday, u.sel1Evening, u.sel1Snack})
+            EXPECT_EQ(list->ListCount(), 0);
+        EXPECT_EQ(text(total), "");
+        clickRow(u.favListSelOne, 2);
+        u.addFromFavsPB->click();   // no servings dialog: none is answered
+        EXPECT_EQ(said(), Names{yearRefused()});
+        u.clearDayPB->click();
+        EXPECT_EQ(said(), Names{yearRefused()});
+        u.cancelPB->click();
+        EXPECT_EQ(said(), Names{yearRefused()});
+        EXPECT_TRUE(window->notReadNote->isVisible());
+        EXPECT_FALSE(store().dataHasChanged);
+    };
+    if (from == From::CompactLog) {
+        foodLogSml* small = windowAs<foodLogSml>(app->foodLogSmlW);
+        check(small, small->ui->totCalST);
+        small->ui->savePB->click();
+        EXPECT_EQ(said(), Names{yearRefused()});
+        small->ui->CloseBP->click();
+        EXPECT_FALSE(small->IsOpen());
+    } else {
+        check(w, w->ui->totCalST);
+        EXPECT_EQ(text(w->ui->totFatST), "");
+        w->HandlefilePrintDayLog();   // no print dialog: none is answered
+        EXPECT_EQ(said(), Names{"This day's food log could not be read, so it was not printed.\r" + yearRefused()});
+        w->ui->SavePB->click();
+        EXPECT_EQ(said(), Names{yearRefused()});
+        w->ui->ClosePB->click();
+        EXPECT_FALSE(w->IsOpen());
+    }
+    EXPECT_TRUE(said().empty()) << "nothing unsaved";
+
+    comeBack(how);
+    EXPECT_EQ(TestSupport::fileBytes(nextMarch), before);
+    w = open();
+    EXPECT_FALSE(w->notReadNote->isVisible());
+    EXPECT_EQ(names(w->ui->sel1Evening), Names{"Next year"});
+    EXPECT_EQ(text(w->ui->totCalST), "300");
+    addPopcorn(w->ui->favListSelOne, w->ui->addFromFavsPB);
+    w->ui->SavePB->click();
+    EXPECT_TRUE(said().empty());
+    EXPECT_EQ(fileDay(15, 3, 2011), (std::vector<Names>{{"Popcorn"}, {}, {"Next year"}, {}}));
+    EXPECT_EQ(fileDay(15, 3, 2010), (std::vector<Names>{{"Oats"}, {}, {}, {}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, NewYearWhileAwayTest,
+                         ::testing::Values(std::pair{From::FoodLog, Away::Moved},
+                                           std::pair{From::CompactLog, Away::Moved},
+                                           std::pair{From::MainWindow, Away::Moved},
+                                           std::pair{From::FoodLog, Away::Killed}),
+                         caseName);
+
+// Cancel Changes while the drive is away changes nothing: the day keeps what
+// was logged, the close guard still asks, and once the drive is back Save
+// writes it all. A file that cannot be looked at is never taken for none.
+TEST_F(FoodLogGoneDriveTest, CancelWhileTheDriveIsAwayChangesNothing)
+{
+    for (const Away how : {Away::Moved, Away::Killed}) {
+        SCOPED_TRACE(how == Away::Moved ? "moved" : "killed");
+        store().clearFoodLogDay(15, 3);
+        log("morning", food("Oats", 100));
+        ASSERT_TRUE(store().saveFoodLogMonth(3));
+        if (!start(how)) {
+            FuseMount::excuseSkipWhereItCannotBe();
+            GTEST_SKIP() << drive->whyNot();
+        }
+        foodLog* w = open();
+        addPopcorn(w->ui->favListSelOne, w->ui->addFromFavsPB);
+        ASSERT_TRUE(store().dataHasChanged);
+        said();
+
+        goAway(how);
+        w->ui->cancelPB->click();
+        EXPECT_EQ(said(), Names{gone()});
+        EXPECT_EQ(names(w->ui->sel1Morning), (Names{"Oats", "Popcorn"}));
+        EXPECT_TRUE(store().dataHasChanged);
+        w->ui->ClosePB->click();
+        EXPECT_EQ(said(), Names{"Changes have been made\rPlease Save or Cancel before closing."});
+        w->ui->SavePB->click();
+        EXPECT_EQ(said(), Names{gone()});
+        EXPECT_TRUE(w->IsOpen());
+
+        comeBack(how);
+        w->ui->SavePB->click();
+        EXPECT_TRUE(said().empty());
+        EXPECT_EQ(fileDay(15, 3, 2010), (std::vector<Names>{{"Oats", "Popcorn"}, {}, {}, {}}));
+        w->ui->ClosePB->click();
+        EXPECT_FALSE(w->IsOpen());
+
+        lock.reset();
+        drive.reset();
+    }
+}
