@@ -336,3 +336,18 @@ std::string Quoted(std::string_view text)
     out.append(1, '"').append(text).append(1, '"');
     return out;
 }
+
+std::string ShellWord(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.append(1, '\'');
+    for (char c : text) {
+        if (c == '\'')
+            out.append("'\\''");
+        else
+            out.append(1, c);
+    }
+    out.append(1, '\'');
+    return out;
+}
