@@ -782,6 +782,39 @@ TEST_F(DiaryWritable, AfterTheStartUpUserWasRefusedThePersonIsAskedWhetherTheCho
     }
 }
 
+// Closed without a choice, the manager of a refused start ends it naming only
+// what it offered.
+TEST_F(DiaryWritable, ARefusedStartClosedWithoutAChoiceNamesOnlyWhatItOffered)
+{
+    const struct {
+        const char* offered;
+        std::vector<std::string> users;
+        bool dataWritable;
+    } cases[] = {
+        {"chosen", {"Ann", "Bob"}, false},
+        {"added", {"Ann"}, true},
+        {"chosen or added", {"Ann", "Bob"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered);
+        makeDiaries();
+        writeUserList(c.users);
+        startWithoutPreferences();
+        ASSERT_EQ(::chmod(QFile::encodeName(userDir("Ann")).constData(), 0555), 0);
+        if (!c.dataWritable) {
+            ASSERT_EQ(::chmod(QFile::encodeName(dataDir).constData(), 0555), 0);
+        }
+        ModalScript script([](const std::string& m) { ADD_FAILURE() << m; });
+        script.Answer([](Window& w) { manager(w).ui->pbClose->click(); });
+        start();
+        EXPECT_EQ(script.Pending(), 0u);
+        ASSERT_EQ(rec->messages.size(), 2u);
+        EXPECT_EQ(rec->messages[1], "No user was " + std::string(c.offered) +
+                                        ", and the diary of \"Ann\" cannot be opened: Kavora will quit.");
+        EXPECT_EQ(quits, std::vector<int>{1});
+    }
+}
+
 // Root runs the command a refused start gives, pasted as the person sees the
 // message, for a user whose name would run something in a shell: the diary
 // is then the data folder's group's, the next start opens it, and nothing
