@@ -120,6 +120,38 @@ TEST(FoodsServing, TheServingAPersonEatsOfRealFoods)
     }
 }
 
+// How near a portion must lie to win. A counted portion wins over the NLEA
+// serving's nearest only within half again of it: at twice its weight, or
+// half (kiwifruit's and plums' fruit), the cup that weighs as much is served.
+// Without a counted portion or a teaspoon, the 150 kcal reference of a light
+// food stops at 250 g: a cup of a drink, not a bottle.
+TEST(FoodsServing, HowNearAPortionMustLieToServe)
+{
+    const struct {
+        const char* what;
+        double kcal;
+        std::vector<Portion> portions;
+        Wanted serving;
+    } cases[] = {
+        {"a container twice the NLEA serving", 60, {{1, "cup", 240}, {1, "container", 480}, {1, "NLEA serving", 240}},
+         {"cup", 1, 0, 240, ""}},
+        {"a container within half again of it", 60,
+         {{1, "cup", 240}, {1, "container", 340}, {1, "NLEA serving", 240}},
+         {"item", 1, 0, 340, "1 container"}},
+        {"Kiwifruit, green, raw", 61, {{1, "cup, sliced", 180}, {1, "fruit (2\" dia)", 69}, {1, "NLEA serving", 148}},
+         {"cup", 1, 0, 180, ""}},
+        {"Plums, raw", 46, {{1, "cup, sliced", 165}, {1, "fruit (2-1/8\" dia)", 66}, {1, "NLEA serving", 151}},
+         {"cup", 1, 0, 165, ""}},
+        {"20 kcal per 100 g, a cup and 400 g", 20, {{1, "cup", 240}, {14, "oz", 400}}, {"cup", 1, 0, 240, ""}},
+        {"Beverages, tea, ready-to-drink, lemon, diet (energy unknown)", 0, {{1, "cup", 266}, {16, "fl oz", 473}},
+         {"cup", 1, 0, 266, ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectServing(Foods::servingOf(c.portions, c.kcal), c.serving);
+    }
+}
+
 // What a portion can become by itself: fluid ounces as cups from 2 fl oz on
 // and as tablespoons below; an amount the servings cannot show (0.3 and 0.7
 // lie near 1/3 and 2/3 and 3/4, yet are none of them) and a portion that is
