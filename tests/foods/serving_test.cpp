@@ -3,6 +3,7 @@
 // gives them) with each food's energy per 100 g.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,14 @@ TEST(FoodsServing, PortionsAsEachDataTypeGivesThem)
         {Foods::portionOf(1, "", "1 bottle (12 fl oz)", "20000", 355), 1, "bottle (12 fl oz)", "item"},
         {Foods::portionOf(0, "", "Quantity not specified", "90000", 240), 0, "Quantity not specified", ""},
         {Foods::portionOf(1, "", "", "medium (7\" to 7-7/8\" long)", 118), 1, "medium (7\" to 7-7/8\" long)", "item"},
+        // An exponent is the amount's, never a counted "e300 cup"; one
+        // beyond a double reads as the largest, as Val reads it.
+        {Foods::portionOf(0, "", "1e300 cup", "90000", 240), 1e300, "cup", "cup"},
+        {Foods::portionOf(0, "", "1E308 oz", "90000", 240), 1e308, "oz", "oz"},
+        {Foods::portionOf(0, "", "2.5e-1 cup", "90000", 60), 0.25, "cup", "cup"},
+        {Foods::portionOf(0, "", "1e400 cup", "90000", 240), DBL_MAX, "cup", "cup"},
+        {Foods::portionOf(0, "", "1 each", "90000", 50), 1, "each", "item"},
+        {Foods::portionOf(0, "", "2e slices", "90000", 50), 2, "e slices", "item"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words);
@@ -220,6 +229,9 @@ TEST(FoodsServing, PortionsAsEachDataTypeGivesThem)
         EXPECT_EQ(c.portion.words, c.words);
         EXPECT_EQ(Foods::measureOfUnit(c.portion.words), c.measure);
     }
+    for (const char* huge : {"1e300 cup", "1e308 oz", "1e400 cup"})
+        expectServing(Foods::servingOf({Foods::portionOf(0, "", huge, "90000", 240)}, 100), kHundredGrams);
+    expectServing(Foods::servingOf({Foods::portionOf(0, "", "2.5e-1 cup", "90000", 60)}, 100), {"cup", 0, 2, 60, ""});
     // A Foundation food whose yields weigh more than its cup: the cup.
     const std::vector<Portion> yields = {
         Foods::portionOf(1, "paired cooked w", "", "", 2010), Foods::portionOf(1, "orig rw g", "", "", 1340),

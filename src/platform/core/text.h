@@ -15,6 +15,9 @@ std::string Str(int64_t v);
 std::string Str(double v);
 // Leading decimal number of the text, otherwise 0. Never hex, inf or nan.
 double Val(const std::string& s);
+// Where the decimal number Val reads at s[at] (sign, digits, point, digits,
+// exponent; no blanks before it) ends; `at` where none begins there.
+size_t NumberEnd(std::string_view s, size_t at = 0);
 // True when the whole text (blanks around it allowed) is one decimal number.
 bool IsNumeric(const std::string& s);
 
