@@ -47,7 +47,11 @@ what="the Debian packages ${missing[*]}"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null 2>&1; then
-    echo "deps.sh: missing: $what. Installing them needs root and there is no sudo: run ./scripts/deps.sh${1:+ $1} once as root, then run this again. Or let $(id -un) use sudo; only root can add a user to the sudo group, so as root: 'apt-get update && apt-get install sudo' and 'adduser $(id -un) sudo' (it holds from $(id -un)'s next login)." >&2
+    # The account's name goes into a command to paste: one word for the shell
+    # whatever it holds, in single quotes, each ' as '\''.
+    you="$(id -un)"
+    you_word="'$(printf '%s' "$you" | sed "s/'/'\\\\''/g")'"
+    echo "deps.sh: missing: $what. Installing them needs root and there is no sudo: run ./scripts/deps.sh${1:+ $1} once as root, then run this again. Or let $you use sudo; only root can add a user to the sudo group, which holds from $you's next login, so as root: apt-get update && apt-get install sudo && adduser $you_word sudo" >&2
     exit 1
   fi
   echo "deps.sh: installing with sudo: $what" >&2

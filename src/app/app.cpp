@@ -145,8 +145,9 @@ bool App::dataFolderTakesTheStart(const StartPlan& plan)
 // A start refused the diary of `user`: one message says why, whose the folder
 // at fault is and what helps, then the user manager offers what can be done
 // there. Where nothing can, the message also says why for each way, and the
-// start ends with it.
-App::OtherUser App::startOnAnotherUser(const std::string& user, const UserSwitch::Refusal& refusal)
+// start ends with it, as it does where the person takes none of what was
+// offered. True where the start goes on with a user chosen or added there.
+bool App::startOnAnotherUser(const std::string& user, const UserSwitch::Refusal& refusal)
 {
     std::string message = refusal.said();
     MainWindowHooks* main = mainHooks();
@@ -158,7 +159,7 @@ App::OtherUser App::startOnAnotherUser(const std::string& user, const UserSwitch
         message += "\r" + offer.whyNoAdd;
     if (!offer.choose && !offer.add) {
         cannotStart(message + "\rKavora cannot open the diary of \"" + user + "\" and will quit.", 1);
-        return OtherUser::NotOffered;
+        return false;
     }
     message += offer.choose && offer.add ? "\rChoose or add another user in the window that follows; closing it "
                                            "without choosing a user quits Kavora."
@@ -169,7 +170,12 @@ App::OtherUser App::startOnAnotherUser(const std::string& user, const UserSwitch
     sayOnStandardError(message);
     MsgBox(message);
     main->chooseAnotherUser(offer);
-    return loadedUser_.empty() ? OtherUser::NoneChosen : OtherUser::Chosen;
+    if (!loadedUser_.empty())
+        return true;
+    // Only what was offered can have been left undone.
+    const std::string none = offer.choose && offer.add ? "chosen or added" : offer.choose ? "chosen" : "added";
+    cannotStart("No user was " + none + ", and the diary of \"" + user + "\" cannot be opened: Kavora will quit.", 1);
+    return false;
 }
 
 // The start-up user of the preferences (`refused`) could not be opened and
@@ -254,17 +260,8 @@ void App::Event_Open()
     bool writesPrefs = plan.writesPrefs;
     if (!setCurrentUser(&refusal)) {
         myMainW->hide();   // a window without a user: nothing in it would work
-        switch (startOnAnotherUser(plan.user, refusal)) {
-        case OtherUser::NotOffered:
+        if (!startOnAnotherUser(plan.user, refusal))
             return;
-        case OtherUser::NoneChosen:
-            cannotStart("No user was chosen or added, and the diary of \"" + plan.user +
-                            "\" cannot be opened: Kavora will quit.",
-                        1);
-            return;
-        case OtherUser::Chosen:
-            break;
-        }
         // The start goes on with the user chosen, who becomes the start-up
         // user where the start was to choose one, or where the person says so.
         myMainW->Show();

@@ -156,8 +156,7 @@ private:
     bool loadUserList(bool& madeFromStartUser);
     StartPlan planStart(bool userListMadeFromStartUser) const;
     bool dataFolderTakesTheStart(const StartPlan& plan);
-    enum class OtherUser { NotOffered, NoneChosen, Chosen };
-    OtherUser startOnAnotherUser(const std::string& user, const UserSwitch::Refusal& refusal);
+    bool startOnAnotherUser(const std::string& user, const UserSwitch::Refusal& refusal);
     bool keepsChosenUserAtStart(const std::string& refused) const;
     void cannotStart(const std::string& message, int status);
     bool closeFoodLogs();

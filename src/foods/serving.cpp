@@ -37,16 +37,15 @@ bool hasLetter(std::string_view text)
     return std::any_of(text.begin(), text.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
 }
 
-// The digits at the start of `text`, taken off it; nothing where none.
+// The number at the start of `text` ("1", "1.5", "2.5e-1"), taken off it,
+// read as Val reads one; nothing where none. An exponent is the number's:
+// "1e300 cup" is that many cups, never 1 of "e300 cup".
 std::optional<double> digitsAt(std::string_view& text)
 {
-    size_t end = 0;
-    const auto point = [&](size_t at) { return text[at] == '.' && at + 1 < text.size() && digit(text[at + 1]); };
-    while (end < text.size() && (digit(text[end]) || point(end)))
-        ++end;
+    const size_t end = NumberEnd(text);
     if (end == 0)
         return std::nullopt;
-    const double value = std::atof(std::string(text.substr(0, end)).c_str());
+    const double value = Val(std::string(text.substr(0, end)));
     text.remove_prefix(end);
     return value;
 }

@@ -44,20 +44,30 @@ std::string theyOrRoot(const Owner& owner)
     return owner.uid == 0 ? accountOf(owner) : accountOf(owner) + " (or root)";
 }
 
-// What helps a person not of the group a folder is shared through.
+// What helps a person not of the group a folder is shared through. Ends
+// with the command, as shareCommand does.
 std::string joinTheGroup(const Owner& data)
 {
-    return "you are not of its group \"" + groupOf(data) + "\" yet: root adds you with \"adduser " +
-           YourAccountName() + " " + groupOf(data) + "\", which holds from your next login";
+    return "you are not of its group " + Quoted(groupOf(data)) +
+           " yet; root adds you, which holds from your next login: adduser " + ShellWord(YourAccountName()) + " " +
+           ShellWord(groupOf(data));
 }
 
-// Why no user can be added in `dataFolder`, and who may change that; empty
-// where one can.
+// A sentence that ends with a command gets no full stop: pasted with the
+// command, it would stick to its last word.
+std::string ended(const std::string& sentence, bool endsWithCommand)
+{
+    return endsWithCommand ? sentence : sentence + ".";
+}
+
+// Why no user can be added in `dataFolder`, and who may change that, ended
+// as a sentence; empty where one can.
 std::string whyNoUserCanBeAdded(const FolderItem& dataFolder, bool userListRead)
 {
     const std::optional<Owner> data = OwnerOf(dataFolder.NativePath());
     const FolderItemPtr list = Installation::userListFile(dataFolder);
     std::string why;
+    bool command = false;   // `why` ends with a command
     if (!list)
         why = "the user list cannot be found";
     else if (!userListRead)
@@ -65,21 +75,24 @@ std::string whyNoUserCanBeAdded(const FolderItem& dataFolder, bool userListRead)
     else if (const std::string refusal = AtomicSave::WhyNotReplaceable(list->NativePath()); !refusal.empty())
         why = "the user list " + quotedPath(*list) + " cannot be saved: " + refusal;
     const std::optional<Owner> listOwner = list && !why.empty() ? OwnerOf(list->NativePath()) : std::nullopt;
-    if (listOwner && !listOwner->you)
-        why += sharedThroughGroup(data) ? "; it belongs to " + accountOf(*listOwner) + ", and " +
-                                              shareCommand(list->NativePath().toStdString(), *listOwner, *data, false)
-                                        : "; it belongs to " + accountOf(*listOwner) +
-                                              ", and only they may add users, unless the data folder is shared "
-                                              "through a group as the README says";
+    if (listOwner && !listOwner->you) {
+        command = sharedThroughGroup(data);
+        why += command ? "; it belongs to " + accountOf(*listOwner) + ", and " +
+                             shareCommand(list->NativePath().toStdString(), *listOwner, *data, false)
+                       : "; it belongs to " + accountOf(*listOwner) +
+                             ", and only they may add users, unless the data folder is shared through a group as "
+                             "the README says";
+    }
     if (const int error = why.empty() ? dataFolder.WriteError() : 0) {
         why = "the data folder " + quotedPath(dataFolder) + " cannot be written (" + std::strerror(error) + ")";
-        if (sharedThroughGroup(data) && !data->yourGroup)
+        command = sharedThroughGroup(data) && !data->yourGroup;
+        if (command)
             why += "; " + joinTheGroup(*data);
         else if (data && !data->you)
             why += "; it belongs to " + accountOf(*data) +
                    ", and only they may add users, unless it is shared through a group as the README says";
     }
-    return why;
+    return why.empty() ? why : ended(why, command);
 }
 
 // One line: why `name`'s diary cannot be opened either.
@@ -102,10 +115,11 @@ std::string accountOf(const Owner& owner)
 std::string shareCommand(const std::string& path, const Owner& item, const Owner& data, bool folder)
 {
     const std::string r = folder ? "-R " : "";
-    const std::string chmod = "chmod " + r + (folder ? "g+rwX " : "g+rw ") + Quoted(path);
+    const std::string chmod = "chmod " + r + (folder ? "g+rwX " : "g+rw ") + ShellWord(path);
     if (item.group != data.group)
         return "its group is not the data folder's group " + Quoted(groupOf(data)) + "; " + theyOrRoot(item) +
-               " can give it to that group: chgrp " + r + groupOf(data) + " " + Quoted(path) + " && " + chmod;
+               " can give it to that group: chgrp " + r + ShellWord(groupOf(data)) + " " + ShellWord(path) + " && " +
+               chmod;
     if ((item.mode & S_IWGRP) && !item.yourGroup)
         return joinTheGroup(data);
     return "its group " + Quoted(groupOf(data)) + " may not write it (its rights are " + rightsText(item.mode) +
@@ -134,7 +148,7 @@ std::string whoseFolder(const FolderItem& dataFolder, const std::string& user, c
         return subject + " belongs to " + accountOf(*owner) +
                ": only they may write it, unless the data folder is shared through a group as the README says.";
     return subject + " belongs to " + accountOf(*owner) + ", and " +
-           shareCommand(folder.NativePath().toStdString(), *owner, *data, folder.Directory()) + ".";
+           shareCommand(folder.NativePath().toStdString(), *owner, *data, folder.Directory());
 }
 
 StartOffer offerAtRefusedStart(const FolderItem& dataFolder, const std::string& refused, bool userListRead)
@@ -155,7 +169,7 @@ StartOffer offerAtRefusedStart(const FolderItem& dataFolder, const std::string& 
     const std::string why = whyNoUserCanBeAdded(dataFolder, userListRead);
     offer.add = why.empty();
     if (!offer.add)
-        offer.whyNoAdd = "No user can be added here: " + why + ".";
+        offer.whyNoAdd = "No user can be added here: " + why;
     return offer;
 }
 

@@ -18,7 +18,9 @@ std::string accountOf(const Owner& owner);
 // What helps where `item` (at `path`; a folder, changed with what it holds,
 // or a file) of a data folder shared through its group (`data`) keeps this
 // person out: its owner (or root) gives it the folder's group and the group's
-// read and write, or root makes the person one of the group.
+// read and write, or root makes the person one of the group. It ends with
+// the command, each path and name in it one word for the shell (ShellWord),
+// and no full stop follows it.
 std::string shareCommand(const std::string& path, const Owner& item, const Owner& data, bool folder);
 
 // Whose `folder` of `user`'s diary in `dataFolder` is, and where it is another

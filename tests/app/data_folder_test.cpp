@@ -570,7 +570,7 @@ TEST_F(DataFolder, AStartThatCannotOpenItsUserSaysSoOnceAndEndsWithNothingWritte
                                            "The diary of \"" + c.user + "\" is your own (" + you + ").\r"
                                            "Add another user in the window that follows; closing it "
                                            "without adding a user quits Kavora.",
-                                           std::string("No user was chosen or added, and the diary of \"") + c.user +
+                                           std::string("No user was added, and the diary of \"") + c.user +
                                                "\" cannot be opened: Kavora will quit."}));
         ASSERT_EQ(script.Shown().size(), 1u);
         EXPECT_EQ(script.Shown()[0].what, "chooseUser");

@@ -25,7 +25,9 @@
 #include "folder_rights.h"
 #include "modal_script.h"
 #include "platform/core/folderlock.h"
+#include "platform/core/text.h"
 #include "root_bound.h"
+#include "shell_paste.h"
 #include "platform/gui/labeltext.h"
 #include "ui/selone.h"
 #include "ui_chooseuser.h"
@@ -582,8 +584,8 @@ TEST_F(DiaryWritable, TheStartsManagerOffersOnlyWhatCanWorkThere)
              return "The folder \"" + path(ann) + "\" cannot be written (Permission denied).\r"
                     "The diary of \"Ann\" belongs to " + other + ", and its group is not the data folder's group \"" +
                     groupShown(::getegid()) + "\"; " + other + " (or root) can give it to that group: chgrp -R " +
-                    groupShown(::getegid()) + " \"" + path(ann) + "\" && chmod -R g+rwX \"" + path(ann) + "\"." +
-                    kChooseOrAdd;
+                    ShellWord(groupShown(::getegid())) + " " + ShellWord(path(ann)) + " && chmod -R g+rwX " +
+                    ShellWord(path(ann)) + kChooseOrAdd;
          },
          true, true, "Bob"},
         {"a data folder shared through a group the person is not of yet", {"Ann", "Bob"},
@@ -600,8 +602,8 @@ TEST_F(DiaryWritable, TheStartsManagerOffersOnlyWhatCanWorkThere)
              return "The folder \"" + path(ann) + "\" cannot be written (Permission denied).\r"
                     "The diary of \"Ann\" belongs to " + accountShown(GivenAway::kOtherPerson) +
                     ", and you are not of its group \"" + groupShown(kDiaryGroup) +
-                    "\" yet: root adds you with \"adduser " + accountName(::geteuid()) + " " +
-                    groupShown(kDiaryGroup) + "\", which holds from your next login." + kChooseOrAdd;
+                    "\" yet; root adds you, which holds from your next login: adduser " +
+                    ShellWord(accountName(::geteuid())) + " " + ShellWord(groupShown(kDiaryGroup)) + kChooseOrAdd;
          },
          true, true, "Bob"},
         {"a data folder shared through its group, Ann's diary and the user list made under umask 077", {"Ann", "Bob"},
@@ -622,13 +624,12 @@ TEST_F(DiaryWritable, TheStartsManagerOffersOnlyWhatCanWorkThere)
              return "The folder \"" + path(ann) + "\" cannot be entered (Permission denied).\r"
                     "The diary of \"Ann\" belongs to " + other + ", and its group \"" + group +
                     "\" may not write it (its rights are rwx------, as its maker's umask or rights left it); " + other +
-                    " (or root) can let the group write it: chmod -R g+rwX \"" + path(ann) + "\".\r"
+                    " (or root) can let the group write it: chmod -R g+rwX " + ShellWord(path(ann)) + "\r"
                     "No user can be added here: the user list \"" + path(list) +
                     "\" cannot be saved: it is another person's file, which you may not write (Permission denied); "
                     "it belongs to " + other + ", and its group \"" + group +
                     "\" may not write it (its rights are rw-r-----, as its maker's umask or rights left it); " + other +
-                    " (or root) can let the group write it: chmod g+rw \"" + path(list) + "\"." +
-                    kChooseOnly;
+                    " (or root) can let the group write it: chmod g+rw " + ShellWord(path(list)) + kChooseOnly;
          },
          true, false, "Bob"},
     };
@@ -779,4 +780,89 @@ TEST_F(DiaryWritable, AfterTheStartUpUserWasRefusedThePersonIsAskedWhetherTheCho
             EXPECT_EQ(bytes(prefsFile()), prefs);
         }
     }
+}
+
+// Closed without a choice, the manager of a refused start ends it naming only
+// what it offered.
+TEST_F(DiaryWritable, ARefusedStartClosedWithoutAChoiceNamesOnlyWhatItOffered)
+{
+    const struct {
+        const char* offered;
+        std::vector<std::string> users;
+        bool dataWritable;
+    } cases[] = {
+        {"chosen", {"Ann", "Bob"}, false},
+        {"added", {"Ann"}, true},
+        {"chosen or added", {"Ann", "Bob"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered);
+        makeDiaries();
+        writeUserList(c.users);
+        startWithoutPreferences();
+        ASSERT_EQ(::chmod(QFile::encodeName(userDir("Ann")).constData(), 0555), 0);
+        if (!c.dataWritable) {
+            ASSERT_EQ(::chmod(QFile::encodeName(dataDir).constData(), 0555), 0);
+        }
+        ModalScript script([](const std::string& m) { ADD_FAILURE() << m; });
+        script.Answer([](Window& w) { manager(w).ui->pbClose->click(); });
+        start();
+        EXPECT_EQ(script.Pending(), 0u);
+        ASSERT_EQ(rec->messages.size(), 2u);
+        EXPECT_EQ(rec->messages[1], "No user was " + std::string(c.offered) +
+                                        ", and the diary of \"Ann\" cannot be opened: Kavora will quit.");
+        EXPECT_EQ(quits, std::vector<int>{1});
+    }
+}
+
+// Root runs the command a refused start gives, pasted as the person sees the
+// message, for a user whose name would run something in a shell: the diary
+// is then the data folder's group's, the next start opens it, and nothing
+// else ran.
+TEST_F(DiaryWritable, TheCommandARefusedStartGivesLetsThePersonInOnceRootRunsIt)
+{
+    const std::string name = "Ann $(touch pwned) `touch pwned` \"x\" 'y' \\";
+    TearDown();
+    QDir(root.path()).removeRecursively();
+    SetUp();
+    makeDataFolder();
+    makeDefaults();
+    App().myMainW = Window::Make<Main>();
+    switchTo(name);
+    ASSERT_TRUE(Globals::gCurrentData->saveWtLogMonth(3));
+    TearDown();
+    SetUp();
+    writeUserList({name});
+    startWithoutPreferences();
+    ::chmod(QFile::encodeName(dataDir).constData(), 02775);
+    GivenAway away(userDir(name), 0775, 0664);
+    if (!away.why().empty())
+        GTEST_SKIP() << away.why();
+    ModalScript script([](const std::string& m) { ADD_FAILURE() << m; });
+    script.Answer([](Window& w) { manager(w).ui->pbClose->click(); });
+    start();
+    ASSERT_FALSE(rec->messages.empty());
+    const std::string shown = ToDisplayUtf8(rec->messages[0]);
+    const std::string leadIn = "can give it to that group: ";
+    const size_t at = shown.find(leadIn);
+    ASSERT_NE(at, std::string::npos) << shown;
+    const size_t end = shown.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << shown;
+    const std::string command = shown.substr(at + leadIn.size(), end - at - leadIn.size());
+    EXPECT_EQ(command, "chgrp -R " + ShellWord(groupShown(::getegid())) + " " + ShellWord(path(userDir(name))) +
+                           " && chmod -R g+rwX " + ShellWord(path(userDir(name))));
+    QTemporaryDir shell;
+    ASSERT_TRUE(shell.isValid());
+    const TestSupport::Pasted run = TestSupport::PasteIntoShell(command, shell.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(QFileInfo::exists(shell.filePath("pwned")));
+
+    TearDown();
+    SetUp();
+    quits.clear();
+    startWithoutPreferences();
+    start();
+    EXPECT_EQ(rec->messages, std::vector<std::string>{});
+    EXPECT_TRUE(quits.empty());
+    EXPECT_EQ(App().loadedUser(), name);
 }

@@ -34,6 +34,9 @@
 #include <QLibraryInfo>
 #include <QTemporaryDir>
 #include "child_guard.h"
+#include "platform/core/standarderror.h"
+#include "platform/core/text.h"
+#include "shell_paste.h"
 #include "virtual_screen.h"
 
 namespace {
@@ -297,20 +300,20 @@ std::vector<Case> noDisplayCases(const NoDisplayAnswers& here)
 {
     const std::string unused = unusedDisplay();
     const std::string wayland = here.runtime();
-    const std::string none = "there is no display (DISPLAY is unset or empty)" + kVirtualScreen + program();
+    const std::string none = "there is no display (DISPLAY is unset or empty)" + kVirtualScreen + ShellWord(program());
     const std::string noWaylandPlugin = "qt.qpa.plugin: Could not find the Qt platform plugin \"wayland\" in \"\"";
     // Qt's Wayland plug-in, installed, finds no compositor listening.
     const std::string waylandGone =
         "qt.qpa.plugin: Could not load the Qt platform plugin \"wayland\" in \"\" even though it was found.";
     const std::string waylandUnreachable = "the Wayland display \"wayland-0\" cannot be reached";
     const std::string bothGone =
-        "there is no display (DISPLAY is unset or empty) and " + waylandUnreachable + kVirtualScreen + program();
+        "there is no display (DISPLAY is unset or empty) and " + waylandUnreachable + kVirtualScreen + ShellWord(program());
     const std::string waylandOnly =
         "there is no display (DISPLAY is unset or empty) and Qt has no plug-in for the Wayland display \"wayland-0\"; "
         "start it where XWayland runs (Debian package xwayland; it sets DISPLAY), or install the Debian package "
         "qt6-wayland (its windows then open where the desktop puts them, not where they are designed), or, unseen, "
         "start it on a virtual screen (Debian packages xvfb and xauth): xvfb-run -a -s '-screen 0 1280x1024x24' " +
-        program();
+        ShellWord(program());
     // The shell the advice is pasted into still asks for Wayland: the
     // command unsets it.
     const std::string waylandAsked =
@@ -318,18 +321,18 @@ std::vector<Case> noDisplayCases(const NoDisplayAnswers& here)
         "windows then open where the desktop puts them, not where they are designed), or unset QT_QPA_PLATFORM to "
         "start it through X11 (XWayland on a Wayland desktop) or, without a desktop, on a virtual screen (Debian "
         "packages xvfb and xauth): env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1280x1024x24' " +
-        program();
+        ShellWord(program());
     const std::string waylandAskedGone = waylandUnreachable +
                                          "; without a desktop, start it on a virtual screen (Debian packages xvfb "
                                          "and xauth): env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1280x1024x24' " +
-                                         program();
+                                         ShellWord(program());
     return {
         {"no display", {wayland}, "qt.qpa.xcb: could not connect to display ", none},
         {"an empty display, X11 asked for", {wayland, "DISPLAY=", "QT_QPA_PLATFORM=xcb"},
          "qt.qpa.xcb: could not connect to display ", none},
         {"a display that cannot be reached", {wayland, "DISPLAY=" + unused},
          "qt.qpa.xcb: could not connect to display " + unused,
-         "the display \"" + unused + "\" cannot be reached" + kVirtualScreen + program()},
+         "the display \"" + unused + "\" cannot be reached" + kVirtualScreen + ShellWord(program())},
         // Qt tries Wayland first, then X11; Debian's qt6-base has no Wayland
         // plug-in. No display named: a virtual screen is the way.
         {"a Wayland session, no display named", {wayland, "XDG_SESSION_TYPE=wayland"}, noWaylandPlugin, none,
@@ -466,18 +469,19 @@ TEST(QtStart, OnADisplayThatAnswersOnlyQtSaysWhatFailed)
 }
 
 // The advice names the command given to run.sh's check as a shell takes it
-// back, settings before xvfb-run.
+// back, settings before xvfb-run, each word in single quotes.
 TEST(QtStart, TheAdviceNamesTheCommandAsAShellTakesItBack)
 {
     const struct {
         std::vector<std::string> command;
         std::string named;
     } cases[] = {
-        {{"./scripts/run.sh"}, "xvfb-run -a -s '-screen 0 1280x1024x24' ./scripts/run.sh"},
+        {{"./scripts/run.sh"}, "xvfb-run -a -s '-screen 0 1280x1024x24' './scripts/run.sh'"},
         {{"/opt/my Kavora/kavora"}, "xvfb-run -a -s '-screen 0 1280x1024x24' '/opt/my Kavora/kavora'"},
         {{"KAVORA_HOME=/home/a b/Kavora's", "scripts/run.sh"},
-         "KAVORA_HOME='/home/a b/Kavora'\\''s' xvfb-run -a -s '-screen 0 1280x1024x24' scripts/run.sh"},
-        {{"KAVORA_HOME=/srv/k", "A=1", "./run", "B=2"}, "KAVORA_HOME=/srv/k A=1 xvfb-run -a -s '-screen 0 1280x1024x24' ./run B=2"},
+         "KAVORA_HOME='/home/a b/Kavora'\\''s' xvfb-run -a -s '-screen 0 1280x1024x24' 'scripts/run.sh'"},
+        {{"KAVORA_HOME=/srv/k", "A=1", "./run", "B=2"},
+         "KAVORA_HOME='/srv/k' A='1' xvfb-run -a -s '-screen 0 1280x1024x24' './run' 'B=2'"},
     };
     const std::string unused = unusedDisplay();
     for (const auto& c : cases) {
@@ -487,5 +491,33 @@ TEST(QtStart, TheAdviceNamesTheCommandAsAShellTakesItBack)
         const std::string tail = "start it on a virtual screen (Debian packages xvfb and xauth): " + c.named + "\n";
         ASSERT_GE(check.own.size(), tail.size()) << check.errors;
         EXPECT_EQ(check.own.substr(check.own.size() - tail.size()), tail) << check.errors;
+    }
+}
+
+// The advice for an application folder whose name would run something in a
+// shell, pasted into /bin/sh as the terminal showed it: xvfb-run gets the
+// setting and every word whole, and nothing else runs. A control character
+// stays shown escaped, as every line on standard error shows it.
+TEST(QtStart, TheAdvicePastedIntoAShellGivesEachWordWholeAndRunsNothingElse)
+{
+    const std::string unused = unusedDisplay();
+    for (const std::string& name : TestSupport::HostileNames()) {
+        SCOPED_TRACE(name);
+        QTemporaryDir top;
+        ASSERT_TRUE(top.isValid());
+        const QString record = top.filePath("xvfb-run.words");
+        TestSupport::WriteRecordingProgram(top.filePath("bin"), "xvfb-run", record, "KAVORA_HOME");
+        const std::string home = top.path().toStdString() + "/" + name;
+        const std::string runScript = home + "/scripts/run.sh";
+        const Ending check = runProgram(KAVORA_DISPLAYCHECK, {"KAVORA_HOME=" + home, runScript}, {"DISPLAY=" + unused});
+        EXPECT_EQ(check.status, 1) << check.errors;
+        const std::string command = printedCommand(check.own);
+        ASSERT_FALSE(command.empty()) << check.errors;
+        const TestSupport::Pasted run = TestSupport::PasteIntoShell(command, top.path(), top.filePath("bin"));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(TestSupport::RecordedWords(record),
+                  (std::vector<std::string>{terminalLine(home), "-a", "-s", "-screen 0 1280x1024x24",
+                                            terminalLine(runScript)}));
+        EXPECT_FALSE(QFileInfo::exists(top.filePath("pwned")));
     }
 }

@@ -3,6 +3,7 @@
 // gives them) with each food's energy per 100 g.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,38 @@ TEST(FoodsServing, TheServingAPersonEatsOfRealFoods)
     }
 }
 
+// How near a portion must lie to win. A counted portion wins over the NLEA
+// serving's nearest only within half again of it: at twice its weight, or
+// half (kiwifruit's and plums' fruit), the cup that weighs as much is served.
+// Without a counted portion or a teaspoon, the 150 kcal reference of a light
+// food stops at 250 g: a cup of a drink, not a bottle.
+TEST(FoodsServing, HowNearAPortionMustLieToServe)
+{
+    const struct {
+        const char* what;
+        double kcal;
+        std::vector<Portion> portions;
+        Wanted serving;
+    } cases[] = {
+        {"a container twice the NLEA serving", 60, {{1, "cup", 240}, {1, "container", 480}, {1, "NLEA serving", 240}},
+         {"cup", 1, 0, 240, ""}},
+        {"a container within half again of it", 60,
+         {{1, "cup", 240}, {1, "container", 340}, {1, "NLEA serving", 240}},
+         {"item", 1, 0, 340, "1 container"}},
+        {"Kiwifruit, green, raw", 61, {{1, "cup, sliced", 180}, {1, "fruit (2\" dia)", 69}, {1, "NLEA serving", 148}},
+         {"cup", 1, 0, 180, ""}},
+        {"Plums, raw", 46, {{1, "cup, sliced", 165}, {1, "fruit (2-1/8\" dia)", 66}, {1, "NLEA serving", 151}},
+         {"cup", 1, 0, 165, ""}},
+        {"20 kcal per 100 g, a cup and 400 g", 20, {{1, "cup", 240}, {14, "oz", 400}}, {"cup", 1, 0, 240, ""}},
+        {"Beverages, tea, ready-to-drink, lemon, diet (energy unknown)", 0, {{1, "cup", 266}, {16, "fl oz", 473}},
+         {"cup", 1, 0, 266, ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectServing(Foods::servingOf(c.portions, c.kcal), c.serving);
+    }
+}
+
 // What a portion can become by itself: fluid ounces as cups from 2 fl oz on
 // and as tablespoons below; an amount the servings cannot show (0.3 and 0.7
 // lie near 1/3 and 2/3 and 3/4, yet are none of them) and a portion that is
@@ -181,6 +214,14 @@ TEST(FoodsServing, PortionsAsEachDataTypeGivesThem)
         {Foods::portionOf(1, "", "1 bottle (12 fl oz)", "20000", 355), 1, "bottle (12 fl oz)", "item"},
         {Foods::portionOf(0, "", "Quantity not specified", "90000", 240), 0, "Quantity not specified", ""},
         {Foods::portionOf(1, "", "", "medium (7\" to 7-7/8\" long)", 118), 1, "medium (7\" to 7-7/8\" long)", "item"},
+        // An exponent is the amount's, never a counted "e300 cup"; one
+        // beyond a double reads as the largest, as Val reads it.
+        {Foods::portionOf(0, "", "1e300 cup", "90000", 240), 1e300, "cup", "cup"},
+        {Foods::portionOf(0, "", "1E308 oz", "90000", 240), 1e308, "oz", "oz"},
+        {Foods::portionOf(0, "", "2.5e-1 cup", "90000", 60), 0.25, "cup", "cup"},
+        {Foods::portionOf(0, "", "1e400 cup", "90000", 240), DBL_MAX, "cup", "cup"},
+        {Foods::portionOf(0, "", "1 each", "90000", 50), 1, "each", "item"},
+        {Foods::portionOf(0, "", "2e slices", "90000", 50), 2, "e slices", "item"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words);
@@ -188,6 +229,9 @@ TEST(FoodsServing, PortionsAsEachDataTypeGivesThem)
         EXPECT_EQ(c.portion.words, c.words);
         EXPECT_EQ(Foods::measureOfUnit(c.portion.words), c.measure);
     }
+    for (const char* huge : {"1e300 cup", "1e308 oz", "1e400 cup"})
+        expectServing(Foods::servingOf({Foods::portionOf(0, "", huge, "90000", 240)}, 100), kHundredGrams);
+    expectServing(Foods::servingOf({Foods::portionOf(0, "", "2.5e-1 cup", "90000", 60)}, 100), {"cup", 0, 2, 60, ""});
     // A Foundation food whose yields weigh more than its cup: the cup.
     const std::vector<Portion> yields = {
         Foods::portionOf(1, "paired cooked w", "", "", 2010), Foods::portionOf(1, "orig rw g", "", "", 1340),

@@ -9,7 +9,11 @@
 #include <cmath>
 #include <limits>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include "platform/core/text.h"
+#include "shell_paste.h"
 
 TEST(Str, DoublesAsPlainDecimal)
 {
@@ -205,6 +209,32 @@ TEST(TextFunctions, Quoted)
     EXPECT_EQ(Quoted(""), "\"\"");
     EXPECT_EQ(Quoted("a \"b\"\r\x8E"), "\"a \"b\"\r\x8E\"");
     EXPECT_EQ(Quoted(std::string("a\0b", 3)), std::string("\"a\0b\"", 5));
+}
+
+// A shell given the word takes back the text, byte for byte, and runs
+// nothing it holds: printf gets it as its one argument.
+TEST(TextFunctions, ShellWordIsOneWordThatAShellTakesBackAsItIs)
+{
+    EXPECT_EQ(ShellWord("Ann"), "'Ann'");
+    EXPECT_EQ(ShellWord(""), "''");
+    EXPECT_EQ(ShellWord("Ann's Data"), "'Ann'\\''s Data'");
+    EXPECT_EQ(ShellWord("''"), "''\\'''\\'''");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    std::vector<std::string> texts = TestSupport::HostileNames();
+    for (const char* more : {"", "'", "a\rb", "-n", "caf\xC3\xA9 \x8E", "*", "~", "!!", "a\tb\\n"})
+        texts.push_back(more);
+    const QString record = folder.filePath("record");
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const TestSupport::Pasted run = TestSupport::PasteIntoShell(
+            "printf '%s' " + ShellWord(text) + " > " + ShellWord(record.toStdString()), folder.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        QFile written(record);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll().toStdString(), text);
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath("pwned")));
+    }
 }
 
 TEST(CapBytes, CutsOnACharacterBoundary)

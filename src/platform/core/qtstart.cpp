@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include "standarderror.h"
+#include "text.h"
 
 namespace {
 struct Watch {
@@ -87,18 +88,6 @@ void note(Watch& watch, const char* category, const QString& text)
     }
 }
 
-// The word as a shell takes it back; of NAME=value, the value.
-std::string shellQuoted(const std::string& word)
-{
-    const char* const plain = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._+-=:,@%";
-    if (!word.empty() && word.find_first_not_of(plain) == std::string::npos)
-        return word;
-    std::string quoted = "'";
-    for (char c : word)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 bool isAssignment(const std::string& word)
 {
     const size_t equals = word.find('=');
@@ -116,9 +105,9 @@ std::string virtualScreenCommand(const Watch& watch)
         inSettings = inSettings && isAssignment(word);
         if (inSettings) {
             const size_t value = word.find('=') + 1;
-            settings.append(word, 0, value).append(shellQuoted(word.substr(value))).append(" ");
+            settings.append(word, 0, value).append(ShellWord(word.substr(value))).append(" ");
         } else {
-            rest.append(" ").append(shellQuoted(word));
+            rest.append(" ").append(ShellWord(word));
         }
     }
     if (watch.platformUnset)

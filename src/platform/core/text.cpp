@@ -64,33 +64,6 @@ namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Scans a decimal number at s[i]; returns the end of it (== i when there is none).
-size_t scanNumber(const std::string& s, size_t i)
-{
-    const size_t start = i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    size_t nDigits = 0;
-    while (i < s.size() && isDigit(s[i])) { ++i; ++nDigits; }
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && isDigit(s[i])) { ++i; ++nDigits; }
-    }
-    if (nDigits == 0)
-        return start;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
-            ++j;
-        if (j < s.size() && isDigit(s[j])) {
-            while (j < s.size() && isDigit(s[j]))
-                ++j;
-            i = j;
-        }
-    }
-    return i;
-}
-
 double parseNumber(const std::string& text)
 {
     // from_chars takes no leading '+' and gives no value on overflow.
@@ -122,12 +95,38 @@ double parseNumber(const std::string& text)
 }
 }
 
+size_t NumberEnd(std::string_view s, size_t i)
+{
+    const size_t start = i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    size_t nDigits = 0;
+    while (i < s.size() && isDigit(s[i])) { ++i; ++nDigits; }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && isDigit(s[i])) { ++i; ++nDigits; }
+    }
+    if (nDigits == 0)
+        return start;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+            ++j;
+        if (j < s.size() && isDigit(s[j])) {
+            while (j < s.size() && isDigit(s[j]))
+                ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
 double Val(const std::string& s)
 {
     size_t i = 0;
     while (i < s.size() && isBlank(s[i]))
         ++i;
-    const size_t end = scanNumber(s, i);
+    const size_t end = NumberEnd(s, i);
     if (end == i)
         return 0;
     return parseNumber(s.substr(i, end - i));
@@ -138,7 +137,7 @@ bool IsNumeric(const std::string& s)
     size_t i = 0;
     while (i < s.size() && isBlank(s[i]))
         ++i;
-    size_t end = scanNumber(s, i);
+    size_t end = NumberEnd(s, i);
     if (end == i)
         return false;
     while (end < s.size() && isBlank(s[end]))
@@ -334,5 +333,20 @@ std::string Quoted(std::string_view text)
     std::string out;
     out.reserve(text.size() + 2);
     out.append(1, '"').append(text).append(1, '"');
+    return out;
+}
+
+std::string ShellWord(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.append(1, '\'');
+    for (char c : text) {
+        if (c == '\'')
+            out.append("'\\''");
+        else
+            out.append(1, c);
+    }
+    out.append(1, '\'');
     return out;
 }

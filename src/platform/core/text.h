@@ -15,6 +15,9 @@ std::string Str(int64_t v);
 std::string Str(double v);
 // Leading decimal number of the text, otherwise 0. Never hex, inf or nan.
 double Val(const std::string& s);
+// Where the decimal number Val reads at s[at] (sign, digits, point, digits,
+// exponent; no blanks before it) ends; `at` where none begins there.
+size_t NumberEnd(std::string_view s, size_t at = 0);
 // True when the whole text (blanks around it allowed) is one decimal number.
 bool IsNumeric(const std::string& s);
 
@@ -41,8 +44,14 @@ std::string FromTyped(const QString& text);
 // Where each letter (a base with its accents, a surrogate pair) of a shown
 // text begins, and its end: the only places a shortened text may be cut.
 std::vector<qsizetype> LetterCuts(const QString& text);
-// The text in double quotes, as messages name a thing: "\"Ann\"".
+// The text in double quotes, as messages name a thing: "\"Ann\"". Never
+// for a command a message gives: ShellWord.
 std::string Quoted(std::string_view text);
+// The text as one word of a command a message gives, whatever it holds: in
+// single quotes, each ' as '\'' ("Ann's" -> 'Ann'\''s'). Inside single
+// quotes a shell expands nothing, so no $(...), backtick or line break in a
+// name or path runs.
+std::string ShellWord(std::string_view text);
 // Cut to at most maxBytes on a UTF-8 character boundary.
 std::string CapBytes(const std::string& bytes, size_t maxBytes = 255);
 // The largest stored text.
