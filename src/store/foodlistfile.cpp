@@ -2,6 +2,7 @@
 // many food records. The defaults in programData have the same format.
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
+#include "store/foodrecord.h"
 #include "store/storefile.h"
 #include "store/userdata.h"
 

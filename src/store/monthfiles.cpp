@@ -8,6 +8,7 @@
 #include <type_traits>
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
+#include "store/foodrecord.h"
 #include "store/storefile.h"
 #include "store/userdata.h"
 

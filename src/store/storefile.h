@@ -1,7 +1,7 @@
 #pragma once
 // What the store's file formats share: an atomic writer that refuses what the
-// format cannot hold, a read-only opener, the food record, and the messages that
-// name a file that could not be saved or read.
+// format cannot hold, a read-only opener, and the messages that name a file
+// that could not be saved or read. The food record is in foodrecord.h.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,9 +23,12 @@ std::string unreachable(const FolderItem& item);
 // refusals that one action of the person meets; false then.
 bool reachable(const FolderItem& item);
 
-// Writes one data file. Nothing reaches the file until commit() succeeds; on any
-// failure the old file stays as it was and commit() shows a message naming it
-// and saying why, with the system's reason.
+// Writes one data file. Nothing reaches the file until commit() succeeds; on a
+// failure commit() shows a message naming it and saying why, with the
+// system's reason, and the old file stays as it was, but where the drive let
+// it go before it refused the new copy its name: the new copy, written in
+// full, is then kept in its place and the message says where (see
+// AtomicSave::keptNewCopy).
 // Over a file whose last read was refused, commit() first keeps the damaged
 // file as "<name>.damaged" beside it (replacing an older copy), or fails.
 class Writer {
@@ -38,6 +41,10 @@ public:
     // Room for the next n bytes of the file, for a run of fields encoded at
     // once; nullptr once something was refused.
     char* room(size_t n);
+    // For such a run: whether `v` fits 16 bits, and `s` 255 bytes; where not,
+    // the save is refused as writeShort() and writePString() refuse it.
+    bool fitsShort(int32_t v);
+    bool fitsText(std::string_view s);
     void reserve(size_t bytes);                 // the size of the whole file, when known
     // `report` false: a failure shows no message (the caller reports it).
     bool commit(bool report = true);
@@ -129,41 +136,6 @@ public:
 };
 // True when `count` records of at least `minSize` bytes each can still follow.
 bool countFits(const BinaryStream& in, int64_t count, size_t minSize);
-
-// Entry 0 of every list and meal: one blank item shared by all of them. Stored
-// items are never changed in place, so one object serves everywhere.
-const foodItemPtr& placeholder();
-
-// While one of these lives, the food records read share equal texts, across
-// files too: the lists' records add their texts, the logs' records take the
-// lists' texts where equal (a logged food is a copy of a list food) and keep
-// any other text to themselves. Readers hold one for a file; a load of many
-// files holds one for all of them (an inner one then adds nothing).
-class SharingTexts {
-public:
-    SharingTexts();
-    ~SharingTexts();
-    SharingTexts(const SharingTexts&) = delete;
-    SharingTexts& operator=(const SharingTexts&) = delete;
-
-    struct Pool;
-
-private:
-    std::unique_ptr<Pool> own_;
-};
-
-// The food record: twelve fields of a foodItem, servings not stored.
-constexpr size_t kFoodRecordMin = 63;   // all three texts empty
-constexpr size_t kFoodRecordMax = kFoodRecordMin + 3 * 255;
 constexpr int64_t kMaxCount = 32767;    // a count is 16 bits
-void writeFoodRecord(Writer& w, const foodItem& item);
-size_t foodRecordSize(const foodItem& item);
-// A record of a list (see SharingTexts for its texts); false when the data ran out.
-bool readFoodRecord(BinaryStream& in, foodItem& item);
-// A log item, the record and its servings (1 where the file holds none greater
-// than 0), made at `place` (room for a foodItem); nullptr, with nothing made,
-// when the data ran out. Its texts that the lists do not hold are made in
-// `ownTexts` (they are empty until its make()), which must have room for three.
-foodItem* readLogItem(BinaryStream& in, void* place, TextBatch& ownTexts);
 
 }

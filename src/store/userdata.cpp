@@ -4,6 +4,7 @@
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
+#include "store/foodrecord.h"
 #include "store/storefile.h"
 
 namespace {

@@ -80,6 +80,29 @@ protected:
 
 }
 
+// A month a save cut short left only as its new copy, written in full, is
+// read where it lies, once said: kavora-export holds no lock on the diary, so
+// it puts nothing back (the diary stays as it was, as every run checks).
+TEST_F(ExportTables, AMonthLeftAsItsWholeCopyIsReadWhereItLies)
+{
+    listUsers({"Ann"});
+    openYear("Ann", 2010);
+    log(1, 2, "morning", food("Soup", 250, 1, 0, 0, 2, 30));
+    saveMonths({1});
+    const QString month = userPath("Ann") + "/2010/foodLog1";
+    ASSERT_TRUE(QFile::rename(month, userPath("Ann") + "/2010/.foodLog1.AbCdEf.1.kavora-saved"));
+    const Ending r = run({});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "kavora: The file \"" + month.toStdString() +
+                         "\" is missing: its new copy \".foodLog1.AbCdEf.1.kavora-saved\", written in full by a save "
+                         "that did not end, is read where it lies.\n");
+    const Rows rows = readCsv(r.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][0], "2010-01-02");
+    EXPECT_EQ(rows[1][1], "250");
+    EXPECT_FALSE(QFileInfo::exists(month));
+}
+
 // One row per day with food or a weight, in date order across months and
 // years, each with exactly what the daily log window shows for that day.
 TEST_F(ExportTables, DaysAreWhatTheDailyLogWindowShows)

@@ -230,6 +230,38 @@ TEST_F(FoodsImport, DryRunWritesRowsAndChangesNothing)
     EXPECT_FALSE(QFileInfo::exists(dataPath() + "/" + FolderLock::kLockFileName));
 }
 
+// A base list a save cut short left only as its new copy, written in full:
+// the dry run, which holds no lock, reads that copy where it lies and changes
+// nothing; the run that adds holds the data folder and puts it in the list's
+// place before it adds to it.
+TEST_F(FoodsImport, AListLeftAsItsWholeCopyIsPutBackOnlyByTheRunThatAdds)
+{
+    srLegacy().writeTo(work.path());
+    makeUser("Ann", {Food("Bread").kcal(80).measure("slice")});
+    const QString list = listFile("Ann")->NativePath();
+    const QString copy = userPath("Ann") + "/.baseList.AbCdEf.1.kavora-saved";
+    ASSERT_TRUE(QFile::rename(list, copy));
+    const std::string bytes = bytesOf(copy);
+    const std::string readThere = "\"" + list.toStdString() +
+                                  "\" is missing: its new copy \".baseList.AbCdEf.1.kavora-saved\", written in full by "
+                                  "a save that did not end, is read where it lies.";
+    const Ending dry = run({"--dry-run", "--match", "oats", work.path()});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_NE(dry.err.find(readThere), std::string::npos) << dry.err;
+    EXPECT_NE(dry.err.find("Would add 1 food to the base list of \"Ann\""), std::string::npos) << dry.err;
+    EXPECT_FALSE(QFileInfo::exists(list));
+    EXPECT_EQ(bytesOf(copy), bytes);
+
+    const Ending added = run({"--match", "oats", work.path()});
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_NE(added.err.find("\"" + list.toStdString() + "\" was missing: its new copy"), std::string::npos)
+        << added.err;
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    const std::vector<foodItemPtr> foods = listOf("Ann");
+    ASSERT_EQ(foods.size(), 2u);
+    EXPECT_EQ(std::string(foods[0]->name.view()), "Bread");
+}
+
 // The rows of --dry-run are for a spreadsheet, and their texts come from a
 // download: a text that would start a formula is guarded, control bytes are
 // left out.

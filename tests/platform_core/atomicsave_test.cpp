@@ -23,6 +23,8 @@
 
 #include "platform/core/atomicsave.h"
 #include "platform/core/folderitem.h"
+#include "platform/core/folderlock.h"
+#include "platform/core/savecopies.h"
 #include "fuse_mount.h"
 #include "another_person.h"
 #include "filesystem_answers.h"
@@ -604,10 +606,11 @@ int savesInAProcessKilledAt(const QString& path, decltype(driveRename) drive, in
 }
 
 // What is on disk after a kill: the old file or one of the new ones, whole;
-// where the file is missing, its next look puts the whole new copy back, and
-// says so.
+// where the file is missing, its next look by the copy that holds the folder
+// puts the whole new copy back, and says so.
 void expectWholeAfterAKill(const QString& folder, const QString& path)
 {
+    const FolderLock holding{FolderItem(folder)};
     const QByteArray before = contentOf(path);
     testing::internal::CaptureStderr();
     const bool there = FolderItem(path).Exists();
@@ -651,8 +654,10 @@ TEST_F(AtomicSaveCalls, AKillAtAnyRenameOnADriveThatLetsTheOldFileGoLeavesAWhole
 
 // Where the drive lets the old file go and then fails the rename of the new
 // copy over it (its server gone at that moment), the save fails and says that
-// the old file is gone and where its new copy, written in full, was kept; the
-// file's next read puts that copy in its place.
+// the old file is gone and where its new copy, written in full, was kept. A
+// read by a copy that holds no lock on the folder (kavora-export) reads that
+// copy where it lies; the next read by the copy that holds the folder puts it
+// in the file's place.
 TEST_F(AtomicSaveCalls, ANewCopyWhoseOldFileWentIsKeptAndPutInItsPlace)
 {
     const QString path = tmp.path() + "/userList";
@@ -671,6 +676,23 @@ TEST_F(AtomicSaveCalls, ANewCopyWhoseOldFileWentIsKeptAndPutInItsPlace)
     EXPECT_TRUE(out->keptNewCopy());
     EXPECT_EQ(contentOf(path), "(missing)");
 
+    for (const bool first : {true, false}) {
+        testing::internal::CaptureStderr();
+        std::string why;
+        const auto in = FolderItem(path).OpenAsBinaryFile(false, UINT64_MAX, nullptr, &why);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  first ? "kavora: The file \"" + path.toStdString() + "\" is missing: its new copy \"" +
+                              copy.toStdString() + "\", written in full by a save that did not end, is read where it lies.\n"
+                        : "")
+            << "said once";
+        ASSERT_TRUE(in) << why;
+        EXPECT_EQ(in->Length(), 3u);
+        EXPECT_TRUE(FolderItem(path).Exists());
+        EXPECT_EQ(contentOf(path), "(missing)");
+        EXPECT_TRUE(QFile::exists(tmp.path() + "/" + copy));
+    }
+
+    const FolderLock holding{FolderItem(tmp.path())};
     testing::internal::CaptureStderr();
     std::string why;
     const auto in = FolderItem(path).OpenAsBinaryFile(false, UINT64_MAX, nullptr, &why);
@@ -680,14 +702,69 @@ TEST_F(AtomicSaveCalls, ANewCopyWhoseOldFileWentIsKeptAndPutInItsPlace)
     ASSERT_TRUE(in) << why;
     EXPECT_EQ(in->Length(), 3u) << "the bytes are the new copy's";
     EXPECT_EQ(contentOf(path), "new");
-    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"userList"});
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{FolderLock::kLockFileName, "userList"}));
+}
+
+namespace {
+// The renames asked of a copy still open here, counted, each answered as
+// `countedDrive` answers it.
+int openCopyRenames = 0;
+int (*countedDrive)(int, const char*, int, const char*, unsigned) = nullptr;
+
+int countingOpenRenames(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
+{
+    if (openHere(from))
+        ++openCopyRenames;
+    return countedDrive(fromFolder, from, toFolder, to, flags);
+}
+
+// A drive that renames an open file to a free name, but not over another
+// file (EBUSY).
+int renamedOverAnotherOnlyOnceClosed(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
+{
+    struct stat st {};
+    if (openHere(from) && ::fstatat(toFolder, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return refusedAs(EBUSY);
+    return ::renameat2(fromFolder, from, toFolder, to, flags);
+}
+}
+
+// A drive found to refuse the rename of an open copy, at the first save's
+// rename to a free name or only at its rename over the old file, is
+// remembered: the next save there closes its copy before any rename.
+TEST_F(AtomicSaveCalls, ADriveThatRefusedToRenameAnOpenCopyIsRemembered)
+{
+    const struct {
+        const char* name;
+        decltype(countedDrive) drive;
+    } drives[] = {
+        {"no open file renamed, as smbnetfs", renamedAsSmbnetfs},
+        {"no open file renamed over another", renamedOverAnotherOnlyOnceClosed},
+    };
+    for (const auto& d : drives) {
+        SCOPED_TRACE(d.name);
+        const QString path = tmp.path() + "/baseList";
+        leaveFile(path);
+        countedDrive = d.drive;
+        AtomicSave::SetSystemCalls({nullptr, nullptr, nullptr, nullptr, countingOpenRenames});
+        openCopyRenames = 0;
+        ASSERT_TRUE(save(path, "first"));
+        EXPECT_GT(openCopyRenames, 0) << "the first save finds the drive out";
+        openCopyRenames = 0;
+        ASSERT_TRUE(save(path, "second"));
+        EXPECT_EQ(openCopyRenames, 0) << "the second save renames no open copy";
+        EXPECT_EQ(contentOf(path), "second");
+    }
 }
 
 // A save's copy whose file is not there may be all that is left of it: no
 // clean-up removes it, marked whole or not, however old; once the file is
 // there again, it is a leftover as any other. A copy marked whole that no save
-// holds is put in the missing file's place at its next look, through a
-// read or a folder listing: the newest of them.
+// holds is put in the missing file's place at its next look by the copy that
+// holds the folder, through a read or a folder listing: the newest of them.
+// One not known whole is never put back, but kept aside under a name of its
+// own, which is said once.
 TEST(AtomicSaveLeftovers, ACopyWhoseFileIsMissingIsKeptAndTheNewestWholeOneIsPutBack)
 {
     QTemporaryDir tmp;
@@ -707,12 +784,12 @@ TEST(AtomicSaveLeftovers, ACopyWhoseFileIsMissingIsKeptAndTheNewestWholeOneIsPut
     const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(dir, 0);
     for (const QString& c : copies)
-        AtomicSave::RemoveIfLeftover(dir, QFile::encodeName(c).constData());
+        SaveCopies::RemoveIfLeftover(dir, QFile::encodeName(c).constData());
     for (const QString& c : copies)
         EXPECT_TRUE(QFile::exists(folder + "/" + c)) << c.toStdString() << " while its file is missing";
     leaveFile(folder + "/baseList");
     for (const QString& c : copies)
-        AtomicSave::RemoveIfLeftover(dir, QFile::encodeName(c).constData());
+        SaveCopies::RemoveIfLeftover(dir, QFile::encodeName(c).constData());
     for (const QString& c : copies)
         EXPECT_FALSE(QFile::exists(folder + "/" + c)) << c.toStdString() << " once its file is there";
     ::close(dir);
@@ -732,6 +809,7 @@ TEST(AtomicSaveLeftovers, ACopyWhoseFileIsMissingIsKeptAndTheNewestWholeOneIsPut
     };
     const QString year = folder + "/2010";
     ASSERT_TRUE(QDir().mkdir(year));
+    const FolderLock holding{FolderItem(folder)};
     for (const Look& l : looks) {
         SCOPED_TRACE(l.name);
         const QString folder = year;
@@ -765,12 +843,12 @@ TEST(AtomicSaveLeftovers, ACopyWhoseFileIsMissingIsKeptAndTheNewestWholeOneIsPut
     EXPECT_FALSE(FolderItem(year + "/wtLog3").Exists()) << "a copy not known whole is not put back";
     EXPECT_FALSE(FolderItem(year + "/wtLog3").Exists());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "kavora: The file \"" + (year + "/wtLog3").toStdString() + "\" is missing; a copy of it, \"" +
-                  (year + "/.wtLog3.CcCcCc.kavora-save").toStdString() +
-                  "\", which a save that did not end may have left incomplete, was kept as it is: give it the "
-                  "file's name to use it.\n")
+              "kavora: The file \"" + (year + "/wtLog3").toStdString() +
+                  "\" is missing; a copy of it, which a save that did not end may have left incomplete, was kept "
+                  "as \"" + (year + "/wtLog3.incomplete").toStdString() + "\": give it the file's name to use it.\n")
         << "said once";
-    EXPECT_TRUE(QFile::exists(year + "/.wtLog3.CcCcCc.kavora-save"));
+    EXPECT_EQ(contentOf(year + "/wtLog3.incomplete"), "written, not known whole");
+    EXPECT_FALSE(QFile::exists(year + "/.wtLog3.CcCcCc.kavora-save"));
 }
 
 // Through the tests' own drive as smbnetfs answers (an open file is renamed

@@ -5,9 +5,10 @@
 // must clear the temporary files the kills left behind: this process saves
 // nothing before it, so that save is its first, as the next start's is.
 //
-// A file missing after a kill counts as held only where its next read puts
-// back a whole new copy (a drive that lets the old file go before it refuses
-// to rename an open copy over it); how often that was needed is said.
+// A file missing after a kill counts as held only where its next read, by
+// this process, which holds the data folder as the program does, puts back a
+// whole new copy (a drive that lets the old file go before it refuses to
+// rename an open copy over it); how often that was needed is said.
 //
 // Usage: kavora_killsave [trials] [seed] [folder | --smbnetfs-drive]
 //        (exit status 0 when every trial held)
@@ -37,6 +38,7 @@
 #include <vector>
 
 #include "common/categories.h"
+#include "platform/core/folderlock.h"
 #include "seam_recorder.h"
 #include "store/userdata.h"
 #include "fuse_mount.h"
@@ -169,6 +171,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make a data folder\n");
         return 2;
     }
+    // Held as the program holds it: only then does a read put back a whole
+    // copy of a file a kill left missing.
+    const FolderLock holding(*Globals::gDataFolder);
     Seam::Recorder& rec = Seam::Record();
     std::vector<DataFile> files = dataFiles();
     const std::shared_ptr<userData> stores[2] = {makeStore(0), makeStore(1)};

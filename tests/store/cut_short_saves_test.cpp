@@ -1,14 +1,21 @@
 // Every saver of the data store on a drive that lets the old file go before it
 // refuses to rename the new copy over it, whose server then fails that
 // rename: the save fails and says so truthfully (the old file gone, the new
-// copy kept), and the file's next read, by the store's own reader, puts the
-// new copy in its place and reads it.
+// copy kept), and the file's next read, by the store's own reader, reads the
+// new copy: where it lies, for a copy of the program that holds no lock on
+// the data folder; put in the file's place, for the one that holds it.
+#include <QFile>
+#include <ctime>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 #include "common/categories.h"
 #include "filesystem_answers.h"
 #include "platform/core/atomicsave.h"
+#include "platform/core/folderlock.h"
+#include "store/foodrecord.h"
 #include "store/installation.h"
 #include "store_fixture.h"
 
@@ -146,6 +153,14 @@ TEST_P(CutShortSaveTest, TheNewCopyIsKeptSaidAndPutInPlaceByTheNextRead)
     rec->messages.clear();
     testing::internal::CaptureStderr();
     EXPECT_TRUE(caller.readsRound1(*store));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("\"" + path.toStdString() + "\" is missing: its new copy"),
+              std::string::npos);
+    EXPECT_TRUE(rec->messages.empty()) << rec->messages[0];
+    EXPECT_FALSE(QFileInfo::exists(path)) << "read where it lies";
+
+    const FolderLock holding(*Globals::gDataFolder);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(caller.readsRound1(*store));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("\"" + path.toStdString() + "\" was missing: its new copy"),
               std::string::npos);
     EXPECT_TRUE(rec->messages.empty()) << rec->messages[0];
@@ -154,5 +169,65 @@ TEST_P(CutShortSaveTest, TheNewCopyIsKeptSaidAndPutInPlaceByTheNextRead)
 
 INSTANTIATE_TEST_SUITE_P(Callers, CutShortSaveTest, ::testing::ValuesIn(kCallers),
                          [](const ::testing::TestParamInfo<Caller>& info) { return std::string(info.param.name); });
+
+// Where the drive is, and how old the copy a save that did not end left.
+struct Drive {
+    const char* name;
+    Locker lock;   // the save's lock; nullptr for the system's
+    time_t age;
+};
+const Drive kDrives[] = {
+    {"localDisk", nullptr, 0},
+    {"nothingLockedCopyADayOld", FilesystemAnswers::noLocksHere, 2 * 24 * 3600},
+};
+
+void PrintTo(const Drive& d, std::ostream* os) { *os << d.name; }
+
+class KeptCopyTest : public StoreTest, public ::testing::WithParamInterface<Drive> {
+protected:
+    void TearDown() override
+    {
+        AtomicSave::SetSystemCalls({});
+        StoreTest::TearDown();
+    }
+};
+
+// A start that finds a list missing beside a copy of it that a save that did
+// not end left, not known to be whole, keeps that copy under a name of its
+// own and says which before it saves the default list; that save's clean-up
+// of leftovers leaves it, as every later one does: on a local disk, where a
+// clean-up removes what it can lock at once, and where nothing can be locked
+// (a Samba drive), where it removes a copy a day old.
+TEST_P(KeptCopyTest, ACopyTheStartSaysItKeptStaysWhenTheDefaultListIsSaved)
+{
+    const Drive& drive = GetParam();
+    std::vector<foodItemPtr> defaults{StoreFile::placeholder(), food("apple")};
+    ASSERT_TRUE(saveFoodListFile(*Globals::gProgramDataFolder->Child("favoritesList"), defaults, 1));
+    const QString list = path(Globals::gUserFavoritesF);
+    const QString copy = QFileInfo(list).absolutePath() + "/.favoritesList.AbCdEf.kavora-save";
+    writeBytes(FolderItem::FromPath(copy), "half a list");
+    const time_t when = ::time(nullptr) - drive.age;
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
+    AtomicSave::SetSystemCalls({drive.lock});
+
+    const FolderLock holding(*Globals::gDataFolder);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(store->readDB("favorites"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "kavora: The file \"" + list.toStdString() +
+                  "\" is missing; a copy of it, which a save that did not end may have left incomplete, was kept as \"" +
+                  list.toStdString() + ".incomplete\": give it the file's name to use it.\n");
+    EXPECT_EQ(store->favoriteCount, 1);
+    EXPECT_TRUE(QFileInfo(list).isFile()) << "the default list was saved";
+    EXPECT_EQ(readBytes(FolderItem::FromPath(list + ".incomplete")), "half a list");
+    store->addFoodItem(food("pear"), "favorites");
+    ASSERT_TRUE(store->saveDB("favorites"));
+    EXPECT_EQ(readBytes(FolderItem::FromPath(list + ".incomplete")), "half a list");
+    EXPECT_TRUE(rec->messages.empty()) << rec->messages[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, KeptCopyTest, ::testing::ValuesIn(kDrives),
+                         [](const ::testing::TestParamInfo<Drive>& info) { return std::string(info.param.name); });
 
 }

@@ -1,5 +1,6 @@
 // The food lists in memory and in their files, and the fall-back to the defaults.
 #include "store_fixture.h"
+#include "store/foodrecord.h"
 #include "store/storefile.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 #include "common/categories.h"
+#include "store/foodrecord.h"
 #include "store/storefile.h"
 #include "store/userswitch.h"
 #include "save_blockers.h"

@@ -1,100 +1,19 @@
 #include "atomicsave.h"
 
 #include <QFile>
-#include <QRandomGenerator>
-#include <array>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
-#include <functional>
-#include <iterator>
 #include <optional>
 #include <set>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "savecopies.h"
 #include "sharedrights.h"
-#include "standarderror.h"
 
 namespace {
-constexpr int kLetters = 6;
-// Temporary files are hidden and carry the program's mark, so that no folder
-// listing shows them and no file a person names (a "baseList.backup") is ever
-// taken for one: ".<name>.XXXXXX.kavora-save".
-constexpr char kMark[] = ".kavora-save";
-constexpr size_t kMarkLength = sizeof kMark - 1;
-// A new copy written in full (synced) and about to take its file's place is
-// renamed ".<name>.XXXXXX.kavora-saved" first: where a drive lets the old file
-// go before the new copy has its name, such a copy is known to be whole, and
-// is put in the file's place (see PutBack).
-constexpr char kSaved[] = "d";
-
-bool isLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-enum class Copy { None, Written, Whole };
-
-// What `entry` is of a file: a temporary file of it, exactly
-// ".<name>.XXXXXX.kavora-save" (six ASCII letters), or such a copy marked whole
-// (".kavora-saved"); with the file's name in `name`, where given.
-Copy copyKind(const char* entry, QByteArray* name = nullptr)
-{
-    const size_t length = std::strlen(entry);
-    const bool whole = length > 0 && entry[length - 1] == kSaved[0];
-    const size_t tail = 1 + kLetters + kMarkLength + (whole ? 1 : 0);
-    if (entry[0] != '.' || length < 1 + 1 + tail)
-        return Copy::None;
-    const char* letters = entry + length - tail + 1;
-    if (letters[-1] != '.' || std::memcmp(letters + kLetters, kMark, kMarkLength) != 0)
-        return Copy::None;
-    for (int i = 0; i < kLetters; ++i)
-        if (!isLetter(letters[i]))
-            return Copy::None;
-    if (name)
-        *name = QByteArray(entry + 1, static_cast<qsizetype>(length - tail - 1));
-    return whole ? Copy::Whole : Copy::Written;
-}
-
-// A temporary file of the target named `name`, marked whole or not.
-bool isTemporaryOf(const char* entry, const QByteArray& name)
-{
-    QByteArray of;
-    return copyKind(entry, &of) != Copy::None && of == name;
-}
-
-QByteArray folderOf(const QByteArray& target)
-{
-    const qsizetype slash = target.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-}
-
-QByteArray nameOf(const QByteArray& target)
-{
-    return target.mid(target.lastIndexOf('/') + 1);
-}
-
-QByteArray temporaryName(const QByteArray& target)
-{
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    QByteArray name = folderOf(target) + "/." + nameOf(target) + '.';
-    for (int i = 0; i < kLetters; ++i)
-        name += letters[QRandomGenerator::global()->bounded(52)];
-    return name + kMark;
-}
-
-// Files whose folder was cleared of their leftovers in this run. A save of this
-// run leaves none, unless it could not remove its temporary file; so each
-// file's folder is searched once, not at every save.
-std::set<QByteArray>& clearedTargets()
-{
-    static std::set<QByteArray> targets;
-    return targets;
-}
 
 AtomicSave::SystemCalls& systemCalls()
 {
@@ -102,46 +21,7 @@ AtomicSave::SystemCalls& systemCalls()
     return calls;
 }
 
-// No save runs for a day: a temporary file left that long is no save in progress.
-constexpr time_t kLeftoverAge = 24 * 60 * 60;
-
-bool untouchedForADay(const struct stat& st)
-{
-    return ::time(nullptr) - st.st_mtim.tv_sec > kLeftoverAge;
-}
-
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// Whether `name` in the folder is still the file open as `fd`.
-bool stillNamed(int folder, const char* name, int fd)
-{
-    struct stat named {}, open {};
-    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
-           sameFile(named, open);
-}
-
-int renameNow(const QByteArray& from, const QByteArray& to, unsigned flags = 0)
-{
-    if (systemCalls().rename)
-        return systemCalls().rename(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags);
-    return flags ? ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags)
-                 : ::rename(from.constData(), to.constData());
-}
-
-// A rename that never replaces what has the name; a filesystem that cannot be
-// asked so in one step (NFS, most FUSE drives: EINVAL) is asked first.
-int renameUnlessTaken(const QByteArray& from, const QByteArray& to)
-{
-    const int renamed = renameNow(from, to, RENAME_NOREPLACE);
-    if (renamed == 0 || (errno != EINVAL && errno != ENOSYS))
-        return renamed;
-    struct stat st {};
-    if (::lstat(to.constData(), &st) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return renameNow(from, to);
-}
 
 // The drives (by device) that refused to rename a save's open copy: Samba
 // through a FUSE client (EBUSY), which lets the old file go first where the
@@ -152,6 +32,21 @@ std::set<dev_t>& refusingDrives()
     return drives;
 }
 
+}
+
+bool AtomicSave::StillNamed(int folder, const char* name, int fd)
+{
+    struct stat named {}, open {};
+    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+           sameFile(named, open);
+}
+
+int AtomicSave::Rename(const QByteArray& from, const QByteArray& to, unsigned flags)
+{
+    if (systemCalls().rename)
+        return systemCalls().rename(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags);
+    return flags ? ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags)
+                 : ::rename(from.constData(), to.constData());
 }
 
 // A lock refused with nobody holding it (a security module, a FUSE daemon) is
@@ -176,6 +71,7 @@ bool closedCopyWithoutError(int fd)
     const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     return copy >= 0 && AtomicSave::Close(copy);
 }
+}
 
 // A drive that refuses to rename or remove a file while it is open anywhere
 // (Samba, reached through a FUSE client, answers NT_STATUS_SHARING_VIOLATION
@@ -183,7 +79,7 @@ bool closedCopyWithoutError(int fd)
 // moment while another process has it open: another copy's clean-up looking
 // at the file, or the server's indexer. Such a refusal is tried again for a
 // short while.
-int untilNotBusy(const std::function<int()>& call)
+int AtomicSave::UntilNotBusy(const std::function<int()>& call)
 {
     int result = call();
     for (int wait = 10; result != 0 && errno == EBUSY && wait <= 320; wait *= 2) {
@@ -193,188 +89,12 @@ int untilNotBusy(const std::function<int()>& call)
     return result;
 }
 
-// The files this run made and could not remove again (a failed save's new
-// copy): its own, so the next good save removes them without asking whether
-// they are leftovers, which on a drive that refuses to remove an open file
-// nothing could tell until they are a day old.
-std::set<QByteArray>& ownLeftovers()
-{
-    static std::set<QByteArray> left;
-    return left;
-}
-
-// Whether `copy` (a path, or a name in `folder`) may go as a leftover:
-// anything but a save's copy whose file is not there (or cannot be looked
-// at), which may be all that is left of that file.
-bool mayGo(int folder, const QByteArray& copy)
-{
-    QByteArray file;
-    struct stat st {};
-    return copyKind(nameOf(copy).constData(), &file) == Copy::None ||
-           ::fstatat(folder, (folderOf(copy) + '/' + file).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-void removeOwnLeftovers()
-{
-    for (auto it = ownLeftovers().begin(); it != ownLeftovers().end();)
-        it = !mayGo(AT_FDCWD, *it) || untilNotBusy([&] { return ::unlink(it->constData()); }) == 0 || errno == ENOENT
-                 ? ownLeftovers().erase(it)
-                 : std::next(it);
-}
-}
-
 int AtomicSave::RemoveClosed(const char* path)
 {
-    return untilNotBusy([path] { return ::unlink(path); }) == 0 || errno == ENOENT ? 0 : errno;
-}
-
-// A save holds the kernel's lock on its temporary file from creation to rename;
-// the lock goes with the process, so a file that can be locked is a leftover,
-// one that cannot is another running copy's save in progress (the preferences
-// are shared by every installed copy). Opened for writing where it may be, as
-// NFS takes a write lock only then; read-only, a read lock still meets the
-// save's write lock. The leftover is removed while it is open and locked, so
-// that no save can take its name meanwhile; a drive that refuses to remove an
-// open file (EBUSY) has it closed first, and there a file that could be locked
-// may also be a save's new copy between its close and its rename (see
-// commit()): only its age then tells, as where nothing can be locked. A
-// save's copy whose file is not there is never a leftover: it may be all
-// that is left of the file (see PutBack).
-void AtomicSave::RemoveIfLeftover(int folder, const char* name)
-{
-    int fd = ::openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    struct stat st {};
-    const bool locked = LockNow(fd) == 0;
-    // Where nothing can be locked (no locks there, or every lock refused: a
-    // refusal that no other lock explains), only its age tells a leftover from
-    // a save in progress.
-    const bool noLocks = !locked && errno != EWOULDBLOCK;
-    const bool leftover = (locked || noLocks) && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                          (locked || untouchedForADay(st)) && stillNamed(folder, name, fd) && mayGo(folder, name);
-    const bool removed = leftover && (::unlinkat(folder, name, 0) == 0 || errno != EBUSY);
-    ::close(fd);
-    if (leftover && !removed && untouchedForADay(st) && mayGo(folder, name))
-        untilNotBusy([&] { return ::unlinkat(folder, name, 0); });
+    return UntilNotBusy([path] { return ::unlink(path); }) == 0 || errno == ENOENT ? 0 : errno;
 }
 
 namespace {
-// The copies this run has said it could not put back: each is said once.
-std::set<QByteArray>& saidNotPutBack()
-{
-    static std::set<QByteArray> said;
-    return said;
-}
-
-// The newest copies of the file `name` in the folder, by name, of each kind
-// (Copy::Written, Copy::Whole); empty where there is none.
-struct Newest {
-    QByteArray name;
-    timespec time{};
-};
-std::array<Newest, 3> newestCopies(const QByteArray& folder, const QByteArray& name)
-{
-    std::array<Newest, 3> newest;
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return newest;
-    while (const dirent* entry = ::readdir(dir)) {
-        QByteArray of;
-        struct stat st {};
-        const Copy kind = copyKind(entry->d_name, &of);
-        if (kind == Copy::None || of != name || ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(st.st_mode))
-            continue;
-        Newest& n = newest[static_cast<size_t>(kind)];
-        if (n.name.isEmpty() || st.st_mtim.tv_sec > n.time.tv_sec ||
-            (st.st_mtim.tv_sec == n.time.tv_sec && st.st_mtim.tv_nsec > n.time.tv_nsec))
-            n = {entry->d_name, st.st_mtim};
-    }
-    ::closedir(dir);
-    return newest;
-}
-
-// Whether a running save holds the copy locked: it puts it in place itself.
-bool heldBySave(const QByteArray& copy)
-{
-    const int fd = ::open(copy.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = AtomicSave::LockNow(fd) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);   // closed before the rename: a drive such as Samba renames no open file
-    return held;
-}
-}
-
-QString AtomicSave::FileOfWholeCopy(const QString& entry)
-{
-    QByteArray file;
-    return copyKind(QFile::encodeName(entry).constData(), &file) == Copy::Whole ? QFile::decodeName(file) : QString();
-}
-
-bool AtomicSave::PutBack(const QByteArray& target)
-{
-    struct stat st {};
-    if (::lstat(target.constData(), &st) == 0)
-        return true;
-    if (errno != ENOENT)
-        return false;
-    const QByteArray folder = folderOf(target);
-    const auto newest = newestCopies(folder, nameOf(target));
-    const QByteArray copyName = newest[static_cast<size_t>(Copy::Whole)].name;
-    // Appended, not "\"" + text: GCC 12 warns wrongly (-Wrestrict) on that at -O3.
-    std::string file = "\"";
-    file.append(QFile::decodeName(target).toStdString()).append("\"");
-    // A copy not known to be whole (a save stopped before its sync, or by a
-    // program before this one) is kept, and said, for the person to judge.
-    const QByteArray written = folder + '/' + newest[static_cast<size_t>(Copy::Written)].name;
-    if (copyName.isEmpty() && !newest[static_cast<size_t>(Copy::Written)].name.isEmpty() && !heldBySave(written) &&
-        saidNotPutBack().insert(written).second)
-        sayOnStandardError("The file " + file + " is missing; a copy of it, \"" + QFile::decodeName(written).toStdString() +
-                           "\", which a save that did not end may have left incomplete, was kept as it is: give it "
-                           "the file's name to use it.");
-    if (copyName.isEmpty())
-        return false;
-    const QByteArray copy = folder + '/' + copyName;
-    if (heldBySave(copy))
-        return false;
-    const std::string shown = "its new copy \"" + QFile::decodeName(copyName).toStdString() + "\", written in full by a save that did not end,";
-    if (untilNotBusy([&] { return renameUnlessTaken(copy, target); }) == 0) {
-        sayOnStandardError("The file " + file + " was missing: " + shown + " was put in its place.");
-        return true;
-    }
-    const int error = errno;
-    if (error == EEXIST)   // put back, or saved anew, by another meanwhile
-        return true;
-    if (saidNotPutBack().insert(copy).second)
-        sayOnStandardError(Because("The file " + file + " is missing, and " + shown + " could not be put in its place", error) + ".");
-    return false;
-}
-
-namespace {
-
-// A kill during a save leaves its temporary file behind; the next good save of
-// the same file clears them. Only regular files are removed, never a link.
-void removeLeftovers(const QByteArray& target)
-{
-    if (!clearedTargets().insert(target).second)
-        return;
-    const QByteArray name = nameOf(target);
-    DIR* dir = ::opendir(folderOf(target).constData());
-    if (!dir)
-        return;
-    const int fd = ::dirfd(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        struct stat st {};
-        if (isTemporaryOf(entry->d_name, name) && ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode))
-            AtomicSave::RemoveIfLeftover(fd, entry->d_name);
-    }
-    ::closedir(dir);
-}
 
 // A new temporary file, locked for the whole save. A clean-up in another
 // process may have taken it for a leftover before the lock was taken: then its
@@ -400,14 +120,14 @@ Temporary makeTemporary(const QByteArray& temp, mode_t mode)
         return {errno == EEXIST ? Made::Taken : Made::Failed, -1, errno};
     Temporary made{Made::Ready, fd};
     if (AtomicSave::LockNow(fd) == 0) {
-        if (!stillNamed(AT_FDCWD, temp.constData(), fd))
+        if (!AtomicSave::StillNamed(AT_FDCWD, temp.constData(), fd))
             made.made = Made::Taken;
-    } else if (errno == EWOULDBLOCK || (errno == EACCES && !stillNamed(AT_FDCWD, temp.constData(), fd))) {
+    } else if (errno == EWOULDBLOCK || (errno == EACCES && !AtomicSave::StillNamed(AT_FDCWD, temp.constData(), fd))) {
         made = {Made::Taken, fd, EWOULDBLOCK};
     }   // anything else: no lock to be had here, and the save goes on without one
     if (made.made == Made::Ready)
         return made;
-    const bool named = stillNamed(AT_FDCWD, temp.constData(), fd);
+    const bool named = AtomicSave::StillNamed(AT_FDCWD, temp.constData(), fd);
     ::close(fd);
     made.fd = -1;
     if (named)
@@ -433,7 +153,12 @@ mode_t keptMode(const QByteArray& target, const struct stat& old, uid_t me)
 }
 }
 
-void AtomicSave::SetSystemCalls(const SystemCalls& calls) { systemCalls() = calls; }
+void AtomicSave::SetSystemCalls(const SystemCalls& calls)
+{
+    systemCalls() = calls;
+    // What was learned of drives came from the calls given before.
+    refusingDrives().clear();
+}
 
 uint64_t AtomicSave::AttributesOf(const QByteArray& path)
 {
@@ -527,12 +252,12 @@ const char* whyNotRenamed(const QByteArray& target, int error)
 {
     struct stat in {}, old {};
     if (::lstat(target.constData(), &old) != 0 && errno == ENOENT)
-        return attributesOf(folderOf(target)) & STATX_ATTR_APPEND
+        return attributesOf(SaveCopies::FolderOf(target)) & STATX_ATTR_APPEND
                    ? "its folder is marked append-only, so no file in it can be given a name"
                    : "its new copy could not be given the file's name";
     if (error != EPERM && error != EACCES)
         return "the old file could not be replaced";
-    const QByteArray folder = folderOf(target);
+    const QByteArray folder = SaveCopies::FolderOf(target);
     if (attributesOf(folder) & STATX_ATTR_APPEND)
         return "its folder is marked append-only, so no file in it can be replaced";
     const uint64_t attributes = attributesOf(target);
@@ -576,7 +301,7 @@ AtomicSave::Opened AtomicSave::Open(const QString& path)
         if (std::optional<SaveRefusal> why = whyNotReplaceable(target, st, me))
             return std::move(*why);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray temp = temporaryName(target);
+        QByteArray temp = SaveCopies::NewCopyPath(target);
         // Private until it has the old file's permissions.
         const Temporary made = makeTemporary(temp, exists ? 0600 : 0666);
         switch (made.made) {
@@ -592,7 +317,7 @@ AtomicSave::Opened AtomicSave::Open(const QString& path)
             return SaveRefusal("it could not be created", made.error);
         case Made::Taken:
             if (made.leftError)
-                ownLeftovers().insert(temp);   // the next good save clears it
+                SaveCopies::RemoveLater(temp);
             break;
         }
     }
@@ -650,16 +375,16 @@ void AtomicSave::closeCopy()
     fd_ = -1;
 }
 
-// The copy, written in full, is named so (".kavora-saved") before it takes the
-// old file's place. On a drive not yet known, the rename of the open copy to
-// that free name asks whether the drive renames an open file, with nothing
-// to lose: where it refuses (EBUSY), the copy is closed and renamed, and so
-// are the next saves' copies there.
+// The copy, written in full, is named so (see SaveCopies::WholeCopyPath)
+// before it takes the old file's place. On a drive not yet known, the rename
+// of the open copy to that free name asks whether the drive renames an open
+// file, with nothing to lose: where it refuses (EBUSY), the copy is closed
+// and renamed, and so are the next saves' copies there.
 bool AtomicSave::markWhole(dev_t drive)
 {
-    const QByteArray whole = temp_ + kSaved;
+    const QByteArray whole = SaveCopies::WholeCopyPath(temp_, target_);
     if (!refusingDrives().count(drive)) {
-        if (renameNow(temp_, whole) == 0) {
+        if (Rename(temp_, whole) == 0) {
             temp_ = whole;
             return true;
         }
@@ -668,7 +393,7 @@ bool AtomicSave::markWhole(dev_t drive)
         refusingDrives().insert(drive);
     }
     closeCopy();
-    if (untilNotBusy([&] { return renameNow(temp_, whole); }) != 0)
+    if (UntilNotBusy([&] { return Rename(temp_, whole); }) != 0)
         return false;
     temp_ = whole;
     return true;
@@ -687,9 +412,9 @@ bool AtomicSave::commit()
     // close to the rename it holds no lock, and another copy's clean-up could
     // lock it; but on such a drive the clean-up cannot remove a file while it
     // has it open itself, and closed, it removes only a file untouched for a
-    // day (see RemoveIfLeftover), which this copy, written a moment ago, is
-    // not. Its look at the file meanwhile makes the rename busy for that
-    // moment, which is tried again.
+    // day (see SaveCopies::RemoveIfLeftover), which this copy, written a
+    // moment ago, is not. Its look at the file meanwhile makes the rename
+    // busy for that moment, which is tried again.
     if (::fsync(fd_) != 0)
         return fail("it could not be written to the disk", errno);
     if (!closedCopyWithoutError(fd_))
@@ -700,12 +425,12 @@ bool AtomicSave::commit()
         const int error = errno;
         return fail(whyNotRenamed(target_, error), error);
     }
-    int renamed = renameNow(temp_, target_);
+    int renamed = Rename(temp_, target_);
     if (renamed != 0 && errno == EBUSY) {
         if (fd_ >= 0)
             refusingDrives().insert(copy.st_dev);
         closeCopy();
-        renamed = untilNotBusy([this] { return renameNow(temp_, target_); });
+        renamed = UntilNotBusy([this] { return Rename(temp_, target_); });
     }
     // Another copy's read may have put this one in place itself, where there
     // was no old file.
@@ -717,8 +442,8 @@ bool AtomicSave::commit()
         return failRenamed(error);
     closeCopy();
     done_ = true;
-    removeOwnLeftovers();
-    removeLeftovers(target_);
+    SaveCopies::RemoveThoseLeft();
+    SaveCopies::RemoveLeftoversOf(target_);
     return true;
 }
 
@@ -731,7 +456,7 @@ std::string AtomicSave::cancel()
     if (!done_)
         if (const int error = RemoveClosed(temp_.constData())) {
             left = leftBehind(temp_, error);
-            ownLeftovers().insert(temp_);   // the next good save clears it
+            SaveCopies::RemoveLater(temp_);
         }
     done_ = true;
     return left;

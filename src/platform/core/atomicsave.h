@@ -1,27 +1,31 @@
 #pragma once
-// The one way a file is replaced: the complete new content goes to a temporary
-// file beside it (".<name>.XXXXXX.kavora-save": hidden, six letters, marked as
-// the program's own), every write checked, is synced with one fsync, and only
-// then is renamed over the old file. Any failure removes the temporary file and
-// leaves the old one as it was. The folder is not synced: after a crash the
-// rename may not have happened, and the old file is then still there, whole.
-// The temporary file is locked (LockFileAtOnce) from creation to rename, so the
-// clean-up of another running copy never takes it for a leftover; where its
-// lock is refused with nobody holding it (a security module, a FUSE daemon),
-// the save goes on without one, as where there are no locks. Some network and
-// FUSE mounts write only when a file is closed, so a close is checked before
-// the rename too. Written in full, the copy is renamed
-// ".<name>.XXXXXX.kavora-saved" before it takes the old file's place: a drive
-// that renames and removes no open file (Samba through a FUSE client: EBUSY)
-// lets the old file go before it refuses to rename an open copy over it, and
-// the copy so named, all that is then left of the file, is known to be whole
-// and is put in its place at the file's next read (PutBack). That rename, to
+// The one way a file is replaced: the complete new content goes to a copy
+// beside it (".<name>.XXXXXX.kavora-save": hidden, six letters, marked as the
+// program's own; see SaveCopies), every write checked, is synced with one
+// fsync, and only then is renamed over the old file. A failure removes the
+// copy and leaves the old file as it was, but for one: a drive that renames
+// and removes no open file (Samba through a FUSE client: EBUSY) lets the old
+// file go before it refuses to rename an open copy over it, and where the
+// copy is then refused its name again, the copy, written in full, is kept in
+// the old file's place and said (see keptNewCopy()). The folder is not
+// synced: after a crash the rename may not have happened, and the old file is
+// then still there, whole. The copy is locked (LockFileAtOnce) from creation
+// to rename, so the clean-up of another running copy never takes it for a
+// leftover; where its lock is refused with nobody holding it (a security
+// module, a FUSE daemon), the save goes on without one, as where there are no
+// locks. Some network and FUSE mounts write only when a file is closed, so a
+// close is checked before the rename too. Written in full, the copy is
+// renamed as whole (".<name>.XXXXXX.<number>.kavora-saved") before it takes
+// the old file's place: where the drive lets the old file go first, the copy
+// so named, all that is then left of the file, is known to be whole and is put
+// in its place at the file's next read (SaveCopies::StandIn). That rename, to
 // a free name, also finds such a drive without losing anything: there the
 // copy is closed before any rename, in this save and the next ones.
 #include <QString>
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -88,7 +92,7 @@ public:
     // cannot be had access(2)); a question that cannot be asked at all never
     // refuses.
     static std::string WhyNotReplaceable(const QString& path);
-    // Without a successful commit() the temporary file goes and the old file stays.
+    // Dropped before commit(), the copy goes and the old file stays.
     ~AtomicSave();
     AtomicSave(const AtomicSave&) = delete;
     AtomicSave& operator=(const AtomicSave&) = delete;
@@ -132,31 +136,27 @@ public:
         // renameat2(2): 0, or -1 with errno.
         int (*rename)(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) = nullptr;
     };
+    // What saves learned of drives under the calls given before (which
+    // refuse to rename an open copy) is forgotten.
     static void SetSystemCalls(const SystemCalls& calls);
 
     // For any file the program makes only to remove it again, the save's own
     // ways: its lock (LockFileAtOnce, through the calls above); its close,
     // through the same calls, true where it reported no error (the
-    // descriptor goes either way); its removal once closed (a drive that
+    // descriptor goes either way); and its removal once closed (a drive that
     // removes no open file, as Samba, may refuse for a moment while another
-    // has it open), 0 or why not as errno (none where it was gone already);
-    // and the removal of `name` in the open `folder` when it is a leftover of
-    // a killed run (a regular file that nothing holds locked, or, where
-    // nothing can be locked or no open file removed, untouched for a day;
-    // never a link).
+    // has it open), 0 or why not as errno (none where it was gone already).
     static int LockNow(int fd);
     static bool Close(int fd);
     static int RemoveClosed(const char* path);
-    // A save's copy whose file is not there is never removed as a leftover.
-    static void RemoveIfLeftover(int folder, const char* name);
-    // Where nothing has the name `path`, puts the newest of its save copies
-    // marked whole (".kavora-saved") that no running save holds in its place,
-    // and says so on standard error (or, once, why it could not). True where
-    // the file is there afterwards.
-    static bool PutBack(const QByteArray& path);
-    // The name of the file whose save copy marked whole is named `entry`;
-    // empty where it is none.
-    static QString FileOfWholeCopy(const QString& entry);
+    // rename(2), or renameat2(2) with `flags`, through the calls above: 0, or
+    // -1 with errno.
+    static int Rename(const QByteArray& from, const QByteArray& to, unsigned flags = 0);
+    // `call` (0, or -1 with errno), tried again for a short while where a
+    // drive refuses it as busy (EBUSY) because another has the file open.
+    static int UntilNotBusy(const std::function<int()>& call);
+    // Whether `name` in the open `folder` is still the file open as `fd`.
+    static bool StillNamed(int folder, const char* name, int fd);
     // statx's attributes (STATX_ATTR_APPEND, STATX_ATTR_IMMUTABLE, ...) of the
     // file or folder at `path`, where its filesystem tells them; 0 otherwise.
     static uint64_t AttributesOf(const QByteArray& path);

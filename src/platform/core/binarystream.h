@@ -69,8 +69,9 @@ public:
     void Reserve(size_t n);
 
     // For a write stream: commits the new file over the old one; false on failure
-    // (the old file is then untouched). For a read stream: true, and a file
-    // read as it is taken is let go.
+    // (the old file is then untouched, unless the drive let it go: see
+    // KeptNewCopy()). For a read stream: true, and a file read as it is taken
+    // is let go.
     bool Close();
     // Why a write stream's Close() failed, with the system's reason; empty
     // where the stream's own error (a refused write) failed it.

@@ -18,6 +18,7 @@
 
 #include "atomicsave.h"
 #include "desktopentry.h"
+#include "savecopies.h"
 #include "sharedrights.h"
 #include "text.h"
 
@@ -33,8 +34,8 @@ std::string toBytes(const QString& s)
 }
 
 // A file whose save was cut short after the drive let the old file go is listed
-// too: its new copy, written in full, is put in its place (see
-// AtomicSave::PutBack).
+// too: its new copy, written in full, stands in its place (see
+// SaveCopies::StandIn).
 QStringList sortedEntries(const QString& path)
 {
     QStringList names = QDir(path).entryList(
@@ -46,9 +47,9 @@ QStringList sortedEntries(const QString& path)
         return name.startsWith(QLatin1Char('.'));
     });
     for (const QString& name : hidden) {
-        const QString file = AtomicSave::FileOfWholeCopy(name);
+        const QString file = SaveCopies::FileOfWholeCopy(name);
         if (!file.isEmpty() && !names.contains(file) &&
-            AtomicSave::PutBack(QFile::encodeName(path + QLatin1Char('/') + file)))
+            !SaveCopies::StandIn(QFile::encodeName(path + QLatin1Char('/') + file)).isEmpty())
             names << file;
     }
     // Byte order of the UTF-8 names: the same on every system and locale.
@@ -83,9 +84,10 @@ int openDataFile(const QString& path, bool writable, const FolderItem::ReadLimit
     const int flags = (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
     int fd = ::open(native.constData(), flags);
     // A file whose save was cut short after the drive let it go is read from
-    // its new copy, put in its place.
-    if (fd < 0 && errno == ENOENT && AtomicSave::PutBack(native))
-        fd = ::open(native.constData(), flags);
+    // its new copy, put in its place or where it lies.
+    if (fd < 0 && errno == ENOENT)
+        if (const QByteArray standIn = SaveCopies::StandIn(native); !standIn.isEmpty())
+            fd = ::open(standIn.constData(), flags);
     if (fd < 0)
         return refuse(errno == ELOOP ? "it is a link, and links are never followed" : std::strerror(errno));
     std::string reason;
@@ -218,14 +220,14 @@ FolderItemPtr FolderItem::Child(const std::string& name) const
 // One lstat each: an entry exists when it is there at all, a link (even one
 // leading nowhere) included; a folder is a real one, never a link to one.
 // A file whose save was cut short after the drive let the old file go exists:
-// its new copy, written in full, is put in its place.
+// its new copy, written in full, stands in its place.
 bool FolderItem::Exists() const
 {
     struct stat st {};
     const QByteArray native = QFile::encodeName(path_);
     if (::lstat(native.constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR))
         return true;
-    return errno == ENOENT && AtomicSave::PutBack(native);
+    return errno == ENOENT && !SaveCopies::StandIn(native).isEmpty();
 }
 
 bool FolderItem::Directory() const
@@ -329,7 +331,7 @@ void removeWriteCheckLeftovers(const QByteArray& folder)
         return;
     while (const dirent* entry = ::readdir(dir))
         if (isWriteCheck(entry->d_name))
-            AtomicSave::RemoveIfLeftover(::dirfd(dir), entry->d_name);
+            SaveCopies::RemoveIfLeftover(::dirfd(dir), entry->d_name);
     ::closedir(dir);
 }
 

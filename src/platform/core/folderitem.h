@@ -33,7 +33,9 @@ public:
     // False only where nothing has the name: an item that cannot be looked at
     // (a network drive out of reach answers EIO, a folder that may not be
     // searched EACCES) may be there, and is never taken for a missing one
-    // that defaults may replace.
+    // that defaults may replace. A missing file whose save copy, written in
+    // full, stands in its place (see SaveCopies::StandIn) exists, and is read
+    // from that copy, and listed.
     bool Exists() const;
     bool Directory() const;
     bool Visible() const;              // not a hidden (dot) entry

@@ -1,0 +1,410 @@
+#include "savecopies.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <iterator>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "atomicsave.h"
+#include "folderlock.h"
+#include "standarderror.h"
+
+namespace SaveCopies {
+
+namespace {
+constexpr int kLetters = 6;
+// A save's copies are hidden and carry the program's mark, so that no folder
+// listing shows them and no file a person names (a "baseList.backup") is ever
+// taken for one.
+constexpr std::string_view kCopyMark = ".kavora-save";
+constexpr std::string_view kWholeMark = ".kavora-saved";
+// What a copy not known to be whole is renamed to beside its missing file:
+// no clean-up takes such a name.
+constexpr char kKeptAside[] = ".incomplete";
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+struct Parsed {
+    Kind kind = Kind::None;
+    std::string_view file;
+    uint64_t number = 0;   // a whole copy's; 0 for one named without (or not whole)
+};
+
+// A whole copy's number: decimal, no leading zero, at most 18 digits.
+bool numberOf(std::string_view digits, uint64_t& number)
+{
+    if (digits.empty() || digits.size() > 18 || digits[0] < '1' || digits[0] > '9')
+        return false;
+    number = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return true;
+}
+
+// ".<file>.XXXXXX.kavora-save", ".<file>.XXXXXX.<number>.kavora-saved", or, as
+// earlier versions named a whole copy, ".<file>.XXXXXX.kavora-saved"; XXXXXX
+// six ASCII letters.
+Parsed parse(std::string_view entry)
+{
+    Parsed p;
+    std::string_view rest = entry;
+    if (rest.ends_with(kWholeMark)) {
+        rest.remove_suffix(kWholeMark.size());
+        const size_t dot = rest.rfind('.');
+        if (dot != std::string_view::npos && numberOf(rest.substr(dot + 1), p.number))
+            rest = rest.substr(0, dot);
+        p.kind = Kind::Whole;
+    } else if (rest.ends_with(kCopyMark)) {
+        rest.remove_suffix(kCopyMark.size());
+        p.kind = Kind::Unfinished;
+    } else {
+        return {};
+    }
+    if (rest.size() < 3 + kLetters || rest[0] != '.' || rest[rest.size() - kLetters - 1] != '.')
+        return {};
+    for (char c : rest.substr(rest.size() - kLetters))
+        if (!isLetter(c))
+            return {};
+    p.file = rest.substr(1, rest.size() - kLetters - 2);
+    return p;
+}
+
+QByteArray bytes(std::string_view s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+
+// A copy of one file found in its folder.
+struct Found {
+    QByteArray name;
+    uint64_t number = 0;
+    timespec time{};
+};
+
+// The newer of two copies of one kind: the higher number, then the later
+// time, then the name, so that the choice never rests on the listing's order.
+bool newer(const Found& a, const Found& b)
+{
+    if (a.number != b.number)
+        return a.number > b.number;
+    if (a.time.tv_sec != b.time.tv_sec)
+        return a.time.tv_sec > b.time.tv_sec;
+    if (a.time.tv_nsec != b.time.tv_nsec)
+        return a.time.tv_nsec > b.time.tv_nsec;
+    return a.name > b.name;
+}
+
+// The copies of the file `file` in `folder` that are regular files, newest first.
+struct Copies {
+    std::vector<Found> whole, unfinished;
+};
+Copies copiesOf(const QByteArray& folder, const QByteArray& file)
+{
+    Copies copies;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return copies;
+    while (const dirent* entry = ::readdir(dir)) {
+        const Parsed p = parse(entry->d_name);
+        struct stat st {};
+        if (p.kind == Kind::None || bytes(p.file) != file ||
+            ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        (p.kind == Kind::Whole ? copies.whole : copies.unfinished).push_back({entry->d_name, p.number, st.st_mtim});
+    }
+    ::closedir(dir);
+    std::sort(copies.whole.begin(), copies.whole.end(), newer);
+    std::sort(copies.unfinished.begin(), copies.unfinished.end(), newer);
+    return copies;
+}
+}
+
+Kind KindOf(const char* entry, QByteArray* file)
+{
+    const Parsed p = parse(entry);
+    if (file && p.kind != Kind::None)
+        *file = bytes(p.file);
+    return p.kind;
+}
+
+QString FileOfWholeCopy(const QString& entry)
+{
+    QByteArray file;
+    return KindOf(QFile::encodeName(entry).constData(), &file) == Kind::Whole ? QFile::decodeName(file) : QString();
+}
+
+QByteArray FolderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray NameOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
+
+QByteArray NewCopyPath(const QByteArray& target)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    QByteArray name = FolderOf(target) + "/." + NameOf(target) + '.';
+    for (int i = 0; i < kLetters; ++i)
+        name += letters[QRandomGenerator::global()->bounded(52)];
+    return name + bytes(kCopyMark);
+}
+
+// Numbered while the save holds the data folder: no other save there can
+// take the same number meanwhile.
+QByteArray WholeCopyPath(const QByteArray& copy, const QByteArray& target)
+{
+    const Copies there = copiesOf(FolderOf(target), NameOf(target));
+    const uint64_t last = there.whole.empty() ? 0 : there.whole.front().number;
+    return copy.chopped(static_cast<qsizetype>(kCopyMark.size())) + '.' + QByteArray::number(last + 1) +
+           bytes(kWholeMark);
+}
+
+namespace {
+// No save runs for a day: a copy left that long is no save in progress.
+constexpr time_t kLeftoverAge = 24 * 60 * 60;
+
+bool untouchedForADay(const struct stat& st) { return ::time(nullptr) - st.st_mtim.tv_sec > kLeftoverAge; }
+
+// The copies this run kept aside where they could not be renamed: the message
+// said they stay, so no clean-up of this run takes them.
+std::set<std::pair<dev_t, ino_t>>& spared()
+{
+    static std::set<std::pair<dev_t, ino_t>> files;
+    return files;
+}
+
+// Whether `copy` (a path, or a name in `folder`) may go as a leftover:
+// anything but a save's copy whose file is not there (or cannot be looked
+// at), which may be all that is left of that file.
+bool mayGo(int folder, const QByteArray& copy)
+{
+    QByteArray file;
+    struct stat st {};
+    return KindOf(NameOf(copy).constData(), &file) == Kind::None ||
+           ::fstatat(folder, (FolderOf(copy) + '/' + file).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::set<QByteArray>& ownLeftovers()
+{
+    static std::set<QByteArray> left;
+    return left;
+}
+
+// Files whose folder was cleared of their leftovers in this run. A save of this
+// run leaves none, unless it could not remove its copy; so each file's folder
+// is searched once, not at every save.
+std::set<QByteArray>& clearedTargets()
+{
+    static std::set<QByteArray> targets;
+    return targets;
+}
+}
+
+void RemoveLater(const QByteArray& copy) { ownLeftovers().insert(copy); }
+
+void RemoveThoseLeft()
+{
+    for (auto it = ownLeftovers().begin(); it != ownLeftovers().end();)
+        it = !mayGo(AT_FDCWD, *it) || AtomicSave::RemoveClosed(it->constData()) == 0 ? ownLeftovers().erase(it)
+                                                                                    : std::next(it);
+}
+
+// A save holds the kernel's lock on its copy from creation to rename; the lock
+// goes with the process, so a file that can be locked is a leftover, one that
+// cannot is another running copy's save in progress (the preferences are
+// shared by every installed copy). Opened for writing where it may be, as NFS
+// takes a write lock only then; read-only, a read lock still meets the save's
+// write lock. The leftover is removed while it is open and locked, so that no
+// save can take its name meanwhile; a drive that refuses to remove an open
+// file (EBUSY) has it closed first, and there a file that could be locked may
+// also be a save's new copy between its close and its rename (see
+// AtomicSave::commit): only its age then tells, as where nothing can be locked.
+void RemoveIfLeftover(int folder, const char* name)
+{
+    int fd = ::openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    const bool locked = AtomicSave::LockNow(fd) == 0;
+    // Where nothing can be locked (no locks there, or every lock refused: a
+    // refusal that no other lock explains), only its age tells a leftover from
+    // a save in progress.
+    const bool noLocks = !locked && errno != EWOULDBLOCK;
+    const bool leftover = (locked || noLocks) && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                          !spared().count({st.st_dev, st.st_ino}) && (locked || untouchedForADay(st)) &&
+                          AtomicSave::StillNamed(folder, name, fd) && mayGo(folder, name);
+    const bool removed = leftover && (::unlinkat(folder, name, 0) == 0 || errno != EBUSY);
+    ::close(fd);
+    if (leftover && !removed && untouchedForADay(st) && mayGo(folder, name))
+        AtomicSave::UntilNotBusy([&] { return ::unlinkat(folder, name, 0); });
+}
+
+// A kill during a save leaves its copy behind; the next good save of the same
+// file clears them. Only regular files are removed, never a link.
+void RemoveLeftoversOf(const QByteArray& target)
+{
+    if (!clearedTargets().insert(target).second)
+        return;
+    const QByteArray name = NameOf(target);
+    DIR* dir = ::opendir(FolderOf(target).constData());
+    if (!dir)
+        return;
+    const int fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        QByteArray of;
+        struct stat st {};
+        if (KindOf(entry->d_name, &of) != Kind::None && of == name &&
+            ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            RemoveIfLeftover(fd, entry->d_name);
+    }
+    ::closedir(dir);
+}
+
+namespace {
+// What this run said of a copy it could not put back, or read where it lies:
+// each is said once.
+bool firstSaid(const QByteArray& copy)
+{
+    static std::set<QByteArray> said;
+    return said.insert(copy).second;
+}
+
+std::string shown(const QByteArray& path) { return QFile::decodeName(path).toStdString(); }
+
+// Whether a running save holds the copy locked: it puts it in place itself.
+bool heldBySave(const QByteArray& copy)
+{
+    const int fd = ::open(copy.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = AtomicSave::LockNow(fd) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);   // closed before a rename: a drive such as Samba renames no open file
+    return held;
+}
+
+// Whether this copy of the program holds the lock of a data folder that
+// `target` lies in: only it saves there, so only its rename of a copy into
+// the file's place can never land over a save made meanwhile.
+bool holdsFolderOf(const QByteArray& target)
+{
+    const FolderLock* lock = FolderLock::Held();
+    if (!lock || (lock->outcome() != FolderLock::Outcome::Taken &&
+                  lock->outcome() != FolderLock::Outcome::TakenOnThisComputer))
+        return false;
+    QByteArray folder = QFile::encodeName(lock->path());
+    if (!folder.endsWith('/'))
+        folder += '/';
+    return target.startsWith(folder) && target.size() > folder.size();
+}
+
+// A rename that never replaces what has the name; a filesystem that cannot be
+// asked so in one step (NFS, most FUSE drives: EINVAL) is asked first, which
+// only the holder of the data folder may rely on.
+int renameUnlessTaken(const QByteArray& from, const QByteArray& to)
+{
+    const int renamed = AtomicSave::Rename(from, to, RENAME_NOREPLACE);
+    if (renamed == 0 || (errno != EINVAL && errno != ENOSYS))
+        return renamed;
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return AtomicSave::Rename(from, to);
+}
+
+// Gives the copy `copy` of the missing `target`, not known to be whole, a name
+// of its own beside it ("<name>.incomplete", or with a number where that is
+// taken), and says where; where it cannot, it is spared for this run and
+// said so. A reader says only that it did not read it.
+void keepAside(const QByteArray& target, const QByteArray& copy, bool holder)
+{
+    const std::string missing = "The file \"" + shown(target) + "\" is missing; a copy of it";
+    const std::string judged = "which a save that did not end may have left incomplete,";
+    if (!holder) {
+        if (firstSaid(copy))
+            sayOnStandardError(missing + ", \"" + shown(copy) + "\", " + judged + " was not read.");
+        return;
+    }
+    int error = EEXIST;
+    for (int n = 1; n <= 99 && error == EEXIST; ++n) {
+        const QByteArray aside = target + kKeptAside + (n > 1 ? QByteArray::number(n) : QByteArray());
+        if (AtomicSave::UntilNotBusy([&] { return renameUnlessTaken(copy, aside); }) == 0) {
+            sayOnStandardError(missing + ", " + judged + " was kept as \"" + shown(aside) +
+                               "\": give it the file's name to use it.");
+            return;
+        }
+        error = errno;
+    }
+    struct stat st {};
+    if (::lstat(copy.constData(), &st) == 0)
+        spared().insert({st.st_dev, st.st_ino});
+    if (firstSaid(copy))
+        sayOnStandardError(Because(missing + ", \"" + shown(copy) + "\", " + judged +
+                                       " could not be given a name of its own",
+                                   error) +
+                           ": it stays as it is while Kavora runs; give it the file's name to use it.");
+}
+}
+
+QByteArray StandIn(const QByteArray& target)
+{
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0)
+        return target;
+    if (errno != ENOENT)
+        return {};
+    const QByteArray folder = FolderOf(target);
+    const Copies copies = copiesOf(folder, NameOf(target));
+    const bool holder = holdsFolderOf(target);
+    if (copies.whole.empty()) {
+        for (const Found& c : copies.unfinished)
+            if (!heldBySave(folder + '/' + c.name))
+                keepAside(target, folder + '/' + c.name, holder);
+        return {};
+    }
+    const QByteArray copy = folder + '/' + copies.whole.front().name;
+    // Appended, not "\"" + text: GCC 12 warns wrongly (-Wrestrict) on that at -O3.
+    std::string file = "\"";
+    file.append(shown(target)).append("\"");
+    const std::string itsCopy =
+        "its new copy \"" + shown(copies.whole.front().name) + "\", written in full by a save that did not end,";
+    if (!holder) {
+        if (firstSaid(copy))
+            sayOnStandardError("The file " + file + " is missing: " + itsCopy + " is read where it lies.");
+        return copy;
+    }
+    if (heldBySave(copy))
+        return {};
+    if (AtomicSave::UntilNotBusy([&] { return renameUnlessTaken(copy, target); }) == 0) {
+        sayOnStandardError("The file " + file + " was missing: " + itsCopy + " was put in its place.");
+        return target;
+    }
+    const int error = errno;
+    if (error == EEXIST)   // saved anew meanwhile
+        return target;
+    if (firstSaid(copy))
+        sayOnStandardError(Because("The file " + file + " is missing, and " + itsCopy +
+                                       " could not be put in its place",
+                                   error) +
+                           ": it is read where it lies.");
+    return copy;
+}
+
+}

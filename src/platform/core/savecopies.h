@@ -1,0 +1,67 @@
+#pragma once
+// The copies a save makes beside its file, and what becomes of those a save
+// that did not end left behind. A save writes ".<name>.XXXXXX.kavora-save"
+// (hidden, six letters, the program's mark) and, written in full, renames it
+// ".<name>.XXXXXX.<number>.kavora-saved" before it takes the file's place: the
+// number is one more than any whole copy of that file already has, so that
+// of two whole copies the later save's is known whatever their times say
+// (a filesystem may give both the same). Earlier versions named a whole copy
+// without a number: such a copy still counts, below every numbered one.
+// Left by a kill, a copy goes with the file's next good save, unless a
+// running save holds it, or its file is missing: it may then be all that is
+// left of the file. The newest whole copy of a missing file is put in its
+// place by the copy of the program that holds the data folder's lock
+// (FolderLock::Held), which is the only one that saves there; any other (a
+// reader such as kavora-export) reads it where it lies, since its rename could
+// put an older copy over a save that landed in between on a drive that cannot
+// rename without replacing. A copy not known to be whole is never put back:
+// the holder gives it a name of its own, "<name>.incomplete", that no
+// clean-up takes, and says where it is.
+#include <QByteArray>
+#include <QString>
+
+namespace SaveCopies {
+
+enum class Kind {
+    None,
+    Unfinished,   // a save's copy, not known to be whole
+    Whole,        // written in full and synced by its save
+};
+// What the folder entry `entry` is of a file; that file's name in `file`, where given.
+Kind KindOf(const char* entry, QByteArray* file = nullptr);
+// The name of the file whose whole copy is the entry `entry`; empty where it is none.
+QString FileOfWholeCopy(const QString& entry);
+
+// The folder of `path` and its last part.
+QByteArray FolderOf(const QByteArray& path);
+QByteArray NameOf(const QByteArray& path);
+
+// A new copy's path for a save of `target`, six random letters in its name.
+QByteArray NewCopyPath(const QByteArray& target);
+// The path the new copy `copy` of `target` takes once it is written in full,
+// numbered after every whole copy of `target` there.
+QByteArray WholeCopyPath(const QByteArray& copy, const QByteArray& target);
+
+// Removes `name` in the open `folder` when it is a leftover of a killed run: a
+// regular file that nothing holds locked, or, where nothing can be locked or
+// no open file removed, one untouched for a day; never a link, never a save's
+// copy whose file is not there, never one this run kept aside.
+void RemoveIfLeftover(int folder, const char* name);
+// The leftovers of `target`'s saves, looked for once in a run, at its first good save.
+void RemoveLeftoversOf(const QByteArray& target);
+// A copy this run made and could not remove: its next good save removes it
+// without asking whether it is a leftover (on a drive that removes no open
+// file, nothing could tell until it is a day old).
+void RemoveLater(const QByteArray& copy);
+void RemoveThoseLeft();
+
+// Where nothing has the name `target`, what stands in its place: `target`
+// itself where its newest whole copy was put there (this copy holds the data
+// folder), or that copy's path where it is read where it lies (this copy
+// holds no lock on the folder, or the rename was refused); empty where there
+// is none, or where a running save holds it. Says on standard error what it
+// did, or once why it could not; and, where no whole copy is there, where
+// each copy not known to be whole was kept aside.
+QByteArray StandIn(const QByteArray& target);
+
+}

@@ -1,0 +1,301 @@
+// The copies a save leaves beside a missing file: only the copy of the program
+// that holds the data folder puts one back, the later save's whatever the
+// copies' times; any other reads it where it lies. A copy not known whole is
+// kept aside under a name no clean-up takes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/core/atomicsave.h"
+#include "platform/core/folderitem.h"
+#include "platform/core/folderlock.h"
+#include "filesystem_answers.h"
+
+namespace {
+using namespace FilesystemAnswers;
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+// A file holding `content`, last changed `age` seconds ago to the second.
+void make(const QString& path, const QByteArray& content, time_t age = 60)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+    f.close();
+    const time_t when = ::time(nullptr) - age;
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+bool save(const QString& path, const std::string& content)
+{
+    const auto out = AtomicSave::open(path);
+    return out && out->write(content.data(), content.size()) && out->commit();
+}
+
+// The ways a missing file is looked at: whether it exists, a read (the
+// content read, or "(unread)"), and its folder's listing.
+struct Look {
+    const char* name;
+    std::function<QByteArray(const QString& file)> look;
+};
+const Look kLooks[] = {
+    {"whether it exists", [](const QString& f) { return QByteArray(FolderItem(f).Exists() ? "exists" : "(unread)"); }},
+    {"a read",
+     [](const QString& f) {
+         const auto in = FolderItem(f).OpenAsBinaryFile();
+         if (!in)
+             return QByteArray("(unread)");
+         const size_t length = in->Length();
+         return QByteArray(reinterpret_cast<const char*>(in->ReadRaw(length)), static_cast<qsizetype>(length));
+     }},
+    {"the folder's listing",
+     [](const QString& f) {
+         const FolderItem in(QFileInfo(f).absolutePath());
+         return QByteArray(in.Count() == 1 && in.Item(1)->Name() == QFileInfo(f).fileName().toStdString() ? "listed"
+                                                                                                           : "(unread)");
+     }},
+};
+
+class SaveCopiesTest : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    const QString data = tmp.path() + "/kavora Data";
+    const QString year = data + "/2010";
+
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(year)); }
+    void TearDown() override
+    {
+        FolderLock::SetLockers(nullptr);
+        AtomicSave::SetSystemCalls({});
+    }
+};
+}
+
+// kavora-export, a dry run of kavora-foods or any copy that holds no lock on
+// the data folder reads a missing file's whole copy where it lies, and says
+// so once; only a copy that holds the folder's lock, of the folder or of its
+// file, puts it in the file's place.
+TEST_F(SaveCopiesTest, OnlyTheCopyThatHoldsTheDataFolderPutsAWholeCopyBack)
+{
+    const QString prefix = tmp.path() + "/kavora";   // a folder whose name begins the data folder's
+    ASSERT_TRUE(QDir().mkdir(prefix));
+    using Outcome = FolderLock::Outcome;
+    const struct {
+        const char* name;
+        QString folder;   // empty: no lock
+        Locker folderLocker, fileLocker;
+        Outcome outcome;
+        bool putsBack;
+    } holders[] = {
+        {"no lock", {}, nullptr, nullptr, Outcome::NotPossible, false},
+        {"the lock of another folder", prefix, nullptr, nullptr, Outcome::Taken, false},
+        {"no lock to be had there", data, noLocksHere, noLocksHere, Outcome::NotPossible, false},
+        {"the folder's lock alone", data, nullptr, noLocksHere, Outcome::TakenOnThisComputer, true},
+        {"the lock", data, nullptr, nullptr, Outcome::Taken, true},
+    };
+    const QString file = year + "/wtLog3";
+    char letter = 'a';   // each look a copy of its own: what is read where it lies is said once a run
+    for (const auto& h : holders)
+        for (const Look& l : kLooks) {
+            SCOPED_TRACE(std::string(h.name) + ", " + l.name);
+            const QString copy = year + "/.wtLog3.AbCdE" + QChar(letter++) + ".1.kavora-saved";
+            QFile::remove(file);
+            make(copy, "whole");
+            FolderLock::SetLockers(h.folderLocker, h.fileLocker);
+            std::unique_ptr<FolderLock> lock;
+            if (!h.folder.isEmpty()) {
+                lock = std::make_unique<FolderLock>(FolderItem(h.folder));
+                ASSERT_EQ(lock->outcome(), h.outcome);
+            }
+            testing::internal::CaptureStderr();
+            const QByteArray seen = l.look(file);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_NE(seen, "(unread)");
+            if (std::string(l.name) == "a read") {
+                EXPECT_EQ(seen, "whole");
+            }
+            EXPECT_EQ(contentOf(file), h.putsBack ? "whole" : "(missing)");
+            EXPECT_EQ(QFile::exists(copy), !h.putsBack);
+            const char* const told = h.putsBack ? "\" was missing: its new copy" : "\" is missing: its new copy";
+            EXPECT_NE(said.find("\"" + file.toStdString() + told), std::string::npos) << said;
+        }
+}
+
+namespace {
+// A drive without a rename that never replaces (EINVAL, as NFS, sshfs and
+// smbnetfs answer) on which the running program's save of `landing` lands
+// just before the first rename over it that another copy asks.
+QByteArray landing;
+bool landed = false;
+
+int savedJustBefore(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
+{
+    if (flags != 0)
+        return refusedAs(EINVAL);
+    if (!landed && landing == to) {
+        landed = true;
+        const int fd = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || ::write(fd, "NEWER", 5) != 5 || ::close(fd) != 0)
+            return refusedAs(EIO);
+    }
+    return ::renameat(fromFolder, from, toFolder, to);
+}
+}
+
+// A copy that holds no lock on the data folder looks, finds the file missing,
+// and reads its whole copy: whatever the running program saves meanwhile,
+// that copy, older, never replaces the newer file.
+TEST_F(SaveCopiesTest, AReaderNeverPutsAnOlderCopyOverASaveThatLandedMeanwhile)
+{
+    const QString file = year + "/foodLog5";
+    landing = QFile::encodeName(file);
+    AtomicSave::SetSystemCalls({nullptr, nullptr, nullptr, nullptr, savedJustBefore});
+    for (const Look& l : kLooks) {
+        SCOPED_TRACE(l.name);
+        QFile::remove(file);
+        make(year + "/.foodLog5.AbCdEf.1.kavora-saved", "OLDER");
+        landed = false;
+        testing::internal::CaptureStderr();
+        EXPECT_NE(l.look(file), "(unread)");
+        testing::internal::GetCapturedStderr();
+        EXPECT_NE(contentOf(file), "OLDER");
+        EXPECT_EQ(contentOf(year + "/.foodLog5.AbCdEf.1.kavora-saved"), "OLDER");
+    }
+}
+
+// Of two whole copies changed in the same second (a filesystem may keep no
+// finer time), the one the later save named is put back: by its number, not
+// by its letters nor the order of the listing; a copy named by an earlier
+// version, without a number, counts below every numbered one.
+TEST_F(SaveCopiesTest, OfTwoWholeCopiesOfOneTimeTheLaterSavesIsPutBack)
+{
+    const FolderLock holding{FolderItem(data)};
+    const struct {
+        const char *older, *newer;
+    } pairs[] = {
+        {".wtLog3.ZzZzZz.1.kavora-saved", ".wtLog3.AaAaAa.2.kavora-saved"},
+        {".wtLog3.AaAaAa.1.kavora-saved", ".wtLog3.ZzZzZz.2.kavora-saved"},
+        {".wtLog3.AaAaAa.9.kavora-saved", ".wtLog3.BbBbBb.10.kavora-saved"},
+        {".wtLog3.ZzZzZz.kavora-saved", ".wtLog3.AaAaAa.1.kavora-saved"},
+        {".wtLog3.AaAaAa.kavora-saved", ".wtLog3.ZzZzZz.1.kavora-saved"},
+    };
+    const QString file = year + "/wtLog3";
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(std::string(p.older) + " before " + p.newer);
+        QFile::remove(file);
+        make(year + "/" + p.older, "older");
+        make(year + "/" + p.newer, "newer");
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(FolderItem(file).Exists());
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(contentOf(file), "newer");
+        QFile::remove(year + "/" + p.older);
+    }
+}
+
+// Each save numbers its whole copy one after every whole copy of its file
+// there: two saves cut short where the drive let the old file go, in the same
+// second, leave copies numbered 1 and 2, and the second's is put back.
+TEST_F(SaveCopiesTest, AWholeCopyIsNumberedAfterEveryWholeCopyOfItsFile)
+{
+    const QString file = year + "/userList";
+    AtomicSave::SetSystemCalls({nullptr, nullptr, nullptr, nullptr, renamedAsSmbnetfsLosingServer});
+    for (const char* content : {"first", "second"}) {
+        make(file, "old");
+        const auto out = AtomicSave::open(file);
+        ASSERT_TRUE(out);
+        ASSERT_TRUE(out->write(content, std::strlen(content)));
+        EXPECT_FALSE(out->commit());
+        ASSERT_TRUE(out->keptNewCopy()) << out->failure();
+    }
+    AtomicSave::SetSystemCalls({});
+    const QStringList copies = QDir(year).entryList({".userList.*.kavora-saved"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(copies.filter(QRegularExpression("^\\.userList\\.[A-Za-z]{6}\\.1\\.kavora-saved$")).size(), 1) << copies.join(", ").toStdString();
+    EXPECT_EQ(copies.filter(QRegularExpression("^\\.userList\\.[A-Za-z]{6}\\.2\\.kavora-saved$")).size(), 1) << copies.join(", ").toStdString();
+    for (const QString& c : copies)
+        make(year + "/" + c, contentOf(year + "/" + c));   // the same second
+    const FolderLock holding{FolderItem(data)};
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(FolderItem(file).Exists());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(contentOf(file), "second");
+}
+
+namespace {
+// A drive that refuses, as its server gone for a moment, any new name but a save's own.
+int refusedButASavesName(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
+{
+    if (!QByteArray(to).contains(".kavora-save"))
+        return refusedAs(EIO);
+    return ::renameat2(fromFolder, from, toFolder, to, flags);
+}
+}
+
+// A copy not known to be whole is never read. A reader says once that it did
+// not read it and leaves it; the copy that holds the folder gives it a free
+// name of its own beside the file ("<name>.incomplete", numbered where that is
+// taken), says so once, and no clean-up ever takes it, however old it is.
+// Where that name is refused, the copy stays where it is while the program
+// runs, and that is said.
+TEST_F(SaveCopiesTest, ACopyNotKnownWholeIsKeptAsideUnderAFreeName)
+{
+    const QString file = data + "/favoritesList";
+    const QString copy = data + "/.favoritesList.AbCdEf.kavora-save";
+    make(data + "/favoritesList.incomplete", "the person's own");
+    make(copy, "half", 2 * 24 * 3600);
+    const std::string missing = "kavora: The file \"" + file.toStdString() + "\" is missing; a copy of it";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(FolderItem(file).Exists());
+    EXPECT_EQ(FolderItem(file).OpenAsBinaryFile(), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              missing + ", \"" + copy.toStdString() +
+                  "\", which a save that did not end may have left incomplete, was not read.\n");
+    EXPECT_EQ(contentOf(copy), "half");
+
+    const FolderLock holding{FolderItem(data)};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(FolderItem(file).Exists());
+    EXPECT_FALSE(FolderItem(file).Exists());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              missing + ", which a save that did not end may have left incomplete, was kept as \"" +
+                  (file + ".incomplete2").toStdString() + "\": give it the file's name to use it.\n");
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_EQ(contentOf(file + ".incomplete2"), "half");
+    make(file + ".incomplete2", "half", 2 * 24 * 3600);
+    ASSERT_TRUE(save(file, "new"));   // its first good save in the run clears the file's leftovers
+    EXPECT_EQ(contentOf(file + ".incomplete2"), "half");
+    EXPECT_EQ(contentOf(data + "/favoritesList.incomplete"), "the person's own");
+
+    const QString list = data + "/baseList", left = data + "/.baseList.GhIjKl.kavora-save";
+    make(left, "half", 0);
+    AtomicSave::SetSystemCalls({nullptr, nullptr, nullptr, nullptr, refusedButASavesName});
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(FolderItem(list).Exists());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "kavora: The file \"" + list.toStdString() + "\" is missing; a copy of it, \"" + left.toStdString() +
+                  "\", which a save that did not end may have left incomplete, could not be given a name of its own "
+                  "(Input/output error): it stays as it is while Kavora runs; give it the file's name to use it.\n");
+    AtomicSave::SetSystemCalls({});
+    ASSERT_TRUE(save(list, "new"));
+    EXPECT_EQ(contentOf(left), "half");
+}
