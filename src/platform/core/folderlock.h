@@ -112,14 +112,15 @@ public:
     const QString& path() const { return path_; }
     // Whether the folder is still the one locked: its path leads to the lock
     // file this copy holds (the same device, inode and mount; one stat while
-    // it does), or else to the folder it holds. Where only the lock file is
-    // gone or another is in its place, the lock is taken on the one there
-    // (made anew where missing): Here, or TakenMeanwhile where another copy
-    // holds it. Where the path leads elsewhere or to nothing while the folder
-    // is still there under another path: Moved (movedTo() says where), or
-    // Removed. Where the folder can no longer be reached (its drive went
-    // away: the path leads to the folder under the mount, or to nothing, and
-    // the folder held answers an error) it is Gone; once the path leads to
+    // it does), or else to the folder it holds. There, a copy that holds less
+    // than the file's write lock tries for it again, and where only the lock
+    // file is gone or another is in its place, the lock is taken on the one
+    // there (made anew where missing): Here, or TakenMeanwhile where another
+    // copy holds it. Where the path leads elsewhere or to nothing while the
+    // folder held is still there: Moved, to where movedTo() says, or Removed.
+    // Where the folder can no longer be reached (its drive went away: the
+    // path leads to the folder under the mount, or to nothing, and the
+    // folder held answers an error) it is Gone; once the path leads to
     // it again, through another mount too (which may give it another device
     // and inode: a folder with a lock file is then taken for it), the lock
     // is taken anew there: Here, or TakenWhileGone where another copy took
