@@ -36,7 +36,7 @@ int ShareFileLockAtOnce(int fd);
 
 // Whether another open file holds a lock that meets the whole-file lock
 // (F_OFD_GETLK): 1 when a write lock does, 2 when only a read lock does (one
-// that anyone who may read the file can take), 0 when none does, -1 with
+// that anyone who may open the file can take), 0 when none does, -1 with
 // errno when the question is refused. `asker` stands in for the system's
 // call: 1, 2, 0 or -1.
 int FileLockHolderSeen(int fd, Locker asker = nullptr);
