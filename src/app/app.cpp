@@ -88,8 +88,15 @@ bool App::openDataFolder()
     dataLock_ = std::make_unique<FolderLock>(*dataFolder_, kFormerDataLockName);
     if (dataLock_->outcome() != FolderLock::Outcome::HeldElsewhere)
         return true;
+    const std::string folder = dataFolder_->NativePath().toStdString();
+    const std::string unsure = dataLock_->WhyKeptOut(folder);
     dataLock_.reset();
-    cannotStart(kAlreadyRunning, 1);
+    cannotStart(unsure.empty() ? kAlreadyRunning
+                               : "Kavora cannot tell whether another copy of it is running for the data folder " +
+                                     Quoted(folder) + ": " + unsure +
+                                     ".\rStart Kavora again once that program has let go of the file; this one "
+                                     "will quit.",
+                1);
     return false;
 }
 

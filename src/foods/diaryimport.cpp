@@ -220,6 +220,10 @@ Ending importFoods(const Request& request, const Voice& voice, const SourceOpene
     std::unique_ptr<FolderLock> lock;
     if (!request.dryRun) {
         lock = std::make_unique<FolderLock>(*before->diary.dataFolder);
+        const std::string unsure = lock->WhyKeptOut(before->diary.dataFolder->NativePath().toStdString());
+        if (!unsure.empty())
+            return refused("Whether Kavora is running for this data folder cannot be told: " + unsure +
+                           "; run kavora-foods again once that program has let go of the file. Nothing was added.");
         if (lock->outcome() == FolderLock::Outcome::HeldElsewhere)
             return refused(kLockHeld);
     }

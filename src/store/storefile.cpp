@@ -4,12 +4,11 @@
 #include <cerrno>
 #include <sys/stat.h>
 #include <cstring>
+#include <optional>
 #include <set>
 #include "platform/core/dialogs.h"
 #include "platform/core/folderlock.h"
 #include "platform/core/text.h"
-#include <QCoreApplication>
-#include <QTimer>
 
 namespace StoreFile {
 
@@ -57,20 +56,45 @@ std::string keepDamaged(const QString& path)
 }
 
 namespace {
-// Whether the message of a data folder out of reach was shown in this turn
-// of the event loop: one action of the person meets it once.
-bool& goneSaid()
+// The action of the person in which the message of a data folder out of
+// reach was last said: one action meets it once.
+std::optional<uint64_t>& goneSaidIn()
 {
-    static bool said = false;
-    return said;
+    static std::optional<uint64_t> action;
+    return action;
 }
 
-void markGoneSaid()
+bool goneSaid() { return goneSaidIn() == PersonsAction::Current(); }
+
+void markGoneSaid() { goneSaidIn() = PersonsAction::Current(); }
+
+// Why the data folder `folder` held by `lock` is not the one locked now;
+// "" where it is.
+std::string whyNotHere(FolderLock& lock, const std::string& folder)
 {
-    if (goneSaid() || !QCoreApplication::instance())
-        return;
-    goneSaid() = true;
-    QTimer::singleShot(0, [] { goneSaid() = false; });
+    const std::string shown = "The data folder " + Quoted(folder);
+    const std::string nothing = " Nothing was read or saved.\r";
+    switch (lock.StillHere()) {
+    case FolderLock::Presence::Here:
+        return {};
+    case FolderLock::Presence::Gone:
+        return shown + " is no longer reachable: its drive may have gone away." + nothing +
+               "Kavora goes on once the drive is back.";
+    case FolderLock::Presence::Moved:
+        return shown + " was moved or renamed while Kavora was running: it is now " + Quoted(lock.movedTo()) + "." +
+               nothing + "Move it back to " + Quoted(folder) + ", where Kavora looks for it, and Kavora goes on.";
+    case FolderLock::Presence::Removed:
+        return shown + " was removed while Kavora was running." + nothing +
+               "Quit Kavora and start it again: it then opens the data folder found at " + Quoted(folder) +
+               ", or makes a new one there.";
+    case FolderLock::Presence::TakenMeanwhile:
+        return shown + " was taken by another copy of Kavora while this one was running." + nothing +
+               "Quit this copy; the other one goes on.";
+    case FolderLock::Presence::TakenWhileGone:
+        break;
+    }
+    return shown + " came back, but another copy of Kavora has taken it since." + nothing +
+           "Quit this copy; the other one goes on.";
 }
 }
 
@@ -83,20 +107,10 @@ std::string unreachable(const FolderItem& item)
     const QString& folder = lock->path();
     if (path != folder && !(path.startsWith(folder) && path.size() > folder.size() && path[folder.size()] == '/'))
         return {};
-    const std::string shown = "The data folder \"" + label(folder) + "\"";
-    switch (lock->StillHere()) {
-    case FolderLock::Presence::Here:
-        return {};
-    case FolderLock::Presence::Gone:
+    std::string why = whyNotHere(*lock, label(folder));
+    if (!why.empty())
         markGoneSaid();
-        return shown + " is no longer reachable: its drive may have gone away. Nothing was read or saved.\r"
-                       "Kavora goes on once the drive is back.";
-    case FolderLock::Presence::HeldElsewhere:
-        break;
-    }
-    markGoneSaid();
-    return shown + " came back, but another copy of Kavora has taken it since. Nothing was read or saved.\r"
-                   "Quit this copy; the other one goes on.";
+    return why;
 }
 
 bool reachable(const FolderItem& item)

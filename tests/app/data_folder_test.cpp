@@ -89,6 +89,8 @@ protected:
 using FilesystemAnswers::noLocksHere;
 using FilesystemAnswers::takenHereAlone;
 using FilesystemAnswers::refusedAccess;
+using FilesystemAnswers::heldByAnother;
+using FilesystemAnswers::someoneReadsIt;
 
 // Empties a folder by the bytes of its entries' names: QDir, and so
 // QTemporaryDir, goes by text and cannot remove a name that is not text.
@@ -354,31 +356,66 @@ TEST_F(DataFolder, WhereNoLockOrOnlyThisComputersCanBeHadTheProgramStartsAndSays
     }
 }
 
-// Someone who may only read the data folder holds its own lock and a read
-// lock on its lock file, as anyone who may read them can: the owner's copy
-// starts all the same, and says once, on standard error, that its lock
-// misses. As root, that someone is another person with the others' rights.
+// Someone holds what reading lets them take while the owner starts. One who
+// may only read the data folder (as root, another person with the others'
+// rights) cannot even open the lock file, and holds the folder's lock alone:
+// the owner's copy starts and says nothing of locks. The owner's own program
+// (a backup tool: without root, the reader is this person) may lock the file
+// for reading: the copy starts all the same, and says once, on standard
+// error, that its lock holds on this computer only.
 TEST_F(DataFolder, LocksThatAReaderTakesKeepNoCopyOut)
 {
     makeDataFolder();
     makeDefaults();
     writeBytes(userListFile(), std::string("\x00\x01\x03" "Ann", 6));
     const QString lockFile = dataDir + "/" + FolderLock::kLockFileName;
-    writeBytes(lockFile, "");
-    ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0644), 0);
+    { FolderLock earlierStart{FolderItem(dataDir)}; }
     Globals::resetToFirstValues();
-    const TestSupport::ReaderLocks reader(dataDir, TestSupport::ReaderLocks::Both, ::geteuid() == 0 ? 4003 : 0, 4103);
-    ASSERT_EQ(reader.whyNot(), "");
+    using Reader = TestSupport::ReaderLocks;
+    const bool anotherPerson = ::geteuid() == 0;
+    const Reader reader(dataDir, anotherPerson ? Reader::Both : Reader::File, anotherPerson ? 4003 : 0, 4103);
+    ASSERT_EQ(reader.whyNot(), anotherPerson ? "(f)" : "") << "whether the reader may open the file";
     ::testing::internal::CaptureStderr();
     App().Event_Open();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "kavora: the data folder \"" + dataDir.toStdString() + "\" cannot be locked here, because its lock file \"" +
-                  lockFile.toStdString() +
-                  "\" is locked for reading by a program that is no copy of Kavora; make sure that no other copy of "
-                  "Kavora uses it at the same time.\n");
+              anotherPerson ? ""
+                            : "kavora: the data folder \"" + dataDir.toStdString() +
+                                  "\" can be locked on this computer only, because its lock file \"" +
+                                  lockFile.toStdString() +
+                                  "\" is locked for reading by another program; make sure that no copy of Kavora on "
+                                  "another computer uses it at the same time.\n");
     EXPECT_TRUE(App().myMainW);
     EXPECT_TRUE(rec->messages.empty()) << rec->messages.front();
     EXPECT_TRUE(quits.empty());
+}
+
+// Where the folder's own lock cannot be had here and the lock file is held
+// for reading, nothing tells whether another copy runs: the start says so,
+// naming the file and the system's reason and how to go on, and writes
+// nothing.
+TEST_F(DataFolder, WhereNothingTellsWhetherACopyRunsTheStartSaysSoAndQuits)
+{
+    makeDataFolder();
+    makeDefaults();
+    { FolderLock earlierStart{FolderItem(dataDir)}; }
+    Globals::resetToFirstValues();
+    FolderLock::SetLockers(noLocksHere, heldByAnother, someoneReadsIt);
+    const auto before = snapshot(root.path());
+    ::testing::internal::CaptureStderr();
+    App().Event_Open();
+    const std::string said = "Kavora cannot tell whether another copy of it is running for the data folder \"" +
+                             dataDir.toStdString() + "\": its lock file \"" + dataDir.toStdString() + "/" +
+                             FolderLock::kLockFileName +
+                             "\" is locked for reading by another program, and the data folder itself cannot be "
+                             "locked here (No locks available).\rStart Kavora again once that program has let go of "
+                             "the file; this one will quit.";
+    EXPECT_EQ(rec->messages, std::vector<std::string>{said});
+    std::string printed = said;
+    std::replace(printed.begin(), printed.end(), '\r', ' ');
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "kavora: " + printed + "\n");
+    EXPECT_EQ(quits, std::vector<int>{1});
+    EXPECT_FALSE(App().myMainW);
+    EXPECT_EQ(snapshot(root.path()), before);
 }
 
 // The file's lock had, but kept on this mount (a FUSE drive that passes no

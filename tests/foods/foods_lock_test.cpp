@@ -1,11 +1,19 @@
 // The import as one call of the library, in this process: the data folder's
 // lock is held only while the list is read, merged and saved, so that Kavora
-// may start while the tables are read, and what it saved meanwhile is kept.
+// may start while the tables are read, and what it saved meanwhile is kept;
+// while a copy of Kavora runs (a process of its own), nothing is added.
 #include "foods_fixture.h"
 
+#include <QScopeGuard>
 #include <functional>
+#include <optional>
+#include <unistd.h>
+#include "child_guard.h"
+#include "filesystem_answers.h"
 #include "foods/diaryimport.h"
 #include "platform/core/folderlock.h"
+#include "reader_locks.h"
+#include "save_blockers.h"
 
 using namespace FoodsTesting;
 using TestSupport::Food;
@@ -67,6 +75,37 @@ protected:
     }
 
     int opened = 0;
+};
+
+// A copy of Kavora in a process of its own, holding the data folder's lock
+// as it got it until the object goes.
+class RunningCopy {
+public:
+    explicit RunningCopy(const QString& data)
+    {
+        int said[2];
+        if (::pipe(said) != 0)
+            return;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const char outcome = static_cast<char>('0' + static_cast<int>((new FolderLock(FolderItem(data)))->outcome()));
+            if (::write(said[1], &outcome, 1) != 1)
+                ::_exit(2);
+            ::pause();
+            ::_exit(0);
+        }
+        child_.emplace(pid);
+        char outcome = 0;
+        if (pid > 0 && ::read(said[0], &outcome, 1) == 1)
+            outcome_ = static_cast<FolderLock::Outcome>(outcome - '0');
+        ::close(said[0]);
+        ::close(said[1]);
+    }
+    std::optional<FolderLock::Outcome> outcome() const { return outcome_; }
+
+private:
+    std::optional<TestSupport::ChildGuard> child_;
+    std::optional<FolderLock::Outcome> outcome_;
 };
 
 std::vector<std::string> namesIn(const std::vector<foodItemPtr>& list)
@@ -164,4 +203,74 @@ TEST_F(FoodsLock, ARunThatCannotBeDoneStopsBeforeTheTables)
             << ending.line;
     }
     EXPECT_EQ(opened, 0);
+}
+
+// An import while a copy of Kavora runs is refused whatever else holds the
+// data folder's locks: nothing, the folder's lock (anyone who may read the
+// folder can take it), the owner's backup tool's read lock on the lock file
+// (which the copy shares), or where the copy holds the folder's lock alone,
+// the lock file not to be made when it started. The list stays as the copy
+// has it: no save of the copy's takes away foods the import said it added.
+TEST_F(FoodsLock, AnImportWhileACopyRunsIsRefused)
+{
+    using Reader = TestSupport::ReaderLocks;
+    enum class Held { Nothing, AReadersFolderLock, TheOwnersReadLock, NoFileAtTheCopysStart };
+    struct Case {
+        const char* name;
+        Held held;
+        FolderLock::Outcome copy;
+    };
+    const Case cases[] = {
+        {"nothing else held", Held::Nothing, FolderLock::Outcome::Taken},
+        {"a reader's folder lock", Held::AReadersFolderLock, FolderLock::Outcome::Taken},
+        {"the owner's read lock on the file", Held::TheOwnersReadLock, FolderLock::Outcome::TakenOnThisComputer},
+        {"the folder's lock alone, the file not to be made at the copy's start", Held::NoFileAtTheCopysStart,
+         FolderLock::Outcome::TakenOnThisComputer},
+    };
+    const QString lockFile = dataPath() + "/" + FolderLock::kLockFileName;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(lockFile);
+        { const FolderLock earlierStart(*FolderItem::FromPath(dataPath())); }
+        std::optional<Reader> reader;
+        if (c.held == Held::AReadersFolderLock)
+            reader.emplace(dataPath(), Reader::Folder, ::geteuid() == 0 ? 4003 : 0, 4103);
+        if (c.held == Held::TheOwnersReadLock)
+            reader.emplace(dataPath(), Reader::File);
+        ASSERT_EQ(reader ? reader->whyNot() : "", "");
+        std::optional<SaveBlocker> blocker;
+        if (c.held == Held::NoFileAtTheCopysStart) {
+            ASSERT_TRUE(QFile::remove(lockFile));
+            const SaveBlock block = ::geteuid() == 0 ? SaveBlock::ImmutableFolder : SaveBlock::ReadOnlyFolder;
+            blocker.emplace(block, dataPath() + "/userList", nullptr, 0);
+            if (const std::string why = blocker->apply(); !why.empty())
+                GTEST_SKIP() << saveBlockName(block) << ": " << why;
+        }
+        const RunningCopy copy(dataPath());
+        EXPECT_EQ(copy.outcome(), c.copy);
+        blocker.reset();
+        const Foods::Ending ending = Foods::importFoods(bananas(), {}, opener(nullptr));
+        EXPECT_EQ(ending.kind, Foods::Ending::Kind::NothingWritten);
+        EXPECT_EQ(ending.line, "Kavora is running for this data folder: quit it first");
+        EXPECT_EQ(namesIn(listOf("Ann")), std::vector<std::string>{"Toast"});
+    }
+}
+
+// Where the folder's own lock cannot be had here and the lock file is held
+// for reading, nothing tells whether Kavora runs: nothing is added, and the
+// run says why and how to go on.
+TEST_F(FoodsLock, WhereNothingTellsWhetherKavoraRunsNothingIsAdded)
+{
+    { const FolderLock earlierStart(*FolderItem::FromPath(dataPath())); }
+    const auto back = qScopeGuard([] { FolderLock::SetLockers(nullptr); });
+    FolderLock::SetLockers(FilesystemAnswers::noLocksHere, FilesystemAnswers::heldByAnother,
+                           FilesystemAnswers::someoneReadsIt);
+    const Foods::Ending ending = Foods::importFoods(bananas(), {}, opener(nullptr));
+    EXPECT_EQ(ending.kind, Foods::Ending::Kind::NothingWritten);
+    EXPECT_EQ(ending.line, "Whether Kavora is running for this data folder cannot be told: its lock file \"" +
+                               dataPath().toStdString() + "/" + FolderLock::kLockFileName +
+                               "\" is locked for reading by another program, and the data folder itself cannot be "
+                               "locked here (No locks available); run kavora-foods again once that program has let "
+                               "go of the file. Nothing was added.");
+    EXPECT_EQ(namesIn(listOf("Ann")), std::vector<std::string>{"Toast"});
 }

@@ -197,29 +197,31 @@ TEST_F(FoodsRefusals, ARefusedRunSaysTheRefusalAlone)
     EXPECT_NE(added.err.find(line), std::string::npos) << added.err;
 }
 
-// Someone who may only read the data folder holds its own lock and a read
-// lock on its lock file, as anyone who may read them can: the run adds all
-// the same, and says that its lock misses. As root, that someone is another
-// person with the others' rights.
+// Someone holds what reading lets them take while the run starts. One who may
+// only read the data folder (as root, another person with the others'
+// rights) cannot even open the lock file, and holds the folder's lock alone:
+// the run adds and says nothing of locks. The owner's own program (a backup
+// tool: without root, the reader is this person) may lock the file for
+// reading: the run adds all the same, and says that its lock holds on this
+// computer only.
 TEST_F(FoodsRefusals, LocksThatAReaderTakesKeepNoRunOut)
 {
     srLegacy().writeTo(work.path());
     const QString lockFile = dataPath() + "/" + FolderLock::kLockFileName;
-    {
-        QFile made(lockFile);
-        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
-    }
-    ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0644), 0);
-    const TestSupport::ReaderLocks reader(dataPath(), TestSupport::ReaderLocks::Both, ::geteuid() == 0 ? 4003 : 0,
-                                          4103);
-    ASSERT_EQ(reader.whyNot(), "");
+    { const FolderLock earlierRun(*FolderItem::FromPath(dataPath())); }
+    using Reader = TestSupport::ReaderLocks;
+    const bool anotherPerson = ::geteuid() == 0;
+    const Reader reader(dataPath(), anotherPerson ? Reader::Both : Reader::File, anotherPerson ? 4003 : 0, 4103);
+    ASSERT_EQ(reader.whyNot(), anotherPerson ? "(f)" : "") << "whether the reader may open the file";
     const Ending r = run({work.path()});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("kavora-foods: the data folder \"" + dataPath().toStdString() +
-                         "\" cannot be locked here, because its lock file \"" + lockFile.toStdString() +
-                         "\" is locked for reading by a program that is no copy of Kavora"),
-              std::string::npos)
-        << r.err;
+    const std::string line = "kavora-foods: the data folder \"" + dataPath().toStdString() +
+                             "\" can be locked on this computer only, because its lock file \"" +
+                             lockFile.toStdString() + "\" is locked for reading by another program";
+    if (anotherPerson)
+        EXPECT_EQ(r.err.find("can be locked"), std::string::npos) << r.err;
+    else
+        EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
     EXPECT_NE(bytesOf(listFile("Ann")->NativePath()), listBefore) << "the foods were added";
 }
 

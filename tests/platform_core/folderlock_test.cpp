@@ -45,6 +45,7 @@
 namespace {
 using namespace FilesystemAnswers;
 using Outcome = FolderLock::Outcome;
+using Presence = FolderLock::Presence;
 
 // Where a copy of the program takes the lock: on the folder that the path
 // leads to, a link in its place followed.
@@ -262,6 +263,31 @@ protected:
         EXPECT_EQ(threads.oneHeld, 500);
     }
 
+    // What a copy whose folder lock does not meet this process's (on another
+    // computer) gets, started now and ended at once.
+    Outcome startedElsewhere()
+    {
+        Pipe go;
+        Contender elsewhere({data, takenHereAlone}, go);
+        return ::write(go.write, "g", 1) == 1 ? elsewhere.outcome() : Outcome::NotPossible;
+    }
+
+    // Such a copy takes the lock file first: `copy` knows it lost the folder
+    // while that copy runs, and has it back once it ends.
+    void expectLostWhileACopyElsewhereRuns(FolderLock& copy)
+    {
+        {
+            Pipe go;
+            Contender elsewhere({data, takenHereAlone}, go);
+            ASSERT_EQ(::write(go.write, "g", 1), 1);
+            ASSERT_EQ(elsewhere.outcome(), Outcome::Taken);
+            EXPECT_EQ(copy.StillHere(), Presence::TakenMeanwhile);
+            EXPECT_EQ(copy.StillHere(), Presence::TakenMeanwhile) << "while that copy runs";
+        }
+        EXPECT_EQ(copy.StillHere(), Presence::Here);
+        EXPECT_EQ(copy.outcome(), Outcome::Taken);
+    }
+
     QStringList entries() const
     {
         return QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -477,9 +503,8 @@ TEST_F(FolderLockTest, ItMeetsTheByteRangeLocksAFileServerTakesForItsClients)
 // file that the first copy made with a common umask must let another person's
 // copy lock it, or that copy would hold only the folder's lock, which on a
 // network folder keeps out nobody on another computer. Only those who may
-// write the folder may write the file (an earlier copy's file opened to all
-// included). In a folder that only its owner may write, the file stays as it
-// was made, but for the write an earlier build gave everyone.
+// write the folder may open the file at all (an earlier copy's file opened to
+// all included), so that one who may only read it cannot lock it for reading.
 TEST_F(FolderLockTest, AnotherPersonWhoMayWriteTheFolderCanLockTheFile)
 {
     const auto umaskBack = qScopeGuard([before = ::umask(022)] { ::umask(before); });
@@ -489,8 +514,8 @@ TEST_F(FolderLockTest, AnotherPersonWhoMayWriteTheFolderCanLockTheFile)
         mode_t fileAfter;
     };
     const Case cases[] = {
-        {0777, 0, 0666}, {0775, 0, 0664}, {02775, 0, 0664}, {0757, 0, 0646}, {0755, 0, 0644},
-        {0775, 0666, 0664}, {0770, 0646, 0664}, {0755, 0666, 0664}, {0700, 0646, 0644}, {0755, 0664, 0664},
+        {0777, 0, 0666}, {0775, 0, 0660}, {02775, 0, 0660}, {0757, 0, 0606}, {0755, 0, 0600},
+        {0775, 0666, 0660}, {0770, 0646, 0660}, {0755, 0666, 0600}, {0700, 0646, 0600}, {0755, 0664, 0600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "folder " << std::oct << c.folder << ", file before " << c.fileBefore);
@@ -622,99 +647,276 @@ TEST_F(FolderLockTest, OnlyTheFilesLockTakesARefusalForAHolder)
     EXPECT_EQ(lock.lockError(), 0);
 }
 
-// A lock that anyone who may read can take keeps no copy out: the folder's
-// own lock, or a read lock on the file. Only the file's write lock, which a
-// copy takes, is a copy's; the folder's lock counts only where the file
-// cannot tell (it cannot be opened for writing, or locked here). A read lock
-// answered as the SMB client answers a held range (EACCES) is the same.
-TEST_F(FolderLockTest, OnlyAWriteLockOnTheFileIsACopy)
+// Who holds what decides whether a copy runs (the table in folderlock.h): the
+// file's write lock is a copy's; the folder's lock, which anyone who may read
+// the folder can take, counts only where the file cannot tell: it cannot be
+// opened for writing or locked, it was missing (a copy that could not make it
+// holds the folder: the file is made for that copy, and left unlocked), or it
+// is held for reading (by one who may write it: the owner's backup tool, or a
+// copy sharing that read lock). A read lock answered as the SMB client
+// answers a held range (EACCES) is the same. Where the folder cannot be
+// locked and the file is held for reading, nothing tells whether a copy runs:
+// kept out, and told why.
+TEST_F(FolderLockTest, WhoHoldsWhatDecidesWhetherACopyRuns)
 {
+    enum class File { There, Missing, AFolderInItsPlace };
     struct Case {
         const char* name;
         Locker folder, file, holderAsker;
-        bool folderInTheFilesPlace;
+        File lockFile;
         Outcome outcome;
-        bool heldForReading;
+        bool heldForReading = false, unsure = false;
     };
     const Case cases[] = {
-        {"the folder's lock held, the file's had", heldByAnother, nullptr, nullptr, false, Outcome::Taken, false},
-        {"the folder's lock held, the file's held for writing", heldByAnother, heldByAnother, someoneHoldsIt, false,
-         Outcome::HeldElsewhere, false},
-        {"the file's held for writing", nullptr, heldByAnother, someoneHoldsIt, false, Outcome::HeldElsewhere, false},
-        {"the file's held for reading", nullptr, heldByAnother, someoneReadsIt, false, Outcome::TakenOnThisComputer,
-         true},
-        {"the file's refused for a reader, as SMB answers", nullptr, refusedAccess, someoneReadsIt, false,
+        {"nothing held", nullptr, nullptr, nullptr, File::There, Outcome::Taken},
+        {"the folder's lock held, the file's had", heldByAnother, nullptr, nullptr, File::There, Outcome::Taken},
+        {"the folder's lock held, the file's held for writing", heldByAnother, heldByAnother, someoneHoldsIt,
+         File::There, Outcome::HeldElsewhere},
+        {"the file's held for writing", nullptr, heldByAnother, someoneHoldsIt, File::There, Outcome::HeldElsewhere},
+        {"the file missing", nullptr, nullptr, nullptr, File::Missing, Outcome::Taken},
+        {"the file missing, the folder's lock told taken (another computer's)", takenHereAlone, nullptr, nullptr,
+         File::Missing, Outcome::Taken},
+        {"the folder's lock held, the file missing", heldByAnother, nullptr, nullptr, File::Missing,
+         Outcome::HeldElsewhere},
+        {"the file's held for reading", nullptr, heldByAnother, someoneReadsIt, File::There,
          Outcome::TakenOnThisComputer, true},
-        {"both held, the file's for reading", heldByAnother, heldByAnother, someoneReadsIt, false, Outcome::NotPossible,
-         true},
-        {"the folder's lock held, no lock service for the file", heldByAnother, noLocksHere, nullptr, false,
-         Outcome::HeldElsewhere, false},
-        {"the folder's lock held, the file not to be opened", heldByAnother, nullptr, nullptr, true,
-         Outcome::HeldElsewhere, false},
+        {"the file's refused for a reader, as SMB answers", nullptr, refusedAccess, someoneReadsIt, File::There,
+         Outcome::TakenOnThisComputer, true},
+        {"the folder's lock held, the file's for reading", heldByAnother, heldByAnother, someoneReadsIt, File::There,
+         Outcome::HeldElsewhere},
+        {"no folder lock here, the file's held for reading", noLocksHere, heldByAnother, someoneReadsIt, File::There,
+         Outcome::HeldElsewhere, true, true},
+        {"the folder's lock held, no lock service for the file", heldByAnother, noLocksHere, nullptr, File::There,
+         Outcome::HeldElsewhere},
+        {"the folder's lock held, the file not to be opened", heldByAnother, nullptr, nullptr,
+         File::AFolderInItsPlace, Outcome::HeldElsewhere},
     };
+    const std::string path = data.toStdString();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(lockFile);
         QDir().rmdir(lockFile);
-        if (c.folderInTheFilesPlace) {
+        if (c.lockFile == File::There) {
+            TestSupport::writeFileBytes(lockFile, "");
+        } else if (c.lockFile == File::AFolderInItsPlace) {
             ASSERT_TRUE(QDir().mkdir(lockFile));
         }
         FolderLock::SetLockers(c.folder, c.file, c.holderAsker);
         FolderLock lock{FolderItem(data)};
         EXPECT_EQ(lock.outcome(), c.outcome);
         EXPECT_EQ(lock.heldForReading(), c.heldForReading);
+        EXPECT_EQ(lock.WhyKeptOut(path),
+                  c.unsure ? "its lock file \"" + lockFile.toStdString() +
+                                 "\" is locked for reading by another program, and the data folder itself cannot be "
+                                 "locked here (No locks available)"
+                           : "");
+        if (c.lockFile == File::Missing && c.outcome == Outcome::HeldElsewhere) {
+            // Made for the copy that holds the folder, which takes it at its next check.
+            EXPECT_TRUE(QFileInfo(lockFile).isFile());
+            FolderLock::SetLockers(nullptr);
+            EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::Taken) << "left unlocked";
+        }
     }
     QDir().rmdir(lockFile);
 }
 
-// Someone who may only read the data folder holds the folder's lock, a read
-// lock on its file, or both, as anyone who may read them can: the owner's
-// copy still starts, and says what its lock then misses. As root, that
-// someone is another person, with the others' read and search alone.
-TEST_F(FolderLockTest, LocksThatAReaderTakesKeepNoCopyOut)
+// Two copies started one after the other while someone holds what reading
+// lets them take: nothing, the folder's lock, a read lock on the lock file,
+// or both. One who may only read the data folder (as root, another person
+// with the others' read and search alone) cannot open the file at all, and so
+// holds the folder's lock alone, which keeps the owner's first copy out no
+// more than it lets the second in. The owner's own program (a backup tool:
+// without root, the reader is this person) may lock the file for reading: the
+// first copy shares that lock, holds the folder on this computer only and
+// says so; where that program holds the folder's lock too, nothing tells it
+// from a copy, and no copy runs. Never do both copies run.
+TEST_F(FolderLockTest, TwoCopiesNeverBothRunWhateverAReaderHolds)
 {
     using Reader = TestSupport::ReaderLocks;
     { ASSERT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::Taken) << "the file made"; }
-    const QByteArray folder = QFile::encodeName(data), file = QFile::encodeName(lockFile);
-    ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
-    ASSERT_EQ(::chmod(file.constData(), 0644), 0);
-    const uid_t reader = ::geteuid() == 0 ? 4003 : 0, readersGroup = 4103;   // none of the test's
-    const std::string path = data.toStdString(), lockPath = lockFile.toStdString();
-    const std::string forReading = ", because its lock file \"" + lockPath +
-                                   "\" is locked for reading by a program that is no copy of Kavora; make sure that "
-                                   "no ";
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
+    const bool anotherPerson = ::geteuid() == 0;
+    const uid_t reader = anotherPerson ? 4003 : 0, readersGroup = 4103;   // none of the test's
+    const std::string path = data.toStdString();
+    const std::string forReading = "the data folder \"" + path +
+                                   "\" can be locked on this computer only, because its lock file \"" +
+                                   lockFile.toStdString() +
+                                   "\" is locked for reading by another program; make sure that no copy of Kavora on "
+                                   "another computer uses it at the same time.";
     struct Case {
         const char* name;
-        Reader::What what;
-        Outcome outcome;
+        int what;   // of Reader::What; 0: nothing
+        Outcome first;
         std::vector<std::string> misses;
     };
-    const Case cases[] = {
-        {"the folder's lock", Reader::Folder, Outcome::Taken, {}},
-        {"a read lock on the file",
-         Reader::File,
-         Outcome::TakenOnThisComputer,
-         {"the data folder \"" + path + "\" can be locked on this computer only" + forReading +
-          "copy of Kavora on another computer uses it at the same time."}},
-        {"both",
-         Reader::Both,
-         Outcome::NotPossible,
-         {"the data folder \"" + path + "\" cannot be locked here" + forReading +
-          "other copy of Kavora uses it at the same time."}},
-    };
+    const std::vector<Case> cases =
+        anotherPerson ? std::vector<Case>{{"nothing", 0, Outcome::Taken, {}},
+                                          {"the folder's lock", Reader::Folder, Outcome::Taken, {}},
+                                          {"a read lock on the file, which cannot be opened", Reader::File,
+                                           Outcome::Taken, {}},
+                                          {"both, the file not opened", Reader::Both, Outcome::Taken, {}}}
+                      : std::vector<Case>{{"nothing", 0, Outcome::Taken, {}},
+                                          {"the folder's lock", Reader::Folder, Outcome::Taken, {}},
+                                          {"a read lock on the file", Reader::File, Outcome::TakenOnThisComputer,
+                                           {forReading}},
+                                          {"both", Reader::Both, Outcome::HeldElsewhere, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Reader held(data, c.what, reader, readersGroup);
-        ASSERT_EQ(held.whyNot(), "");
+        std::optional<Reader> held;
+        if (c.what != 0) {
+            held.emplace(data, static_cast<Reader::What>(c.what), reader, readersGroup);
+            EXPECT_EQ(held->whyNot(), anotherPerson && (c.what & Reader::File) ? "(f)" : "")
+                << "one who may only read the folder cannot open the file";
+        }
+        {
+            Pipe go, goToo;
+            Contender first({data}, go);
+            ASSERT_EQ(::write(go.write, "g", 1), 1);
+            EXPECT_EQ(first.outcome(), c.first);
+            Contender second({data}, goToo);
+            ASSERT_EQ(::write(goToo.write, "g", 1), 1);
+            EXPECT_EQ(second.outcome(), Outcome::HeldElsewhere);
+        }
         FolderLock owner{FolderItem(data)};
-        EXPECT_EQ(owner.outcome(), c.outcome);
+        EXPECT_EQ(owner.outcome(), c.first);
         EXPECT_EQ(owner.WhatItMisses(path), c.misses);
     }
-    // A copy's own lock still keeps the owner out.
-    Pipe go;
-    Contender copy({data}, go);
-    ASSERT_EQ(::write(go.write, "g", 1), 1);
+}
+
+// The owner's own program (a backup tool) holds a read lock on the lock file
+// as a copy starts: the copy shares it, holds the folder on this computer
+// only, and takes the file's write lock at its first check once that program
+// let go. A copy started meanwhile is kept out by the folder's lock, and one
+// started after, whose folder lock is its own computer's, by the file's.
+TEST_F(FolderLockTest, ACopySharingAReadLockTakesTheWriteLockOnceTheReaderLetsGo)
+{
+    using Reader = TestSupport::ReaderLocks;
+    { FolderLock made{FolderItem(data)}; }
+    std::optional<Reader> reader(std::in_place, data, Reader::File);
+    ASSERT_EQ(reader->whyNot(), "");
+    FolderLock copy{FolderItem(data)};
+    ASSERT_EQ(copy.outcome(), Outcome::TakenOnThisComputer);
+    EXPECT_TRUE(copy.heldForReading());
+    EXPECT_EQ(copy.StillHere(), Presence::Here);
+    EXPECT_EQ(copy.outcome(), Outcome::TakenOnThisComputer) << "the reader still holds it";
+    {
+        Pipe go;
+        Contender meanwhile({data}, go);
+        ASSERT_EQ(::write(go.write, "g", 1), 1);
+        EXPECT_EQ(meanwhile.outcome(), Outcome::HeldElsewhere);
+    }
+    reader.reset();
+    EXPECT_EQ(copy.StillHere(), Presence::Here);
+    EXPECT_EQ(copy.outcome(), Outcome::Taken);
+    EXPECT_FALSE(copy.heldForReading());
+    EXPECT_EQ(startedElsewhere(), Outcome::HeldElsewhere);
+}
+
+// A first copy started while the lock file could not be made (the data
+// folder briefly unwritable) holds the folder's lock alone. A copy started
+// once the file can be made finds the folder held and the file missing: it
+// makes the file for the first and is refused; the first takes the file's
+// lock at its next check, and keeps later copies out through it. Where a copy
+// whose folder lock does not meet this one's (on another computer) took the
+// file's lock first, the first knows it lost the folder, and has it back once
+// that copy ends.
+TEST_F(FolderLockTest, ACopyThatCouldNotMakeTheFileTakesItsLockOnceItCan)
+{
+    for (const bool elsewhereFirst : {false, true}) {
+        SCOPED_TRACE(elsewhereFirst ? "a copy on another computer takes the file first" : "copies on this computer");
+        QFile::remove(lockFile);
+        const SaveBlock block = ::geteuid() == 0 ? SaveBlock::ImmutableFolder : SaveBlock::ReadOnlyFolder;
+        std::optional<SaveBlocker> blocker(std::in_place, block, data + "/userList", nullptr, 0);
+        const std::string why = blocker->apply();
+        if (!why.empty())
+            GTEST_SKIP() << saveBlockName(block) << ": " << why;
+        FolderLock first{FolderItem(data)};
+        ASSERT_EQ(first.outcome(), Outcome::TakenOnThisComputer);
+        ASSERT_TRUE(first.fileMissing());
+        EXPECT_EQ(first.StillHere(), Presence::Here);
+        EXPECT_EQ(first.outcome(), Outcome::TakenOnThisComputer) << "the file still cannot be made";
+        blocker.reset();
+        if (!elsewhereFirst) {
+            {
+                Pipe go;
+                Contender second({data}, go);
+                ASSERT_EQ(::write(go.write, "g", 1), 1);
+                EXPECT_EQ(second.outcome(), Outcome::HeldElsewhere);
+                EXPECT_TRUE(QFileInfo(lockFile).isFile()) << "made for the first";
+            }
+            EXPECT_EQ(first.StillHere(), Presence::Here);
+            EXPECT_EQ(first.outcome(), Outcome::Taken);
+            EXPECT_EQ(startedElsewhere(), Outcome::HeldElsewhere);
+        } else {
+            expectLostWhileACopyElsewhereRuns(first);
+        }
+    }
+}
+
+// The lock file removed under a running copy (a cleaning or sync tool), or
+// another put in its place: the folder is still the one locked, so the copy
+// locks the file there at its next check (made anew where missing) and goes
+// on. Where a copy whose folder lock does not meet this one's (on another
+// computer) made and locked the new file first, this copy knows it lost the
+// folder, until that copy ends.
+TEST_F(FolderLockTest, ALockFileRemovedUnderACopyIsLockedAgain)
+{
+    FolderLock copy{FolderItem(data)};
     ASSERT_EQ(copy.outcome(), Outcome::Taken);
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "another file in its place" : "removed");
+        ASSERT_TRUE(QFile::remove(lockFile));
+        if (replaced)
+            TestSupport::writeFileBytes(lockFile, "");
+        EXPECT_EQ(copy.StillHere(), Presence::Here);
+        EXPECT_TRUE(QFileInfo(lockFile).isFile());
+        EXPECT_EQ(startedElsewhere(), Outcome::HeldElsewhere);
+    }
+    ASSERT_TRUE(QFile::remove(lockFile));
+    expectLostWhileACopyElsewhereRuns(copy);
+    EXPECT_EQ(startedElsewhere(), Outcome::HeldElsewhere);
+}
+
+namespace {
+// The mount ids of this process's open files that are the file `path`.
+std::vector<int> mountsHoldingOpen(const QString& path)
+{
+    struct stat file {};
+    std::vector<int> mounts;
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return mounts;
+    for (const QString& fd : QDir("/proc/self/fd").entryList(QDir::Files | QDir::System)) {
+        struct stat st {};
+        if (::fstat(fd.toInt(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino)
+            mounts.push_back(Mounts::MountIdOf(fd.toInt(), Mounts::ReadSystemText));
+    }
+    return mounts;
+}
+}
+
+// The data folder mounted over itself (as a drive mounted again gives its
+// files the device and inodes they had): its path now leads to the same
+// folder through another mount, which the locks held are not on. The lock is
+// taken again there: every open file of this process that is the lock file is
+// then of the new mount. Root only: only root mounts.
+TEST_F(FolderLockTest, AFolderMountedOverItselfHasTheLockTakenAgainThroughTheNewMount)
+{
+    if (::geteuid() != 0) {
+        markNeedsRoot();
+        GTEST_SKIP() << "only root can mount a folder over itself";
+    }
+    FolderLock copy{FolderItem(data)};
+    ASSERT_EQ(copy.outcome(), Outcome::Taken);
+    const QByteArray at = QFile::encodeName(data);
+    ASSERT_EQ(::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    auto unmount = qScopeGuard([&] { ::umount2(at.constData(), MNT_DETACH); });
+    struct statx now {};
+    ASSERT_EQ(::statx(AT_FDCWD, QFile::encodeName(lockFile).constData(), 0, STATX_MNT_ID, &now), 0);
+    ASSERT_TRUE(now.stx_mask & STATX_MNT_ID);
+    ASSERT_NE(mountsHoldingOpen(lockFile), std::vector<int>{static_cast<int>(now.stx_mnt_id)});
+    EXPECT_EQ(copy.StillHere(), Presence::Here);
+    EXPECT_EQ(mountsHoldingOpen(lockFile), std::vector<int>{static_cast<int>(now.stx_mnt_id)});
+    EXPECT_EQ(copy.outcome(), Outcome::Taken);
     EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::HeldElsewhere);
 }
 
@@ -971,9 +1173,9 @@ char asPerson(const Person& person, const QString& at, const std::function<char(
 // own groups differ: whoever of them makes the lock file, each other one who
 // may write the folder can lock it, so that their copies keep out a copy on
 // another computer too. The file is the folder's group's, and nobody else may
-// write it, where its maker may give it that group (a member of it); where the
-// maker may not, anyone may write it. A folder given to the group after its
-// file was made: the file's owner's next start gives the file the group. A
+// open it (to lock it for reading), where its maker may give it that group (a
+// member of it); where the maker may not, anyone may write it. A folder given
+// to the group after its file was made: the file's owner's next start gives the file the group. A
 // folder shared through an ACL with a group other than its own: the file gets
 // an ACL of its own that lets that group write it, and one outside it, who
 // may only read the folder, may not.
@@ -994,13 +1196,13 @@ TEST_F(FolderLockTest, EveryoneWhoMayWriteAFolderSharedThroughAGroupCanLockItsFi
         mode_t fileMode;
     };
     const Case cases[] = {
-        {"a group folder without setgid", 0, sharedGroup, 0775, false, false, ann, carl, sharedGroup, 0664},
-        {"a group folder with setgid", 0, sharedGroup, 02775, false, false, ann, carl, sharedGroup, 0664},
+        {"a group folder without setgid", 0, sharedGroup, 0775, false, false, ann, carl, sharedGroup, 0660},
+        {"a group folder with setgid", 0, sharedGroup, 02775, false, false, ann, carl, sharedGroup, 0660},
         {"a group folder given to the group after the file was made", 0, sharedGroup, 0775, false, true, ann, carl,
-         sharedGroup, 0664},
+         sharedGroup, 0660},
         {"a group folder whose owner is not of its group", eve.uid, sharedGroup, 0775, false, false, eve, carl,
          eve.group, 0666},
-        {"a folder shared through an ACL", 0, sharedGroup, 0755, true, false, ann, bea, ann.group, 0664},
+        {"a folder shared through an ACL", 0, sharedGroup, 0755, true, false, ann, bea, ann.group, 0660},
     };
     const QByteArray folder = QFile::encodeName(data), file = QFile::encodeName(lockFile);
     for (const Case& c : cases) {
@@ -1027,10 +1229,12 @@ TEST_F(FolderLockTest, EveryoneWhoMayWriteAFolderSharedThroughAGroupCanLockItsFi
         EXPECT_EQ(st.st_mode & 07777, c.fileMode);
         EXPECT_EQ(asPerson(c.other, data, start), said(Outcome::Taken)) << c.other.name << "'s copy has the file's lock";
         const char outsider = asPerson(dora, data, [] {
-            const int fd = ::open(FolderLock::kLockFileName, O_RDWR | O_CLOEXEC);
-            return fd >= 0 ? 'w' : errno == EACCES ? 'n' : 'e';
+            if (::open(FolderLock::kLockFileName, O_RDWR | O_CLOEXEC) >= 0)
+                return 'w';
+            const int fd = ::open(FolderLock::kLockFileName, O_RDONLY | O_CLOEXEC);
+            return fd >= 0 ? 'r' : errno == EACCES ? 'n' : 'e';
         });
-        EXPECT_EQ(outsider, (c.fileMode & S_IWOTH) ? 'w' : 'n') << "whether one outside the group may write it";
+        EXPECT_EQ(outsider, (c.fileMode & S_IWOTH) ? 'w' : 'n') << "whether one outside the group may open it";
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -138,13 +139,14 @@ TEST(SharedRightsRule, EachItemGetsWhatItsFolderGivesAndTheKernelKeeps)
         MakerFacts maker;
         Rights rights;
     };
-    // A lock file in the ACL-shared folder: the folder's named user and group write it.
+    // A lock file in the ACL-shared folder: the folder's named user and group
+    // write it, those who may only read the folder may not open it.
     const Rights aclSharedLockFile = withAcl({{Entry::Owner, 6},
                                               {Entry::User, 6, kBea},
-                                              {Entry::OwningGroup, 4},
+                                              {Entry::OwningGroup, 0},
                                               {Entry::Group, 6, kWriters},
                                               {Entry::Mask, 6},
-                                              {Entry::Others, 4}});
+                                              {Entry::Others, 0}});
     const Case cases[] = {
         // Files a save makes.
         {"a 077 maker's file in a setgid group folder", annsSetgidGroupFolder, {Kind::File, 0600, kBob, kDiary}, bob,
@@ -184,33 +186,38 @@ TEST(SharedRightsRule, EachItemGetsWhatItsFolderGivesAndTheKernelKeeps)
         {"a folder made under 077 in a sticky setgid group folder", stickyGroupFolder,
          {Kind::Folder, 02700, kBob, kDiary}, bob, mode(02770)},
         // The lock file.
-        {"root's new lock file in Ann's own folder", annsOwnFolder, {Kind::LockFile, 0644, kRoot, 0}, root,
-         givenTo(kAnn, kAnnsOwn, 0644, 0666)},
+        {"root's new lock file in Ann's own folder", annsOwnFolder, {Kind::LockFile, 0600, kRoot, 0}, root,
+         givenTo(kAnn, kAnnsOwn, 0600, 0666)},
         {"an older build's 0666 lock file of root's there", annsOwnFolder, {Kind::LockFile, 0666, kRoot, 0}, root,
-         givenTo(kAnn, kAnnsOwn, 0664, 0666)},
-        {"Ann's own 0666 lock file there", annsOwnFolder, {Kind::LockFile, 0666, kAnn, kAnnsOwn}, ann, mode(0664)},
-        {"Ann's own lock file as it should be", annsOwnFolder, {Kind::LockFile, 0644, kAnn, kAnnsOwn}, ann, {}},
-        {"a lock file made under 077 in a setgid group folder", annsSetgidGroupFolder,
-         {Kind::LockFile, 0600, kBob, kDiary}, bob, mode(0660)},
-        {"a lock file of the maker's own group in a group folder", groupFolder, {Kind::LockFile, 0644, kBob, kBobsOwn},
+         givenTo(kAnn, kAnnsOwn, 0600, 0666)},
+        {"Ann's own 0666 lock file there", annsOwnFolder, {Kind::LockFile, 0666, kAnn, kAnnsOwn}, ann, mode(0600)},
+        {"Ann's own 0644 lock file of an earlier build there", annsOwnFolder, {Kind::LockFile, 0644, kAnn, kAnnsOwn},
+         ann, mode(0600)},
+        {"Ann's own lock file as it should be", annsOwnFolder, {Kind::LockFile, 0600, kAnn, kAnnsOwn}, ann, {}},
+        {"a lock file made in a setgid group folder", annsSetgidGroupFolder, {Kind::LockFile, 0600, kBob, kDiary},
+         bob, mode(0660)},
+        {"an earlier build's lock file there, others reading it", annsSetgidGroupFolder,
+         {Kind::LockFile, 0664, kBob, kDiary}, bob, mode(0660)},
+        {"a lock file of the maker's own group in a group folder", groupFolder, {Kind::LockFile, 0600, kBob, kBobsOwn},
          bob, [] {
-             Rights r = mode(0664);
+             Rights r = mode(0660);
              r.group = kDiary;
              r.fallback = 0666;
              return r;
          }()},
         {"a lock file in a group folder whose owner is outside its group", folderNotInItsGroup,
-         {Kind::LockFile, 0644, 4004, 4104}, MakerFacts{4004, {4104}, false}, [] {
-             Rights r = mode(0664);
+         {Kind::LockFile, 0600, 4004, 4104}, MakerFacts{4004, {4104}, false}, [] {
+             Rights r = mode(0660);
              r.group = kDiary;
              r.fallback = 0666;
              return r;
          }()},
         {"a lock file in a sticky group folder keeps the group's write", stickyGroupFolder,
-         {Kind::LockFile, 0644, kBob, kDiary}, bob, mode(0664)},
-        {"a lock file in a folder others may write", folderOthersMayWrite, {Kind::LockFile, 0644, kAnn, kAnnsOwn}, ann,
-         mode(0646)},
-        {"another person's lock file", annsSetgidGroupFolder, {Kind::LockFile, 0644, kAnn, kDiary}, bob, {}},
+         {Kind::LockFile, 0600, kBob, kDiary}, bob, mode(0660)},
+        {"a lock file in a folder others may write", folderOthersMayWrite, {Kind::LockFile, 0600, kAnn, kAnnsOwn}, ann,
+         mode(0606)},
+        {"another person's lock file, as an earlier build made it", annsSetgidGroupFolder,
+         {Kind::LockFile, 0644, kAnn, kDiary}, bob, {}},
         {"a lock file with a second name", annsOwnFolder, {Kind::LockFile, 0666, kAnn, kAnnsOwn, 2}, ann, {}},
         {"a lock file in a folder shared through an ACL", aclShared, {Kind::LockFile, 0644, kAnn, kAnnsOwn}, ann,
          aclSharedLockFile},
@@ -221,19 +228,19 @@ TEST(SharedRightsRule, EachItemGetsWhatItsFolderGivesAndTheKernelKeeps)
                   {Entry::User, 6, kBea},
                   {Entry::OwningGroup, 6},
                   {Entry::Mask, 6},
-                  {Entry::Others, 4}})},
+                  {Entry::Others, 0}})},
         {"the lock file a named user makes in Ann's ACL folder", annsAclFolder, {Kind::LockFile, 0644, kBea, kBeasOwn},
          bea,
          withAcl({{Entry::Owner, 6},
                   {Entry::User, 6, kAnn},
-                  {Entry::OwningGroup, 4},
+                  {Entry::OwningGroup, 0},
                   {Entry::Mask, 6},
-                  {Entry::Others, 4}})},
+                  {Entry::Others, 0}})},
         {"a lock file where the ACL's mask takes the write", aclMaskedToRead, {Kind::LockFile, 0644, kAnn, kAnnsOwn},
-         ann, withAcl({{Entry::Owner, 6}, {Entry::OwningGroup, 4}, {Entry::Mask, 4}, {Entry::Others, 4}})},
+         ann, withAcl({{Entry::Owner, 6}, {Entry::OwningGroup, 0}, {Entry::Mask, 0}, {Entry::Others, 0}})},
         {"a lock file where the ACL lets others write", aclOthersMayWrite, {Kind::LockFile, 0644, kAnn, kAnnsOwn}, ann,
          withAcl({{Entry::Owner, 6},
-                  {Entry::OwningGroup, 4},
+                  {Entry::OwningGroup, 0},
                   {Entry::Group, 6, kWriters},
                   {Entry::Mask, 6},
                   {Entry::Others, 6}})},
@@ -293,17 +300,17 @@ TEST(SharedRightsRule, TheLockFileInAnAclSharedFolderGetsItsWritersOnly)
         GTEST_SKIP() << "the temporary folder's filesystem keeps no ACLs: " << std::strerror(error);
     const QByteArray file = folder + "/" + FolderLock::kLockFileName;
     { FolderLock lock{FolderItem(tmp.path())}; }
-    EXPECT_EQ(octal(modeOf(file)), "664") << "the mask is the group's bits, others only read";
+    EXPECT_EQ(octal(modeOf(file)), "660") << "the mask is the group's bits, others nothing";
     char bytes[256];
     const ssize_t n = ::getxattr(file.constData(), "system.posix_acl_access", bytes, sizeof bytes);
     ASSERT_GT(n, 0) << std::strerror(errno);
     const SharedRights::Acl acl = SharedRights::AclFromBytes(QByteArray(bytes, n));
     EXPECT_NE(std::find(acl.begin(), acl.end(), Entry{Entry::Group, 6, 64300}), acl.end());
-    // An older build's file that anyone could write loses the others' write.
+    // An older build's file that anyone could write loses the others' rights.
     ASSERT_EQ(::removexattr(file.constData(), "system.posix_acl_access"), 0);
     ASSERT_EQ(::chmod(file.constData(), 0666), 0);
     { FolderLock lock{FolderItem(tmp.path())}; }
-    EXPECT_EQ(octal(modeOf(file)), "664");
+    EXPECT_EQ(octal(modeOf(file)), "660");
 }
 
 namespace {
@@ -460,14 +467,14 @@ TEST_F(SharedRightsPeople, RootsLockFileInAPersonsOwnFolderIsTheirs)
         }
         { FolderLock lock{FolderItem(QFile::decodeName(data))}; }
         EXPECT_EQ(ownerOf(file), std::to_string(kAnn) + ":" + std::to_string(kAnnsOwn));
-        EXPECT_EQ(octal(modeOf(file)), before ? "664" : "644") << "only others lose the write";
+        EXPECT_EQ(octal(modeOf(file)), "600") << "nobody else may open it";
         EXPECT_EQ(asPerson(annP, data, lockOutcome), "taken");
     }
 }
 
 // A folder shared through an ACL with a group and a person: its lock file is
 // theirs to lock, and Carl, who may only read and enter the folder, cannot
-// open it to hold its lock.
+// open it to hold its lock, not even for reading.
 TEST_F(SharedRightsPeople, AnAclSharedFoldersLockFileIsOnlyItsWriters)
 {
     using namespace TestSupport;
@@ -484,8 +491,16 @@ TEST_F(SharedRightsPeople, AnAclSharedFoldersLockFileIsOnlyItsWriters)
     };
     EXPECT_EQ(asPerson(annP, data, lockOutcome), "taken") << "Ann, of the ACL's group, makes it";
     EXPECT_EQ(asPerson(beaP, data, lockOutcome), "taken") << "Bea, named in the ACL";
-    EXPECT_EQ(asPerson(carlP, data, mayWrite), std::strerror(EACCES)) << "Carl, an outsider";
-    EXPECT_EQ(asPerson(doraP, data, mayWrite), std::strerror(EACCES)) << "Dora, of the folder's group, which only reads";
+    const auto mayRead = [] {
+        const int fd = ::open(FolderLock::kLockFileName, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        return fd >= 0 ? std::string("reads") : std::strerror(errno);
+    };
+    for (const auto& may : {std::function<std::string()>(mayWrite), std::function<std::string()>(mayRead)}) {
+        EXPECT_EQ(asPerson(carlP, data, may), std::strerror(EACCES)) << "Carl, an outsider";
+        EXPECT_EQ(asPerson(doraP, data, may), std::strerror(EACCES)) << "Dora, of the folder's group, which only reads";
+    }
 }
 
 // In a sticky group folder only a file's owner may replace or remove it, but

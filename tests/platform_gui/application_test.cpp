@@ -3,9 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTimer>
+#include <string>
 #include "platform/core/dialogs.h"
 #include "seam_recorder.h"
 #include "platform/gui/application.h"
@@ -53,11 +58,44 @@ int childMain(const char* scenario)
     return 0;
 }
 
+// The person's actions as a real Application counts them: what each event
+// sent to a field did to the count, one word each ("+1" or "0"), the last
+// two sent while a message box is shown.
+int actionsMain()
+{
+    static int argc = 1;
+    static char name[] = "child";
+    static char* argv[] = {name, nullptr};
+    Application app(argc, argv);
+    QLineEdit field;
+    std::string said;
+    const auto send = [&](QEvent&& event) {
+        const uint64_t before = PersonsAction::Current();
+        QCoreApplication::sendEvent(&field, &event);
+        said += PersonsAction::Current() == before ? " 0" : " +1";
+    };
+    const auto press = [] {
+        return QMouseEvent(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                           Qt::NoModifier);
+    };
+    send(QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    send(QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a"));
+    send(press());
+    send(QCloseEvent());   // closed by the program, not from the window's frame
+    Seam::SetMsgBoxHandler([&](const std::string&) {
+        send(QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        send(press());
+    });
+    MsgBox("Pressed in the box");
+    std::fputs(said.c_str(), stdout);
+    return 0;
+}
+
 // When started as the child, this program runs the scenario before the test
 // runner ever starts.
 const bool kIsChild = [] {
     if (const char* scenario = std::getenv(kChildVariable))
-        std::exit(childMain(scenario));
+        std::exit(std::string(scenario) == "actions" ? actionsMain() : childMain(scenario));
     return false;
 }();
 
@@ -114,4 +152,15 @@ TEST(UnhandledError, ARealProgramQuitsFromInsideAModalLoop)
     const ChildResult open = runChild("open");
     EXPECT_EQ(open.status, 1);
     EXPECT_EQ(open.output, "MSGBOX[A Error has Occurred\rThe Program will Quit]");
+}
+
+// A key or button pressed begins an action of the person, so that what one
+// action meets many times is said once; a release or a close the program
+// makes does not, nor a key or button pressed in a message box, whose OK
+// ends what the action said.
+TEST(PersonsActions, AKeyOrButtonPressedBeginsOneButNotInAMessageBox)
+{
+    const ChildResult actions = runChild("actions");
+    EXPECT_EQ(actions.status, 0);
+    EXPECT_EQ(actions.output, " +1 0 +1 0 0 0");
 }

@@ -1,11 +1,12 @@
-// A drive that goes away under a running copy: the data folder's path then
-// leads to the folder under the mount, to nothing, or to a folder without the
-// lock file. No read takes that for a diary without files and no save goes
+// What becomes of the data folder under a running copy: a drive that goes
+// away leaves its path to the folder under the mount, or to nothing; a folder
+// moved, renamed or removed, or a lock file removed, is said as what it is.
+// No read takes another folder for a diary without files and no save goes
 // there: each is refused, one message naming the folder for each action, and
 // the store goes on once the folder is back (its lock taken again there).
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -13,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "child_guard.h"
 #include "fuse_mount.h"
+#include "platform/core/dialogs.h"
 #include "platform/core/folderlock.h"
 #include "store/userswitch.h"
 #include "store/weightedits.h"
@@ -56,10 +59,11 @@ protected:
         ASSERT_TRUE(store->saveFoodLogMonth(3));
     }
 
-    // The person's next action: the event loop has turned since the last.
+    // The person's next action, as the application begins one at a key or
+    // button pressed.
     void nextAction()
     {
-        QCoreApplication::processEvents();
+        PersonsAction::Begin();
         rec->messages.clear();
     }
 
@@ -185,56 +189,90 @@ protected:
 class MonthNotReadTest : public GoneDriveTest, public ::testing::WithParamInterface<GoneDriveTest::Away> {};
 }
 
-// Moved away, an empty folder in its place (as a drive's mount point is once
-// the drive is gone), then back; the lock file removed, then made again (the
-// lock is taken on it again); and made again by another copy, which then
-// holds it: this copy reads and saves nothing there from then on.
-TEST_F(GoneDriveTest, AFolderThatIsNoLongerTheOneLockedIsNeverReadOrSaved)
+namespace {
+// A copy of Kavora on another computer: its folder lock is its own
+// computer's, so only the file's lock keeps it out. 'y' once it holds the
+// lock, which it keeps until it is killed.
+pid_t startElsewhere(const QString& data, char& outcome)
+{
+    int said[2];
+    if (::pipe(said) != 0)
+        return -1;
+    const pid_t other = ::fork();
+    if (other == 0) {
+        FolderLock::SetLockers([](int) { return 0; });
+        const FolderLock copy{FolderItem(data)};
+        const char taken = copy.outcome() == FolderLock::Outcome::Taken ? 'y' : 'n';
+        if (::write(said[1], &taken, 1) != 1)
+            ::_exit(2);
+        ::pause();
+        ::_exit(0);
+    }
+    outcome = 0;
+    if (other < 0 || ::read(said[0], &outcome, 1) != 1)
+        outcome = 0;
+    ::close(said[0]);
+    ::close(said[1]);
+    return other;
+}
+}
+
+// Moved away, an empty folder left in its place, then nothing there, then
+// back; a folder above it renamed, then back: said as moved, with where it is
+// now. The lock file removed (a cleaning tool): the lock is taken again on a
+// new one, without a word. The lock file removed, and made and locked by a
+// copy on another computer: this copy reads and saves nothing there until
+// that copy ends. The folder removed.
+TEST_F(GoneDriveTest, WhatBecameOfTheFolderIsSaidAndNothingIsReadOrSavedElsewhere)
 {
     takeLock();
     saveAMonth();
+    const std::string folder = data().toStdString();
+    const auto moved = [&folder](const QString& to) {
+        return "The data folder \"" + folder + "\" was moved or renamed while Kavora was running: it is now \"" +
+               to.toStdString() + "\". Nothing was read or saved.\rMove it back to \"" + folder +
+               "\", where Kavora looks for it, and Kavora goes on.";
+    };
     const QString away = tmp.root() + "/away";
     ASSERT_TRUE(QDir().rename(data(), away));
     ASSERT_TRUE(QDir().mkdir(data()));
-    expectEveryReadAndSaveRefused(gone());
+    expectEveryReadAndSaveRefused(moved(away));
     ASSERT_TRUE(QDir().rmdir(data()));
-    expectEveryReadAndSaveRefused(gone());   // the path leads to nothing
+    expectEveryReadAndSaveRefused(moved(away));   // the path leads to nothing
     ASSERT_TRUE(QDir().rename(away, data()));
+    expectItGoesOn();
+
+    const QString above = tmp.root(), aboveRenamed = tmp.root() + " renamed";
+    ASSERT_TRUE(QDir().rename(above, aboveRenamed));
+    {
+        const auto back = qScopeGuard([&] { QDir().rename(aboveRenamed, above); });
+        expectEveryReadAndSaveRefused(moved(aboveRenamed + "/kavora Data"));
+    }
     expectItGoesOn();
 
     const QString lockFile = data() + "/" + FolderLock::kLockFileName;
     ASSERT_TRUE(QFile::remove(lockFile));
-    expectEveryReadAndSaveRefused(gone());
-    QFile made(lockFile);
-    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
-    made.close();
     expectItGoesOn();
     EXPECT_EQ(FolderLock(FolderItem(data())).outcome(), FolderLock::Outcome::HeldElsewhere)
         << "the lock is held again, on the new file";
 
     ASSERT_TRUE(QFile::remove(lockFile));
-    int said[2];
-    ASSERT_EQ(::pipe(said), 0);
-    const pid_t other = ::fork();
-    if (other == 0) {
-        const FolderLock copy{FolderItem(data())};
-        const char outcome = copy.outcome() == FolderLock::Outcome::Taken ? 'y' : 'n';
-        if (::write(said[1], &outcome, 1) != 1)
-            ::_exit(2);
-        ::pause();
-        ::_exit(0);
-    }
     char outcome = 0;
-    ASSERT_EQ(::read(said[0], &outcome, 1), 1);
-    ::close(said[0]);
-    ::close(said[1]);
-    EXPECT_EQ(outcome, 'y') << "another copy takes the folder this one lost";
-    expectEveryReadAndSaveRefused("The data folder \"" + data().toStdString() +
-                                  "\" came back, but another copy of Kavora has taken it since. Nothing was read or "
-                                  "saved.\rQuit this copy; the other one goes on.");
-    ::kill(other, SIGKILL);
-    ::waitpid(other, nullptr, 0);
+    const pid_t other = startElsewhere(data(), outcome);
+    ASSERT_GT(other, 0);
+    TestSupport::ChildGuard otherRuns(other);
+    EXPECT_EQ(outcome, 'y') << "a copy on another computer takes the new lock file";
+    expectEveryReadAndSaveRefused("The data folder \"" + folder +
+                                  "\" was taken by another copy of Kavora while this one was running. Nothing was "
+                                  "read or saved.\rQuit this copy; the other one goes on.");
+    otherRuns.kill();
     expectItGoesOn();
+
+    ASSERT_TRUE(QDir(data()).removeRecursively());
+    expectEveryReadAndSaveRefused("The data folder \"" + folder +
+                                  "\" was removed while Kavora was running. Nothing was read or saved.\rQuit Kavora "
+                                  "and start it again: it then opens the data folder found at \"" + folder +
+                                  "\", or makes a new one there.");
 }
 
 // The data folder shown by the tests' FUSE drive: its server out of reach

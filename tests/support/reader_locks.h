@@ -1,9 +1,11 @@
 #pragma once
-// Someone who may only read a data folder holding the locks that reading
-// lets them take: the folder's own lock (flock of the folder opened for
-// reading) and a read lock over the whole of ".kavora-running" (opened for
-// reading), in a process of their own, held until the object goes. Root can
-// give them another person's ids, with the others' rights alone.
+// Someone holding the locks that reading lets them take: the folder's own
+// lock (flock of the folder opened for reading) and a read lock over the
+// whole of ".kavora-running" (opened for reading, where they may: the program
+// lets only those who may write the folder open it), in a process of their
+// own, held until the object goes. Root can give them another person's ids,
+// with the others' rights alone; otherwise they are this person (as their
+// backup tool would be).
 #include <QByteArray>
 #include <QFile>
 #include <QString>

@@ -41,7 +41,35 @@ Handlers& handlers()
 }
 }
 
-void MsgBox(const std::string& text) { handlers().msgBox(text); }
+namespace {
+uint64_t& action()
+{
+    static uint64_t number = 0;
+    return number;
+}
+
+int& messagesShown()
+{
+    static int depth = 0;
+    return depth;
+}
+}
+
+void MsgBox(const std::string& text)
+{
+    struct Showing {
+        Showing() { ++messagesShown(); }
+        ~Showing() { --messagesShown(); }
+    } showing;
+    handlers().msgBox(text);
+}
+
+namespace PersonsAction {
+void Begin() { ++action(); }
+uint64_t Current() { return action(); }
+bool InMessage() { return messagesShown() > 0; }
+}
+
 void Beep() { handlers().beep(); }
 
 int Random::InRange(int low, int high)

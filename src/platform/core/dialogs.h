@@ -1,6 +1,7 @@
 #pragma once
 // The seam through which every message box, beep, random number and the option
 // key pass, so tests can script answers and read what was shown.
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,20 @@
 // between lines; they become line feeds only when shown.
 void MsgBox(const std::string& text);
 void Beep();
+
+// The person's actions, counted: the application begins one at each key or
+// mouse button pressed and each window closed from its frame, but not in a
+// message box, whose OK ends what an action said and begins nothing. What
+// one action meets many times (a data folder out of reach at each of its
+// reads and saves) is said once for it. A program without windows is one
+// action from its start.
+namespace PersonsAction {
+void Begin();
+// A number that changes at each Begin().
+uint64_t Current();
+// Whether MsgBox is showing a message (it has not returned yet).
+bool InMessage();
+}
 
 class Random {
 public:

@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -25,13 +27,26 @@ FolderLock::SystemFileReader& systemFileReader()
 }
 
 // The lock file, opened for writing (NFS and SMB take a write lock on the
-// server only then); -1 with errno where it cannot be made or opened so (a
-// folder or a file this person may not write), and for a link (ELOOP) or
-// anything but a regular file (EINVAL; a folder: EISDIR) in its place.
-int openLockFile(int folder)
+// server only then), made where missing (`made` then true); -1 with errno
+// where it cannot be made or opened so (a folder or a file this person may
+// not write), and for a link (ELOOP) or anything but a regular file (EINVAL;
+// a folder: EISDIR) in its place.
+int openLockFile(int folder, bool& made)
 {
-    const int fd = ::openat(folder, FolderLock::kLockFileName,
-                            O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    made = false;
+    constexpr int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = -1;
+    // Made at once or found: whether this copy made it is part of the rule.
+    for (int tries = 0; fd < 0 && tries < 3; ++tries) {
+        fd = ::openat(folder, FolderLock::kLockFileName, flags);
+        if (fd >= 0 || errno != ENOENT)
+            break;
+        // Nobody else may open it before its rights are given (see SharedRights).
+        fd = ::openat(folder, FolderLock::kLockFileName, flags | O_CREAT | O_EXCL, 0600);
+        made = fd >= 0;
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         return -1;
     struct stat st {};
@@ -121,10 +136,85 @@ FolderLock::FolderLock(const FolderItem& folder, const std::string& formerLockFi
         heldLocks().push_back(this);
 }
 
+FolderLock::FileAnswer FolderLock::tryFile(bool folderHeld)
+{
+    // A file this copy opened earlier may have been removed since, or
+    // another put in its place: the one the name leads to is the lock.
+    Identity there;
+    if (file_ >= 0 && !(identityOf(folder_, kLockFileName, 0, there) && there.same(fileId_))) {
+        if (fileLock_ != FileLock::None)
+            ReleaseFileLock(file_, releaser);
+        closeIfOpen(file_);
+        fileLock_ = FileLock::None;
+        heldForReading_ = false;
+    }
+    if (fileLock_ == FileLock::Write)
+        return FileAnswer::Written;
+    if (file_ < 0) {
+        bool made = false;
+        file_ = openLockFile(folder_, made);
+        if (file_ < 0) {
+            fileError_ = errno;
+            struct stat st {};
+            fileMissing_ = ::fstatat(folder_, kLockFileName, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+            return FileAnswer::NoAnswer;
+        }
+        fileError_ = 0;
+        fileMissing_ = false;
+        // Whoever may write the folder may lock it, whatever umask made it.
+        SharedRights::Give(folder_, file_, SharedRights::Kind::LockFile);
+        identityOf(file_, "", AT_EMPTY_PATH, fileId_);
+        // A copy that ran here made the file and never removes it: the folder's
+        // holder is one that could not make it. Left for it to lock.
+        if (made && folderHeld)
+            return FileAnswer::MadeForAnother;
+    }
+    if (LockFileAtOnce(file_, fileLocker, Refusal::HolderAskedFor, holderAsker) == 0) {
+        fileLock_ = FileLock::Write;
+        lockError_ = 0;
+        heldForReading_ = false;
+        return FileAnswer::Written;
+    }
+    if (errno != EWOULDBLOCK) {
+        lockError_ = errno;
+        return FileAnswer::NoAnswer;
+    }
+    lockError_ = 0;
+    // Held while this copy shares a read lock: by another reader.
+    if (fileLock_ == FileLock::Read)
+        return FileAnswer::Shared;
+    // Only one who may write the diary can open the file to lock it for
+    // reading: shared, the folder's lock decides.
+    if (FileLockHolderSeen(file_, holderAsker) == 2 && ShareFileLockAtOnce(file_) == 0) {
+        fileLock_ = FileLock::Read;
+        heldForReading_ = true;
+        return FileAnswer::Shared;
+    }
+    return FileAnswer::HeldByACopy;
+}
+
+void FolderLock::readMount()
+{
+    // Read for the mount the file (or the folder) is on: a drive mounted over
+    // another is the one its files are reached through.
+    const bool fileLocked = fileLock_ == FileLock::Write;
+    const int locked = fileLocked ? file_ : folder_;
+    const SystemFileReader& read = systemFileReader();
+    struct stat st {};
+    mount_ = {};
+    if ((fileLocked || folderLocked_) && ::fstat(locked, &st) == 0)
+        mount_ = MountOf(st.st_dev, st.st_ino, read, Mounts::MountIdOf(locked, read));
+    // The kernel keeps a FUSE folder's lock for its mount alone.
+    if (!fileLocked && folderLocked_)
+        mount_ = {Mounts::IsFuse(mount_.type) ? Reach::ThisMount : Reach::ThisComputer, mount_.type, "", mount_.drive};
+}
+
 bool FolderLock::take(const std::string& formerLockFile)
 {
     folder_ = file_ = -1;
-    fileError_ = lockError_ = 0;
+    folderLocked_ = false;
+    fileLock_ = FileLock::None;
+    folderError_ = fileError_ = lockError_ = 0;
     fileMissing_ = heldForReading_ = false;
     mount_ = {};
     outcome_ = Outcome::NotPossible;
@@ -134,69 +224,44 @@ bool FolderLock::take(const std::string& formerLockFile)
     folder_ = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder_ < 0)
         return false;
-    const bool folderLocked = LockFolderAtOnce(folder_, folderLocker) == 0;
-    // Anyone who may read the folder can take its lock: held, it keeps this
-    // copy out only where the file cannot tell whether a copy holds it.
-    const bool folderHeld = !folderLocked && errno == EWOULDBLOCK;
-    bool heldElsewhere = false, fileLocked = false;
-    file_ = openLockFile(folder_);
-    if (file_ < 0) {
-        fileError_ = errno;
-        struct stat st {};
-        fileMissing_ = ::fstatat(folder_, kLockFileName, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
-        heldElsewhere = folderHeld;
-    } else {
-        // Whoever may write the folder may lock it, whatever umask made it.
-        SharedRights::Give(folder_, file_, SharedRights::Kind::LockFile);
-        fileLocked = LockFileAtOnce(file_, fileLocker, Refusal::HolderAskedFor, holderAsker) == 0;
-        const bool fileHeld = !fileLocked && errno == EWOULDBLOCK;
-        if (!fileLocked && !fileHeld)
-            lockError_ = errno;
-        // A copy locks the file for writing: a read lock is anyone's who may
-        // read it, and keeps no copy out.
-        heldForReading_ = fileHeld && FileLockHolderSeen(file_, holderAsker) == 2;
-        heldElsewhere = (fileHeld && !heldForReading_) || (folderHeld && lockError_ != 0);
-    }
-    if (!heldElsewhere) {
-        // Where neither lock is had, the copy goes on as where there is none.
-        outcome_ = fileLocked ? Outcome::Taken : folderLocked ? Outcome::TakenOnThisComputer : Outcome::NotPossible;
-        if (fileLocked || folderLocked)
-            removeFormerLockFile(folder_, formerLockFile);
-        // Read for the mount the file (or the folder) is on: a drive mounted
-        // over another is the one its files are reached through.
-        const int locked = fileLocked ? file_ : folder_;
-        const SystemFileReader& read = systemFileReader();
-        struct stat st {};
-        if ((fileLocked || folderLocked) && ::fstat(locked, &st) == 0)
-            mount_ = MountOf(st.st_dev, st.st_ino, read, Mounts::MountIdOf(locked, read));
-        // The kernel keeps a FUSE folder's lock for its mount alone.
-        if (!fileLocked && folderLocked)
-            mount_ = {Mounts::IsFuse(mount_.type) ? Reach::ThisMount : Reach::ThisComputer, mount_.type, "",
-                      mount_.drive};
-        // What the path must still lead to for the folder to be this one:
-        // the lock file where it is there, else the folder.
-        checksFile_ = identityOf(folder_, kLockFileName, 0, identity_);
-        if (!checksFile_)
-            identityOf(folder_, "", AT_EMPTY_PATH, identity_);
-        if (!fileLocked)
-            closeIfOpen(file_);
-        if (outcome_ == Outcome::NotPossible)
-            closeIfOpen(folder_);
+    identityOf(folder_, "", AT_EMPTY_PATH, folderId_);
+    folderLocked_ = LockFolderAtOnce(folder_, folderLocker) == 0;
+    const bool folderHeld = !folderLocked_ && errno == EWOULDBLOCK;
+    if (!folderLocked_ && !folderHeld)
+        folderError_ = errno;
+    const FileAnswer file = tryFile(folderHeld);
+    const bool keptOut = file == FileAnswer::HeldByACopy || file == FileAnswer::MadeForAnother ||
+                         (file != FileAnswer::Written && folderHeld) ||
+                         (file == FileAnswer::Shared && !folderLocked_);
+    if (keptOut) {
+        // Kept only where nothing tells whether a copy runs (WhyKeptOut).
+        const bool unsure = file == FileAnswer::Shared && !folderHeld;
+        letGo();
+        outcome_ = Outcome::HeldElsewhere;
+        fileError_ = lockError_ = 0;
+        fileMissing_ = false;
+        heldForReading_ = unsure;
+        if (!unsure)
+            folderError_ = 0;
         return true;
     }
-    outcome_ = Outcome::HeldElsewhere;
-    fileError_ = lockError_ = 0;
-    fileMissing_ = heldForReading_ = false;
-    closeIfOpen(file_);
-    closeIfOpen(folder_);
+    // Where neither lock is had, the copy goes on as where there is none.
+    outcome_ = file == FileAnswer::Written ? Outcome::Taken
+               : folderLocked_              ? Outcome::TakenOnThisComputer
+                                            : Outcome::NotPossible;
+    if (file == FileAnswer::Written || folderLocked_)
+        removeFormerLockFile(folder_, formerLockFile);
+    readMount();
     return true;
 }
 
 void FolderLock::letGo()
 {
     // Only where this copy holds it: a file never locked has nothing to free.
-    if (outcome_ == Outcome::Taken && file_ >= 0)
+    if (fileLock_ != FileLock::None && file_ >= 0)
         ReleaseFileLock(file_, releaser);
+    fileLock_ = FileLock::None;
+    folderLocked_ = false;
     closeIfOpen(file_);
     closeIfOpen(folder_);
 }
@@ -211,24 +276,111 @@ FolderLock* FolderLock::Held() { return heldLocks().empty() ? nullptr : heldLock
 
 FolderLock::Presence FolderLock::StillHere()
 {
-    const QByteArray path = QFile::encodeName(checksFile_ ? path_ + "/" + kLockFileName : path_);
+    if (fileLock_ == FileLock::Write && lost_ == Presence::Here) {
+        const QByteArray file = QFile::encodeName(path_ + "/" + kLockFileName);
+        Identity now;
+        if (identityOf(AT_FDCWD, file.constData(), 0, now) && now.same(fileId_))
+            return Presence::Here;
+    }
+    const QByteArray path = QFile::encodeName(path_);
     Identity now;
     const bool found = identityOf(AT_FDCWD, path.constData(), 0, now);
-    if (found && !lost_ && now.same(identity_))
+    // Once gone, or lost to another copy, the lock is taken anew.
+    const bool held = folder_ >= 0 && lost_ != Presence::Gone && lost_ != Presence::TakenWhileGone;
+    if (found && held && now.same(folderId_))
+        return keepHold();
+    // Back, through another mount (a drive plugged in again, a mount over
+    // it): the locks held were on what went, and are let go before this copy
+    // takes them again there.
+    if (found && now.sameFile(folderId_))
+        return takeAgain();
+    // A drive mounted again may give the folder another device and inode
+    // (a FUSE drive does): a folder with a lock file where it was is taken
+    // for it once the one held can no longer be reached.
+    Identity file;
+    const QByteArray lockFile = QFile::encodeName(path_ + "/" + kLockFileName);
+    if (whereItWent() == Presence::Gone && found && identityOf(AT_FDCWD, lockFile.constData(), 0, file))
+        return takeAgain();
+    return lost_;
+}
+
+// The folder is the one locked: what this copy holds of the file's lock is
+// made whole where it can be.
+FolderLock::Presence FolderLock::keepHold()
+{
+    lost_ = Presence::Here;
+    // Held by another at the start (one who may read the folder): had once
+    // let go, it keeps out a copy that finds the lock file missing.
+    if (!folderLocked_ && folderError_ == 0)
+        folderLocked_ = LockFolderAtOnce(folder_, folderLocker) == 0;
+    switch (tryFile(false)) {
+    case FileAnswer::Written:
+        if (outcome_ != Outcome::Taken) {
+            outcome_ = Outcome::Taken;
+            readMount();
+        }
         return Presence::Here;
-    // A folder with no lock file is known by its device and inode alone: on
-    // another mount with those (a drive plugged in again), it is back.
-    if (!found || !(checksFile_ || now.sameFile(identity_))) {
-        lost_ = true;
-        return Presence::Gone;
+    case FileAnswer::HeldByACopy:
+        // Started meanwhile where this copy's locks do not reach (another
+        // computer), or while the file was missing.
+        letGo();
+        outcome_ = Outcome::HeldElsewhere;
+        lost_ = Presence::TakenMeanwhile;
+        return lost_;
+    default:
+        return Presence::Here;
     }
-    // Back, through another mount, or with a lock file made anew: the locks
-    // held were on what went, and are let go before this copy takes them
-    // again there.
+}
+
+FolderLock::Presence FolderLock::takeAgain()
+{
+    const bool wasGone = lost_ == Presence::Gone || lost_ == Presence::TakenWhileGone;
     letGo();
-    const bool opened = take({});
-    lost_ = !opened || outcome_ == Outcome::HeldElsewhere;
-    return !opened ? Presence::Gone : lost_ ? Presence::HeldElsewhere : Presence::Here;
+    if (!take({})) {
+        lost_ = Presence::Gone;
+        return lost_;
+    }
+    if (outcome_ == Outcome::HeldElsewhere)
+        lost_ = wasGone ? Presence::TakenWhileGone : Presence::TakenMeanwhile;
+    else
+        lost_ = Presence::Here;
+    return lost_;
+}
+
+// The path leads elsewhere or to nothing: a folder above it renamed, the
+// folder removed, or its drive gone (the folder held answers an error, or
+// can no longer be reached by any path).
+FolderLock::Presence FolderLock::whereItWent()
+{
+    struct stat st {};
+    lost_ = Presence::Gone;
+    if (folder_ < 0 || ::fstat(folder_, &st) != 0)
+        return lost_;
+    if (st.st_nlink == 0) {
+        lost_ = Presence::Removed;
+        return lost_;
+    }
+    char link[PATH_MAX + 1];
+    const std::string self = "/proc/self/fd/" + std::to_string(folder_);
+    const ssize_t n = ::readlink(self.c_str(), link, PATH_MAX);
+    Identity there;
+    if (n > 0 && link[0] == '/') {
+        link[n] = '\0';
+        if (identityOf(AT_FDCWD, link, 0, there) && there.same(folderId_)) {
+            movedTo_ = link;
+            lost_ = Presence::Moved;
+        }
+    }
+    return lost_;
+}
+
+std::string FolderLock::WhyKeptOut(const std::string& path) const
+{
+    if (outcome_ != Outcome::HeldElsewhere || !heldForReading_)
+        return {};
+    return "its lock file \"" + path + "/" + kLockFileName +
+           "\" is locked for reading by another program, and the data folder itself cannot be locked here (" +
+           std::strerror(folderError_) + ")";
 }
 
 std::vector<std::string> FolderLock::WhatItMisses(const std::string& path) const
@@ -243,7 +395,7 @@ std::vector<std::string> FolderLock::WhatItMisses(const std::string& path) const
     else if (const int error = lockError_)
         because = ", because " + lockFile + " cannot be locked (" + std::strerror(error) + ")";
     else if (heldForReading_)
-        because = ", because " + lockFile + " is locked for reading by a program that is no copy of Kavora";
+        because = ", because " + lockFile + " is locked for reading by another program";
     const bool thisMount = mount_.reach == Reach::ThisMount;
     const std::string only = folder + " can be locked " + (thisMount ? "through this mount only" : "on this computer only");
     const std::string keepOut = thisMount ? "; make sure that no copy of Kavora uses it through another mount or from "

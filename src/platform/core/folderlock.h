@@ -13,25 +13,47 @@
 //   server takes for its clients, so a copy on the computer that shares the
 //   folder and a copy on a client keep each other out too. Made when missing
 //   and never removed, so that no copy can lock a file that another is about
-//   to replace. Everyone who may write the folder must be able to open it for
-//   writing, or their copies lock the folder alone, and nobody else, who could
-//   keep the diary closed: its rights follow the folder's (see SharedRights).
-//   Released before it is closed, as a FUSE drive is never told of its lock
-//   at close.
-// The copy is refused when another copy holds the file's lock, which it takes
-// for writing: a read lock on the file, or the folder's lock, can be taken by
-// anyone who may read them, and keep no copy out where the file's lock is had
-// or is held for reading alone. The folder's lock held counts as a copy only
-// where the file cannot tell (it cannot be opened for writing or locked
-// here). Where only the folder's lock could be had (the file cannot be opened
-// for writing, or its lock cannot be had), it holds on this computer alone;
-// where neither can be had, there is none. Where the file's lock is had but the mount keeps it to itself (a FUSE
-// drive that passes no locks; NFS mounted "nolock" or "local_lock"; SMB
-// mounted "nobrl"), that is known too. Released when the object goes.
+//   to replace. Only those who may write the folder may open it (see
+//   SharedRights): each of them must, or their copies lock the folder alone,
+//   and nobody else may, who could lock it for reading and so keep a copy
+//   from telling whether another runs. Released before it is closed, as a
+//   FUSE drive is never told of its lock at close.
+// The folder's lock can be taken by anyone who may read the folder, so it
+// counts as a running copy only where the file cannot tell. A copy takes
+// both, the folder's first; who holds what then decides (in this order):
+//
+//   the file's lock               the folder's lock      outcome
+//   ----------------------------  ---------------------  ----------------------
+//   held for writing by another   any                    HeldElsewhere
+//   missing; made by this copy    held by another        HeldElsewhere: a copy
+//     (and left unlocked)                                  that could not make
+//                                                          the file holds it
+//   had for writing               any                    Taken
+//   held for reading only (by     held by another        HeldElsewhere
+//     one who may write it: a     not to be had          HeldElsewhere: nothing
+//     backup tool, or a copy);                             tells whether a copy
+//     shared by this copy                                  runs (WhyKeptOut)
+//                                 had                    TakenOnThisComputer,
+//                                                          the file's write lock
+//                                                          taken at a check once
+//                                                          the reader let go
+//   not to be had (not made, not  held by another        HeldElsewhere
+//     opened for writing, or its  had                    TakenOnThisComputer
+//     lock refused: ENOLCK, ...)  not to be had          NotPossible
+//
+// A copy that holds less than the file's write lock tries for it again at
+// each check (StillHere), and holds it once had; where another copy holds it
+// by then (one started meanwhile on another computer), this copy lost the
+// folder and says so. Where the file's lock is had but the mount keeps it to
+// itself (a FUSE drive that passes no locks; NFS mounted "nolock" or
+// "local_lock"; SMB mounted "nobrl"), that is known too. Released when the
+// object goes.
 // A drive that goes away under a running copy leaves the folder's path to
 // another folder (the one under the mount), or to nothing: StillHere() tells,
 // so that nothing is read or saved there, and takes the lock again once the
-// folder is back.
+// folder is back. It also tells a folder moved, renamed or removed while the
+// copy runs from a drive gone, and takes the lock again on a new file where
+// only the lock file was removed.
 #include <sys/types.h>
 #include <QString>
 #include <cstdint>
@@ -45,9 +67,11 @@ class FolderLock {
 public:
     enum class Outcome {
         Taken,          // this copy holds the lock
-        HeldElsewhere,  // a running copy holds it
+        HeldElsewhere,  // a running copy holds it (or, see WhyKeptOut, may)
         NotPossible,    // no such folder, or the filesystem offers no lock
-        TakenOnThisComputer,   // the folder's lock only: copies on other computers are not kept out
+        // The folder's lock, and at most a read lock on the file shared with
+        // another: copies on other computers are not kept out.
+        TakenOnThisComputer,
     };
     // The file locked in the folder.
     static constexpr char kLockFileName[] = ".kavora-running";
@@ -65,16 +89,21 @@ public:
     // a file or a folder this person may not write, EROFS, EISDIR for a folder
     // in its place, ELOOP for a link, ...), and whether it was missing then
     // (it could not be made). 0 where it was opened, its lock had or not, and
-    // where it was not tried (no folder, or a copy holds the folder's lock).
+    // where it was not tried (no folder) or a copy holds the lock.
     int fileError() const { return fileError_; }
     bool fileMissing() const { return fileMissing_; }
     // Why the lock file, opened, could not be locked (ENOLCK where its mount
     // has no lock service, EACCES where every lock is refused, ...); 0 where
     // it was locked, held by another copy, or not opened.
     int lockError() const { return lockError_; }
-    // Whether the file's lock could not be had because another holds it for
-    // reading only (no copy of Kavora locks it so).
+    // Whether the file's write lock could not be had because another holds it
+    // for reading only: this copy then shares that read lock.
     bool heldForReading() const { return heldForReading_; }
+    // Why this copy is kept out where no copy may be running at all (the file
+    // held for reading, the folder's lock not to be had here): one clause
+    // naming the file and the folder's reason, for the refusal to say. ""
+    // where another copy holds the lock, or where this copy is not kept out.
+    std::string WhyKeptOut(const std::string& path) const;
 
     // The lock this process holds on its data folder: the first one made that
     // did not find another copy there and still lives; nullptr where none.
@@ -82,14 +111,24 @@ public:
     // The folder as given.
     const QString& path() const { return path_; }
     // Whether the folder is still the one locked: its path leads to the lock
-    // file the lock saw (the same device, inode and mount), or, where there
-    // was none, to the same folder. One stat while it is. A drive that went
-    // away (the path leads to the folder under the mount, or to nothing, or
-    // the lock file is gone) is Gone; once the path leads to the folder and
-    // its lock file again, through another mount, the lock is taken there
-    // anew: Here, or HeldElsewhere where another copy took it meanwhile.
-    enum class Presence { Here, Gone, HeldElsewhere };
+    // file this copy holds (the same device, inode and mount; one stat while
+    // it does), or else to the folder it holds. There, a copy that holds less
+    // than the file's write lock tries for it again, and where only the lock
+    // file is gone or another is in its place, the lock is taken on the one
+    // there (made anew where missing): Here, or TakenMeanwhile where another
+    // copy holds it. Where the path leads elsewhere or to nothing while the
+    // folder held is still there: Moved, to where movedTo() says, or Removed.
+    // Where the folder can no longer be reached (its drive went away: the
+    // path leads to the folder under the mount, or to nothing, and the
+    // folder held answers an error) it is Gone; once the path leads to
+    // it again, through another mount too (which may give it another device
+    // and inode: a folder with a lock file is then taken for it), the lock
+    // is taken anew there: Here, or TakenWhileGone where another copy took
+    // it meanwhile.
+    enum class Presence { Here, Gone, Moved, Removed, TakenMeanwhile, TakenWhileGone };
     Presence StillHere();
+    // Where the folder is now, for Moved.
+    const std::string& movedTo() const { return movedTo_; }
 
     struct Identity {
         dev_t device = 0;
@@ -147,17 +186,28 @@ public:
     static void SetSystemFileReader(SystemFileReader read);
 
 private:
+    // What the lock file answered when tried.
+    enum class FileAnswer { Written, Shared, HeldByACopy, MadeForAnother, NoAnswer };
+    enum class FileLock { None, Read, Write };
+
     // False where the folder could not be opened.
     bool take(const std::string& formerLockFile);
+    FileAnswer tryFile(bool folderHeld);
+    void readMount();
     void letGo();
+    Presence keepHold();
+    Presence takeAgain();
+    Presence whereItWent();
 
     QString path_;
     int folder_ = -1, file_ = -1;
-    int fileError_ = 0, lockError_ = 0;
+    bool folderLocked_ = false;
+    FileLock fileLock_ = FileLock::None;
+    int folderError_ = 0, fileError_ = 0, lockError_ = 0;
     bool fileMissing_ = false, heldForReading_ = false;
     Mount mount_;
     Outcome outcome_ = Outcome::NotPossible;
-    bool checksFile_ = false;   // the identity is the lock file's, else the folder's
-    bool lost_ = false;         // gone, or taken by another copy since
-    Identity identity_;
+    Presence lost_ = Presence::Here;   // what the last check found, where not Here
+    Identity folderId_, fileId_;
+    std::string movedTo_;
 };

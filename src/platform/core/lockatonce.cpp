@@ -7,12 +7,12 @@
 namespace {
 int flockNow(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB); }
 
-// The whole file, however far it grows; `type` F_UNLCK to let go, otherwise
-// a write lock where the file is open for writing and a read lock where it
-// is open only for reading.
+// The whole file, however far it grows; `type` F_UNLCK to let go, F_RDLCK
+// for a read lock, otherwise a write lock where the file is open for writing
+// and a read lock where it is open only for reading.
 int wholeFile(int fd, int command, short type, struct flock& range)
 {
-    if (type != F_UNLCK) {
+    if (type == F_WRLCK) {
         const int mode = ::fcntl(fd, F_GETFL);
         if (mode < 0)
             return -1;
@@ -38,6 +38,12 @@ int holderNow(int fd)
     if (wholeFile(fd, F_OFD_GETLK, F_WRLCK, range) != 0)
         return -1;
     return range.l_type == F_UNLCK ? 0 : range.l_type == F_RDLCK ? 2 : 1;
+}
+
+int shareNow(int fd)
+{
+    struct flock range {};
+    return wholeFile(fd, F_OFD_SETLK, F_RDLCK, range);
 }
 
 int releaseNow(int fd)
@@ -66,6 +72,16 @@ int LockFileAtOnce(int fd, Locker locker, Refusal refusal, Locker asker)
     // A refusal, unless someone is there to refuse it for.
     const bool held = refusal == Refusal::IsAHolder || FileLockHolderSeen(fd, asker) > 0;
     errno = held ? EWOULDBLOCK : EACCES;
+    return -1;
+}
+
+int ShareFileLockAtOnce(int fd)
+{
+    if (retried(fd, shareNow) == 0)
+        return 0;
+    // fcntl answers a conflicting range with EACCES too.
+    if (errno == EACCES)
+        errno = EWOULDBLOCK;
     return -1;
 }
 

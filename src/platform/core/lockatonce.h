@@ -28,9 +28,15 @@ int LockFolderAtOnce(int fd, Locker locker = nullptr);
 enum class Refusal { IsAHolder, HolderAskedFor };
 int LockFileAtOnce(int fd, Locker locker = nullptr, Refusal refusal = Refusal::IsAHolder, Locker asker = nullptr);
 
+// A read lock over the whole file (F_OFD_SETLK, F_RDLCK), whichever way it is
+// open: shared with others' read locks, kept out by a write lock. Taking the
+// write lock later on the same open file (LockFileAtOnce) turns it into one.
+// 0, or -1 with errno as LockFileAtOnce (EWOULDBLOCK: a write lock is held).
+int ShareFileLockAtOnce(int fd);
+
 // Whether another open file holds a lock that meets the whole-file lock
 // (F_OFD_GETLK): 1 when a write lock does, 2 when only a read lock does (one
-// that anyone who may read the file can take), 0 when none does, -1 with
+// that anyone who may open the file can take), 0 when none does, -1 with
 // errno when the question is refused. `asker` stands in for the system's
 // call: 1, 2, 0 or -1.
 int FileLockHolderSeen(int fd, Locker asker = nullptr);

@@ -122,8 +122,9 @@ Rights lockFileInAclFolder(const FolderFacts& folder, const ItemFacts& item, mod
                              (writers.owningGroup && item.group == folder.group);
     if (writers.owningGroup && item.group != folder.group)
         addOnce(named, {AclEntry::Group, rw, folder.group});
-    const uint16_t owningGroup = groupWrites ? rw : ((was & S_IRGRP) ? kRead : 0);
-    const uint16_t others = writers.others ? rw : ((was & S_IROTH) ? kRead : 0);
+    // One who may only read the folder may not open it.
+    const uint16_t owningGroup = groupWrites ? rw : 0;
+    const uint16_t others = writers.others ? rw : 0;
     std::sort(named.begin(), named.end(),
               [](const AclEntry& a, const AclEntry& b) { return a.tag != b.tag ? a.tag < b.tag : a.id < b.id; });
     Acl acl{{AclEntry::Owner, rw}};
@@ -151,19 +152,18 @@ Rights lockFile(const FolderFacts& folder, const ItemFacts& item, const MakerFac
     if (!folder.access.empty())
         return lockFileInAclFolder(folder, item, was);
     constexpr mode_t anyone = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
-    mode_t mode = was & ~S_IWOTH;
-    if (folder.mode & (S_IWGRP | S_IWOTH)) {
-        mode = (was & ~(S_IWGRP | S_IWOTH)) | S_IRUSR | S_IWUSR;
-        if (folder.mode & S_IWGRP) {
-            mode |= S_IRGRP | S_IWGRP;
-            if (item.group != folder.group) {
-                rights.group = folder.group;
-                rights.fallback = mode | anyone;
-            }
+    // Read and write for whoever may write the folder, nothing for the rest.
+    mode_t mode = S_IRUSR | S_IWUSR;
+    if (folder.mode & S_IWGRP) {
+        mode |= S_IRGRP | S_IWGRP;
+        if (item.group != folder.group) {
+            rights.group = folder.group;
+            rights.fallback = mode | anyone;
         }
-        if (folder.mode & S_IWOTH)
-            mode |= S_IROTH | S_IWOTH;
-    } else if (folder.owner != item.owner) {
+    }
+    if (folder.mode & S_IWOTH)
+        mode |= S_IROTH | S_IWOTH;
+    if (!(folder.mode & (S_IWGRP | S_IWOTH)) && folder.owner != item.owner) {
         // Made by one who may write any folder (root) in another person's.
         rights.owner = folder.owner;
         if (item.group != folder.group)

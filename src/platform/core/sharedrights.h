@@ -31,22 +31,26 @@
 //
 // The lock file (new or already there; changed only by its owner, and never
 // where it has a second name, which could be any file of theirs) must be
-// writable by everyone who may write the folder, or their copies hold the
+// openable by everyone who may write the folder, or their copies hold the
 // folder's lock alone, which on a network folder keeps out nobody elsewhere;
-// and by nobody else, who could keep the diary closed:
+// and by nobody else, who could lock it for reading and so keep a copy from
+// telling whether another runs (see FolderLock):
+// - Its owner reads and writes it.
 // - In a folder that its group may write, it is given the folder's group,
 //   with read and write for it (also in a sticky folder: it holds no data).
-// - In a folder that others may write, others may write it too.
-// - In a folder only its owner may write, nobody else needs to: others lose
-//   the write an earlier build gave them. Where another made it there (root
-//   in a person's own folder), it is given to the folder's owner and group.
+// - In a folder that others may write, others may read and write it too.
+// - Nobody else may read it. Where another made it in a folder only its
+//   owner may write (root in a person's own folder), it is given to the
+//   folder's owner and group.
 // - In a folder with an access ACL, the file gets an ACL of its own: read
 //   and write for each named user and group who may write the folder (the
-//   folder's owner and group too where they are not the file's), and others
-//   get write only where the folder gives it to them.
+//   folder's owner and group too where they are not the file's), others
+//   only where the folder lets them write, and nothing for the rest.
 // Where the file cannot be given the owner, the group or the ACL it needs,
 // anyone may write it: a copy kept out elsewhere matters more than a file
-// anyone may fill.
+// anyone may fill. A file another person made keeps what they gave it until
+// their next start (only its owner may change it): a file an earlier build
+// left open to reading stays so meanwhile.
 //
 // Decide() is the rule alone, from the facts; Give() gathers the facts of a
 // real folder, file and process and does what the rule says. No failure of

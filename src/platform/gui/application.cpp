@@ -81,8 +81,27 @@ int Application::Run()
     return 1;
 }
 
+namespace {
+// A key or button the person pressed, or a window they closed from its frame.
+bool beginsAnAction(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return true;
+    case QEvent::Close:
+        return event->spontaneous();
+    default:
+        return false;
+    }
+}
+}
+
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    if (!PersonsAction::InMessage() && beginsAnAction(event))
+        PersonsAction::Begin();
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {

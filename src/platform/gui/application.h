@@ -7,6 +7,8 @@
 // then a carriage return and "The Program will Quit", through MsgBox, and ends
 // the program with status 1. Tests replace the ending with SetExitHandler.
 // Closing the last visible window does not end the program; only Quit does.
+// Each key or mouse button pressed outside a message box, and each window
+// closed from its frame, begins an action of the person (see PersonsAction).
 #include <exception>
 #include <functional>
 #include <memory>
