@@ -39,12 +39,20 @@ protected:
     }
 
     QString data() const { return tmp.root() + "/kavora Data"; }
+    // What every read and save says once the folder went: a folder moved away
+    // is said as moved, a drive gone as gone.
     std::string gone() const
     {
-        return "The data folder \"" + data().toStdString() +
+        const std::string folder = data().toStdString();
+        if (movedAway)
+            return "The data folder \"" + folder + "\" was moved or renamed while Kavora was running: it is now \"" +
+                   (tmp.root() + "/away").toStdString() + "\". Nothing was read or saved.\rMove it back to \"" +
+                   folder + "\", where Kavora looks for it, and Kavora goes on.";
+        return "The data folder \"" + folder +
                "\" is no longer reachable: its drive may have gone away. Nothing was read or saved.\r"
                "Kavora goes on once the drive is back.";
     }
+    bool movedAway = false;
     void takeLock()
     {
         lock = std::make_unique<FolderLock>(FolderItem(data()));
@@ -133,6 +141,7 @@ protected:
         case Away::Moved:
             ASSERT_TRUE(QDir().rename(data(), tmp.root() + "/away"));
             ASSERT_TRUE(QDir().mkdir(data()));
+            movedAway = true;
             break;
         case Away::OutOfReach:
             ASSERT_TRUE(drive->setReachable(false));
@@ -165,7 +174,7 @@ protected:
     {
         std::vector<std::string> last;
         last.swap(rec->messages);
-        QCoreApplication::processEvents();
+        PersonsAction::Begin();
         return last;
     }
 

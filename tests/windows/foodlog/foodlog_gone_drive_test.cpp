@@ -9,6 +9,7 @@
 #include "foodlog_fixture.h"
 #include "fuse_mount.h"
 #include "platform/core/folderlock.h"
+#include "platform/core/dialogs.h"
 #include "windows/calendar/calendarwindow.h"
 #include "windows/foodlog/editservingw.h"
 #include "ui_calendarwindow.h"
@@ -38,12 +39,20 @@ protected:
     }
 
     QString data() const { return tmp.root() + "/kavora Data"; }
+    // What every read and save says once the folder went: a folder moved away
+    // is said as moved, a drive gone as gone.
     std::string gone() const
     {
-        return "The data folder \"" + data().toStdString() +
+        const std::string folder = data().toStdString();
+        if (movedAway)
+            return "The data folder \"" + folder + "\" was moved or renamed while Kavora was running: it is now \"" +
+                   (tmp.root() + "/away").toStdString() + "\". Nothing was read or saved.\rMove it back to \"" +
+                   folder + "\", where Kavora looks for it, and Kavora goes on.";
+        return "The data folder \"" + folder +
                "\" is no longer reachable: its drive may have gone away. Nothing was read or saved.\r"
                "Kavora goes on once the drive is back.";
     }
+    bool movedAway = false;
     std::string yearRefused() const { return gone() + "\rNothing can be saved for that year."; }
 
     // False where the drive cannot be mounted here.
@@ -63,6 +72,7 @@ protected:
     }
     void goAway(Away how)
     {
+        movedAway = how == Away::Moved;
         if (how == Away::Killed) {
             ASSERT_EQ(::kill(drive->pid(), SIGKILL), 0);
             drive.reset();
@@ -87,7 +97,7 @@ protected:
     {
         Names last;
         last.swap(rec->messages);
-        QCoreApplication::processEvents();
+        PersonsAction::Begin();
         return last;
     }
 

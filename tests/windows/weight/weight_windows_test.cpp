@@ -590,12 +590,22 @@ TEST_F(WeightWindowTest, TheWeightLogGoesOnOnceTheDriveIsBack)
 {
     using TestSupport::FuseMount;
     const QString data = tmp.root() + "/kavora Data", server = tmp.root() + "/server";
-    const std::string gone = "The data folder \"" + data.toStdString() +
+    // A folder moved away is said as moved, a drive gone as gone.
+    const auto refusal = [&](bool killed) {
+        const std::string folder = data.toStdString();
+        return (killed ? "The data folder \"" + folder +
                              "\" is no longer reachable: its drive may have gone away. Nothing was read or saved.\r"
-                             "Kavora goes on once the drive is back.\rNothing can be saved for that year.";
+                             "Kavora goes on once the drive is back."
+                       : "The data folder \"" + folder + "\" was moved or renamed while Kavora was running: it is "
+                             "now \"" + (tmp.root() + "/away").toStdString() +
+                             "\". Nothing was read or saved.\rMove it back to \"" + folder +
+                             "\", where Kavora looks for it, and Kavora goes on.") +
+               "\rNothing can be saved for that year.";
+    };
     writeMonth(2010, 3, {{1, 170}});
     for (const bool killed : {false, true}) {
         SCOPED_TRACE(killed ? "killed" : "moved");
+        const std::string gone = refusal(killed);
         std::unique_ptr<FuseMount> drive;
         if (killed) {
             ASSERT_TRUE(QDir().rename(data, server));
@@ -619,21 +629,21 @@ TEST_F(WeightWindowTest, TheWeightLogGoesOnOnceTheDriveIsBack)
         openWeightWindow();
         EXPECT_EQ(rec->messages, std::vector<std::string>{gone});
         rec->messages.clear();
-        QCoreApplication::processEvents();
+        PersonsAction::Begin();
         Wt_Entry_Edit* w = entry();
         EXPECT_EQ(LabelText(w->ui->showWeight), "This weight could not be read");
         accept(w, "160");
         w->ui->save_change_button->click();
         EXPECT_EQ(rec->messages, std::vector<std::string>{gone});
         rec->messages.clear();
-        QCoreApplication::processEvents();
+        PersonsAction::Begin();
         EXPECT_TRUE(w->data_has_changed);
         Wt_Graph* one = chart(1);
         script.Answer([](Window& m) { m.findChild<QPushButton*>("OKPB")->click(); });
         one->ui->ClearWeightDataButton->click();
         EXPECT_EQ(rec->messages, std::vector<std::string>{gone});
         rec->messages.clear();
-        QCoreApplication::processEvents();
+        PersonsAction::Begin();
 
         if (killed) {
             drive = std::make_unique<FuseMount>(server, data, FuseMount::Locks::Passed);
