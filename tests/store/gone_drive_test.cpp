@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "child_guard.h"
+#include "folder_gone_messages.h"
 #include "fuse_mount.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/folderlock.h"
@@ -43,14 +44,8 @@ protected:
     // is said as moved, a drive gone as gone.
     std::string gone() const
     {
-        const std::string folder = data().toStdString();
-        if (movedAway)
-            return "The data folder \"" + folder + "\" was moved or renamed while Kavora was running: it is now \"" +
-                   (tmp.root() + "/away").toStdString() + "\". Nothing was read or saved.\rMove it back to \"" +
-                   folder + "\", where Kavora looks for it, and Kavora goes on.";
-        return "The data folder \"" + folder +
-               "\" is no longer reachable: its drive may have gone away. Nothing was read or saved.\r"
-               "Kavora goes on once the drive is back.";
+        return movedAway ? TestSupport::folderMovedMessage(data(), tmp.root() + "/away")
+                         : TestSupport::driveGoneMessage(data());
     }
     bool movedAway = false;
     void takeLock()
@@ -237,11 +232,7 @@ TEST_F(GoneDriveTest, WhatBecameOfTheFolderIsSaidAndNothingIsReadOrSavedElsewher
     takeLock();
     saveAMonth();
     const std::string folder = data().toStdString();
-    const auto moved = [&folder](const QString& to) {
-        return "The data folder \"" + folder + "\" was moved or renamed while Kavora was running: it is now \"" +
-               to.toStdString() + "\". Nothing was read or saved.\rMove it back to \"" + folder +
-               "\", where Kavora looks for it, and Kavora goes on.";
-    };
+    const auto moved = [this](const QString& to) { return TestSupport::folderMovedMessage(data(), to); };
     const QString away = tmp.root() + "/away";
     ASSERT_TRUE(QDir().rename(data(), away));
     ASSERT_TRUE(QDir().mkdir(data()));

@@ -7,6 +7,7 @@
 #include <memory>
 #include "file_bytes.h"
 #include "foodlog_fixture.h"
+#include "folder_gone_messages.h"
 #include "fuse_mount.h"
 #include "platform/core/folderlock.h"
 #include "platform/core/dialogs.h"
@@ -43,14 +44,8 @@ protected:
     // is said as moved, a drive gone as gone.
     std::string gone() const
     {
-        const std::string folder = data().toStdString();
-        if (movedAway)
-            return "The data folder \"" + folder + "\" was moved or renamed while Kavora was running: it is now \"" +
-                   (tmp.root() + "/away").toStdString() + "\". Nothing was read or saved.\rMove it back to \"" +
-                   folder + "\", where Kavora looks for it, and Kavora goes on.";
-        return "The data folder \"" + folder +
-               "\" is no longer reachable: its drive may have gone away. Nothing was read or saved.\r"
-               "Kavora goes on once the drive is back.";
+        return movedAway ? TestSupport::folderMovedMessage(data(), tmp.root() + "/away")
+                         : TestSupport::driveGoneMessage(data());
     }
     bool movedAway = false;
     std::string yearRefused() const { return gone() + "\rNothing can be saved for that year."; }

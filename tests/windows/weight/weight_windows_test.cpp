@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include "folder_gone_messages.h"
 #include "fuse_mount.h"
 #include "common/globals.h"
 #include "platform/core/folderlock.h"
@@ -592,14 +593,8 @@ TEST_F(WeightWindowTest, TheWeightLogGoesOnOnceTheDriveIsBack)
     const QString data = tmp.root() + "/kavora Data", server = tmp.root() + "/server";
     // A folder moved away is said as moved, a drive gone as gone.
     const auto refusal = [&](bool killed) {
-        const std::string folder = data.toStdString();
-        return (killed ? "The data folder \"" + folder +
-                             "\" is no longer reachable: its drive may have gone away. Nothing was read or saved.\r"
-                             "Kavora goes on once the drive is back."
-                       : "The data folder \"" + folder + "\" was moved or renamed while Kavora was running: it is "
-                             "now \"" + (tmp.root() + "/away").toStdString() +
-                             "\". Nothing was read or saved.\rMove it back to \"" + folder +
-                             "\", where Kavora looks for it, and Kavora goes on.") +
+        return (killed ? TestSupport::driveGoneMessage(data)
+                       : TestSupport::folderMovedMessage(data, tmp.root() + "/away")) +
                "\rNothing can be saved for that year.";
     };
     writeMonth(2010, 3, {{1, 170}});
