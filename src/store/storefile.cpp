@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <cstring>
 #include <optional>
-#include <set>
+#include <map>
 #include "platform/core/dialogs.h"
 #include "platform/core/folderlock.h"
 #include "platform/core/text.h"
@@ -18,12 +18,13 @@ std::string label(const QString& path)
     return path.toStdString();
 }
 
-// Files whose last read was refused. The first save over one keeps the damaged
-// file beside the new one, so that no save silently destroys what was refused.
-std::set<QString>& refusedFiles()
+// Files whose last read was refused, each with the name its damaged copy is
+// to have. The first save over one keeps the damaged file beside the new one
+// under that name, so that no save silently destroys what was refused.
+std::map<QString, QString>& refusedFiles()
 {
-    static std::set<QString> paths;
-    return paths;
+    static std::map<QString, QString> asides;
+    return asides;
 }
 
 int& visits()
@@ -32,22 +33,32 @@ int& visits()
     return count;
 }
 
+// "<name>.damaged", or with a number where an earlier damaged copy (or
+// anything else) already has that name: a copy said to be kept is never
+// replaced by a later one.
 QString damagedCopy(const QString& path)
 {
-    return path + QStringLiteral(".damaged");
+    QString aside = path + QStringLiteral(".damaged");
+    for (int n = 2; n <= 99 && (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink()); ++n)
+        aside = path + QStringLiteral(".damaged") + QString::number(n);
+    return aside;
 }
 
 // A second name rather than a rename: the old file stays under its own name
 // until the new one replaces it. Copied where the folder has no hard links. A
-// file gone since needs no copy. Empty where it was kept, else why not, with
-// what the tries left behind that could not be removed.
-std::string keepDamaged(const QString& path)
+// file gone since needs no copy; nothing already at `asideName` is replaced.
+// Empty where it was kept, else why not, with what the tries left behind that
+// could not be removed.
+std::string keepDamaged(const QString& path, const QString& asideName)
 {
-    const FolderItem damaged(path), aside(damagedCopy(path));
+    const FolderItem damaged(path), aside(asideName);
     if (!damaged.Exists())
         return {};
-    if (aside.Directory())
+    const QFileInfo there(asideName);
+    if (there.isDir() && !there.isSymLink())
         return "a folder has its name";
+    if (there.exists() || there.isSymLink())
+        return "another file has its name";
     std::string linkLeft, copyFailure;
     if (damaged.LinkTo(aside, &linkLeft) || damaged.CopyFileTo(aside, &copyFailure))
         return {};
@@ -205,9 +216,9 @@ std::string Writer::finish(BinaryStream& out)
     std::string reason = problem_;
     if (reason.empty() && out.Error())
         reason = "writing failed";
-    if (reason.empty() && refusedFiles().count(path_) > 0)
-        if (const std::string why = keepDamaged(path_); !why.empty())
-            reason = "the damaged file could not be kept as \"" + FolderItem(damagedCopy(path_)).Name() + "\": " + why;
+    if (const auto refused = refusedFiles().find(path_); reason.empty() && refused != refusedFiles().end())
+        if (const std::string why = keepDamaged(path_, refused->second); !why.empty())
+            reason = "the damaged file could not be kept as \"" + FolderItem(refused->second).Name() + "\": " + why;
     // A save that ends before its file is complete says what it could not remove.
     if (!reason.empty())
         return reason + out.Cancel();
@@ -365,9 +376,9 @@ void reportBadFile(const FolderItem& file, const std::string& reason)
                                             : "\" could not be read: " + reason + ".";
     std::string text = "The file \"" + label(file.NativePath()) + what + "\rNothing was changed.";
     if (visits() == 0) {
-        refusedFiles().insert(file.NativePath());
-        text += "\rWhen the data is next saved, the damaged file will be kept as \"" +
-                FolderItem(damagedCopy(file.NativePath())).Name() + "\".";
+        const QString aside = damagedCopy(file.NativePath());
+        refusedFiles()[file.NativePath()] = aside;
+        text += "\rWhen the data is next saved, the damaged file will be kept as \"" + FolderItem(aside).Name() + "\".";
     }
     MsgBox(text);
 }

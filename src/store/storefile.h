@@ -30,7 +30,9 @@ bool reachable(const FolderItem& item);
 // full, is then kept in its place and the message says where (see
 // AtomicSave::keptNewCopy).
 // Over a file whose last read was refused, commit() first keeps the damaged
-// file as "<name>.damaged" beside it (replacing an older copy), or fails.
+// file beside it under the name its read's message gave ("<name>.damaged", or
+// "<name>.damaged2" and on where an earlier copy has that name), never
+// replacing anything there, or fails.
 class Writer {
 public:
     explicit Writer(const FolderItem& file);

@@ -110,81 +110,86 @@ std::string formatName(const ::testing::TestParamInfo<Format>& info)
 
 INSTANTIATE_TEST_SUITE_P(Formats, DamagedFileTest, ::testing::ValuesIn(kFormats), formatName);
 
-// A refused file stays as it was until the next save, which keeps it aside as
-// "<name>.damaged" (replacing an older copy) and then writes the new file.
+// A refused file stays as it was until the next save, which keeps it aside
+// under the name the read's message gave: "<name>.damaged", or, where an
+// earlier damaged copy has that name, "<name>.damaged2", never replacing the
+// copy an earlier message said was kept. Where something takes the name
+// before the save, nothing is saved.
 TEST_P(DamagedFileTest, FirstSaveKeepsTheRefusedFileAside)
 {
     const Format& f = GetParam();
     const auto file = f.file();
-    const QString aside = path(file) + ".damaged";
-    const auto asideFile = FolderItem::FromPath(aside);
+    const QString older = path(file) + ".damaged", aside = path(file) + ".damaged2";
+    const auto olderFile = FolderItem::FromPath(older), asideFile = FolderItem::FromPath(aside);
     f.fillGood(*store);
     ASSERT_TRUE(f.save(*store));
     const std::string good = readBytes(file);
     const std::string damaged = good.substr(0, good.size() - 1);
     writeBytes(file, damaged);
-    writeBytes(asideFile, "older copy");
+    writeBytes(olderFile, "older copy");
 
     store->init();
     EXPECT_FALSE(f.read(*store));
     ASSERT_EQ(rec->messages.size(), 1u);
     EXPECT_NE(rec->messages[0].find("\rWhen the data is next saved, the damaged file will be kept as \"" +
-                                    file->Name() + ".damaged\"."),
+                                    file->Name() + ".damaged2\"."),
               std::string::npos)
         << rec->messages[0];
     rec->messages.clear();
     EXPECT_EQ(readBytes(file), damaged);
-    EXPECT_EQ(readBytes(asideFile), "older copy");
+    EXPECT_FALSE(QFileInfo::exists(aside));
 
-    // The copy cannot be made (a folder in its place): nothing is saved.
-    ASSERT_TRUE(QFile::remove(aside));
+    // The name is taken before the save (a folder there): nothing is saved.
     ASSERT_TRUE(QDir().mkdir(aside));
     store->dataHasChanged = true;
     EXPECT_FALSE(f.save(*store));
     ASSERT_EQ(rec->messages.size(), 1u);
     EXPECT_EQ(rec->messages[0], "The file \"" + path(file).toStdString() +
                                     "\" could not be saved: the damaged file could not be kept as \"" + file->Name() +
-                                    ".damaged\": a folder has its name.\rThe file on disk was left as it was.");
+                                    ".damaged2\": a folder has its name.\rThe file on disk was left as it was.");
     rec->messages.clear();
     EXPECT_TRUE(store->dataHasChanged);
     EXPECT_EQ(readBytes(file), damaged);
     ASSERT_TRUE(QDir().rmdir(aside));
-    writeBytes(asideFile, "older copy");
 
     store->init();
     f.fillGood(*store);
     ASSERT_TRUE(f.save(*store));
     EXPECT_EQ(readBytes(asideFile), damaged);
+    EXPECT_EQ(readBytes(olderFile), "older copy") << "the copy kept earlier stays";
     EXPECT_EQ(readBytes(file), good);
     EXPECT_TRUE(f.read(*store));
     EXPECT_TRUE(rec->messages.empty());
 
-    // Later saves leave the copy alone.
+    // Later saves leave the copies alone.
     writeBytes(asideFile, "kept");
     ASSERT_TRUE(f.save(*store));
     EXPECT_EQ(readBytes(asideFile), "kept");
+    EXPECT_EQ(readBytes(olderFile), "older copy");
 }
 
 // In a folder marked append-only the damaged file still gets its second name
-// where none has it yet (a new name is all such a folder takes), and the save
-// is then refused at its rename. Where an older copy has the name, keeping the
-// damaged file fails too: the message says why and names each file the tries
-// and the save could not remove, the only files left.
+// (a new name is all such a folder takes; where an older copy has the first,
+// the next), and the save is then refused at its rename: the message says why
+// and names the file the save could not remove, the only file left beside the
+// copy kept.
 TEST_P(DamagedFileTest, InAnAppendOnlyFolderTheMessageSaysWhatWasLeft)
 {
     const Format& f = GetParam();
     const auto file = f.file();
-    const QString aside = path(file) + ".damaged";
+    const QString first = path(file) + ".damaged";
     f.fillGood(*store);
     ASSERT_TRUE(f.save(*store));
     const std::string good = readBytes(file);
     const std::string damaged = good.substr(0, good.size() - 1);
     for (const bool olderCopy : {false, true}) {
         SCOPED_TRACE(olderCopy ? "an older copy has the name" : "nothing has the name");
+        const QString aside = olderCopy ? first + "2" : first;
         writeBytes(file, damaged);
-        QFile::remove(aside);
+        QFile::remove(first);
+        QFile::remove(first + "2");
         if (olderCopy)
-            writeBytes(FolderItem::FromPath(aside), "older copy");
+            writeBytes(FolderItem::FromPath(first), "older copy");
         store->init();
         EXPECT_FALSE(f.read(*store));
         rec->messages.clear();
@@ -200,41 +205,24 @@ TEST_P(DamagedFileTest, InAnAppendOnlyFolderTheMessageSaysWhatWasLeft)
         const QString folder = QFileInfo(path(file)).absolutePath() + "/";
         ASSERT_EQ(rec->messages.size(), 1u);
         const std::string& message = rec->messages[0];
-        if (!olderCopy) {
-            EXPECT_EQ(readBytes(FolderItem::FromPath(aside)), damaged) << "kept under its second name";
-            left.removeOne(file->Name().c_str() + QString(".damaged"));
-            ASSERT_EQ(left.size(), 1) << left.join(", ").toStdString();
-            EXPECT_NE(message.find(": its folder is marked append-only, so no file in it can be replaced (Operation "
-                                   "not permitted), and its new copy \"" +
-                                   (folder + left[0]).toStdString() + "\" could not be removed"),
-                      std::string::npos)
-                << message;
-        } else {
-            EXPECT_EQ(readBytes(FolderItem::FromPath(aside)), "older copy");
-            ASSERT_EQ(left.size(), 3) << left.join(", ").toStdString();
-            const QString passing = left.filter(".link-").value(0);
-            const QString copy = left.filter(".damaged.").filter(".kavora-save").value(0);
-            const QStringList own = left.filter(QRegularExpression("^\\." + QRegularExpression::escape(file->Name().c_str()) +
-                                                                  "\\.[A-Za-z]{6}\\.kavora-save$"));
-            ASSERT_EQ(own.size(), 1) << left.join(", ").toStdString();
-            EXPECT_EQ(message, "The file \"" + path(file).toStdString() +
-                                   "\" could not be saved: the damaged file could not be kept as \"" + file->Name() +
-                                   ".damaged\": its folder is marked append-only, so no file in it can be replaced "
-                                   "(Operation not permitted), and its new copy \"" +
-                                   (folder + copy).toStdString() +
-                                   "\" could not be removed (Operation not permitted), and \"" +
-                                   (folder + passing).toStdString() +
-                                   "\" could not be removed (Operation not permitted), and its new copy \"" +
-                                   (folder + own[0]).toStdString() +
-                                   "\" could not be removed (Operation not permitted).\rThe file on disk was left as "
-                                   "it was.");
+        EXPECT_EQ(readBytes(FolderItem::FromPath(aside)), damaged) << "kept under its second name";
+        if (olderCopy) {
+            EXPECT_EQ(readBytes(FolderItem::FromPath(first)), "older copy");
         }
+        left.removeOne(QFileInfo(aside).fileName());
+        ASSERT_EQ(left.size(), 1) << left.join(", ").toStdString();
+        EXPECT_NE(message.find(": its folder is marked append-only, so no file in it can be replaced (Operation "
+                               "not permitted), and its new copy \"" +
+                               (folder + left[0]).toStdString() + "\" could not be removed"),
+                  std::string::npos)
+            << message;
         EXPECT_EQ(readBytes(file), damaged);
         for (const QString& name : left)
             QFile::remove(folder + name);
         rec->messages.clear();
     }
-    QFile::remove(aside);
+    QFile::remove(first);
+    QFile::remove(first + "2");
 }
 
 // A link in a data file's place is neither followed to read nor written through.
