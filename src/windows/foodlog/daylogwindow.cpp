@@ -112,9 +112,12 @@ void DayLogWindow<Form>::fillMealLists()
 {
     const foodLogDayPtr day = FoodLogCommon::dayShown();
     const std::string unread = FoodLogCommon::dayUnread();
+    // The way on: the note stays until something reads the month again.
     SetLabelText(notReadNote, unread.empty() ? std::string()
                                              : "This day's food log could not be read, so it is not shown." +
-                                                   Chr(13) + Chr(13) + unread);
+                                                   Chr(13) + Chr(13) + unread + Chr(13) + Chr(13) +
+                                                   "Save, Cancel Changes or your next change of this day "
+                                                   "reads it again.");
     notReadNote->setVisible(!unread.empty());
     notReadNote->raise();
     for (int m = 0; m < foodLogDay::kMeals; ++m) {

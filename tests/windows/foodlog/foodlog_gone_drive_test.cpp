@@ -240,6 +240,42 @@ INSTANTIATE_TEST_SUITE_P(Windows, NewYearWhileAwayTest,
                                            std::pair{From::FoodLog, Away::Killed}),
                          caseName);
 
+// A day shown as not read says how it is read again; with the window still
+// open once the drive is back, Save and Cancel Changes each read it and show
+// it as its file holds it, and Save writes back no less.
+TEST_F(FoodLogGoneDriveTest, SaveOrCancelShowsADayNotReadOnceItCanBeRead)
+{
+    for (const int year : {2011, 2012}) {
+        store().changeYear(year);
+        log("evening", food("Next year", 300));
+        ASSERT_TRUE(store().saveFoodLogMonth(3));
+    }
+    store().changeYear(2010);
+    ASSERT_TRUE(start(Away::Moved));
+    foodLog* w = open();
+    said();
+    for (QPushButton* button : {w->ui->cancelPB, w->ui->SavePB}) {
+        SCOPED_TRACE(button->text().toStdString());
+        goAway(Away::Moved);
+        script.Answer(nextYear);
+        w->ui->newDatePB->click();
+        EXPECT_EQ(said(), Names{yearRefused()});
+        ASSERT_TRUE(w->notReadNote->isVisible());
+        EXPECT_NE(text(w->notReadNote).find("Save, Cancel Changes or your next change of this day reads it again."),
+                  std::string::npos)
+            << text(w->notReadNote);
+
+        comeBack(Away::Moved);
+        button->click();
+        EXPECT_TRUE(said().empty());
+        EXPECT_FALSE(w->notReadNote->isVisible());
+        EXPECT_EQ(names(w->ui->sel1Evening), Names{"Next year"});
+        EXPECT_EQ(text(w->ui->totCalST), "300");
+        EXPECT_EQ(fileDay(15, 3, Globals::gCurrentDate.Year()), (std::vector<Names>{{}, {}, {"Next year"}, {}}));
+    }
+    EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "3/15/2012");
+}
+
 // Cancel Changes while the drive is away changes nothing: the day keeps what
 // was logged, the close guard still asks, and once the drive is back Save
 // writes it all. A file that cannot be looked at is never taken for none.
