@@ -122,7 +122,9 @@ const Caller kCallers[] = {
 
 void PrintTo(const Caller& c, std::ostream* os) { *os << c.name; }
 
-class CutShortSaveTest : public StoreTest, public ::testing::WithParamInterface<Caller> {
+// A store whose saves go through the system calls a test gives, the
+// system's own again when the test ends.
+class SaveCallsTest : public StoreTest {
 protected:
     void TearDown() override
     {
@@ -130,6 +132,8 @@ protected:
         StoreTest::TearDown();
     }
 };
+
+class CutShortSaveTest : public SaveCallsTest, public ::testing::WithParamInterface<Caller> {};
 
 TEST_P(CutShortSaveTest, TheNewCopyIsKeptSaidAndPutInPlaceByTheNextRead)
 {
@@ -183,14 +187,7 @@ const Drive kDrives[] = {
 
 void PrintTo(const Drive& d, std::ostream* os) { *os << d.name; }
 
-class KeptCopyTest : public StoreTest, public ::testing::WithParamInterface<Drive> {
-protected:
-    void TearDown() override
-    {
-        AtomicSave::SetSystemCalls({});
-        StoreTest::TearDown();
-    }
-};
+class KeptCopyTest : public SaveCallsTest, public ::testing::WithParamInterface<Drive> {};
 
 // A start that finds a list missing beside a copy of it that a save that did
 // not end left, not known to be whole, keeps that copy under a name of its

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "child_guard.h"
+#include "drive_away.h"
 #include "folder_gone_messages.h"
 #include "fuse_mount.h"
 #include "platform/core/dialogs.h"
@@ -40,14 +41,6 @@ protected:
     }
 
     QString data() const { return tmp.root() + "/kavora Data"; }
-    // What every read and save says once the folder went: a folder moved away
-    // is said as moved, a drive gone as gone.
-    std::string gone() const
-    {
-        return movedAway ? TestSupport::folderMovedMessage(data(), tmp.root() + "/away")
-                         : TestSupport::driveGoneMessage(data());
-    }
-    bool movedAway = false;
     void takeLock()
     {
         lock = std::make_unique<FolderLock>(FolderItem(data()));
@@ -112,66 +105,12 @@ protected:
         EXPECT_TRUE(rec->messages.empty()) << rec->messages.front();
     }
 
-public:
-    // The data folder as a drive that goes away and comes back: moved away,
-    // an empty folder at its path; or shown by the tests' FUSE drive, its
-    // server out of reach, or its process killed and the drive unmounted.
-    enum class Away { Moved, OutOfReach, Killed };
-
-protected:
-    // False where the drive cannot be mounted here (the test skips).
-    bool overADrive(Away how)
-    {
-        if (how == Away::Moved)
-            return true;
-        server = tmp.root() + "/server";
-        EXPECT_TRUE(QDir().rename(data(), server));
-        EXPECT_TRUE(QDir().mkdir(data()));
-        drive = std::make_unique<FuseMount>(server, data(), FuseMount::Locks::Passed);
-        return drive->whyNot().empty();
-    }
-    void goAway(Away how)
-    {
-        switch (how) {
-        case Away::Moved:
-            ASSERT_TRUE(QDir().rename(data(), tmp.root() + "/away"));
-            ASSERT_TRUE(QDir().mkdir(data()));
-            movedAway = true;
-            break;
-        case Away::OutOfReach:
-            ASSERT_TRUE(drive->setReachable(false));
-            break;
-        case Away::Killed:
-            ASSERT_EQ(::kill(drive->pid(), SIGKILL), 0);
-            drive.reset();
-            break;
-        }
-    }
-    void comeBack(Away how)
-    {
-        switch (how) {
-        case Away::Moved:
-            ASSERT_TRUE(QDir().rmdir(data()));
-            ASSERT_TRUE(QDir().rename(tmp.root() + "/away", data()));
-            break;
-        case Away::OutOfReach:
-            ASSERT_TRUE(drive->setReachable(true));
-            break;
-        case Away::Killed:
-            drive = std::make_unique<FuseMount>(server, data(), FuseMount::Locks::Passed);
-            ASSERT_EQ(drive->whyNot(), "");
-            break;
-        }
-    }
+    // The data folder as a drive that goes away and comes back.
+    TestSupport::DriveAway away{tmp.root(), data()};
+    using Away = TestSupport::DriveAway::Way;
 
     // The messages of the last action, which are then let go.
-    std::vector<std::string> said()
-    {
-        std::vector<std::string> last;
-        last.swap(rec->messages);
-        PersonsAction::Begin();
-        return last;
-    }
+    std::vector<std::string> said() { return TestSupport::saidInAction(rec->messages); }
 
     // A fresh store's reading of March 2010 as its file holds it.
     std::vector<int32_t> morningCountsOfMarch()
@@ -186,11 +125,9 @@ protected:
     }
 
     std::unique_ptr<FolderLock> lock;
-    QString server;
-    std::unique_ptr<FuseMount> drive;
 };
 
-class MonthNotReadTest : public GoneDriveTest, public ::testing::WithParamInterface<GoneDriveTest::Away> {};
+class MonthNotReadTest : public GoneDriveTest, public ::testing::WithParamInterface<TestSupport::DriveAway::Way> {};
 }
 
 namespace {
@@ -292,16 +229,17 @@ TEST_F(GoneDriveTest, ADriveUnmountedUnderARunningStoreIsSaidUntilItIsBack)
     }
     takeLock();
     saveAMonth();
+    const std::string gone = TestSupport::driveGoneMessage(data());
     ASSERT_TRUE(drive->setReachable(false));
-    expectEveryReadAndSaveRefused(gone());
+    expectEveryReadAndSaveRefused(gone);
     ASSERT_TRUE(drive->setReachable(true));
     expectItGoesOn();
 
     ASSERT_EQ(::kill(drive->pid(), SIGKILL), 0);
-    expectEveryReadAndSaveRefused(gone());
+    expectEveryReadAndSaveRefused(gone);
     drive.reset();
     ASSERT_TRUE(QDir(data()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) << "unmounted";
-    expectEveryReadAndSaveRefused(gone());
+    expectEveryReadAndSaveRefused(gone);
     EXPECT_TRUE(QDir(data()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 
     drive = std::make_unique<FuseMount>(server, data(), FuseMount::Locks::Passed);
@@ -319,10 +257,9 @@ TEST_F(GoneDriveTest, ADriveUnmountedUnderARunningStoreIsSaidUntilItIsBack)
 // months hold is kept, and what is typed then is saved with it.
 TEST_P(MonthNotReadTest, IsNeitherChangedNorSavedUntilItIsRead)
 {
-    const Away how = GetParam();
-    if (!overADrive(how)) {
+    if (!away.start(GetParam())) {
         FuseMount::excuseSkipWhereItCannotBe();
-        GTEST_SKIP() << drive->whyNot();
+        GTEST_SKIP() << away.whyNot();
     }
     takeLock();
     saveAMonth();
@@ -331,10 +268,10 @@ TEST_P(MonthNotReadTest, IsNeitherChangedNorSavedUntilItIsRead)
     const std::string foodBytes = readBytes(march), weightBytes = readBytes(marchWeights);
     said();
 
-    goAway(how);
+    away.goAway();
     store->changeYear(2010);
     store->changeWeightYear(2010);
-    const std::string yearRefused = gone() + "\rNothing can be saved for that year.";
+    const std::string yearRefused = away.yearRefused();
     EXPECT_EQ(said(), (std::vector<std::string>{yearRefused, yearRefused}));
     EXPECT_FALSE(store->readFoodLogMonth(3));
     EXPECT_FALSE(store->readWtLogMonth(3));
@@ -363,7 +300,7 @@ TEST_P(MonthNotReadTest, IsNeitherChangedNorSavedUntilItIsRead)
     EXPECT_EQ(store->foodLog[3]->theDay[15]->meal(0).count, 0);
     EXPECT_FALSE(store->dataHasChanged);
 
-    comeBack(how);
+    away.comeBack();
     EXPECT_EQ(readBytes(march), foodBytes);
     EXPECT_EQ(readBytes(marchWeights), weightBytes);
     EXPECT_TRUE(WeightEdits::saveDayWeight(*store, 3, 20, 160));
@@ -383,13 +320,14 @@ TEST_P(MonthNotReadTest, IsNeitherChangedNorSavedUntilItIsRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drives, MonthNotReadTest,
-                         ::testing::Values(GoneDriveTest::Away::Moved, GoneDriveTest::Away::OutOfReach,
-                                           GoneDriveTest::Away::Killed),
+                         ::testing::Values(TestSupport::DriveAway::Way::Moved,
+                                           TestSupport::DriveAway::Way::OutOfReach,
+                                           TestSupport::DriveAway::Way::Killed),
                          [](const auto& info) {
                              switch (info.param) {
-                             case GoneDriveTest::Away::Moved: return "Moved";
-                             case GoneDriveTest::Away::OutOfReach: return "OutOfReach";
-                             case GoneDriveTest::Away::Killed: return "Killed";
+                             case TestSupport::DriveAway::Way::Moved: return "Moved";
+                             case TestSupport::DriveAway::Way::OutOfReach: return "OutOfReach";
+                             case TestSupport::DriveAway::Way::Killed: return "Killed";
                              }
                              return "";
                          });
@@ -403,14 +341,15 @@ TEST_F(GoneDriveTest, AMonthReadBeforeKeepsItsChangesWhileItsDriveIsAway)
     ASSERT_TRUE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
     store->dataHasChanged = true;
     said();
-    goAway(Away::Moved);
+    ASSERT_TRUE(away.start(Away::Moved));
+    away.goAway();
     EXPECT_FALSE(store->readFoodLogMonth(3));
     EXPECT_FALSE(store->saveFoodLogMonth(3));
-    EXPECT_EQ(said(), std::vector<std::string>{gone()});
+    EXPECT_EQ(said(), std::vector<std::string>{away.gone()});
     EXPECT_EQ(store->foodMonthRead(3), MonthRead::Read);
     EXPECT_EQ(store->foodLog[3]->theDay[16]->meal(0).count, 1);
     EXPECT_TRUE(store->dataHasChanged);
-    comeBack(Away::Moved);
+    away.comeBack();
     EXPECT_TRUE(store->saveFoodLogMonth(3));
     std::vector<int32_t> expected(31, 0);
     expected[14] = expected[15] = 1;

@@ -3,11 +3,11 @@
 // clearing, saving and Cancel Changes are refused with the reason and change
 // nothing; once the drive is back the month is read first and what is logged
 // then is saved with what the server's month holds.
-#include <csignal>
 #include <memory>
 #include "file_bytes.h"
 #include "foodlog_fixture.h"
 #include "folder_gone_messages.h"
+#include "drive_away.h"
 #include "fuse_mount.h"
 #include "platform/core/folderlock.h"
 #include "platform/core/dialogs.h"
@@ -25,76 +25,33 @@ using TestSupport::FuseMount;
 
 // Where the date moves to March 2011 from.
 enum class From { FoodLog, CompactLog, MainWindow };
-// How the drive goes away: the data folder moved away (an empty folder at its
-// path), or shown by the tests' FUSE drive whose process is killed and the
-// drive unmounted.
-enum class Away { Moved, Killed };
+using Away = TestSupport::DriveAway::Way;
 
 class FoodLogGoneDriveTest : public FoodLogTest {
 protected:
     void TearDown() override
     {
         lock.reset();
-        drive.reset();
         FoodLogTest::TearDown();
     }
 
     QString data() const { return tmp.root() + "/kavora Data"; }
-    // What every read and save says once the folder went: a folder moved away
-    // is said as moved, a drive gone as gone.
-    std::string gone() const
-    {
-        return movedAway ? TestSupport::folderMovedMessage(data(), tmp.root() + "/away")
-                         : TestSupport::driveGoneMessage(data());
-    }
-    bool movedAway = false;
-    std::string yearRefused() const { return gone() + "\rNothing can be saved for that year."; }
+    std::string gone() const { return away.gone(); }
+    std::string yearRefused() const { return away.yearRefused(); }
 
-    // False where the drive cannot be mounted here.
+    // The data folder locked, and behind the drive where `how` needs one;
+    // false where that cannot be mounted here.
     bool start(Away how)
     {
-        if (how == Away::Killed) {
-            server = tmp.root() + "/server";
-            EXPECT_TRUE(QDir().rename(data(), server));
-            EXPECT_TRUE(QDir().mkdir(data()));
-            drive = std::make_unique<FuseMount>(server, data(), FuseMount::Locks::Passed);
-            if (!drive->whyNot().empty())
-                return false;
-        }
+        if (!away.start(how))
+            return false;
         lock = std::make_unique<FolderLock>(FolderItem(data()));
         EXPECT_EQ(lock->outcome(), FolderLock::Outcome::Taken);
         return true;
     }
-    void goAway(Away how)
-    {
-        movedAway = how == Away::Moved;
-        if (how == Away::Killed) {
-            ASSERT_EQ(::kill(drive->pid(), SIGKILL), 0);
-            drive.reset();
-            return;
-        }
-        ASSERT_TRUE(QDir().rename(data(), tmp.root() + "/away"));
-        ASSERT_TRUE(QDir().mkdir(data()));
-    }
-    void comeBack(Away how)
-    {
-        if (how == Away::Killed) {
-            drive = std::make_unique<FuseMount>(server, data(), FuseMount::Locks::Passed);
-            ASSERT_EQ(drive->whyNot(), "");
-            return;
-        }
-        ASSERT_TRUE(QDir().rmdir(data()));
-        ASSERT_TRUE(QDir().rename(tmp.root() + "/away", data()));
-    }
 
     // The messages of the person's last action, let go.
-    Names said()
-    {
-        Names last;
-        last.swap(rec->messages);
-        PersonsAction::Begin();
-        return last;
-    }
+    Names said() { return TestSupport::saidInAction(rec->messages); }
 
     // A favorite logged into the morning, the servings dialog saving one.
     void addPopcorn(selOne* favorites, QPushButton* add)
@@ -122,9 +79,8 @@ protected:
         return meals;
     }
 
+    TestSupport::DriveAway away{tmp.root(), data()};
     std::unique_ptr<FolderLock> lock;
-    QString server;
-    std::unique_ptr<FuseMount> drive;
 };
 
 class NewYearWhileAwayTest : public FoodLogGoneDriveTest, public ::testing::WithParamInterface<std::pair<From, Away>> {};
@@ -159,14 +115,14 @@ TEST_P(NewYearWhileAwayTest, TheDayIsShownAsNotReadAndNothingReachesItsFile)
     ASSERT_TRUE(store().saveFoodLogMonth(3));
     if (!start(how)) {
         FuseMount::excuseSkipWhereItCannotBe();
-        GTEST_SKIP() << drive->whyNot();
+        GTEST_SKIP() << away.whyNot();
     }
     const QString nextMarch = tmp.yearPath(2011) + "/foodLog3";
     const std::string before = TestSupport::fileBytes(nextMarch);
     foodLog* w = open();
     said();
 
-    goAway(how);
+    away.goAway();
     script.Answer(nextYear);
     if (from == From::MainWindow) {
         main->ui->PBDate->click();
@@ -220,7 +176,7 @@ TEST_P(NewYearWhileAwayTest, TheDayIsShownAsNotReadAndNothingReachesItsFile)
     }
     EXPECT_TRUE(said().empty()) << "nothing unsaved";
 
-    comeBack(how);
+    away.comeBack();
     EXPECT_EQ(TestSupport::fileBytes(nextMarch), before);
     w = open();
     EXPECT_FALSE(w->notReadNote->isVisible());
@@ -256,7 +212,7 @@ TEST_F(FoodLogGoneDriveTest, SaveOrCancelShowsADayNotReadOnceItCanBeRead)
     said();
     for (QPushButton* button : {w->ui->cancelPB, w->ui->SavePB}) {
         SCOPED_TRACE(button->text().toStdString());
-        goAway(Away::Moved);
+        away.goAway();
         script.Answer(nextYear);
         w->ui->newDatePB->click();
         EXPECT_EQ(said(), Names{yearRefused()});
@@ -265,7 +221,7 @@ TEST_F(FoodLogGoneDriveTest, SaveOrCancelShowsADayNotReadOnceItCanBeRead)
                   std::string::npos)
             << text(w->notReadNote);
 
-        comeBack(Away::Moved);
+        away.comeBack();
         button->click();
         EXPECT_TRUE(said().empty());
         EXPECT_FALSE(w->notReadNote->isVisible());
@@ -288,14 +244,14 @@ TEST_F(FoodLogGoneDriveTest, CancelWhileTheDriveIsAwayChangesNothing)
         ASSERT_TRUE(store().saveFoodLogMonth(3));
         if (!start(how)) {
             FuseMount::excuseSkipWhereItCannotBe();
-            GTEST_SKIP() << drive->whyNot();
+            GTEST_SKIP() << away.whyNot();
         }
         foodLog* w = open();
         addPopcorn(w->ui->favListSelOne, w->ui->addFromFavsPB);
         ASSERT_TRUE(store().dataHasChanged);
         said();
 
-        goAway(how);
+        away.goAway();
         w->ui->cancelPB->click();
         EXPECT_EQ(said(), Names{gone()});
         EXPECT_EQ(names(w->ui->sel1Morning), (Names{"Oats", "Popcorn"}));
@@ -306,7 +262,7 @@ TEST_F(FoodLogGoneDriveTest, CancelWhileTheDriveIsAwayChangesNothing)
         EXPECT_EQ(said(), Names{gone()});
         EXPECT_TRUE(w->IsOpen());
 
-        comeBack(how);
+        away.comeBack();
         w->ui->SavePB->click();
         EXPECT_TRUE(said().empty());
         EXPECT_EQ(fileDay(15, 3, 2010), (std::vector<Names>{{"Oats", "Popcorn"}, {}, {}, {}}));
@@ -314,6 +270,6 @@ TEST_F(FoodLogGoneDriveTest, CancelWhileTheDriveIsAwayChangesNothing)
         EXPECT_FALSE(w->IsOpen());
 
         lock.reset();
-        drive.reset();
+        away.end();
     }
 }

@@ -15,9 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include "folder_gone_messages.h"
-#include "fuse_mount.h"
+#include "drive_away.h"
 #include "common/globals.h"
 #include "platform/core/folderlock.h"
 #include "platform/core/dialogs.h"
@@ -589,64 +587,35 @@ TEST_F(WeightWindowTest, LabelsShowTheirWholeText)
 // month and saves the entry beside the weights the file held.
 TEST_F(WeightWindowTest, TheWeightLogGoesOnOnceTheDriveIsBack)
 {
-    using TestSupport::FuseMount;
-    const QString data = tmp.root() + "/kavora Data", server = tmp.root() + "/server";
-    // A folder moved away is said as moved, a drive gone as gone.
-    const auto refusal = [&](bool killed) {
-        return (killed ? TestSupport::driveGoneMessage(data)
-                       : TestSupport::folderMovedMessage(data, tmp.root() + "/away")) +
-               "\rNothing can be saved for that year.";
-    };
+    using TestSupport::DriveAway;
+    const QString data = tmp.root() + "/kavora Data";
+    DriveAway away(tmp.root(), data);
     writeMonth(2010, 3, {{1, 170}});
-    for (const bool killed : {false, true}) {
-        SCOPED_TRACE(killed ? "killed" : "moved");
-        const std::string gone = refusal(killed);
-        std::unique_ptr<FuseMount> drive;
-        if (killed) {
-            ASSERT_TRUE(QDir().rename(data, server));
-            ASSERT_TRUE(QDir().mkdir(data));
-            drive = std::make_unique<FuseMount>(server, data, FuseMount::Locks::Passed);
-            if (!drive->whyNot().empty()) {
-                FuseMount::excuseSkipWhereItCannotBe();
-                GTEST_SKIP() << drive->whyNot();
-            }
+    for (const DriveAway::Way way : {DriveAway::Way::Moved, DriveAway::Way::Killed}) {
+        SCOPED_TRACE(way == DriveAway::Way::Killed ? "killed" : "moved");
+        if (!away.start(way)) {
+            TestSupport::FuseMount::excuseSkipWhereItCannotBe();
+            GTEST_SKIP() << away.whyNot();
         }
         auto lock = std::make_unique<FolderLock>(FolderItem(data));
         ASSERT_EQ(lock->outcome(), FolderLock::Outcome::Taken);
-        if (killed) {
-            ASSERT_EQ(::kill(drive->pid(), SIGKILL), 0);
-            drive.reset();
-        } else {
-            ASSERT_TRUE(QDir().rename(data, tmp.root() + "/away"));
-            ASSERT_TRUE(QDir().mkdir(data));
-        }
+        away.goAway();
+        const std::string gone = away.yearRefused();
 
         openWeightWindow();
-        EXPECT_EQ(rec->messages, std::vector<std::string>{gone});
-        rec->messages.clear();
-        PersonsAction::Begin();
+        EXPECT_EQ(TestSupport::saidInAction(rec->messages), std::vector<std::string>{gone});
         Wt_Entry_Edit* w = entry();
         EXPECT_EQ(LabelText(w->ui->showWeight), "This weight could not be read");
         accept(w, "160");
         w->ui->save_change_button->click();
-        EXPECT_EQ(rec->messages, std::vector<std::string>{gone});
-        rec->messages.clear();
-        PersonsAction::Begin();
+        EXPECT_EQ(TestSupport::saidInAction(rec->messages), std::vector<std::string>{gone});
         EXPECT_TRUE(w->data_has_changed);
         Wt_Graph* one = chart(1);
         script.Answer([](Window& m) { m.findChild<QPushButton*>("OKPB")->click(); });
         one->ui->ClearWeightDataButton->click();
-        EXPECT_EQ(rec->messages, std::vector<std::string>{gone});
-        rec->messages.clear();
-        PersonsAction::Begin();
+        EXPECT_EQ(TestSupport::saidInAction(rec->messages), std::vector<std::string>{gone});
 
-        if (killed) {
-            drive = std::make_unique<FuseMount>(server, data, FuseMount::Locks::Passed);
-            ASSERT_EQ(drive->whyNot(), "");
-        } else {
-            ASSERT_TRUE(QDir().rmdir(data));
-            ASSERT_TRUE(QDir().rename(tmp.root() + "/away", data));
-        }
+        away.comeBack();
         EXPECT_EQ(monthFile(2010, 3).size(), 64);
         w->ui->save_change_button->click();
         EXPECT_TRUE(rec->messages.empty()) << rec->messages.front();
@@ -659,11 +628,7 @@ TEST_F(WeightWindowTest, TheWeightLogGoesOnOnceTheDriveIsBack)
 
         weight->Close();
         lock.reset();
-        drive.reset();
-        if (killed) {
-            ASSERT_TRUE(QDir().rmdir(data));
-            ASSERT_TRUE(QDir().rename(server, data));
-        }
+        away.end();
         writeMonth(2010, 3, {{1, 170}});
     }
 }
