@@ -2,6 +2,7 @@
 // the caption they are given.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -46,6 +47,28 @@ TEST(FittedName, RefitsWhenTheLabelsWidthOrFontChanges)
     label.resize(20, 20);
     EXPECT_EQ(label.text(), "Breads");
     EXPECT_EQ(label.toolTip(), "");
+}
+
+// A label with a frame and a margin draws its text inside both: a fitted
+// text, a path of one long word among them, is broken to that width, every
+// line of it shown whole.
+TEST(FittedName, ALabelsFrameAndMarginAreLeftOutOfItsWidth)
+{
+    QWidget window;
+    window.resize(400, 400);
+    QLabel label(&window);
+    label.setGeometry(10, 10, 300, 380);
+    label.setFrameShape(QFrame::Box);
+    label.setMargin(12);
+    window.show();
+    const std::string path = "\"/data/" + std::string(248, 'W') + "'s Data/2028/foodLog12\"";
+    ShowFittedName(&label, "The file ", path, " could not be read.");
+    EXPECT_EQ(label.toolTip(), "") << "shown whole";
+    const int room = label.contentsRect().width() - 2 * label.margin();
+    const QFontMetrics fm(label.font());
+    for (const QString& line : label.text().split('\n'))
+        EXPECT_LE(fm.horizontalAdvance(line), room) << line.toStdString();
+    EXPECT_EQ(LabelText(&label), "The file " + path + " could not be read.");
 }
 
 // A button given ever longer captions keeps the edge it kept at first (the

@@ -116,11 +116,18 @@ void ShowWholeText(QLabel* label, const std::string& bytes, int maxWidth)
 }
 
 namespace {
+// Where a label draws its text: inside its frame and its margin.
+QRect textBox(const QLabel& label)
+{
+    const int m = label.margin();
+    return label.contentsRect().marginsRemoved(QMargins(m, m, m, m));
+}
+
 // `text` broken to the label's width; null when it takes more lines than the
 // label's height holds.
 QString brokenToFit(const QLabel& label, const QString& text)
 {
-    const QRect box = label.contentsRect();
+    const QRect box = textBox(label);
     const QFontMetrics fm(label.font());
     const int lines = std::max(1, 1 + (box.height() - fm.height()) / fm.lineSpacing());
     QString broken = BreakToWidth(text, label.font(), box.width());
@@ -147,7 +154,7 @@ void fitName(QLabel* label)
     const QString fitted =
         ShortenToFit(name, [&](const QString& n) { return !brokenToFit(*label, head + n + tail).isNull(); });
     // Nothing of the name fits: the rest of the text is shown, broken to the width.
-    label->setText(fitted.isNull() ? BreakToWidth(head + tail, label->font(), label->contentsRect().width())
+    label->setText(fitted.isNull() ? BreakToWidth(head + tail, label->font(), textBox(*label).width())
                                    : brokenToFit(*label, head + fitted + tail));
     label->setToolTip(fitted == name ? QString() : PlainToolTip(name));
 }

@@ -73,8 +73,6 @@ void DayLogWindow<Form>::connectDayControls()
         meals = meals.united(list->geometry());
     notReadNote = new QLabel(ui->sel1Morning->parentWidget());
     notReadNote->setObjectName("notReadNote");
-    notReadNote->setTextFormat(Qt::PlainText);
-    notReadNote->setWordWrap(true);
     notReadNote->setAlignment(Qt::AlignCenter);
     notReadNote->setAutoFillBackground(true);
     notReadNote->setFrameShape(QFrame::Box);
@@ -112,12 +110,14 @@ void DayLogWindow<Form>::fillMealLists()
 {
     const foodLogDayPtr day = FoodLogCommon::dayShown();
     const std::string unread = FoodLogCommon::dayUnread();
-    // The way on: the note stays until something reads the month again.
-    SetLabelText(notReadNote, unread.empty() ? std::string()
-                                             : "This day's food log could not be read, so it is not shown." +
-                                                   Chr(13) + Chr(13) + unread + Chr(13) + Chr(13) +
-                                                   "Save, Cancel Changes or your next change of this day "
-                                                   "reads it again.");
+    // The way on: the note stays until something reads the month again. A
+    // reason too long for the note is shortened in the middle, whole in its tooltip.
+    if (unread.empty())
+        SetLabelText(notReadNote, "");
+    else
+        ShowFittedName(notReadNote, "This day's food log could not be read, so it is not shown." + Chr(13) + Chr(13),
+                       unread,
+                       Chr(13) + Chr(13) + "Save, Cancel Changes or your next change of this day reads it again.");
     notReadNote->setVisible(!unread.empty());
     notReadNote->raise();
     for (int m = 0; m < foodLogDay::kMeals; ++m) {

@@ -83,8 +83,11 @@ void foodLog::init(Window* caller)
     windowOpenFlags::gFoodLogWOpen = true;
 
     setUpDayLists();
-    FoodLogCommon::readUnreadDay();
+    // Filled first: a message of the read shows over the note, never over
+    // the numbers the design holds.
     rePopulateDayLists();
+    if (FoodLogCommon::readUnreadDay())
+        rePopulateDayLists();
 }
 
 foodLog::Rated foodLog::rate(double value, double low, double high)

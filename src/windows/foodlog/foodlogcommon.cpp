@@ -37,10 +37,12 @@ bool mayChangeDay()
     return data && data->knowFoodMonth(Globals::gCurrentDate.Month());
 }
 
-void readUnreadDay()
+bool readUnreadDay()
 {
-    if (!dayUnread().empty())
-        Globals::gCurrentData->readFoodLogMonth(Globals::gCurrentDate.Month());
+    if (dayUnread().empty())
+        return false;
+    Globals::gCurrentData->readFoodLogMonth(Globals::gCurrentDate.Month());
+    return true;
 }
 
 bool saveShownMonth()

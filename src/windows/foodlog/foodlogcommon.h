@@ -21,8 +21,9 @@ std::string dayUnread();
 // Before a change of the day shown: its month read first where it was not,
 // refused with a message where it still cannot be.
 bool mayChangeDay();
-// A window opening on a day whose month was not read reads it again.
-void readUnreadDay();
+// A window opening on a day whose month was not read reads it again; true
+// where it did (the lists then show what was read, if anything).
+bool readUnreadDay();
 
 // Writes the month of the current date; false when it could not be written.
 bool saveShownMonth();

@@ -44,8 +44,11 @@ void foodLogSml::init(Window* caller)
     callingW = caller;
     windowOpenFlags::gFoodLogSmlWOpen = true;
     setUpDayLists();
-    FoodLogCommon::readUnreadDay();
+    // Filled first: a message of the read shows over the note, never over
+    // the numbers the design holds.
     rePopulateDayLists();
+    if (FoodLogCommon::readUnreadDay())
+        rePopulateDayLists();
 }
 
 void foodLogSml::rePopulateDayLists()

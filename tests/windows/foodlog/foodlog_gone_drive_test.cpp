@@ -4,6 +4,7 @@
 // nothing; once the drive is back the month is read first and what is logged
 // then is saved with what the server's month holds.
 #include <memory>
+#include <sys/stat.h>
 #include "file_bytes.h"
 #include "foodlog_fixture.h"
 #include "folder_gone_messages.h"
@@ -230,6 +231,37 @@ TEST_F(FoodLogGoneDriveTest, SaveOrCancelShowsADayNotReadOnceItCanBeRead)
         EXPECT_EQ(fileDay(15, 3, Globals::gCurrentDate.Year()), (std::vector<Names>{{}, {}, {"Next year"}, {}}));
     }
     EXPECT_EQ(Globals::gCurrentDate.ShortDate(), "3/15/2012");
+}
+
+// A window opened on a day whose month could not be read reads it again,
+// and says why over the note: no number of the window's design stands
+// behind the message, nor after it.
+TEST_F(FoodLogGoneDriveTest, AWindowOpeningOnADayNotReadShowsNoNumberBehindItsMessage)
+{
+    ASSERT_TRUE(QDir().mkpath(tmp.yearPath(2011)));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(monthFile(3, 2011)).constData(), 0600), 0);
+    foodLog* w = open();
+    script.Answer(nextYear);
+    w->ui->newDatePB->click();
+    ASSERT_EQ(said().size(), 1u);
+    w->ui->ClosePB->click();
+    ASSERT_FALSE(w->IsOpen());
+
+    std::vector<Names> behind;
+    Seam::SetMsgBoxHandler([&](const std::string& message) {
+        rec->messages.push_back(message);
+        const foodLog* opening = windowAs<foodLog>(app->foodLogW);
+        behind.push_back({text(opening->ui->totCalST), text(opening->ui->totFatST), text(opening->ui->perFatCalST),
+                          text(opening->ui->STMcals)});
+        EXPECT_TRUE(opening->notReadNote->isVisible());
+    });
+    w = open();
+    Seam::SetMsgBoxHandler([this](const std::string& message) { rec->messages.push_back(message); });
+    ASSERT_EQ(said().size(), 1u) << "the read tried again says why";
+    EXPECT_EQ(behind, (std::vector<Names>{{"", "", "", ""}}));
+    EXPECT_TRUE(w->notReadNote->isVisible());
+    for (QLabel* label : {w->ui->totCalST, w->ui->totFatST, w->ui->perFatCalST, w->ui->STMcals})
+        EXPECT_EQ(text(label), "");
 }
 
 // Cancel Changes while the drive is away changes nothing: the day keeps what
