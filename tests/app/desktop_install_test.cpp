@@ -36,6 +36,7 @@
 #include "desktop_entry_reader.h"
 #include "desktop_validate.h"
 #include "leftovers.h"
+#include "menu_folders.h"
 #include "platform/core/date.h"
 #include "platform/core/folderitem.h"
 #include "seam_recorder.h"
@@ -593,6 +594,87 @@ TEST_F(DesktopInstall, APackageIsInAPersonsMenuUnderItsOwnId)
     const fs::path earlier = data / "applications" / (folderId(bin) + ".desktop");
     ASSERT_TRUE(QFile(QString::fromStdString(earlier)).open(QIODevice::WriteOnly));
     run = this->run(menu, {QStringLiteral("remove")});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(TestSupport::treeEntries(data), TestSupport::TreeEntries{});
+}
+
+// Two copies laid out as packages whose share folders the desktop does not
+// read (as below /opt): the first is "kavora" in a person's menu, the second
+// is added under its folder's id, named by its prefix, and never takes or
+// hides the first's entry; each copy's windows carry the id of the entry that
+// starts it, and each removal takes out its own. Where a package's own entry
+// is in the menu through XDG_DATA_DIRS, that copy is there already, and the
+// other keeps its own id.
+TEST_F(DesktopInstall, TwoPackagesEachHaveTheirOwnEntryInTheMenu)
+{
+    std::vector<fs::path> bins;
+    for (const char* name : {"a", "b"}) {
+        const fs::path prefix = root_ / "opt" / name;
+        const Run run = install(prefix, false, {QStringLiteral("-DKAVORA_SYSTEM_INSTALL=ON")});
+        ASSERT_EQ(run.status, 0) << run.output;
+        bins.push_back(fs::canonical(prefix / "bin"));
+    }
+    const fs::path data = root_ / "ann data", noShare = root_ / "no share";
+    const std::string bOwn = DesktopIdentity::FolderId(bins[1]);
+    env_.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(data));
+    env_.insert(QStringLiteral("XDG_DATA_DIRS"), QString::fromStdString(noShare));
+    const auto menu = [&](size_t copy, const char* command) {
+        return run(QString::fromStdString(bins[copy] / "kavora-menu"), {QString::fromLatin1(command)});
+    };
+    // The id the copy's windows carry, as the program started there names them.
+    const auto windowsId = [&](size_t copy) {
+        const RestoreDesktopNames restore;
+        const MenuFolders folders(QByteArray::fromStdString(data.string()),
+                                  env_.value(QStringLiteral("XDG_DATA_DIRS")).toUtf8());
+        SpecialFolder::SetApplicationFolder(QString::fromStdString(bins[copy]));
+        NameToDesktop();
+        SpecialFolder::SetApplicationFolder(QString());
+        return qgetenv("RESOURCE_NAME").toStdString();
+    };
+
+    Run run = menu(0, "add");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const fs::path taken = data / "applications/kavora.desktop", second = data / "applications" / (bOwn + ".desktop");
+    const std::string first = read(taken);
+    EXPECT_EQ(TestSupport::DesktopEntryValue(first, "TryExec"), (bins[0] / "kavora").string());
+    for (int twice = 0; twice < 2; ++twice) {
+        run = menu(1, "add");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(entries(data), (std::vector<fs::path>{second, taken}));
+        EXPECT_EQ(read(taken), first);
+    }
+    expectValidWithIcons(second, data);
+    const std::string text = read(second);
+    EXPECT_EQ(TestSupport::DesktopEntryValue(text, "Name"), "Kavora (b)");
+    EXPECT_EQ(TestSupport::DesktopEntryValue(text, "TryExec"), (bins[1] / "kavora").string());
+    EXPECT_EQ(TestSupport::DesktopEntryValue(text, "StartupWMClass"), bOwn);
+    TestSupport::TreeEntries both = entryTree("kavora");
+    const TestSupport::TreeEntries own = entryTree(bOwn);
+    both.insert(own.begin(), own.end());
+    EXPECT_EQ(TestSupport::treeEntries(data), both);
+    EXPECT_EQ(windowsId(0), "kavora");
+    EXPECT_EQ(windowsId(1), bOwn);
+
+    run = menu(0, "remove");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Removed: " + taken.string()), std::string::npos) << run.output;
+    EXPECT_EQ(TestSupport::treeEntries(data), own);
+    EXPECT_EQ(windowsId(1), bOwn);
+
+    // a's own entry seen through XDG_DATA_DIRS.
+    const fs::path everyones = fs::canonical(root_ / "opt/a/share");
+    env_.insert(QStringLiteral("XDG_DATA_DIRS"), QString::fromStdString(noShare.string() + ":" + everyones.string()));
+    run = menu(0, "add");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("is in everyone's menu already (" + everyones.string() + "/applications/kavora.desktop)"),
+              std::string::npos)
+        << run.output;
+    run = menu(1, "add");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(TestSupport::treeEntries(data), own);
+    EXPECT_EQ(windowsId(0), "kavora");
+    EXPECT_EQ(windowsId(1), bOwn);
+    run = menu(1, "remove");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(TestSupport::treeEntries(data), TestSupport::TreeEntries{});
 }
