@@ -911,6 +911,61 @@ TEST_F(DesktopInstall, ASystemPrefixIsLaidOutAsPackagesAre)
     }
 }
 
+// The README's lines that remove a copy installed straight into a system
+// prefix, run as written on a staged one: they leave the prefix as it was
+// before, with another program's entry and icon and the folders that held
+// them, and take every folder the installation made for the entry and icons
+// once empty; a prefix of Kavora's own keeps only its "bin" and "share".
+TEST_F(DesktopInstall, TheReadmesRemovalLinesLeaveThePrefixAsItWas)
+{
+    const std::string readme = read(fs::path(KAVORA_SOURCE_DIR) / "README.md");
+    const std::string first = "\n    p='/usr/local'\n";
+    const size_t begin = readme.find(first), end = readme.find("\n\n", begin + 1);
+    ASSERT_NE(begin, std::string::npos) << "README.md has no removal lines for /usr/local";
+    std::string lines;
+    for (size_t at = begin + first.size(); at < end;) {
+        const size_t next = std::min(readme.find('\n', at), end);
+        lines += readme.substr(at, next - at).substr(4) + "\n";
+        at = next + 1;
+    }
+    const struct {
+        std::string prefix;
+        std::vector<std::string> before;   // files, and folders ending in '/'
+        std::vector<std::string> left;     // folders the installation made and the lines leave
+    } cases[] = {
+        {"/usr/local",
+         {"usr/local/bin/", "usr/local/share/man/", "usr/local/share/applications/other.desktop",
+          "usr/local/share/icons/hicolor/48x48/apps/other.png", "usr/local/share/icons/hicolor/scalable/apps/"},
+         {}},
+        {"/usr/local/kavora scratch", {}, {"usr", "usr/local", "usr/local/kavora scratch",
+                                            "usr/local/kavora scratch/bin", "usr/local/kavora scratch/share"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const fs::path stage = root_ / ("stage" + std::to_string(n++));
+        fs::create_directory(stage);
+        for (const std::string& item : c.before) {
+            fs::create_directories((stage / item).parent_path());
+            if (item.back() != '/') {
+                ASSERT_TRUE(QFile(QString::fromStdString(stage / item)).open(QIODevice::WriteOnly));
+            }
+        }
+        TestSupport::TreeEntries expected = TestSupport::treeEntries(stage);
+        expected.insert(c.left.begin(), c.left.end());
+        env_.insert(QStringLiteral("DESTDIR"), QString::fromStdString(stage));
+        Run run = install(c.prefix);
+        ASSERT_EQ(run.status, 0) << run.output;
+        ASSERT_TRUE(fs::exists(stage / fs::path(c.prefix).relative_path() / "share/applications/kavora.desktop"));
+        env_.remove(QStringLiteral("DESTDIR"));
+        run = this->run(QStringLiteral("/bin/sh"),
+                        {QStringLiteral("-c"), QString::fromStdString("p='" + (stage.string() + c.prefix) + "'\n" + lines)});
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(TestSupport::treeEntries(stage), expected);
+    }
+}
+
 // Asked for (as scripts/run.sh asks, its KAVORA_HOME being one whatever its
 // path), a system prefix is an application folder too, its menu entry the
 // installing person's, and the program installed there keeps its diary in
