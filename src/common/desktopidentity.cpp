@@ -10,6 +10,12 @@
 
 namespace DesktopIdentity {
 namespace {
+// The program of the copy whose program lies in `folder`.
+std::string programIn(const std::string& folder)
+{
+    return (folder == "/" ? std::string() : folder) + "/" + kExecutable;
+}
+
 // The names of `path` from its last to its first, as a stack to take from.
 void pushNames(const std::string& path, std::vector<std::string>& names)
 {
@@ -90,7 +96,7 @@ DesktopEntry EntryFor(const std::string& folder, Layout layout, const std::strin
         entry.name += " (" + (own.empty() ? copy : own) + ")";
         entry.comment += " (the copy in " + copy + ")";
     }
-    entry.program = (folder == "/" ? std::string() : folder) + "/" + kExecutable;
+    entry.program = programIn(folder);
     entry.categories = {"Utility"};
     entry.keywords = {"diet", "food", "calories", "nutrition", "weight", "diary"};
     entry.startupWMClass = entry.icon;
@@ -109,8 +115,7 @@ std::string FolderId(const std::string& folder)
 
 bool EntryStarts(const std::string& file, const std::string& folder)
 {
-    const std::string program = (folder == "/" ? std::string() : folder) + "/" + kExecutable;
-    return DesktopEntryBytes(file).find("\nTryExec=" + DesktopValue(program) + "\n") != std::string::npos;
+    return DesktopEntryBytes(file).find("\nTryExec=" + DesktopValue(programIn(folder)) + "\n") != std::string::npos;
 }
 
 std::string MenuId(const std::string& folder, Layout layout)

@@ -135,27 +135,29 @@ std::string PersonsDataHomePath() { return DesktopDataHome(std::getenv("XDG_DATA
 
 std::string DesktopEntryFound(const std::string& id, bool* persons)
 {
-    std::vector<std::string> folders{PersonsDataHomePath()};
+    // The person's own first, where there is a home for it.
+    const std::string own = PersonsDataHomePath();
+    std::vector<std::string> folders;
+    if (!own.empty())
+        folders.push_back(own);
     const char* dirs = std::getenv("XDG_DATA_DIRS");
     const std::string list = dirs && *dirs ? dirs : "/usr/local/share/:/usr/share/";
     for (size_t begin = 0; begin <= list.size();) {
         const size_t end = std::min(list.find(':', begin), list.size());
         std::string folder = list.substr(begin, end - begin);
-        while (folder.size() > 1 && folder.back() == '/')
+        while (!folder.empty() && folder.back() == '/')
             folder.pop_back();
-        // A relative folder is to be ignored.
-        if (!folder.empty() && folder[0] == '/')
-            folders.push_back(folder == "/" ? "" : folder);
+        // A relative folder is to be ignored ("" is the root, "/" before).
+        if (end > begin && list[begin] == '/')
+            folders.push_back(folder);
         begin = end + 1;
     }
     for (size_t at = 0; at < folders.size(); ++at) {
-        if (at == 0 && folders[0].empty())
-            continue;   // no home: no folder of the person's
         const std::string file = folders[at] + "/applications/" + id + ".desktop";
         struct stat st;
         if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
             if (persons)
-                *persons = at == 0;
+                *persons = at == 0 && !own.empty();
             return file;
         }
     }
