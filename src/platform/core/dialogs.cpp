@@ -4,6 +4,7 @@
 #include <iostream>
 #include <random>
 #include <utility>
+#include "text.h"
 
 namespace {
 struct Handlers {
@@ -61,7 +62,7 @@ void MsgBox(const std::string& text)
         Showing() { ++messagesShown(); }
         ~Showing() { --messagesShown(); }
     } showing;
-    handlers().msgBox(text);
+    handlers().msgBox(CommandsOnce(text));
 }
 
 namespace PersonsAction {
