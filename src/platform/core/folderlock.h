@@ -63,12 +63,13 @@
 // hold the file and the folder where the kernel's list names them.
 // So two copies never both write: two write locks, or a write lock and a
 // share, exclude each other; of two shares on this computer, each read the
-// list after it shared, so the later one saw the earlier one's; where the
-// list cannot tell, only the copy holding the folder's lock runs; a copy
-// that holds the folder's lock alone couldn't open or lock the file, which
-// either nobody can (then nobody holds the file's lock) or only some cannot,
-// which the file's owner knows from the rights it could not give (the first
-// row); and one who may only read the folder holds neither lock of a copy.
+// list after it shared, so the one that read it later saw the other's and
+// did not run; where the list cannot tell, only the copy holding the
+// folder's lock runs; a copy that holds the folder's lock alone could not
+// open or lock the file, which either nobody can (then nobody holds the
+// file's lock) or only some cannot, which the file's owner knows from the
+// rights it could not give (the first row); and one who may only read the
+// folder holds neither lock of a copy.
 // Copies on two computers may both share a reader's read lock (each says
 // that it holds the folder on this computer only); once the reader lets go
 // neither can take the write lock, and the first to find that at a check
