@@ -12,12 +12,14 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/core/atomicsave.h"
 #include "platform/core/folderitem.h"
@@ -298,4 +300,143 @@ TEST_F(SaveCopiesTest, ACopyNotKnownWholeIsKeptAsideUnderAFreeName)
     AtomicSave::SetSystemCalls({});
     ASSERT_TRUE(save(list, "new"));
     EXPECT_EQ(contentOf(left), "half");
+}
+
+namespace {
+// The looks at `countedFolder` and the numbers the whole copies took, through
+// the saves' seams.
+QByteArray countedFolder;
+int looks = 0;
+std::vector<uint64_t> numbers;
+
+DIR* countedLook(const char* path)
+{
+    looks += countedFolder == path;
+    return ::opendir(path);
+}
+
+int numbersKept(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
+{
+    const QRegularExpressionMatch m = QRegularExpression("\\.([0-9]+)\\.kavora-saved$").match(QString(to));
+    if (m.hasMatch())
+        numbers.push_back(m.captured(1).toULongLong());
+    return ::renameat2(fromFolder, from, toFolder, to, flags);
+}
+
+const AtomicSave::SystemCalls kCounted{nullptr, nullptr, nullptr, nullptr, numbersKept, countedLook};
+
+// Another program's save comes after the clock that times the folder moved
+// on from this copy's last change there.
+void aMomentLater()
+{
+    timespec start {}, now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &start);
+    do
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    while (now.tv_sec == start.tv_sec && now.tv_nsec == start.tv_nsec);
+}
+}
+
+// While this copy holds the data folder, a save knows the number its whole
+// copy takes from its earlier saves there, and does not look at the folder;
+// it looks again, and numbers after every whole copy beside the file, where
+// anything but its own landed saves changed the folder since: its own save
+// cut short, another program's (the lock lost, and taken again meanwhile),
+// a copy put back; and at every save where the lock does not keep every
+// other copy out.
+TEST_F(SaveCopiesTest, ASaveInTheHeldFolderNumbersItsCopyWithoutALookUntilTheFolderChanges)
+{
+    struct Held {
+        std::unique_ptr<FolderLock> lock;
+        QString file;
+        void take(const QString& folder) { lock = std::make_unique<FolderLock>(FolderItem(folder)); }
+        // A whole copy of the file a save cut short left, numbered `n`.
+        void leftBy(const char* letters, int n) const
+        {
+            aMomentLater();
+            const QFileInfo f(file);
+            make(f.path() + "/." + f.fileName() + "." + letters + "." + QString::number(n) + ".kavora-saved", "old");
+        }
+    };
+    const struct {
+        const char* name;
+        Locker fileLocker;   // the lock file's, where the lock is taken
+        std::function<void(Held&)> meanwhile;
+        uint64_t number;
+        int looks;
+    } cases[] = {
+        {"nothing", nullptr, [](Held&) {}, 1, 0},
+        {"its own save cut short, its copy kept", nullptr,
+         [](Held& h) {
+             AtomicSave::SetSystemCalls({nullptr, nullptr, nullptr, nullptr, renamedAsSmbnetfsLosingServer});
+             EXPECT_FALSE(save(h.file, "cut short"));
+             AtomicSave::SetSystemCalls(kCounted);
+         },
+         2, 1},
+        {"another program's save cut short", nullptr, [](Held& h) { h.leftBy("QwErTy", 7); }, 8, 1},
+        {"the lock let go, held in turn by another program that left a copy, and taken again", nullptr,
+         [&](Held& h) {
+             h.lock.reset();
+             {
+                 const FolderLock other{FolderItem(data)};
+                 h.leftBy("AsDfGh", 4);
+             }
+             h.take(data);
+         },
+         5, 1},
+        {"a copy put back by a read", nullptr,
+         [](Held& h) {
+             QFile::remove(h.file);
+             h.leftBy("ZxCvBn", 3);
+             testing::internal::CaptureStderr();
+             EXPECT_TRUE(FolderItem(h.file).Exists());
+             testing::internal::GetCapturedStderr();
+         },
+         1, 1},
+        {"nothing, the lock holding on this computer alone", noLocksHere, [](Held&) {}, 1, 1},
+    };
+    countedFolder = QFile::encodeName(year);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderLock::SetLockers(nullptr, c.fileLocker);
+        Held held{nullptr, year + "/foodLog" + QString::number(++n)};
+        held.take(data);
+        ASSERT_EQ(held.lock->outcome(), c.fileLocker ? FolderLock::Outcome::TakenOnThisComputer
+                                                     : FolderLock::Outcome::Taken);
+        AtomicSave::SetSystemCalls(kCounted);
+        ASSERT_TRUE(save(held.file, "first"));
+        c.meanwhile(held);
+        looks = 0;
+        numbers.clear();
+        ASSERT_TRUE(save(held.file, "next"));
+        EXPECT_EQ(looks, c.looks);
+        EXPECT_EQ(numbers, std::vector<uint64_t>{c.number});
+        EXPECT_EQ(contentOf(held.file), "next");
+    }
+}
+
+// A save cut short while other saves in its folder were under way, its copy
+// kept, is seen by the next save of its file, which numbers its own copy
+// after it: whatever saves of that file and of others landed meanwhile, the
+// times they leave do not hide it.
+TEST_F(SaveCopiesTest, ACopyKeptWhileOtherSavesWereUnderWayIsNumberedAfter)
+{
+    const FolderLock holding{FolderItem(data)};
+    const QString file = year + "/foodLog1", other = year + "/weightLog1";
+    AtomicSave::SetSystemCalls(kCounted);
+    ASSERT_TRUE(save(file, "first"));
+    ASSERT_TRUE(save(other, "first"));
+    const auto otherUnderWay = AtomicSave::open(other);
+    const auto cutShort = AtomicSave::open(file);
+    ASSERT_TRUE(otherUnderWay && otherUnderWay->write("second", 6) && cutShort && cutShort->write("cut", 3));
+    ASSERT_TRUE(save(file, "landed meanwhile"));
+    AtomicSave::SetSystemCalls({nullptr, nullptr, nullptr, nullptr, renamedAsSmbnetfsLosingServer});
+    EXPECT_FALSE(cutShort->commit());
+    EXPECT_TRUE(cutShort->keptNewCopy()) << cutShort->failure();
+    AtomicSave::SetSystemCalls(kCounted);
+    ASSERT_TRUE(otherUnderWay->commit());
+    numbers.clear();
+    ASSERT_TRUE(save(file, "next"));
+    EXPECT_EQ(numbers, std::vector<uint64_t>{2});
 }
