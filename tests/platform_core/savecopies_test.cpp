@@ -19,11 +19,11 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 #include "platform/core/atomicsave.h"
 #include "platform/core/folderitem.h"
 #include "platform/core/folderlock.h"
+#include "platform/core/savecopies.h"
 #include "filesystem_answers.h"
 
 namespace {
@@ -300,6 +300,83 @@ TEST_F(SaveCopiesTest, ACopyNotKnownWholeIsKeptAsideUnderAFreeName)
     AtomicSave::SetSystemCalls({});
     ASSERT_TRUE(save(list, "new"));
     EXPECT_EQ(contentOf(left), "half");
+}
+
+// What stands in a missing file's place says which it is: the file, its whole
+// copy read where it lies, or nothing.
+TEST_F(SaveCopiesTest, WhatStandsInAMissingFilesPlaceSaysWhichItIs)
+{
+    using Which = SaveCopies::StandingIn::Which;
+    const QString file = year + "/weightLog2";
+    const QString whole = year + "/.weightLog2.AbCdEf.1.kavora-saved";
+    const QString unfinished = year + "/.weightLog2.GhIjKl.kavora-save";
+    const struct {
+        const char* name;
+        bool locked;
+        QString there;   // what lies in the folder
+        Which which;
+        QString path;
+    } cases[] = {
+        {"the file there after all", false, file, Which::TheFile, file},
+        {"nothing beside it", false, {}, Which::Nothing, {}},
+        {"a copy not known whole", true, unfinished, Which::Nothing, {}},
+        {"its whole copy, no lock held", false, whole, Which::WholeCopy, whole},
+        {"its whole copy, put back by the holder", true, whole, Which::TheFile, file},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& f : {file, whole, unfinished, file + ".incomplete"})
+            QFile::remove(f);
+        if (!c.there.isEmpty())
+            make(c.there, "kept");
+        std::unique_ptr<FolderLock> lock;
+        if (c.locked)
+            lock = std::make_unique<FolderLock>(FolderItem(data));
+        testing::internal::CaptureStderr();
+        const SaveCopies::StandingIn standing = SaveCopies::StandIn(QFile::encodeName(file));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(standing.which, c.which);
+        EXPECT_EQ(standing.path, QFile::encodeName(c.path));
+        EXPECT_EQ(static_cast<bool>(standing), c.which != Which::Nothing);
+    }
+}
+
+// The holder puts a whole copy back only in the folder it still holds: where
+// the data folder was moved away or removed while it ran and another folder
+// now has its path, a copy found there is read where it lies, never renamed.
+TEST_F(SaveCopiesTest, AWholeCopyIsPutBackOnlyInTheFolderStillHeld)
+{
+    const QString moved = tmp.path() + "/kavora Data moved";
+    const struct {
+        const char* name;
+        std::function<bool()> replace;
+    } ways[] = {
+        {"moved away", [&] { return QDir().rename(data, moved); }},
+        {"removed", [&] { return QDir(data).removeRecursively(); }},
+    };
+    const QString file = year + "/baseList";
+    char letter = 'a';
+    for (const auto& w : ways)
+        for (const Look& l : kLooks) {
+            SCOPED_TRACE(std::string("the data folder ") + w.name + ", " + l.name);
+            ASSERT_TRUE(QDir(data).removeRecursively() && QDir(moved).removeRecursively() && QDir().mkpath(year));
+            const FolderLock holding{FolderItem(data)};
+            ASSERT_EQ(holding.outcome(), FolderLock::Outcome::Taken);
+            ASSERT_TRUE(w.replace());
+            ASSERT_TRUE(QDir().mkpath(year));
+            const QString copy = year + "/.baseList.ABCDE" + QChar(letter++) + ".1.kavora-saved";
+            make(copy, "whole");
+            testing::internal::CaptureStderr();
+            const QByteArray seen = l.look(file);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_NE(seen, "(unread)");
+            if (std::string(l.name) == "a read") {
+                EXPECT_EQ(seen, "whole");
+            }
+            EXPECT_EQ(contentOf(file), "(missing)");
+            EXPECT_EQ(contentOf(copy), "whole");
+            EXPECT_NE(said.find("\"" + file.toStdString() + "\" is missing: its new copy"), std::string::npos) << said;
+        }
 }
 
 namespace {

@@ -49,7 +49,7 @@ QStringList sortedEntries(const QString& path)
     for (const QString& name : hidden) {
         const QString file = SaveCopies::FileOfWholeCopy(name);
         if (!file.isEmpty() && !names.contains(file) &&
-            !SaveCopies::StandIn(QFile::encodeName(path + QLatin1Char('/') + file)).isEmpty())
+            SaveCopies::StandIn(QFile::encodeName(path + QLatin1Char('/') + file)))
             names << file;
     }
     // Byte order of the UTF-8 names: the same on every system and locale.
@@ -86,8 +86,8 @@ int openDataFile(const QString& path, bool writable, const FolderItem::ReadLimit
     // A file whose save was cut short after the drive let it go is read from
     // its new copy, put in its place or where it lies.
     if (fd < 0 && errno == ENOENT)
-        if (const QByteArray standIn = SaveCopies::StandIn(native); !standIn.isEmpty())
-            fd = ::open(standIn.constData(), flags);
+        if (const SaveCopies::StandingIn standIn = SaveCopies::StandIn(native))
+            fd = ::open(standIn.path.constData(), flags);
     if (fd < 0)
         return refuse(errno == ELOOP ? "it is a link, and links are never followed" : std::strerror(errno));
     std::string reason;
@@ -227,7 +227,7 @@ bool FolderItem::Exists() const
     const QByteArray native = QFile::encodeName(path_);
     if (::lstat(native.constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR))
         return true;
-    return errno == ENOENT && !SaveCopies::StandIn(native).isEmpty();
+    return errno == ENOENT && SaveCopies::StandIn(native);
 }
 
 bool FolderItem::Directory() const

@@ -402,10 +402,14 @@ bool heldBySave(const QByteArray& copy)
     return held;
 }
 
-// Whether this copy of the program holds the lock of a data folder that
-// `target` lies in: only it saves there, so only its rename of a copy into
-// the file's place can never land over a save made meanwhile.
-bool holdsFolderOf(const QByteArray& target) { return heldFolderOf(target); }
+// Whether this copy of the program holds the data folder that `target` lies
+// in, and the folder at its path is still the one it holds: only its rename
+// of a copy into the file's place can never land over a save made meanwhile.
+bool holdsFolderOf(const QByteArray& target)
+{
+    FolderLock* lock = heldFolderOf(target);
+    return lock && lock->StillHere() == FolderLock::Presence::Here && heldFolderOf(target) == lock;
+}
 
 // A rename that never replaces what has the name; a filesystem that cannot be
 // asked so in one step (NFS, most FUSE drives: EINVAL) is asked first, which
@@ -457,11 +461,12 @@ void keepAside(const QByteArray& target, const QByteArray& copy, bool holder)
 }
 }
 
-QByteArray StandIn(const QByteArray& target)
+StandingIn StandIn(const QByteArray& target)
 {
+    using Which = StandingIn::Which;
     struct stat st {};
     if (::lstat(target.constData(), &st) == 0)
-        return target;
+        return {Which::TheFile, target};
     if (errno != ENOENT)
         return {};
     const QByteArray folder = FolderOf(target);
@@ -482,23 +487,23 @@ QByteArray StandIn(const QByteArray& target)
     if (!holder) {
         if (firstSaid(copy))
             sayOnStandardError("The file " + file + " is missing: " + itsCopy + " is read where it lies.");
-        return copy;
+        return {Which::WholeCopy, copy};
     }
     if (heldBySave(copy))
         return {};
     if (AtomicSave::UntilNotBusy([&] { return renameUnlessTaken(copy, target); }) == 0) {
         sayOnStandardError("The file " + file + " was missing: " + itsCopy + " was put in its place.");
-        return target;
+        return {Which::TheFile, target};
     }
     const int error = errno;
     if (error == EEXIST)   // saved anew meanwhile
-        return target;
+        return {Which::TheFile, target};
     if (firstSaid(copy))
         sayOnStandardError(Because("The file " + file + " is missing, and " + itsCopy +
                                        " could not be put in its place",
                                    error) +
                            ": it is read where it lies.");
-    return copy;
+    return {Which::WholeCopy, copy};
 }
 
 }

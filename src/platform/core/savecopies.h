@@ -14,7 +14,8 @@
 // running save holds it, or its file is missing: it may then be all that is
 // left of the file. The newest whole copy of a missing file is put in its
 // place by the copy of the program that holds the data folder's lock
-// (FolderLock::Held), which is the only one that saves there; any other (a
+// (FolderLock::Held), and only while the folder at its path is still the one
+// it holds (FolderLock::StillHere), as only it saves there; any other (a
 // reader such as kavora-export) reads it where it lies, since its rename could
 // put an older copy over a save that landed in between on a drive that cannot
 // rename without replacing. A copy not known to be whole is never put back:
@@ -83,13 +84,23 @@ void RemoveLeftoversOf(const QByteArray& target);
 void RemoveLater(const QByteArray& copy);
 void RemoveThoseLeft();
 
-// Where nothing has the name `target`, what stands in its place: `target`
-// itself where its newest whole copy was put there (this copy holds the data
-// folder), or that copy's path where it is read where it lies (this copy
-// holds no lock on the folder, or the rename was refused); empty where there
-// is none, or where a running save holds it. Says on standard error what it
-// did, or once why it could not; and, where no whole copy is there, where
-// each copy not known to be whole was kept aside.
-QByteArray StandIn(const QByteArray& target);
+// What stands in the place of a file that nothing has the name of.
+struct StandingIn {
+    enum class Which {
+        Nothing,     // no whole copy, or one that a running save holds
+        TheFile,     // the file itself: its newest whole copy was put there, or it is there after all
+        WholeCopy,   // its newest whole copy, read where it lies
+    };
+    Which which = Which::Nothing;
+    QByteArray path;   // the file's, or the copy's; empty for Nothing
+    explicit operator bool() const { return which != Which::Nothing; }
+};
+// What stands in the place of the missing `target`: the file, where its
+// newest whole copy was put there (this copy holds the data folder, still the
+// one at its path), or that copy, where it is read where it lies (this copy
+// holds no lock on the folder, or the rename was refused). Says on standard
+// error what it did, or once why it could not; and, where no whole copy is
+// there, where each copy not known to be whole was kept aside.
+StandingIn StandIn(const QByteArray& target);
 
 }
