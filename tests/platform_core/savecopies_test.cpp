@@ -1,7 +1,9 @@
 // The copies a save leaves beside a missing file: only the copy of the program
-// that holds the data folder puts one back, the later save's whatever the
-// copies' times; any other reads it where it lies. A copy not known whole is
-// kept aside under a name no clean-up takes.
+// that holds the data folder, still at its path, puts one back, the later
+// save's whatever the copies' times; any other reads it where it lies, and
+// looks again where it went before the read. A copy not known whole is kept
+// aside under a name no clean-up takes. A save in the held folder numbers its
+// copy without a look until anything else changes the folder.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/core/atomicsave.h"
 #include "platform/core/folderitem.h"
@@ -77,6 +80,20 @@ const Look kLooks[] = {
      }},
 };
 
+// What the look `l` said on standard error of the missing `file`, whose whole
+// copy holds "whole": the file is seen, and a read reads that copy.
+std::string seenAsItsWholeCopy(const Look& l, const QString& file)
+{
+    testing::internal::CaptureStderr();
+    const QByteArray seen = l.look(file);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(seen, "(unread)");
+    if (std::string(l.name) == "a read") {
+        EXPECT_EQ(seen, "whole");
+    }
+    return said;
+}
+
 class SaveCopiesTest : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
@@ -128,13 +145,7 @@ TEST_F(SaveCopiesTest, OnlyTheCopyThatHoldsTheDataFolderPutsAWholeCopyBack)
                 lock = std::make_unique<FolderLock>(FolderItem(h.folder));
                 ASSERT_EQ(lock->outcome(), h.outcome);
             }
-            testing::internal::CaptureStderr();
-            const QByteArray seen = l.look(file);
-            const std::string said = testing::internal::GetCapturedStderr();
-            EXPECT_NE(seen, "(unread)");
-            if (std::string(l.name) == "a read") {
-                EXPECT_EQ(seen, "whole");
-            }
+            const std::string said = seenAsItsWholeCopy(l, file);
             EXPECT_EQ(contentOf(file), h.putsBack ? "whole" : "(missing)");
             EXPECT_EQ(QFile::exists(copy), !h.putsBack);
             const char* const told = h.putsBack ? "\" was missing: its new copy" : "\" is missing: its new copy";
@@ -366,17 +377,61 @@ TEST_F(SaveCopiesTest, AWholeCopyIsPutBackOnlyInTheFolderStillHeld)
             ASSERT_TRUE(QDir().mkpath(year));
             const QString copy = year + "/.baseList.ABCDE" + QChar(letter++) + ".1.kavora-saved";
             make(copy, "whole");
-            testing::internal::CaptureStderr();
-            const QByteArray seen = l.look(file);
-            const std::string said = testing::internal::GetCapturedStderr();
-            EXPECT_NE(seen, "(unread)");
-            if (std::string(l.name) == "a read") {
-                EXPECT_EQ(seen, "whole");
-            }
+            const std::string said = seenAsItsWholeCopy(l, file);
             EXPECT_EQ(contentOf(file), "(missing)");
             EXPECT_EQ(contentOf(copy), "whole");
             EXPECT_NE(said.find("\"" + file.toStdString() + "\" is missing: its new copy"), std::string::npos) << said;
         }
+}
+
+namespace {
+// A reader's look at `racedFolder`, through the saves' seam, that sees it as
+// it was (the folder `asItWas`) while the holder of the data folder does
+// `meanwhile` before the reader opens what it found.
+QByteArray racedFolder, asItWas;
+std::function<void()> meanwhile;
+
+DIR* lookedAtAsItWas(const char* path)
+{
+    if (!meanwhile || racedFolder != path)
+        return ::opendir(path);
+    std::exchange(meanwhile, nullptr)();
+    return ::opendir(asItWas.constData());
+}
+}
+
+// A reader that finds a missing file's whole copy and opens it just after the
+// holder of the data folder put it in place, or saved the file anew and
+// cleared it, looks again and reads the file; where nothing stands in any
+// more, the read is refused.
+TEST_F(SaveCopiesTest, AReaderWhoseCopyWentBeforeItsOpenLooksAgain)
+{
+    const QString file = year + "/foodLog7", copy = year + "/.foodLog7.AbCdEf.1.kavora-saved";
+    const QString before = tmp.path() + "/as it was";
+    ASSERT_TRUE(QDir().mkpath(before));
+    make(before + "/.foodLog7.AbCdEf.1.kavora-saved", "whole");
+    racedFolder = QFile::encodeName(year);
+    asItWas = QFile::encodeName(before);
+    AtomicSave::SetSystemCalls({nullptr, nullptr, nullptr, nullptr, nullptr, lookedAtAsItWas});
+    const struct {
+        const char* name;
+        std::function<void()> holderDid;
+        QByteArray read;
+    } cases[] = {
+        {"put the copy in the file's place", [&] { QFile::rename(copy, file); }, "whole"},
+        {"saved the file anew and cleared the copy", [&] { make(file, "newer"), QFile::remove(copy); }, "newer"},
+        {"cleared the copy, nothing in the file's place", [&] { QFile::remove(copy); }, "(unread)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        make(copy, "whole");
+        meanwhile = c.holderDid;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(kLooks[1].look(file), c.read);
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(meanwhile) << "the race was not run";
+    }
 }
 
 namespace {

@@ -18,7 +18,9 @@
 // it holds (FolderLock::StillHere), as only it saves there; any other (a
 // reader such as kavora-export) reads it where it lies, since its rename could
 // put an older copy over a save that landed in between on a drive that cannot
-// rename without replacing. A copy not known to be whole is never put back:
+// rename without replacing; where the holder put it in place, or saved the
+// file anew, between the reader's look and its open, the reader looks again.
+// A copy not known to be whole is never put back:
 // the holder gives it a name of its own, "<name>.incomplete", that no
 // clean-up takes, and says where it is.
 #include <QByteArray>
