@@ -1,12 +1,16 @@
 // Saving one full food-log month (31 days x 4 meals x 8 foods) through the
 // store, beside the least a safe save can do with the same bytes: write, fsync,
-// rename. The last line prints the ratio of the two.
+// rename. The last line prints the ratio of the two. The same save is also
+// timed in a locked data folder where 2,000 copies left by other files' saves
+// lie beside the month (CPU time: what the save's own work costs there).
 #include <benchmark/benchmark.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <memory>
 #include "bench_support.h"
 #include "common/globals.h"
+#include "platform/core/folderlock.h"
 #include "store/userdata.h"
 
 namespace {
@@ -77,6 +81,47 @@ void BM_PlainWriteFsyncRename(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(m.bytes.size()));
 }
 BENCHMARK(BM_PlainWriteFsyncRename)->Unit(benchmark::kMicrosecond);
+
+// The month in a data folder this process holds, beside 2,000 copies that
+// saves of other files left there.
+struct Crowded {
+    QTemporaryDir dir;
+    std::unique_ptr<FolderLock> lock;
+    FolderItemPtr file;
+};
+
+Crowded& crowded()
+{
+    static Crowded c = [] {
+        Crowded c;
+        for (int i = 0; i < 2000; ++i) {
+            QFile left(c.dir.path() + QString("/.weightLog%1.AbCdEf.kavora-save").arg(i));
+            if (!left.open(QIODevice::WriteOnly))
+                std::fprintf(stderr, "a leftover could not be made\n");
+        }
+        c.lock = std::make_unique<FolderLock>(FolderItem(c.dir.path()));
+        if (c.lock->outcome() != FolderLock::Outcome::Taken)
+            std::fprintf(stderr, "the data folder could not be locked\n");
+        c.file = FolderItem::FromPath(c.dir.path() + "/foodLog1");
+        return c;
+    }();
+    return c;
+}
+
+void BM_StoreSaveMonthBesideLeftovers(benchmark::State& state)
+{
+    Month& m = month();
+    Crowded& c = crowded();
+    const FolderItemPtr own = Globals::gUserMonthlyLog[1];
+    Globals::gUserMonthlyLog[1] = c.file;
+    for (auto _ : state) {
+        if (!m.store->saveFoodLogMonth(1))
+            state.SkipWithError("the save failed");
+    }
+    Globals::gUserMonthlyLog[1] = own;
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(m.bytes.size()));
+}
+BENCHMARK(BM_StoreSaveMonthBesideLeftovers)->Unit(benchmark::kMicrosecond);
 
 }
 

@@ -1,7 +1,9 @@
 // The copies a save leaves beside a missing file: only the copy of the program
-// that holds the data folder puts one back, the later save's whatever the
-// copies' times; any other reads it where it lies. A copy not known whole is
-// kept aside under a name no clean-up takes.
+// that holds the data folder, still at its path, puts one back, the later
+// save's whatever the copies' times; any other reads it where it lies, and
+// looks again where it went before the read. A copy not known whole is kept
+// aside under a name no clean-up takes. A save in the held folder numbers its
+// copy without a look until anything else changes the folder.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,16 +14,19 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/core/atomicsave.h"
 #include "platform/core/folderitem.h"
 #include "platform/core/folderlock.h"
+#include "platform/core/savecopies.h"
 #include "filesystem_answers.h"
 
 namespace {
@@ -75,6 +80,20 @@ const Look kLooks[] = {
      }},
 };
 
+// What the look `l` said on standard error of the missing `file`, whose whole
+// copy holds "whole": the file is seen, and a read reads that copy.
+std::string seenAsItsWholeCopy(const Look& l, const QString& file)
+{
+    testing::internal::CaptureStderr();
+    const QByteArray seen = l.look(file);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(seen, "(unread)");
+    if (std::string(l.name) == "a read") {
+        EXPECT_EQ(seen, "whole");
+    }
+    return said;
+}
+
 class SaveCopiesTest : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
@@ -126,13 +145,7 @@ TEST_F(SaveCopiesTest, OnlyTheCopyThatHoldsTheDataFolderPutsAWholeCopyBack)
                 lock = std::make_unique<FolderLock>(FolderItem(h.folder));
                 ASSERT_EQ(lock->outcome(), h.outcome);
             }
-            testing::internal::CaptureStderr();
-            const QByteArray seen = l.look(file);
-            const std::string said = testing::internal::GetCapturedStderr();
-            EXPECT_NE(seen, "(unread)");
-            if (std::string(l.name) == "a read") {
-                EXPECT_EQ(seen, "whole");
-            }
+            const std::string said = seenAsItsWholeCopy(l, file);
             EXPECT_EQ(contentOf(file), h.putsBack ? "whole" : "(missing)");
             EXPECT_EQ(QFile::exists(copy), !h.putsBack);
             const char* const told = h.putsBack ? "\" was missing: its new copy" : "\" is missing: its new copy";
@@ -298,4 +311,264 @@ TEST_F(SaveCopiesTest, ACopyNotKnownWholeIsKeptAsideUnderAFreeName)
     AtomicSave::SetSystemCalls({});
     ASSERT_TRUE(save(list, "new"));
     EXPECT_EQ(contentOf(left), "half");
+}
+
+// What stands in a missing file's place says which it is: the file, its whole
+// copy read where it lies, or nothing.
+TEST_F(SaveCopiesTest, WhatStandsInAMissingFilesPlaceSaysWhichItIs)
+{
+    using Which = SaveCopies::StandingIn::Which;
+    const QString file = year + "/weightLog2";
+    const QString whole = year + "/.weightLog2.AbCdEf.1.kavora-saved";
+    const QString unfinished = year + "/.weightLog2.GhIjKl.kavora-save";
+    const struct {
+        const char* name;
+        bool locked;
+        QString there;   // what lies in the folder
+        Which which;
+        QString path;
+    } cases[] = {
+        {"the file there after all", false, file, Which::TheFile, file},
+        {"nothing beside it", false, {}, Which::Nothing, {}},
+        {"a copy not known whole", true, unfinished, Which::Nothing, {}},
+        {"its whole copy, no lock held", false, whole, Which::WholeCopy, whole},
+        {"its whole copy, put back by the holder", true, whole, Which::TheFile, file},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& f : {file, whole, unfinished, file + ".incomplete"})
+            QFile::remove(f);
+        if (!c.there.isEmpty())
+            make(c.there, "kept");
+        std::unique_ptr<FolderLock> lock;
+        if (c.locked)
+            lock = std::make_unique<FolderLock>(FolderItem(data));
+        testing::internal::CaptureStderr();
+        const SaveCopies::StandingIn standing = SaveCopies::StandIn(QFile::encodeName(file));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(standing.which, c.which);
+        EXPECT_EQ(standing.path, QFile::encodeName(c.path));
+        EXPECT_EQ(static_cast<bool>(standing), c.which != Which::Nothing);
+    }
+}
+
+// The holder puts a whole copy back only in the folder it still holds: where
+// the data folder was moved away or removed while it ran and another folder
+// now has its path, a copy found there is read where it lies, never renamed.
+TEST_F(SaveCopiesTest, AWholeCopyIsPutBackOnlyInTheFolderStillHeld)
+{
+    const QString moved = tmp.path() + "/kavora Data moved";
+    const struct {
+        const char* name;
+        std::function<bool()> replace;
+    } ways[] = {
+        {"moved away", [&] { return QDir().rename(data, moved); }},
+        {"removed", [&] { return QDir(data).removeRecursively(); }},
+    };
+    const QString file = year + "/baseList";
+    char letter = 'a';
+    for (const auto& w : ways)
+        for (const Look& l : kLooks) {
+            SCOPED_TRACE(std::string("the data folder ") + w.name + ", " + l.name);
+            ASSERT_TRUE(QDir(data).removeRecursively() && QDir(moved).removeRecursively() && QDir().mkpath(year));
+            const FolderLock holding{FolderItem(data)};
+            ASSERT_EQ(holding.outcome(), FolderLock::Outcome::Taken);
+            ASSERT_TRUE(w.replace());
+            ASSERT_TRUE(QDir().mkpath(year));
+            const QString copy = year + "/.baseList.ABCDE" + QChar(letter++) + ".1.kavora-saved";
+            make(copy, "whole");
+            const std::string said = seenAsItsWholeCopy(l, file);
+            EXPECT_EQ(contentOf(file), "(missing)");
+            EXPECT_EQ(contentOf(copy), "whole");
+            EXPECT_NE(said.find("\"" + file.toStdString() + "\" is missing: its new copy"), std::string::npos) << said;
+        }
+}
+
+namespace {
+// A reader's look at `racedFolder`, through the saves' seam, that sees it as
+// it was (the folder `asItWas`) while the holder of the data folder does
+// `meanwhile` before the reader opens what it found.
+QByteArray racedFolder, asItWas;
+std::function<void()> meanwhile;
+
+DIR* lookedAtAsItWas(const char* path)
+{
+    if (!meanwhile || racedFolder != path)
+        return ::opendir(path);
+    std::exchange(meanwhile, nullptr)();
+    return ::opendir(asItWas.constData());
+}
+}
+
+// A reader that finds a missing file's whole copy and opens it just after the
+// holder of the data folder put it in place, or saved the file anew and
+// cleared it, looks again and reads the file; where nothing stands in any
+// more, the read is refused.
+TEST_F(SaveCopiesTest, AReaderWhoseCopyWentBeforeItsOpenLooksAgain)
+{
+    const QString file = year + "/foodLog7", copy = year + "/.foodLog7.AbCdEf.1.kavora-saved";
+    const QString before = tmp.path() + "/as it was";
+    ASSERT_TRUE(QDir().mkpath(before));
+    make(before + "/.foodLog7.AbCdEf.1.kavora-saved", "whole");
+    racedFolder = QFile::encodeName(year);
+    asItWas = QFile::encodeName(before);
+    AtomicSave::SetSystemCalls({nullptr, nullptr, nullptr, nullptr, nullptr, lookedAtAsItWas});
+    const struct {
+        const char* name;
+        std::function<void()> holderDid;
+        QByteArray read;
+    } cases[] = {
+        {"put the copy in the file's place", [&] { QFile::rename(copy, file); }, "whole"},
+        {"saved the file anew and cleared the copy", [&] { make(file, "newer"), QFile::remove(copy); }, "newer"},
+        {"cleared the copy, nothing in the file's place", [&] { QFile::remove(copy); }, "(unread)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        make(copy, "whole");
+        meanwhile = c.holderDid;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(kLooks[1].look(file), c.read);
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(meanwhile) << "the race was not run";
+    }
+}
+
+namespace {
+// The looks at `countedFolder` and the numbers the whole copies took, through
+// the saves' seams.
+QByteArray countedFolder;
+int looks = 0;
+std::vector<uint64_t> numbers;
+
+DIR* countedLook(const char* path)
+{
+    looks += countedFolder == path;
+    return ::opendir(path);
+}
+
+int numbersKept(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
+{
+    const QRegularExpressionMatch m = QRegularExpression("\\.([0-9]+)\\.kavora-saved$").match(QString(to));
+    if (m.hasMatch())
+        numbers.push_back(m.captured(1).toULongLong());
+    return ::renameat2(fromFolder, from, toFolder, to, flags);
+}
+
+const AtomicSave::SystemCalls kCounted{nullptr, nullptr, nullptr, nullptr, numbersKept, countedLook};
+
+// Another program's save comes after the clock that times the folder moved
+// on from this copy's last change there.
+void aMomentLater()
+{
+    timespec start {}, now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &start);
+    do
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    while (now.tv_sec == start.tv_sec && now.tv_nsec == start.tv_nsec);
+}
+}
+
+// While this copy holds the data folder, a save knows the number its whole
+// copy takes from its earlier saves there, and does not look at the folder;
+// it looks again, and numbers after every whole copy beside the file, where
+// anything but its own landed saves changed the folder since: its own save
+// cut short, another program's (the lock lost, and taken again meanwhile),
+// a copy put back; and at every save where the lock does not keep every
+// other copy out.
+TEST_F(SaveCopiesTest, ASaveInTheHeldFolderNumbersItsCopyWithoutALookUntilTheFolderChanges)
+{
+    struct Held {
+        std::unique_ptr<FolderLock> lock;
+        QString file;
+        void take(const QString& folder) { lock = std::make_unique<FolderLock>(FolderItem(folder)); }
+        // A whole copy of the file a save cut short left, numbered `n`.
+        void leftBy(const char* letters, int n) const
+        {
+            aMomentLater();
+            const QFileInfo f(file);
+            make(f.path() + "/." + f.fileName() + "." + letters + "." + QString::number(n) + ".kavora-saved", "old");
+        }
+    };
+    const struct {
+        const char* name;
+        Locker fileLocker;   // the lock file's, where the lock is taken
+        std::function<void(Held&)> meanwhile;
+        uint64_t number;
+        int looks;
+    } cases[] = {
+        {"nothing", nullptr, [](Held&) {}, 1, 0},
+        {"its own save cut short, its copy kept", nullptr,
+         [](Held& h) {
+             AtomicSave::SetSystemCalls({nullptr, nullptr, nullptr, nullptr, renamedAsSmbnetfsLosingServer});
+             EXPECT_FALSE(save(h.file, "cut short"));
+             AtomicSave::SetSystemCalls(kCounted);
+         },
+         2, 1},
+        {"another program's save cut short", nullptr, [](Held& h) { h.leftBy("QwErTy", 7); }, 8, 1},
+        {"the lock let go, held in turn by another program that left a copy, and taken again", nullptr,
+         [&](Held& h) {
+             h.lock.reset();
+             {
+                 const FolderLock other{FolderItem(data)};
+                 h.leftBy("AsDfGh", 4);
+             }
+             h.take(data);
+         },
+         5, 1},
+        {"a copy put back by a read", nullptr,
+         [](Held& h) {
+             QFile::remove(h.file);
+             h.leftBy("ZxCvBn", 3);
+             testing::internal::CaptureStderr();
+             EXPECT_TRUE(FolderItem(h.file).Exists());
+             testing::internal::GetCapturedStderr();
+         },
+         1, 1},
+        {"nothing, the lock holding on this computer alone", noLocksHere, [](Held&) {}, 1, 1},
+    };
+    countedFolder = QFile::encodeName(year);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderLock::SetLockers(nullptr, c.fileLocker);
+        Held held{nullptr, year + "/foodLog" + QString::number(++n)};
+        held.take(data);
+        ASSERT_EQ(held.lock->outcome(), c.fileLocker ? FolderLock::Outcome::TakenOnThisComputer
+                                                     : FolderLock::Outcome::Taken);
+        AtomicSave::SetSystemCalls(kCounted);
+        ASSERT_TRUE(save(held.file, "first"));
+        c.meanwhile(held);
+        looks = 0;
+        numbers.clear();
+        ASSERT_TRUE(save(held.file, "next"));
+        EXPECT_EQ(looks, c.looks);
+        EXPECT_EQ(numbers, std::vector<uint64_t>{c.number});
+        EXPECT_EQ(contentOf(held.file), "next");
+    }
+}
+
+// A save cut short while other saves in its folder were under way, its copy
+// kept, is seen by the next save of its file, which numbers its own copy
+// after it: whatever saves of that file and of others landed meanwhile, the
+// times they leave do not hide it.
+TEST_F(SaveCopiesTest, ACopyKeptWhileOtherSavesWereUnderWayIsNumberedAfter)
+{
+    const FolderLock holding{FolderItem(data)};
+    const QString file = year + "/foodLog1", other = year + "/weightLog1";
+    AtomicSave::SetSystemCalls(kCounted);
+    ASSERT_TRUE(save(file, "first"));
+    ASSERT_TRUE(save(other, "first"));
+    const auto otherUnderWay = AtomicSave::open(other);
+    const auto cutShort = AtomicSave::open(file);
+    ASSERT_TRUE(otherUnderWay && otherUnderWay->write("second", 6) && cutShort && cutShort->write("cut", 3));
+    ASSERT_TRUE(save(file, "landed meanwhile"));
+    AtomicSave::SetSystemCalls({nullptr, nullptr, nullptr, nullptr, renamedAsSmbnetfsLosingServer});
+    EXPECT_FALSE(cutShort->commit());
+    EXPECT_TRUE(cutShort->keptNewCopy()) << cutShort->failure();
+    AtomicSave::SetSystemCalls(kCounted);
+    ASSERT_TRUE(otherUnderWay->commit());
+    numbers.clear();
+    ASSERT_TRUE(save(file, "next"));
+    EXPECT_EQ(numbers, std::vector<uint64_t>{2});
 }

@@ -41,6 +41,11 @@ bool AtomicSave::StillNamed(int folder, const char* name, int fd)
            sameFile(named, open);
 }
 
+DIR* AtomicSave::OpenFolder(const char* path)
+{
+    return (systemCalls().openFolder ? systemCalls().openFolder : ::opendir)(path);
+}
+
 int AtomicSave::Rename(const QByteArray& from, const QByteArray& to, unsigned flags)
 {
     if (systemCalls().rename)
@@ -168,8 +173,9 @@ uint64_t AtomicSave::AttributesOf(const QByteArray& path)
     return st.stx_attributes & st.stx_attributes_mask;
 }
 
-AtomicSave::AtomicSave(QByteArray target, QByteArray temp, int fd, bool replacing)
-    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd), replacing_(replacing)
+AtomicSave::AtomicSave(QByteArray target, QByteArray temp, int fd, bool replacing, SaveCopies::Numbering numbering)
+    : target_(std::move(target)), temp_(std::move(temp)), numbering_(std::move(numbering)), fd_(fd),
+      replacing_(replacing)
 {
 }
 
@@ -300,6 +306,7 @@ AtomicSave::Opened AtomicSave::Open(const QString& path)
     if (exists)
         if (std::optional<SaveRefusal> why = whyNotReplaceable(target, st, me))
             return std::move(*why);
+    SaveCopies::Numbering numbering(target);   // before the copy changes the folder
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray temp = SaveCopies::NewCopyPath(target);
         // Private until it has the old file's permissions.
@@ -310,7 +317,8 @@ AtomicSave::Opened AtomicSave::Open(const QString& path)
                 ::fchmod(made.fd, keptMode(target, st, me));   // as QSaveFile: not a reason to fail
             else
                 SharedRights::GiveAt(target, made.fd, SharedRights::Kind::File);
-            return std::unique_ptr<AtomicSave>(new AtomicSave(target, std::move(temp), made.fd, exists));
+            return std::unique_ptr<AtomicSave>(
+                new AtomicSave(target, std::move(temp), made.fd, exists, std::move(numbering)));
         case Made::Failed:
             if (exists)
                 return SaveRefusal("its new copy could not be made in its folder", made.error);
@@ -347,6 +355,7 @@ bool AtomicSave::failRenamed(int error)
     closeCopy();
     done_ = true;
     keptNewCopy_ = true;
+    numbering_.Failed();
     failure_ = Because(whyNotRenamed(target_, error), error) + ", but the old file is gone: its new copy was kept as \"" +
                QFile::decodeName(temp_).toStdString() + "\", and takes its place when the file is next read";
     return false;
@@ -375,14 +384,14 @@ void AtomicSave::closeCopy()
     fd_ = -1;
 }
 
-// The copy, written in full, is named so (see SaveCopies::WholeCopyPath)
-// before it takes the old file's place. On a drive not yet known, the rename
+// The copy, written in full, is named so (see SaveCopies::Numbering) before
+// it takes the old file's place. On a drive not yet known, the rename
 // of the open copy to that free name asks whether the drive renames an open
 // file, with nothing to lose: where it refuses (EBUSY), the copy is closed
 // and renamed, and so are the next saves' copies there.
 bool AtomicSave::markWhole(dev_t drive)
 {
-    const QByteArray whole = SaveCopies::WholeCopyPath(temp_, target_);
+    const QByteArray whole = numbering_.WholeCopyPath(temp_);
     if (!refusingDrives().count(drive)) {
         if (Rename(temp_, whole) == 0) {
             temp_ = whole;
@@ -432,8 +441,9 @@ bool AtomicSave::commit()
         closeCopy();
         renamed = UntilNotBusy([this] { return Rename(temp_, target_); });
     }
-    // Another copy's read may have put this one in place itself, where there
-    // was no old file.
+    // A network drive that did the rename but lost its answer is asked again
+    // (NFS), and then answers that the copy is not there: it is in the file's
+    // place all the same.
     const int error = renamed == 0 ? 0 : errno;
     struct stat now {};
     if (error == ENOENT && ::lstat(target_.constData(), &now) == 0 && sameFile(now, copy))
@@ -442,6 +452,7 @@ bool AtomicSave::commit()
         return failRenamed(error);
     closeCopy();
     done_ = true;
+    numbering_.Landed();   // before the clean-ups, whose changes of the folder its times then show
     SaveCopies::RemoveThoseLeft();
     SaveCopies::RemoveLeftoversOf(target_);
     return true;
@@ -453,11 +464,13 @@ std::string AtomicSave::cancel()
         ::close(fd_);
     fd_ = -1;
     std::string left;
-    if (!done_)
+    if (!done_) {
+        numbering_.Failed();
         if (const int error = RemoveClosed(temp_.constData())) {
             left = leftBehind(temp_, error);
             SaveCopies::RemoveLater(temp_);
         }
+    }
     done_ = true;
     return left;
 }

@@ -29,8 +29,10 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <dirent.h>
 #include <sys/types.h>
 #include "lockatonce.h"
+#include "savecopies.h"
 
 // Why a save cannot begin, worded to follow "could not be saved: ". Made only
 // from one of the program's own texts, which cannot be empty (checked when it
@@ -135,6 +137,8 @@ public:
         Locker asker = nullptr;
         // renameat2(2): 0, or -1 with errno.
         int (*rename)(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) = nullptr;
+        // opendir(3), where a save looks at its folder for the copies beside its file.
+        DIR* (*openFolder)(const char* path) = nullptr;
     };
     // What saves learned of drives under the calls given before (which
     // refuse to rename an open copy) is forgotten.
@@ -152,6 +156,8 @@ public:
     // rename(2), or renameat2(2) with `flags`, through the calls above: 0, or
     // -1 with errno.
     static int Rename(const QByteArray& from, const QByteArray& to, unsigned flags = 0);
+    // opendir(3), through the calls above.
+    static DIR* OpenFolder(const char* path);
     // `call` (0, or -1 with errno), tried again for a short while where a
     // drive refuses it as busy (EBUSY) because another has the file open.
     static int UntilNotBusy(const std::function<int()>& call);
@@ -162,13 +168,14 @@ public:
     static uint64_t AttributesOf(const QByteArray& path);
 
 private:
-    AtomicSave(QByteArray target, QByteArray temp, int fd, bool replacing);
+    AtomicSave(QByteArray target, QByteArray temp, int fd, bool replacing, SaveCopies::Numbering numbering);
     bool fail(const char* what, int error);
     bool failRenamed(int error);
     bool markWhole(dev_t drive);
     void closeCopy();
 
     QByteArray target_, temp_;
+    SaveCopies::Numbering numbering_;
     std::string failure_;
     int fd_ = -1;
     bool done_ = false;

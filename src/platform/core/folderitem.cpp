@@ -49,7 +49,7 @@ QStringList sortedEntries(const QString& path)
     for (const QString& name : hidden) {
         const QString file = SaveCopies::FileOfWholeCopy(name);
         if (!file.isEmpty() && !names.contains(file) &&
-            !SaveCopies::StandIn(QFile::encodeName(path + QLatin1Char('/') + file)).isEmpty())
+            SaveCopies::StandIn(QFile::encodeName(path + QLatin1Char('/') + file)))
             names << file;
     }
     // Byte order of the UTF-8 names: the same on every system and locale.
@@ -84,10 +84,17 @@ int openDataFile(const QString& path, bool writable, const FolderItem::ReadLimit
     const int flags = (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
     int fd = ::open(native.constData(), flags);
     // A file whose save was cut short after the drive let it go is read from
-    // its new copy, put in its place or where it lies.
-    if (fd < 0 && errno == ENOENT)
-        if (const QByteArray standIn = SaveCopies::StandIn(native); !standIn.isEmpty())
-            fd = ::open(standIn.constData(), flags);
+    // its new copy, put in its place or where it lies. A copy read where it
+    // lies may go between the look and the open (the holder of the data
+    // folder put it in place, or saved the file anew): it is looked for again, once.
+    for (int look = 0; fd < 0 && errno == ENOENT && look < 2; ++look) {
+        const SaveCopies::StandingIn standIn = SaveCopies::StandIn(native);
+        if (!standIn)
+            break;
+        fd = ::open(standIn.path.constData(), flags);
+        if (standIn.which != SaveCopies::StandingIn::Which::WholeCopy)
+            break;
+    }
     if (fd < 0)
         return refuse(errno == ELOOP ? "it is a link, and links are never followed" : std::strerror(errno));
     std::string reason;
@@ -227,7 +234,7 @@ bool FolderItem::Exists() const
     const QByteArray native = QFile::encodeName(path_);
     if (::lstat(native.constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR))
         return true;
-    return errno == ENOENT && !SaveCopies::StandIn(native).isEmpty();
+    return errno == ENOENT && SaveCopies::StandIn(native);
 }
 
 bool FolderItem::Directory() const

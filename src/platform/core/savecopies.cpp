@@ -15,7 +15,10 @@
 #include <vector>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "atomicsave.h"
@@ -114,7 +117,7 @@ struct Copies {
 Copies copiesOf(const QByteArray& folder, const QByteArray& file)
 {
     Copies copies;
-    DIR* dir = ::opendir(folder.constData());
+    DIR* dir = AtomicSave::OpenFolder(folder.constData());
     if (!dir)
         return copies;
     while (const dirent* entry = ::readdir(dir)) {
@@ -163,15 +166,116 @@ QByteArray NewCopyPath(const QByteArray& target)
     return name + bytes(kCopyMark);
 }
 
-// Numbered while the save holds the data folder: no other save there can
-// take the same number meanwhile.
-QByteArray WholeCopyPath(const QByteArray& copy, const QByteArray& target)
+namespace {
+// The lock of the data folder that `target` lies in, where this copy of the
+// program holds it: only it saves there. `everywhere`: only where the lock
+// keeps out copies on other computers too. The folder's path as spelled: a
+// file reached otherwise is not known to lie in it.
+FolderLock* heldFolderOf(const QByteArray& target, bool everywhere = false)
 {
-    const Copies there = copiesOf(FolderOf(target), NameOf(target));
-    const uint64_t last = there.whole.empty() ? 0 : there.whole.front().number;
-    return copy.chopped(static_cast<qsizetype>(kCopyMark.size())) + '.' + QByteArray::number(last + 1) +
+    FolderLock* lock = FolderLock::Held();
+    using Outcome = FolderLock::Outcome;
+    const bool held = lock && (lock->outcome() == Outcome::Taken
+                                   ? !everywhere || lock->mount().reach == FolderLock::Reach::Everywhere
+                                   : !everywhere && lock->outcome() == Outcome::TakenOnThisComputer);
+    if (!held)
+        return nullptr;
+    QByteArray folder = QFile::encodeName(lock->path());
+    if (!folder.endsWith('/'))
+        folder += '/';
+    return target.startsWith(folder) && target.size() > folder.size() ? lock : nullptr;
+}
+
+// Which folder is at a path, and when its entries last changed: any file
+// made, renamed or removed in it changes its times. Asked of the server on a
+// network drive, which may otherwise answer what it kept.
+struct FolderTimes {
+    dev_t device = 0;
+    ino_t inode = 0;
+    uint64_t mount = 0;
+    int64_t born = 0, changed = 0, modified = 0;   // in ns; born 0 where the filesystem does not say
+    bool operator==(const FolderTimes&) const = default;
+};
+
+int64_t nanoseconds(const statx_timestamp& t) { return t.tv_sec * 1000000000 + t.tv_nsec; }
+
+std::optional<FolderTimes> timesOf(const QByteArray& folder)
+{
+    struct statx sx {};
+    constexpr unsigned asked = STATX_INO | STATX_CTIME | STATX_MTIME | STATX_BTIME | STATX_MNT_ID;
+    if (::statx(AT_FDCWD, folder.constData(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, asked, &sx) != 0 ||
+        (sx.stx_mask & (STATX_CTIME | STATX_MTIME)) != (STATX_CTIME | STATX_MTIME))
+        return std::nullopt;
+    return FolderTimes{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino,
+                       (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : 0,
+                       (sx.stx_mask & STATX_BTIME) ? nanoseconds(sx.stx_btime) : 0, nanoseconds(sx.stx_ctime),
+                       nanoseconds(sx.stx_mtime)};
+}
+
+// What this copy knows of a folder of the data folder it holds: its times
+// after its last save there landed, and the highest whole copy of each file
+// it looked at since.
+struct KnownFolder {
+    FolderTimes times;
+    std::map<QByteArray, uint64_t> highest;
+};
+std::map<QByteArray, KnownFolder>& knownFolders()
+{
+    static std::map<QByteArray, KnownFolder> folders;
+    return folders;
+}
+}
+
+// Kept only where the lock keeps every other copy out: where it holds on this
+// computer alone, another may save there at the same time. Held from before
+// the copy is made, the folder is known unchanged where its times are those
+// after this copy's last save there landed: the copy, its names and its
+// landing are then the only changes till this save lands.
+Numbering::Numbering(QByteArray target) : target_(std::move(target))
+{
+    const auto known = knownFolders().find(FolderOf(target_));
+    if (known == knownFolders().end())
+        return;
+    const std::optional<FolderTimes> now = heldFolderOf(target_, true) ? timesOf(known->first) : std::nullopt;
+    known_ = now && *now == known->second.times;
+    if (!known_)
+        knownFolders().erase(known);
+}
+
+QByteArray Numbering::WholeCopyPath(const QByteArray& copy)
+{
+    number_ = 0;
+    if (const auto known = knownFolders().find(FolderOf(target_)); known_ && known != knownFolders().end())
+        if (const auto highest = known->second.highest.find(NameOf(target_)); highest != known->second.highest.end())
+            number_ = highest->second + 1;
+    if (!number_) {
+        const Copies there = copiesOf(FolderOf(target_), NameOf(target_));
+        number_ = (there.whole.empty() ? 0 : there.whole.front().number) + 1;
+    }
+    return copy.chopped(static_cast<qsizetype>(kCopyMark.size())) + '.' + QByteArray::number(number_) +
            bytes(kWholeMark);
 }
+
+// Where the folder was not known unchanged when the save began, what was
+// known of its other files' copies goes: anyone may have changed them.
+void Numbering::Landed()
+{
+    const QByteArray folder = FolderOf(target_);
+    const std::optional<FolderTimes> now = number_ && heldFolderOf(target_, true) ? timesOf(folder) : std::nullopt;
+    if (!now) {
+        Failed();
+        return;
+    }
+    KnownFolder& known = knownFolders()[folder];
+    if (!known_)
+        known.highest.clear();
+    known.times = *now;
+    known.highest[NameOf(target_)] = number_ - 1;
+}
+
+// Said at once, not when the save goes: another save's landing meanwhile
+// would leave times that hide what this one left.
+void Numbering::Failed() { knownFolders().erase(FolderOf(target_)); }
 
 namespace {
 // No save runs for a day: a copy left that long is no save in progress.
@@ -262,7 +366,7 @@ void RemoveLeftoversOf(const QByteArray& target)
     if (!clearedTargets().insert(target).second)
         return;
     const QByteArray name = NameOf(target);
-    DIR* dir = ::opendir(FolderOf(target).constData());
+    DIR* dir = AtomicSave::OpenFolder(FolderOf(target).constData());
     if (!dir)
         return;
     const int fd = ::dirfd(dir);
@@ -298,19 +402,13 @@ bool heldBySave(const QByteArray& copy)
     return held;
 }
 
-// Whether this copy of the program holds the lock of a data folder that
-// `target` lies in: only it saves there, so only its rename of a copy into
-// the file's place can never land over a save made meanwhile.
+// Whether this copy of the program holds the data folder that `target` lies
+// in, and the folder at its path is still the one it holds: only its rename
+// of a copy into the file's place can never land over a save made meanwhile.
 bool holdsFolderOf(const QByteArray& target)
 {
-    const FolderLock* lock = FolderLock::Held();
-    if (!lock || (lock->outcome() != FolderLock::Outcome::Taken &&
-                  lock->outcome() != FolderLock::Outcome::TakenOnThisComputer))
-        return false;
-    QByteArray folder = QFile::encodeName(lock->path());
-    if (!folder.endsWith('/'))
-        folder += '/';
-    return target.startsWith(folder) && target.size() > folder.size();
+    FolderLock* lock = heldFolderOf(target);
+    return lock && lock->StillHere() == FolderLock::Presence::Here && heldFolderOf(target) == lock;
 }
 
 // A rename that never replaces what has the name; a filesystem that cannot be
@@ -363,11 +461,12 @@ void keepAside(const QByteArray& target, const QByteArray& copy, bool holder)
 }
 }
 
-QByteArray StandIn(const QByteArray& target)
+StandingIn StandIn(const QByteArray& target)
 {
+    using Which = StandingIn::Which;
     struct stat st {};
     if (::lstat(target.constData(), &st) == 0)
-        return target;
+        return {Which::TheFile, target};
     if (errno != ENOENT)
         return {};
     const QByteArray folder = FolderOf(target);
@@ -388,23 +487,23 @@ QByteArray StandIn(const QByteArray& target)
     if (!holder) {
         if (firstSaid(copy))
             sayOnStandardError("The file " + file + " is missing: " + itsCopy + " is read where it lies.");
-        return copy;
+        return {Which::WholeCopy, copy};
     }
     if (heldBySave(copy))
         return {};
     if (AtomicSave::UntilNotBusy([&] { return renameUnlessTaken(copy, target); }) == 0) {
         sayOnStandardError("The file " + file + " was missing: " + itsCopy + " was put in its place.");
-        return target;
+        return {Which::TheFile, target};
     }
     const int error = errno;
     if (error == EEXIST)   // saved anew meanwhile
-        return target;
+        return {Which::TheFile, target};
     if (firstSaid(copy))
         sayOnStandardError(Because("The file " + file + " is missing, and " + itsCopy +
                                        " could not be put in its place",
                                    error) +
                            ": it is read where it lies.");
-    return copy;
+    return {Which::WholeCopy, copy};
 }
 
 }

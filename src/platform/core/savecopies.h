@@ -7,18 +7,25 @@
 // of two whole copies the later save's is known whatever their times say
 // (a filesystem may give both the same). Earlier versions named a whole copy
 // without a number: such a copy still counts, below every numbered one.
+// While this copy of the program holds the data folder, what a look at a
+// folder of it found is kept, so that a save there needs no look (see
+// Numbering).
 // Left by a kill, a copy goes with the file's next good save, unless a
 // running save holds it, or its file is missing: it may then be all that is
 // left of the file. The newest whole copy of a missing file is put in its
 // place by the copy of the program that holds the data folder's lock
-// (FolderLock::Held), which is the only one that saves there; any other (a
+// (FolderLock::Held), and only while the folder at its path is still the one
+// it holds (FolderLock::StillHere), as only it saves there; any other (a
 // reader such as kavora-export) reads it where it lies, since its rename could
 // put an older copy over a save that landed in between on a drive that cannot
-// rename without replacing. A copy not known to be whole is never put back:
+// rename without replacing; where the holder put it in place, or saved the
+// file anew, between the reader's look and its open, the reader looks again.
+// A copy not known to be whole is never put back:
 // the holder gives it a name of its own, "<name>.incomplete", that no
 // clean-up takes, and says where it is.
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 
 namespace SaveCopies {
 
@@ -38,9 +45,33 @@ QByteArray NameOf(const QByteArray& path);
 
 // A new copy's path for a save of `target`, six random letters in its name.
 QByteArray NewCopyPath(const QByteArray& target);
-// The path the new copy `copy` of `target` takes once it is written in full,
-// numbered after every whole copy of `target` there.
-QByteArray WholeCopyPath(const QByteArray& copy, const QByteArray& target);
+
+// The number a save gives its whole copy: one more than the highest whole
+// copy of its file beside it, so that two copies never have the same and the
+// newest has the highest. Found by a look at the folder, and kept while this
+// copy holds the data folder the file lies in (FolderLock::Held) with a lock
+// that keeps every other copy out: only it saves there, so that its next
+// save of the file needs no look. Kept only while nothing but this copy's own
+// saves changed the folder since its last save there landed, as the folder's
+// times tell: another program's save (where the lock was lost and taken again
+// meanwhile), or any other change, means a look.
+class Numbering {
+public:
+    // Made as the save of `target` begins, before its copy is made.
+    explicit Numbering(QByteArray target);
+    // The path the new copy `copy` takes once it is written in full.
+    QByteArray WholeCopyPath(const QByteArray& copy);
+    // The whole copy took the file's place: what is known of the folder holds.
+    void Landed();
+    // The save ended otherwise (its copy kept, or anything else left): nothing
+    // known of the folder holds.
+    void Failed();
+
+private:
+    QByteArray target_;
+    bool known_ = false;    // the folder unchanged since what was kept of it
+    uint64_t number_ = 0;   // the whole copy's, once named
+};
 
 // Removes `name` in the open `folder` when it is a leftover of a killed run: a
 // regular file that nothing holds locked, or, where nothing can be locked or
@@ -55,13 +86,23 @@ void RemoveLeftoversOf(const QByteArray& target);
 void RemoveLater(const QByteArray& copy);
 void RemoveThoseLeft();
 
-// Where nothing has the name `target`, what stands in its place: `target`
-// itself where its newest whole copy was put there (this copy holds the data
-// folder), or that copy's path where it is read where it lies (this copy
-// holds no lock on the folder, or the rename was refused); empty where there
-// is none, or where a running save holds it. Says on standard error what it
-// did, or once why it could not; and, where no whole copy is there, where
-// each copy not known to be whole was kept aside.
-QByteArray StandIn(const QByteArray& target);
+// What stands in the place of a file that nothing has the name of.
+struct StandingIn {
+    enum class Which {
+        Nothing,     // no whole copy, or one that a running save holds
+        TheFile,     // the file itself: its newest whole copy was put there, or it is there after all
+        WholeCopy,   // its newest whole copy, read where it lies
+    };
+    Which which = Which::Nothing;
+    QByteArray path;   // the file's, or the copy's; empty for Nothing
+    explicit operator bool() const { return which != Which::Nothing; }
+};
+// What stands in the place of the missing `target`: the file, where its
+// newest whole copy was put there (this copy holds the data folder, still the
+// one at its path), or that copy, where it is read where it lies (this copy
+// holds no lock on the folder, or the rename was refused). Says on standard
+// error what it did, or once why it could not; and, where no whole copy is
+// there, where each copy not known to be whole was kept aside.
+StandingIn StandIn(const QByteArray& target);
 
 }
