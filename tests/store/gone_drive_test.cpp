@@ -169,13 +169,13 @@ TEST_F(GoneDriveTest, WhatBecameOfTheFolderIsSaidAndNothingIsReadOrSavedElsewher
     takeLock();
     saveAMonth();
     const std::string folder = data().toStdString();
-    const auto moved = [this](const QString& to) { return TestSupport::folderMovedMessage(data(), to); };
     const QString away = tmp.root() + "/away";
     ASSERT_TRUE(QDir().rename(data(), away));
     ASSERT_TRUE(QDir().mkdir(data()));
-    expectEveryReadAndSaveRefused(moved(away));
+    expectEveryReadAndSaveRefused(TestSupport::folderMovedMessage(data(), away, true));
     ASSERT_TRUE(QDir().rmdir(data()));
-    expectEveryReadAndSaveRefused(moved(away));   // the path leads to nothing
+    // The path leads to nothing.
+    expectEveryReadAndSaveRefused(TestSupport::folderMovedMessage(data(), away));
     ASSERT_TRUE(QDir().rename(away, data()));
     expectItGoesOn();
 
@@ -183,7 +183,7 @@ TEST_F(GoneDriveTest, WhatBecameOfTheFolderIsSaidAndNothingIsReadOrSavedElsewher
     ASSERT_TRUE(QDir().rename(above, aboveRenamed));
     {
         const auto back = qScopeGuard([&] { QDir().rename(aboveRenamed, above); });
-        expectEveryReadAndSaveRefused(moved(aboveRenamed + "/kavora Data"));
+        expectEveryReadAndSaveRefused(TestSupport::folderAboveMovedMessage(data(), above, aboveRenamed));
     }
     expectItGoesOn();
 
@@ -269,10 +269,11 @@ TEST_P(MonthNotReadTest, IsNeitherChangedNorSavedUntilItIsRead)
     said();
 
     away.goAway();
+    const std::string yearRefused = away.yearRefused(2010);
     store->changeYear(2010);
+    EXPECT_EQ(said(), std::vector<std::string>{yearRefused});
     store->changeWeightYear(2010);
-    const std::string yearRefused = away.yearRefused();
-    EXPECT_EQ(said(), (std::vector<std::string>{yearRefused, yearRefused}));
+    EXPECT_EQ(said(), std::vector<std::string>{yearRefused});
     EXPECT_FALSE(store->readFoodLogMonth(3));
     EXPECT_FALSE(store->readWtLogMonth(3));
     EXPECT_TRUE(said().empty()) << "said at the switch";

@@ -255,10 +255,11 @@ TEST_F(WeightTest, ARefusedYearFolderIsNamedWithWhyOncePerAction)
         c.make();
         rec->messages.clear();
         const std::string said =
-            "The folder \"" + year.toStdString() + "\" " + c.why + "\rNothing can be saved for that year.";
+            "The folder \"" + year.toStdString() + "\" " + c.why + "\rNothing can be saved for the year 2009.";
         const auto once = [&](const char* step) {
             EXPECT_EQ(rec->messages, std::vector<std::string>{said}) << step;
             rec->messages.clear();
+            PersonsAction::Begin();   // the next step is another action of the person
         };
 
         store->changeWeightYear(2009);

@@ -65,15 +65,54 @@ FileStamp stampOf(const struct stat& st)
             int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec};
 }
 
+int systemOpenAt(int folder, const char* name, int flags) { return ::openat(folder, name, flags); }
+FolderItem::OpenCall openCall = nullptr;
+
+int openFolder(const QByteArray& path) { return ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
+
+// Whether nothing has the name of the folder `path` in the folder above it,
+// which is opened to be asked.
+bool folderNotThere(const QByteArray& path)
+{
+    const int above = openFolder(SaveCopies::FolderOf(path));
+    if (above < 0)
+        return false;
+    struct stat st {};
+    const bool notThere =
+        ::fstatat(above, SaveCopies::NameOf(path).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+    ::close(above);
+    return notThere;
+}
+
+// The file opened in its folder, which is opened first: the file's own open
+// then answers for its name in a folder that is there. -1, with what failed
+// in `answer`, where either open did.
+int openInFolder(const QByteArray& native, int flags, FolderItem::OpenAnswer& answer)
+{
+    const QByteArray folderPath = SaveCopies::FolderOf(native);
+    const int folder = openFolder(folderPath);
+    if (folder < 0) {
+        const int error = errno;
+        answer = {error, true, error == ENOENT && folderNotThere(folderPath)};
+        return -1;
+    }
+    const int fd = (openCall ? openCall : systemOpenAt)(folder, SaveCopies::NameOf(native).constData(), flags);
+    const int error = fd < 0 ? errno : 0;
+    answer = {error, false, error == ENOENT};
+    ::close(folder);
+    return fd;
+}
+
 // A data file opened to be read, and judged before any read: its descriptor
 // (for the caller to close) and its state, or -1. Only a regular file is
 // read: a FIFO or a device in a data file's place would block or never end.
 // The open neither follows a link nor waits (O_NONBLOCK), and a file larger
 // than the limit is not read at all. A read-write open only adds the check
 // that the file could be written; it never makes a missing file. `why`, when
-// given, gets why a file was not read, worded to follow "could not be read: ".
+// given, gets why a file was not read, worded to follow "could not be read: ";
+// `answer`, when given, what the open answered.
 int openDataFile(const QString& path, bool writable, const FolderItem::ReadLimit& limit, struct stat& st,
-                 std::string* why)
+                 std::string* why, FolderItem::OpenAnswer* answer = nullptr)
 {
     const auto refuse = [why](std::string reason) {
         if (why)
@@ -82,14 +121,20 @@ int openDataFile(const QString& path, bool writable, const FolderItem::ReadLimit
     };
     const QByteArray native = QFile::encodeName(path);
     const int flags = (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-    int fd = ::open(native.constData(), flags);
+    FolderItem::OpenAnswer opened;
+    int fd = openInFolder(native, flags, opened);
     // A file whose save was cut short after the drive let it go is read from
     // its new copy, put in its place or where it lies.
-    if (fd < 0 && errno == ENOENT)
-        if (const QByteArray standIn = SaveCopies::StandIn(native); !standIn.isEmpty())
+    if (fd < 0 && opened.error == ENOENT && !opened.folder)
+        if (const QByteArray standIn = SaveCopies::StandIn(native); !standIn.isEmpty()) {
             fd = ::open(standIn.constData(), flags);
+            opened = {fd < 0 ? errno : 0, false, false};
+        }
+    if (answer)
+        *answer = opened;
     if (fd < 0)
-        return refuse(errno == ELOOP ? "it is a link, and links are never followed" : std::strerror(errno));
+        return refuse(opened.error == ELOOP ? "it is a link, and links are never followed"
+                                            : std::strerror(opened.error));
     std::string reason;
     if (::fstat(fd, &st) != 0)
         reason = std::strerror(errno);
@@ -147,7 +192,8 @@ constexpr size_t kFirstPiece = size_t{1} << 20;
 // stops one byte past the limit, so that a file growing meanwhile is refused
 // too, never read on.
 bool readDataFile(const QString& path, bool writable, const FolderItem::ReadLimit& limit,
-                  std::unique_ptr<char[]>* data, size_t* length, FileStamp* stamp = nullptr, std::string* why = nullptr)
+                  std::unique_ptr<char[]>* data, size_t* length, FileStamp* stamp = nullptr, std::string* why = nullptr,
+                  FolderItem::OpenAnswer* answer = nullptr)
 {
     const auto refuse = [why](std::string reason) {
         if (why)
@@ -156,7 +202,7 @@ bool readDataFile(const QString& path, bool writable, const FolderItem::ReadLimi
     };
     const auto failed = [&refuse](int error) { return refuse(std::strerror(error)); };
     struct stat st {};
-    const int fd = openDataFile(path, writable, limit, st, why);
+    const int fd = openDataFile(path, writable, limit, st, why, answer);
     if (fd < 0)
         return false;
     const Closer closer{fd};
@@ -580,12 +626,12 @@ bool FolderItem::Stamp(FileStamp& stamp) const
 }
 
 std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable, const ReadLimit& limit, FileStamp* stamp,
-                                                           std::string* why) const
+                                                           std::string* why, OpenAnswer* answer) const
 {
     // Data files are never links: one found in a file's place is not followed.
     if (limit.asTaken) {
         struct stat st {};
-        const int fd = openDataFile(path_, writable, limit, st, why);
+        const int fd = openDataFile(path_, writable, limit, st, why, answer);
         if (fd < 0)
             return nullptr;
         auto file = std::make_unique<TakenFile>(fd);
@@ -596,7 +642,7 @@ std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable, const 
     // Otherwise the file is read at once.
     std::unique_ptr<char[]> data;
     size_t length = 0;
-    if (!readDataFile(path_, writable, limit, &data, &length, stamp, why))
+    if (!readDataFile(path_, writable, limit, &data, &length, stamp, why, answer))
         return nullptr;
     return BinaryStream::forReading(std::move(data), length);
 }
@@ -608,6 +654,7 @@ std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable, uint64
 }
 
 void FolderItem::SetReadCall(ReadCall call) { readCall = call; }
+void FolderItem::SetOpenCall(OpenCall call) { openCall = call; }
 
 std::string FolderItem::LargerThanAny(const char* kind)
 {
