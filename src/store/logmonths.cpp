@@ -31,11 +31,12 @@ FolderItemPtr yearFolder(int32_t year, std::string& refused, bool& away)
 // not read, before a change or a save of it, which are refused.
 void sayUnread(const StoreFile::Unread& unread, bool retry)
 {
+    // Said once in the action: a folder at fault is said alike for each month in it.
     if (unread.said)
         return;
-    MsgBox(unread.why + (retry ? "\rNothing was changed or saved in that month. It is read again at your next "
-                                 "change or save of it."
-                               : "\rNothing was changed."));
+    StoreFile::sayOnce(unread.why + (retry ? "\rNothing was changed or saved in that month. It is read again at "
+                                             "your next change or save of it."
+                                           : "\rNothing was changed."));
 }
 
 }

@@ -392,10 +392,10 @@ bool takesSaves(const FolderItem& folder, std::string& refusal)
 }
 
 namespace {
-// What a refused open of a file is at fault with, and why, worded to follow
-// "could not be read: ".
+// What a refused open of a file is at fault with: what is said of it, and
+// where its rights keep the person out, what those rights are on.
 struct Fault {
-    std::string clause;
+    std::string said;
     QString item;           // what is at fault
     bool folder = false;    // a folder, which the file lies in or below
     bool rights = false;    // its rights keep this person out
@@ -408,6 +408,13 @@ std::string because(const std::string& what, int error)
     return what + " (" + std::strerror(error) + ")";
 }
 
+// A folder at fault: said of the folder, as the same for every file in it.
+Fault folderFault(const QString& folder, const std::string& what, bool rights = false)
+{
+    return {"The folder " + Quoted(folder.toStdString()) + " " + what + ". Nothing in it could be read.", folder, true,
+            rights};
+}
+
 // Where the folder `folder` of a file could not be opened (`error`): the first
 // folder on the way down to it that is not there, is no folder, or cannot be
 // entered; else the folder itself.
@@ -416,20 +423,18 @@ Fault folderAtFault(const QString& folder, int error)
     QString at;
     for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         at += QLatin1Char('/') + part;
-        const std::string shown = Quoted(at.toStdString());
         struct stat st {};
         const int looked = ::stat(QFile::encodeName(at).constData(), &st) == 0 ? 0 : errno;
         if (looked == ENOENT)
-            return {because("the folder " + shown + " is not there", error), at, true, false};
+            return folderFault(at, because("is not there", error));
         if (looked)
-            return {because("the folder " + shown + " cannot be looked at", looked), at, true, byRights(looked)};
+            return folderFault(at, because("cannot be looked at", looked), byRights(looked));
         if (!S_ISDIR(st.st_mode))
-            return {because(shown + " is not a folder", error), at, true, false};
+            return folderFault(at, because("cannot be used: something that is not a folder has its name", error));
         if (const int entry = FolderItem(at).EntryError())
-            return {because("the folder " + shown + " cannot be entered", entry), at, true, byRights(entry)};
+            return folderFault(at, because("cannot be entered", entry), byRights(entry));
     }
-    return {because("its folder " + Quoted(folder.toStdString()) + " could not be opened", error), folder, true,
-            byRights(error)};
+    return folderFault(folder, because("could not be opened", error), byRights(error));
 }
 
 // What lets this person through an item whose rights keep them out: whose it
@@ -448,21 +453,21 @@ std::string letThrough(const Fault& fault)
            "README says.";
 }
 
-// Why `file` could not be opened (`why`, as the open answered): the file
-// named, and the folder above it that is at fault where one is; where rights
-// keep the person out, what lets them through.
+// Why `file` could not be opened (`why`, as the open answered): the file, or
+// the folder on its way that is at fault; where rights keep the person out,
+// what lets them through.
 std::string whyNotOpened(const FolderItem& file, const std::string& why, const FolderItem::OpenAnswer& answer)
 {
     const QString folder = QFileInfo(file.NativePath()).absolutePath();
-    Fault fault{why, file.NativePath(), false, byRights(answer.error)};
+    Fault fault{unreadableLine(file, why), file.NativePath(), false, byRights(answer.error)};
     // A folder on the way is at fault where it is not there, is no folder, or
     // keeps the person out; an error of the drive is no one folder's.
     if (answer.folder && (fault.rights || answer.error == ENOENT || answer.error == ENOTDIR))
         fault = folderAtFault(folder, answer.error);
     else if (const int entry = fault.rights ? FolderItem(folder).EntryError() : 0; byRights(entry))
-        fault = {because("the folder " + Quoted(folder.toStdString()) + " cannot be entered", entry), folder, true, true};
+        fault = folderFault(folder, because("cannot be entered", entry), true);
     const std::string help = fault.rights ? letThrough(fault) : std::string();
-    return unreadableLine(file, fault.clause) + (help.empty() ? "" : "\r" + help);
+    return fault.said + (help.empty() ? "" : "\r" + help);
 }
 
 void sayAway(const std::string& away, Unread* unread)
@@ -507,7 +512,7 @@ std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, const Folde
     else if (unread)
         *unread = {whyNotOpened(file, why, answer), false};
     else
-        MsgBox(whyNotOpened(file, why, answer) + "\rNothing was changed.");
+        sayOnce(whyNotOpened(file, why, answer) + "\rNothing was changed.");
     return in;
 }
 

@@ -41,7 +41,8 @@ foodLogDay* userData::dayAt(int32_t day, int32_t month)
     return foodLog[month]->theDay[day].get();
 }
 
-userData::userData() : foodMonths_(Globals::gUserMonthlyLog, "foodLog"), weightMonths_(Globals::gUserMonthlyWtLog, "wtLog")
+userData::userData()
+    : foodMonths_(Globals::gUserMonthlyLog, "foodLog"), weightMonths_(Globals::gUserMonthlyWtLog, "wtLog")
 {
 }
 

@@ -192,8 +192,8 @@ constexpr size_t kFirstPiece = size_t{1} << 20;
 // stops one byte past the limit, so that a file growing meanwhile is refused
 // too, never read on.
 bool readDataFile(const QString& path, bool writable, const FolderItem::ReadLimit& limit,
-                  std::unique_ptr<char[]>* data, size_t* length, FileStamp* stamp = nullptr, std::string* why = nullptr,
-                  FolderItem::OpenAnswer* answer = nullptr)
+                  std::unique_ptr<char[]>* data, size_t* length, FileStamp* stamp = nullptr,
+                  std::string* why = nullptr, FolderItem::OpenAnswer* answer = nullptr)
 {
     const auto refuse = [why](std::string reason) {
         if (why)
