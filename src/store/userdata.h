@@ -54,7 +54,8 @@ public:
     // Empty lists, every month of both logs empty, flag clear.
     virtual void init();
     virtual bool saveDB(const std::string& whichDB);
-    // The user's list file, or the default list when the user has none yet.
+    // The user's list file, or the default list when the user has none yet
+    // (its file not there; never one that could not be read).
     virtual bool readDB(const std::string& whichDB);
     virtual foodItemPtr copyItem(const foodItemPtr& item);
 
@@ -104,7 +105,8 @@ public:
 
     // The category file (Globals::gUserCategoriesF) and the category variables.
     virtual bool saveCategories();
-    // A missing file gives the built-in categories, saved at once.
+    // A missing file gives the built-in categories, saved at once; one that
+    // could not be read gives nothing.
     virtual bool readCategories();
     // The same read for a reader that never writes the diary: a missing file
     // gives the built-in categories, not saved.
@@ -177,9 +179,12 @@ private:
 
 // The food list file, shared with the tool that makes the default lists.
 // save writes entries 1..count; load fills a fresh list (entry 0 a blank item)
-// and commits it to list/count only when the whole file was good.
+// and commits it to list/count only when the whole file was good. Given
+// `missing`, a file that is not there is said by it alone (see
+// StoreFile::openForReading).
 bool saveFoodListFile(const FolderItem& file, const std::vector<foodItemPtr>& list, int32_t count);
-bool loadFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count);
+bool loadFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count,
+                      bool* missing = nullptr);
 // The program's default list "base" or "favorites" (in Globals::gProgramDataFolder)
 // loaded the same way; false, with the list as it was, after a message when it
 // is missing or bad.

@@ -5,10 +5,12 @@
 // read refused names what is at fault and what lets the person through.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <pwd.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "folder_rights.h"
@@ -92,13 +94,23 @@ protected:
     }
 };
 
-// The tests' answer to the open of a data file in its folder, while one lives.
+// The tests' answer to the open of a data file in its folder, while one
+// lives: `error` for the file `only` where one is given, else for every file.
 class OpenAnswered {
 public:
-    explicit OpenAnswered(int error)
+    explicit OpenAnswered(int error, const QString& only = {})
     {
         error_ = error;
-        FolderItem::SetOpenCall([](int, const char*, int) {
+        name_ = only.isEmpty() ? QByteArray() : QFile::encodeName(QFileInfo(only).fileName());
+        folder_ = {};
+        if (!only.isEmpty())
+            ::stat(QFile::encodeName(QFileInfo(only).absolutePath()).constData(), &folder_);
+        FolderItem::SetOpenCall([](int folder, const char* name, int flags) {
+            struct stat in {};
+            const bool refused = name_.isEmpty() || (name_ == name && ::fstat(folder, &in) == 0 &&
+                                                     in.st_dev == folder_.st_dev && in.st_ino == folder_.st_ino);
+            if (!refused)
+                return ::openat(folder, name, flags);
             errno = error_;
             return -1;
         });
@@ -109,6 +121,8 @@ public:
 
 private:
     static inline int error_ = 0;
+    static inline QByteArray name_;
+    static inline struct stat folder_ {};
 };
 }
 
@@ -293,4 +307,44 @@ TEST_F(MonthReadTest, AYearFolderOfAnotherPersonSaysWhoseItIs)
                           account + ": only they, or root, can let you in, for instance by sharing the data folder "
                                     "through a group as the README says.\rNothing was changed."});
     EXPECT_EQ(store->foodMonthRead(3), MonthRead::NotRead);
+}
+
+// The user's lists and categories, whose open the drive refuses while nothing
+// has their name: never taken for missing, so no default list or built-in
+// categories replace what memory holds, and no file is made in their place.
+TEST_F(MonthReadTest, ListsAndCategoriesRefusedByTheDriveAreNeverReplaced)
+{
+    const auto kept = food("kept");
+    const std::vector<foodItemPtr> defaults{nullptr, food("default")};
+    ASSERT_TRUE(saveFoodListFile(*Globals::gProgramDataFolder->Child("baseList"), defaults, 1));
+    const struct {
+        const char* what;
+        FolderItemPtr file;
+        std::function<bool()> read;
+        std::function<bool()> kept;
+    } cases[] = {
+        {"the base list", Globals::gUserBaseF, [&] { return store->readDB("base"); },
+         [&] { return store->baseCount == 1 && store->userBase[1] == kept; }},
+        {"the categories", Globals::gUserCategoriesF, [&] { return store->readCategories(); },
+         [&] { return Globals::gCategory[4] == "kept"; }},
+        {"the categories, read for a visit", Globals::gUserCategoriesF,
+         [&] { return categoriesOrBuiltIn(Globals::gUserCategoriesF).has_value(); },
+         [&] { return Globals::gCategory[4] == "kept"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        newStore();
+        store->addFoodItem(kept, "base");
+        Globals::gSetCategories();
+        Globals::gCategory[4] = "kept";
+        said();
+        {
+            const OpenAnswered drive(EIO, path(c.file));
+            EXPECT_FALSE(c.read());
+        }
+        EXPECT_EQ(said(), std::vector<std::string>{"The file \"" + path(c.file).toStdString() +
+                                                   "\" could not be read: Input/output error.\rNothing was changed."});
+        EXPECT_TRUE(c.kept());
+        EXPECT_FALSE(QFileInfo::exists(path(c.file)));
+    }
 }
