@@ -16,6 +16,7 @@
 #include "folder_rights.h"
 #include "root_bound.h"
 #include "shell_paste.h"
+#include "store/installation.h"
 #include "store_fixture.h"
 
 namespace {
@@ -309,9 +310,10 @@ TEST_F(MonthReadTest, AYearFolderOfAnotherPersonSaysWhoseItIs)
     EXPECT_EQ(store->foodMonthRead(3), MonthRead::NotRead);
 }
 
-// The user's lists and categories, whose open the drive refuses while nothing
-// has their name: never taken for missing, so no default list or built-in
-// categories replace what memory holds, and no file is made in their place.
+// The user's lists and categories, and the user list, whose open the drive
+// refuses while nothing has their name: never taken for missing, so no
+// default list or built-in categories replace what memory holds, and no file
+// is made in their place.
 TEST_F(MonthReadTest, ListsAndCategoriesRefusedByTheDriveAreNeverReplaced)
 {
     const auto kept = food("kept");
@@ -330,6 +332,13 @@ TEST_F(MonthReadTest, ListsAndCategoriesRefusedByTheDriveAreNeverReplaced)
         {"the categories, read for a visit", Globals::gUserCategoriesF,
          [&] { return categoriesOrBuiltIn(Globals::gUserCategoriesF).has_value(); },
          [&] { return Globals::gCategory[4] == "kept"; }},
+        {"the user list", Installation::userListFile(*Globals::gDataFolder),
+         [&] {
+             std::vector<std::string> names;
+             return Installation::readUserList(*Installation::userListFile(*Globals::gDataFolder), names) !=
+                    Installation::Read::Refused;
+         },
+         [] { return true; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
