@@ -88,6 +88,11 @@ Told& toldNow()
     return told;
 }
 
+// A command a message gives: the next line, of its own, set in as the message
+// box and standard error know a command, so that it is never broken and can
+// be taken whole into a shell.
+std::string commandLine(const std::string& command) { return "\r    " + command; }
+
 // Where `path` lies once a folder was moved: the highest folder on the data
 // folder's path `was` that moved, from and to, as `mv` puts it back. The
 // deepest folder above `was` that is still there tells which of its children
@@ -123,16 +128,20 @@ std::string movedBack(const std::string& shown, const std::string& nothing, cons
     const Move move = whatMoved(was, now);
     const std::string where = move.from == was ? " it is now " + Quoted(now)
                                                : " the folder " + Quoted(move.from) + " is now " + Quoted(move.to);
-    std::string back = "This puts it back where Kavora looks for it, and Kavora goes on:\rmv ";
+    std::string back = "This puts it back where Kavora looks for it, and Kavora goes on:", mv = "mv ";
     if (move.inTheWay && QDir(QFile::decodeName(was.c_str()))
-                             .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+                             .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        // Over an empty folder alone: `mv -T` moves nothing into it, and
+        // refuses a folder that holds anything.
         back = "This puts it back where Kavora looks for it, in the place of the empty folder there now, and Kavora "
-               "goes on:\rmv -T ";
-    else if (move.inTheWay)
+               "goes on:";
+        mv = "mv -T ";
+    } else if (move.inTheWay) {
         back = "Something else has its name now: once that is moved away, this puts it back where Kavora looks for "
-               "it, and Kavora goes on:\rmv ";
+               "it, and Kavora goes on:";
+    }
     return shown + " was moved or renamed while Kavora was running:" + where + "." + nothing + back +
-           ShellWord(move.to) + " " + ShellWord(move.from);
+           commandLine(mv + ShellWord(move.to) + " " + ShellWord(move.from));
 }
 
 // Why the data folder `folder` held by `lock` is not the one locked now;
@@ -446,8 +455,9 @@ std::string letThrough(const Fault& fault)
     if (!owner)
         return {};
     if (owner->you)
-        return std::string("It is your own, and its rights keep you out; this gives them back:\rchmod ") +
-               (fault.folder ? "u+rwx " : "u+rw ") + ShellWord(fault.item.toStdString());
+        return "It is your own, and its rights keep you out; this gives them back:" +
+               commandLine(std::string("chmod ") + (fault.folder ? "u+rwx " : "u+rw ") +
+                           ShellWord(fault.item.toStdString()));
     return "It belongs to " + DiaryRights::accountOf(*owner) + ": only they, or root, can let you " +
            (fault.folder ? "in" : "read it") + ", for instance by sharing the data folder through a group as the "
            "README says.";

@@ -555,7 +555,7 @@ TEST_F(GoneDriveTest, AFolderMovedIsNamedAndTheCommandGivenPutsItBack)
                       (c.emptyFolderLeft ? "in the place of the empty folder there now, " : "") +
                       "and Kavora goes on:\r");
         const std::string command = message.substr(lastLine);
-        EXPECT_EQ(command.rfind(c.emptyFolderLeft ? "mv -T '" : "mv '", 0), 0u) << command;
+        EXPECT_EQ(command.rfind(c.emptyFolderLeft ? "    mv -T '" : "    mv '", 0), 0u) << command;
         const TestSupport::Pasted pasted = TestSupport::PasteIntoShell(command, shell.path());
         EXPECT_EQ(pasted.status, 0) << pasted.err;
         EXPECT_FALSE(QFileInfo::exists(shell.path() + "/pwned"));

@@ -262,7 +262,7 @@ TEST_F(MonthReadTest, AReadRefusedForRightsNamesWhatBlocksItAndWhatUnblocksIt)
         const ModeWhile closed(c.closed, 0);
         ASSERT_TRUE(closed.changed());
         const std::string why =
-            c.why + "\rIt is your own, and its rights keep you out; this gives them back:\r" + c.command;
+            c.why + "\rIt is your own, and its rights keep you out; this gives them back:\r    " + c.command;
         {
             const RootBoundByPermissions bound;
             ASSERT_TRUE(bound.binds()) << bound.why();
