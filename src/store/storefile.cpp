@@ -503,10 +503,9 @@ std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, const Folde
     auto in = file.OpenAsBinaryFile(false, limit, stamp, &why, &answer);
     if (in)
         return in;
-    // Missing only where the open found nothing of the file's name in its
-    // folder (or of its folder's in the one above), and that is still in the
-    // data folder held: a drive gone meanwhile leaves a path that leads to
-    // nothing too.
+    // Missing only where the file's own open found nothing of its name in its
+    // folder, and that is still in the data folder held: a drive gone
+    // meanwhile leaves a path that leads to nothing too.
     if (answer.notThere) {
         if (const std::string away = unreachable(file); !away.empty()) {
             sayAway(away, unread);

@@ -159,7 +159,8 @@ TEST_F(MonthReadTest, NoMonthIsTakenForReadWithoutARead)
 
 // A folder on the way to the month files that is no folder, or not there,
 // leaves every month not read, said once for the whole load with the folder
-// at fault; nothing is changed in a month until it can be read.
+// at fault: a file is missing only where its folder is there. Nothing is
+// changed in a month until it can be read, and its file is read first then.
 TEST_F(MonthReadTest, AFolderOnTheWayThatIsNoFolderLeavesTheMonthsNotRead)
 {
     saveMarch15();
@@ -175,6 +176,7 @@ TEST_F(MonthReadTest, AFolderOnTheWayThatIsNoFolderLeavesTheMonthsNotRead)
          "cannot be used: something that is not a folder has its name (Not a directory)"},
         {"the user folder a file", user, true, user,
          "cannot be used: something that is not a folder has its name (Not a directory)"},
+        {"the year folder not there", year, false, year, "is not there (No such file or directory)"},
         {"the user folder not there", user, false, user, "is not there (No such file or directory)"},
     };
     for (const auto& c : cases) {

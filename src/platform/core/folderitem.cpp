@@ -68,32 +68,14 @@ FileStamp stampOf(const struct stat& st)
 int systemOpenAt(int folder, const char* name, int flags) { return ::openat(folder, name, flags); }
 FolderItem::OpenCall openCall = nullptr;
 
-int openFolder(const QByteArray& path) { return ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
-
-// Whether nothing has the name of the folder `path` in the folder above it,
-// which is opened to be asked.
-bool folderNotThere(const QByteArray& path)
-{
-    const int above = openFolder(SaveCopies::FolderOf(path));
-    if (above < 0)
-        return false;
-    struct stat st {};
-    const bool notThere =
-        ::fstatat(above, SaveCopies::NameOf(path).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
-    ::close(above);
-    return notThere;
-}
-
 // The file opened in its folder, which is opened first: the file's own open
 // then answers for its name in a folder that is there. -1, with what failed
 // in `answer`, where either open did.
 int openInFolder(const QByteArray& native, int flags, FolderItem::OpenAnswer& answer)
 {
-    const QByteArray folderPath = SaveCopies::FolderOf(native);
-    const int folder = openFolder(folderPath);
+    const int folder = ::open(SaveCopies::FolderOf(native).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) {
-        const int error = errno;
-        answer = {error, true, error == ENOENT && folderNotThere(folderPath)};
+        answer = {errno, true, false};
         return -1;
     }
     const int fd = (openCall ? openCall : systemOpenAt)(folder, SaveCopies::NameOf(native).constData(), flags);

@@ -120,10 +120,10 @@ public:
     // (errno) of the call that failed, 0 where the file was opened (and
     // refused as no regular file, or as too large); whether that call was the
     // open of the folder that holds the file rather than the file's own open
-    // in it; and whether the file is not there: nothing has its name in its
-    // folder, or, where that folder is not there, nothing has the folder's
-    // name in the folder above it, each opened (ENOENT from a call on a folder
-    // open, never from a second look at a path).
+    // in it; and whether the file is not there: its own open in its folder,
+    // which was there, found nothing of its name (ENOENT), and no save's
+    // whole copy stands in its place. A folder not there is not that: the
+    // path may lead nowhere because a drive went away.
     struct OpenAnswer {
         int error = 0;
         bool folder = false;
