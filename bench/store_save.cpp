@@ -26,6 +26,8 @@ Month& month()
     static Month m = [] {
         Month m;
         m.store->init();
+        // The month is read (found missing) before the first food goes in.
+        Globals::gUserMonthlyLog[1] = FolderItem::FromPath(m.dir.path() + "/foodLog1");
         const char* meals[] = {"morning", "midday", "evening", "snack"};
         for (int day = 1; day <= 31; ++day) {
             for (const char* meal : meals) {
@@ -44,7 +46,6 @@ Month& month()
                 }
             }
         }
-        Globals::gUserMonthlyLog[1] = FolderItem::FromPath(m.dir.path() + "/foodLog1");
         m.store->saveFoodLogMonth(1);
         QFile f(m.dir.path() + "/foodLog1");
         if (f.open(QIODevice::ReadOnly))

@@ -43,14 +43,13 @@ bool userData::saveCategories()
 
 std::optional<Categories::Snapshot> categoriesOrBuiltIn(const FolderItemPtr& file)
 {
-    if (file && !StoreFile::reachable(*file))
-        return std::nullopt;
-    if (!file || !file->Exists())
-        return Categories::Snapshot::BuiltIn();
+    bool missing = !file;
     Categories::Snapshot read;
-    if (!readCategoryFile(*file, read))
-        return std::nullopt;
-    return read;
+    if (file && readCategoryFile(*file, read, &missing))
+        return read;
+    if (missing)
+        return Categories::Snapshot::BuiltIn();
+    return std::nullopt;
 }
 
 bool readCategoryFile(const FolderItem& file, Categories::Snapshot& read, bool* missing)
@@ -91,19 +90,19 @@ bool userData::readCategories()
         MsgBox("no file found");
         return false;
     }
-    if (!StoreFile::reachable(*file))
-        return false;
-    if (!file->Exists()) {
-        Globals::gSetCategories();
-        categoriesLoaded = true;
-        return saveCategories();
-    }
+    // Only a file the open found not there is missing.
+    bool missing = false;
     Categories::Snapshot read;
-    if (!readCategoryFile(*file, read))
+    if (readCategoryFile(*file, read, &missing)) {
+        read.Restore();
+        categoriesLoaded = true;
+        return true;
+    }
+    if (!missing)
         return false;
-    read.Restore();
+    Globals::gSetCategories();
     categoriesLoaded = true;
-    return true;
+    return saveCategories();
 }
 
 bool userData::loadCategories()

@@ -35,9 +35,9 @@ bool saveFoodListFile(const FolderItem& file, const std::vector<foodItemPtr>& li
     return w.commit();
 }
 
-bool loadFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count)
+bool loadFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count, bool* missing)
 {
-    auto in = StoreFile::openForReading(file, kFoodListLimit);
+    auto in = StoreFile::openForReading(file, kFoodListLimit, missing);
     if (!in)
         return false;
     const int32_t n = in->ReadShort();
@@ -88,13 +88,12 @@ bool userData::readDB(const std::string& whichDB)
         return false;
     const FolderItemPtr& file = whichDB == "base" ? Globals::gUserBaseF : Globals::gUserFavoritesF;
     // A damaged user file is reported and kept: falling back to the default
-    // here would overwrite it. A file not found where the drive went away is
-    // not missing.
-    if (file && !StoreFile::reachable(*file))
-        return false;
-    if (file && file->Exists())
-        return loadFoodListFile(*file, *list, *count);
-    return setUpFoodFiles(whichDB);
+    // here would overwrite it. Only a file the open found not there is
+    // missing: never one its drive or a folder on its way kept from the read.
+    bool missing = !file;
+    if (file && loadFoodListFile(*file, *list, *count, &missing))
+        return true;
+    return missing && setUpFoodFiles(whichDB);
 }
 
 bool userData::setUpFoodFiles(const std::string& whichDB)

@@ -154,13 +154,11 @@ FolderItemPtr userListFile(const FolderItem& dataFolder)
 
 Read readUserList(const FolderItem& file, std::vector<std::string>& names)
 {
-    if (!StoreFile::reachable(file))
-        return Read::Refused;
-    if (!file.Exists())
-        return Read::Missing;
-    const auto in = StoreFile::openForReading(file, kUserListLimit);
+    // Missing only where the open found nothing of its name.
+    bool missing = false;
+    const auto in = StoreFile::openForReading(file, kUserListLimit, &missing);
     if (!in)
-        return Read::Refused;
+        return missing ? Read::Missing : Read::Refused;
     const int32_t count = in->ReadShort();
     std::vector<std::string> read(1);
     bool good = !in->Error() && StoreFile::countFits(*in, count, 1);

@@ -25,13 +25,6 @@ constexpr FolderItem::ReadLimit kFoodMonthLimit{
 // The weight month: 32 2-byte weights, 64 bytes.
 constexpr FolderItem::ReadLimit kWeightMonthLimit{32 * 2 + StoreFile::kTrailingRoom, "weight month", true};
 
-FolderItemPtr monthFile(const std::vector<FolderItemPtr>& files, int32_t month)
-{
-    if (month < 1 || month > 12 || static_cast<size_t>(month) >= files.size())
-        return nullptr;
-    return files[month];
-}
-
 void writeDay(StoreFile::Writer& w, const foodLogDay& day)
 {
     for (int m = 0; m < foodLogDay::kMeals; ++m)
@@ -167,25 +160,20 @@ bool parseWeightMonth(BinaryStream& in, std::vector<int32_t>& days)
     return !in.Error();
 }
 
-// What saving and reading a month file of either log share. `fill` writes the
-// month or refuses; `parse` reads the whole file into a fresh object and says
-// whether it was good; only then does `keep` put it in memory. A missing file
-// reads as nothing to do.
-// A save comes once the month is known (userData::knowFoodMonth); with no file
-// there is no year folder: `refused` says why, or there is no user folder.
+// What saving a month file of either log takes: `fill` writes the month or
+// refuses. A save comes once the month is known (userData::knowFoodMonth);
+// with no file there is no year folder, which `log` says.
 template <class Fill>
-bool saveMonth(const std::vector<FolderItemPtr>& files, int32_t month, const std::string& refused, bool& changed,
-               Fill fill)
+bool saveMonth(LogMonths& log, int32_t month, bool& changed, Fill fill)
 {
-    FolderItemPtr file = monthFile(files, month);
-    if (!file) {
-        MsgBox(refused.empty() || month < 1 || month > 12 ? "no file object found" : refused);
-        return false;
-    }
+    FolderItemPtr file = log.file(month);
+    if (!file)
+        return log.refuseSave(month);
     StoreFile::Writer w(*file);
     fill(w);
     if (!w.commit())
         return false;
+    log.saved(month);
     changed = false;
     return true;
 }
@@ -213,7 +201,6 @@ std::string holding(const std::vector<int32_t>&)
 // and it is refused without reading them. A read that fails is refused with
 // the system's reason, given in `unread` (a drive gone said already), not
 // said. `report` false: nothing is said; a missing file is refused.
-enum class MonthFile { Missing, Damaged, Unread, Read };
 template <class Parsed, class Parse>
 MonthFile readMonthFile(const FolderItem& file, const FolderItem::ReadLimit& limit, Parsed& fresh, Parse parse,
                         bool report, FileStamp* stamp, StoreFile::Unread* unread = nullptr)
@@ -250,64 +237,6 @@ MonthFile readMonthFile(const FolderItem& file, const FolderItem::ReadLimit& lim
     if (stamp)
         *stamp = read;
     return MonthFile::Read;
-}
-
-// What a read says of a file it could not read. `retry`: the read of a month
-// not read, before a change or a save of it, which are refused.
-void sayUnread(const StoreFile::Unread& unread, bool retry)
-{
-    if (unread.said)
-        return;
-    MsgBox(unread.why + (retry ? "\rNothing was changed or saved in that month. It is read again at your next "
-                                 "change or save of it."
-                               : "\rNothing was changed."));
-}
-
-// Reads month `month` of a log (its year folder looked for again first, where
-// it was refused) and records how it stands. A read refused for another reason
-// than a damaged file leaves a month known before (read, missing or kept
-// aside) as it was: memory still holds what its file held, and the changes
-// made since. `retry`: see sayUnread; a year folder still refused is said too.
-template <class Parsed, class Parse, class Keep, class FindYear>
-MonthRead readMonth(LogMonths& log, const std::vector<FolderItemPtr>& files, int32_t month,
-                    const FolderItem::ReadLimit& limit, bool& changed, Parse parse, Keep keep, FindYear findYear,
-                    bool retry, FileStamp* stamp = nullptr)
-{
-    if (month < 1 || month > 12 || !monthFile(files, month)) {
-        if (month >= 1 && month <= 12 && !log.yearRefused.empty()) {
-            if (!findYear()) {
-                if (retry)
-                    MsgBox(log.yearRefused);
-                return MonthRead::NotRead;
-            }
-        } else {
-            MsgBox(retry ? "no file object found" : "no file found");
-            return MonthRead::NotRead;
-        }
-    }
-    const auto m = static_cast<size_t>(month);
-    MonthRead& read = log.read[m];
-    Parsed fresh{};
-    StoreFile::Unread unread;
-    switch (readMonthFile(*monthFile(files, month), limit, fresh, parse, true, stamp, &unread)) {
-    case MonthFile::Missing:
-        read = MonthRead::Missing;
-        return read;
-    case MonthFile::Damaged:
-        read = MonthRead::Kept;
-        return read;
-    case MonthFile::Unread:
-        sayUnread(unread, retry);
-        if (read == MonthRead::NotRead)
-            log.why[m] = unread.why;
-        return MonthRead::NotRead;
-    case MonthFile::Read:
-        break;
-    }
-    keep(fresh);
-    changed = false;
-    read = MonthRead::Read;
-    return read;
 }
 
 void fillFoodMonth(StoreFile::Writer& w, const foodLogMnthPtr& mnth)
@@ -347,22 +276,32 @@ bool userData::saveFoodLogMonth(int32_t month)
 {
     if (!knowFoodMonth(month))
         return false;
-    return saveMonth(Globals::gUserMonthlyLog, month, foodMonths_.yearRefused, dataHasChanged,
+    return saveMonth(foodMonths_, month, dataHasChanged,
                      [&](StoreFile::Writer& w) { fillFoodMonth(w, foodLog[month]); });
 }
 
 bool userData::readFoodLogMonth(int32_t month)
 {
-    const MonthRead read = readFood(month, false);
+    const MonthRead read = foodMonths_.read(month, false, foodReader(month));
     return read == MonthRead::Read || read == MonthRead::Missing;
 }
 
-MonthRead userData::readFood(int32_t month, bool retry)
+MonthFile userData::readFoodFile(const FolderItem& file, int32_t month, StoreFile::Unread& unread)
 {
-    auto keep = [&](ParsedMonth& fresh) { keepFoodMonth(foodLog[month], fresh); };
-    auto findYear = [&] { return findYearAgain(foodMonths_, Globals::gUserMonthlyLog, "foodLog"); };
-    return readMonth<ParsedMonth>(foodMonths_, Globals::gUserMonthlyLog, month, kFoodMonthLimit, dataHasChanged,
-                                  parseFoodMonth, keep, findYear, retry);
+    ParsedMonth fresh{};
+    const MonthFile read = readMonthFile(file, kFoodMonthLimit, fresh, parseFoodMonth, true, nullptr, &unread);
+    if (read == MonthFile::Read) {
+        keepFoodMonth(foodLog[month], fresh);
+        dataHasChanged = false;
+    }
+    return read;
+}
+
+LogMonths::ReadFile userData::foodReader(int32_t month)
+{
+    return [this, month](const FolderItem& file, StoreFile::Unread& unread) {
+        return readFoodFile(file, month, unread);
+    };
 }
 
 namespace {
@@ -404,7 +343,7 @@ bool userData::saveWtLogMonth(int32_t month)
     if (!knowWeightMonth(month))
         return false;
     // The file is about to change, whatever the save's outcome.
-    if (const FolderItemPtr file = monthFile(Globals::gUserMonthlyWtLog, month))
+    if (const FolderItemPtr file = weightMonths_.file(month))
         weightsRead_.erase(file->NativePath());
     auto fill = [&](StoreFile::Writer& w) {
         if (!WtLog[month] || WtLog[month]->theDay.size() != 32) {
@@ -414,45 +353,47 @@ bool userData::saveWtLogMonth(int32_t month)
         for (int32_t weight : WtLog[month]->theDay)
             w.writeShort(weight);
     };
-    return saveMonth(Globals::gUserMonthlyWtLog, month, weightMonths_.yearRefused, dataHasChanged, fill);
+    return saveMonth(weightMonths_, month, dataHasChanged, fill);
 }
 
 bool userData::readWtLogMonth(int32_t month)
 {
-    const MonthRead read = readWeights(month, false);
+    const MonthRead read = weightMonths_.read(month, false, weightReader(month));
     return read == MonthRead::Read || read == MonthRead::Missing;
 }
 
-MonthRead userData::readWeights(int32_t month, bool retry)
+MonthFile userData::readWeightFile(const FolderItem& file, int32_t month, StoreFile::Unread& unread)
 {
     using Weights = std::vector<int32_t>;
-    auto keep = [&](Weights& days) {
+    auto keep = [&](Weights days) {
         if (!WtLog[month])
             WtLog[month] = std::make_shared<WtLogMnth>();
         WtLog[month]->theDay = std::move(days);
+        dataHasChanged = false;
     };
-    const FolderItemPtr file = monthFile(Globals::gUserMonthlyWtLog, month);
-    QString path = file ? file->NativePath() : QString();
+    const QString path = file.NativePath();
     FileStamp stamp;
     // A file unchanged since it was last read here is not read again.
-    if (const auto known = weightsRead_.find(path); file && known != weightsRead_.end()) {
-        if (file->Stamp(stamp) && stamp == known->second.stamp) {
-            Weights days = known->second.days;
-            keep(days);
-            dataHasChanged = false;
-            weightMonths_.read[static_cast<size_t>(month)] = MonthRead::Read;
-            return MonthRead::Read;
+    if (const auto known = weightsRead_.find(path); known != weightsRead_.end()) {
+        if (file.Stamp(stamp) && stamp == known->second.stamp) {
+            keep(known->second.days);
+            return MonthFile::Read;
         }
         weightsRead_.erase(known);
     }
-    auto keepAndRemember = [&](Weights& days) {
-        // The year folder may have been found again since.
-        path = monthFile(Globals::gUserMonthlyWtLog, month)->NativePath();
+    Weights days;
+    const MonthFile read = readMonthFile(file, kWeightMonthLimit, days, parseWeightMonth, true, &stamp, &unread);
+    if (read == MonthFile::Read) {
         if (settled(stamp))
             weightsRead_[path] = {stamp, days};
-        keep(days);
+        keep(std::move(days));
+    }
+    return read;
+}
+
+LogMonths::ReadFile userData::weightReader(int32_t month)
+{
+    return [this, month](const FolderItem& file, StoreFile::Unread& unread) {
+        return readWeightFile(file, month, unread);
     };
-    auto findYear = [&] { return findYearAgain(weightMonths_, Globals::gUserMonthlyWtLog, "wtLog"); };
-    return readMonth<Weights>(weightMonths_, Globals::gUserMonthlyWtLog, month, kWeightMonthLimit, dataHasChanged,
-                              parseWeightMonth, keepAndRemember, findYear, retry, &stamp);
 }

@@ -1,14 +1,19 @@
 #include "store/storefile.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <cstring>
 #include <optional>
 #include <map>
+#include <set>
 #include "platform/core/dialogs.h"
 #include "platform/core/folderlock.h"
+#include "platform/core/owner.h"
 #include "platform/core/text.h"
+#include "store/diaryrights.h"
 
 namespace StoreFile {
 
@@ -67,17 +72,72 @@ std::string keepDamaged(const QString& path, const QString& asideName)
 }
 
 namespace {
-// The action of the person in which the message of a data folder out of
-// reach was last said: one action meets it once.
-std::optional<uint64_t>& goneSaidIn()
+// What the person's current action was told: each message once, and the
+// data folder out of reach once, whatever message told of it.
+struct Told {
+    std::optional<uint64_t> action;
+    bool away = false;
+    std::set<std::string> messages;
+};
+
+Told& toldNow()
 {
-    static std::optional<uint64_t> action;
-    return action;
+    static Told told;
+    if (told.action != PersonsAction::Current())
+        told = {PersonsAction::Current(), false, {}};
+    return told;
 }
 
-bool goneSaid() { return goneSaidIn() == PersonsAction::Current(); }
+// Where `path` lies once a folder was moved: the highest folder on the data
+// folder's path `was` that moved, from and to, as `mv` puts it back. The
+// deepest folder above `was` that is still there tells which of its children
+// moved; where nothing is gone from the path (something else has the data
+// folder's name now), or where `now` does not end as `was` does below that
+// child, the two paths are the data folder's own.
+struct Move {
+    std::string from, to;
+    bool inTheWay = false;   // something has the name `from` now
+};
 
-void markGoneSaid() { goneSaidIn() = PersonsAction::Current(); }
+Move whatMoved(const std::string& was, const std::string& now)
+{
+    struct stat st {};
+    std::string there = was;
+    while (there.size() > 1 && ::lstat(there.c_str(), &st) != 0)
+        there = there.substr(0, std::max<size_t>(there.rfind('/'), 1));
+    if (there == was)
+        return {was, now, true};
+    const size_t childEnd = was.find('/', there.size() + 1);
+    const std::string child = was.substr(0, childEnd);
+    const std::string below = childEnd == std::string::npos ? std::string() : was.substr(childEnd);
+    if (now.size() <= below.size() || !now.ends_with(below))
+        return {was, now, false};
+    return {child, now.substr(0, now.size() - below.size()), false};
+}
+
+// The words for a data folder moved or renamed, and the one command that puts
+// it back.
+std::string movedBack(const std::string& shown, const std::string& nothing, const std::string& was,
+                      const std::string& now)
+{
+    const Move move = whatMoved(was, now);
+    const std::string where = move.from == was ? " it is now " + Quoted(now)
+                                               : " the folder " + Quoted(move.from) + " is now " + Quoted(move.to);
+    std::string back = "This puts it back where Kavora looks for it, and Kavora goes on:", mv = "mv ";
+    if (move.inTheWay && QDir(QFile::decodeName(was.c_str()))
+                             .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        // Over an empty folder alone: `mv -T` moves nothing into it, and
+        // refuses a folder that holds anything.
+        back = "This puts it back where Kavora looks for it, in the place of the empty folder there now, and Kavora "
+               "goes on:";
+        mv = "mv -T ";
+    } else if (move.inTheWay) {
+        back = "Something else has its name now: once that is moved away, this puts it back where Kavora looks for "
+               "it, and Kavora goes on:";
+    }
+    return shown + " was moved or renamed while Kavora was running:" + where + "." + nothing + back +
+           CommandLine(mv + ShellWord(move.to) + " " + ShellWord(move.from));
+}
 
 // Why the data folder `folder` held by `lock` is not the one locked now;
 // "" where it is.
@@ -92,8 +152,7 @@ std::string whyNotHere(FolderLock& lock, const std::string& folder)
         return shown + " is no longer reachable: its drive may have gone away." + nothing +
                "Kavora goes on once the drive is back.";
     case FolderLock::Presence::Moved:
-        return shown + " was moved or renamed while Kavora was running: it is now " + Quoted(lock.movedTo()) + "." +
-               nothing + "Move it back to " + Quoted(folder) + ", where Kavora looks for it, and Kavora goes on.";
+        return movedBack(shown, nothing, folder, lock.movedTo());
     case FolderLock::Presence::Removed:
         return shown + " was removed while Kavora was running." + nothing +
                "Quit Kavora and start it again: it then opens the data folder found at " + Quoted(folder) +
@@ -122,26 +181,29 @@ std::string unreachable(const FolderItem& item)
     const QString& folder = lock->path();
     if (path != folder && !(path.startsWith(folder) && path.size() > folder.size() && path[folder.size()] == '/'))
         return {};
-    std::string why = whyNotHere(*lock, label(folder));
-    if (!why.empty())
-        markGoneSaid();
-    return why;
+    return whyNotHere(*lock, label(folder));
+}
+
+void sayOnce(const std::string& message, Tells tells)
+{
+    Told& told = toldNow();
+    if ((tells == Tells::DataFolderAway && told.away) || !told.messages.insert(message).second)
+        return;
+    told.away = told.away || tells == Tells::DataFolderAway;
+    MsgBox(message);
 }
 
 bool reachable(const FolderItem& item)
 {
-    const bool said = goneSaid();
     const std::string why = unreachable(item);
     if (why.empty())
         return true;
-    if (!said)
-        MsgBox(why);
+    sayOnce(why, Tells::DataFolderAway);
     return false;
 }
 
 Writer::Writer(const FolderItem& file)
-    : path_(file.NativePath()), out_(SaveRefusal("its save had not begun")), sayUnreachable_(!goneSaid()),
-      unreachable_(unreachable(file))
+    : path_(file.NativePath()), out_(SaveRefusal("its save had not begun")), unreachable_(unreachable(file))
 {
     // Nothing is made in the folder a drive that went away left at the path.
     if (unreachable_.empty())
@@ -235,8 +297,8 @@ bool Writer::commit(bool report)
 {
     // A save that could not begin says why: a refusal always has a reason.
     if (!unreachable_.empty()) {
-        if (report && sayUnreachable_)
-            MsgBox(unreachable_);
+        if (report)
+            sayOnce(unreachable_, Tells::DataFolderAway);
         return false;
     }
     const auto* refusal = std::get_if<SaveRefusal>(&out_);
@@ -283,9 +345,11 @@ std::string whyNoFolder(const FolderItemPtr& parent, const FolderItemPtr& f, con
 }
 
 FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal,
-                       SharedRights::Kind kind)
+                       SharedRights::Kind kind, bool* away)
 {
     refusal = parent ? unreachable(*parent) : std::string();
+    if (away)
+        *away = !refusal.empty();
     if (!refusal.empty())
         return nullptr;
     FolderItemPtr f = parent ? parent->Child(name) : nullptr;
@@ -335,40 +399,134 @@ bool takesSaves(const FolderItem& folder, std::string& refusal)
     return false;
 }
 
+namespace {
+// What a refused open of a file is at fault with: what is said of it, and
+// where its rights keep the person out, what those rights are on.
+struct Fault {
+    std::string said;
+    QString item;           // what is at fault
+    bool folder = false;    // a folder, which the file lies in or below
+    bool rights = false;    // its rights keep this person out
+};
+
+bool byRights(int error) { return error == EACCES || error == EPERM; }
+
+std::string because(const std::string& what, int error)
+{
+    return what + " (" + std::strerror(error) + ")";
+}
+
+// A folder at fault: said of the folder, as the same for every file in it.
+Fault folderFault(const QString& folder, const std::string& what, bool rights = false)
+{
+    return {"The folder " + Quoted(folder.toStdString()) + " " + what + ". Nothing in it could be read.", folder, true,
+            rights};
+}
+
+// Where the folder `folder` of a file could not be opened (`error`): the first
+// folder on the way down to it that is not there, is no folder, or cannot be
+// entered; else the folder itself.
+Fault folderAtFault(const QString& folder, int error)
+{
+    QString at;
+    for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        at += QLatin1Char('/') + part;
+        struct stat st {};
+        const int looked = ::stat(QFile::encodeName(at).constData(), &st) == 0 ? 0 : errno;
+        if (looked == ENOENT)
+            return folderFault(at, because("is not there", error));
+        if (looked)
+            return folderFault(at, because("cannot be looked at", looked), byRights(looked));
+        if (!S_ISDIR(st.st_mode))
+            return folderFault(at, because("cannot be used: something that is not a folder has its name", error));
+        if (const int entry = FolderItem(at).EntryError())
+            return folderFault(at, because("cannot be entered", entry), byRights(entry));
+    }
+    return folderFault(folder, because("could not be opened", error), byRights(error));
+}
+
+// What lets this person through an item whose rights keep them out: whose it
+// is and, where it is theirs, the command that gives them their rights back,
+// on a line of its own. Empty where its owner cannot be asked.
+std::string letThrough(const Fault& fault)
+{
+    const std::optional<Owner> owner = OwnerOf(fault.item);
+    if (!owner)
+        return {};
+    if (owner->you)
+        return "It is your own, and its rights keep you out; this gives them back:" +
+               CommandLine(std::string("chmod ") + (fault.folder ? "u+rwx " : "u+rw ") +
+                           ShellWord(fault.item.toStdString()));
+    return "It belongs to " + DiaryRights::accountOf(*owner) + ": only they, or root, can let you " +
+           (fault.folder ? "in" : "read it") + ", for instance by sharing the data folder through a group as the "
+           "README says.";
+}
+
+// Why `file` could not be opened (`why`, as the open answered): the file, or
+// the folder on its way that is at fault; where rights keep the person out,
+// what lets them through.
+std::string whyNotOpened(const FolderItem& file, const std::string& why, const FolderItem::OpenAnswer& answer)
+{
+    const QString folder = QFileInfo(file.NativePath()).absolutePath();
+    Fault fault{unreadableLine(file, why), file.NativePath(), false, byRights(answer.error)};
+    // A folder on the way is at fault where it is not there, is no folder, or
+    // keeps the person out; an error of the drive is no one folder's.
+    if (answer.folder && (fault.rights || answer.error == ENOENT || answer.error == ENOTDIR))
+        fault = folderAtFault(folder, answer.error);
+    else if (const int entry = fault.rights ? FolderItem(folder).EntryError() : 0; byRights(entry))
+        fault = folderFault(folder, because("cannot be entered", entry), true);
+    const std::string help = fault.rights ? letThrough(fault) : std::string();
+    return fault.said + (help.empty() ? "" : "\r" + help);
+}
+
+void sayAway(const std::string& away, Unread* unread)
+{
+    sayOnce(away, Tells::DataFolderAway);
+    if (unread)
+        *unread = {away, true};
+}
+}
+
 std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, const FolderItem::ReadLimit& limit, bool* missing,
                                              FileStamp* stamp, Unread* unread)
 {
-    if (!reachable(file)) {
-        if (unread)
-            *unread = {unreachable(file), true};
+    if (const std::string away = unreachable(file); !away.empty()) {
+        sayAway(away, unread);
         return nullptr;
     }
     // Every read of a diary to work in judges the file afresh.
     if (!refusedFiles().empty() && visits() == 0)
         refusedFiles().erase(file.NativePath());
     std::string why;
-    auto in = file.OpenAsBinaryFile(false, limit, stamp, &why);
+    FolderItem::OpenAnswer answer;
+    auto in = file.OpenAsBinaryFile(false, limit, stamp, &why, &answer);
     if (in)
         return in;
-    if (missing && !file.Exists())
-        *missing = true;
-    else if (why == FolderItem::LargerThanAny(limit.kind))
+    // Missing only where the file's own open found nothing of its name in its
+    // folder, and that is still in the data folder held: a drive gone
+    // meanwhile leaves a path that leads to nothing too.
+    if (answer.notThere) {
+        if (const std::string away = unreachable(file); !away.empty()) {
+            sayAway(away, unread);
+            return nullptr;
+        }
+        if (missing) {
+            *missing = true;
+            return nullptr;
+        }
+    }
+    if (why == FolderItem::LargerThanAny(limit.kind))
         reportBadFile(file, why);
     else if (unread)
-        *unread = {unreadableLine(file, why), false};
+        *unread = {whyNotOpened(file, why, answer), false};
     else
-        reportUnreadable(file, why);
+        sayOnce(whyNotOpened(file, why, answer) + "\rNothing was changed.");
     return in;
 }
 
 std::string unreadableLine(const FolderItem& file, const std::string& why)
 {
     return "The file \"" + label(file.NativePath()) + "\" could not be read: " + why + ".";
-}
-
-void reportUnreadable(const FolderItem& file, const std::string& why)
-{
-    MsgBox(unreadableLine(file, why) + "\rNothing was changed.");
 }
 
 Visiting::Visiting() { ++visits(); }

@@ -14,13 +14,20 @@ namespace StoreFile {
 // Whether `item` can be read, made or saved now where it lies in the data
 // folder this copy locked (FolderLock::Held): "" where it can, or where it
 // lies elsewhere; otherwise the message that says why not, the data folder
-// being no longer the one locked (its drive went away, or another copy took
-// it when it came back). Every reader and saver of the store asks it first,
-// and where the folder is back, goes on. One stat. The message is said for
-// the person's action from then on: the caller shows it, or hands it on.
+// being no longer the one locked (its drive went away, it was moved, or
+// another copy took it when it came back). Every reader and saver of the
+// store asks it first, and where the folder is back, goes on. One stat. It
+// says nothing: the caller says it (sayOnce) or hands it on.
 std::string unreachable(const FolderItem& item);
-// The same, said where it is not: the message is shown once for all the
-// refusals that one action of the person meets; false then.
+// What a message tells: the data folder out of reach (unreachable()'s reason
+// is its first line), or anything else.
+enum class Tells { Other, DataFolderAway };
+// Shows `message` once in the person's action (PersonsAction): not where the
+// action was shown it already, nor, where it tells of the data folder out of
+// reach, where the action was told of that already, in whatever words.
+void sayOnce(const std::string& message, Tells tells = Tells::Other);
+// Whether `item` can be reached (see unreachable); where not, its reason is
+// said once in the action, and false.
 bool reachable(const FolderItem& item);
 
 // Writes one data file. Nothing reaches the file until commit() succeeds; on a
@@ -62,8 +69,7 @@ private:
     // save that cannot go on always says why.
     FolderItem::SaveStream out_;
     std::string problem_;
-    bool sayUnreachable_;       // not said yet in this action
-    std::string unreachable_;   // the data folder's drive went away: said alone
+    std::string unreachable_;   // the data folder is out of reach: said alone
 };
 
 // The folder `name` in `parent`, made when missing; nullptr when it cannot be
@@ -72,8 +78,10 @@ private:
 // and why (a parent that cannot be entered, a link, something else in its
 // place, or it could not be made), with the system's reason where it gave one.
 // A folder made gets the rights of `kind` (see FolderItem::CreateAsFolder).
+// `away`, where given, tells whether `refusal` is the data folder's being out
+// of reach (see unreachable).
 FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal,
-                       SharedRights::Kind kind = SharedRights::Kind::Folder);
+                       SharedRights::Kind kind = SharedRights::Kind::Folder, bool* away = nullptr);
 // The folder `name` in `parent` as it is, for reading: nothing is made.
 // nullptr with `refusal` empty where nothing has that name; nullptr with the
 // first line of the message in `refusal` (as folderIn words it) where a link,
@@ -93,8 +101,15 @@ bool takesSaves(const FolderItem& folder, std::string& refusal);
 constexpr uint64_t kTrailingRoom = 64 * 1024;
 
 // The file's content for parsing, opened read-only; nullptr after a message.
-// Given `missing`, a file that does not exist gives nullptr without a message and
-// sets it (the open is tried first: most files are there).
+// Given `missing`, a file that is not there gives nullptr without a message and
+// sets it: only where the open itself found nothing of its name (see
+// FolderItem::OpenAnswer) and the data folder held is still where it was; any
+// other failure of the open (a folder in the way that is no folder, rights, a
+// drive's error) is a read refused, never a file missing.
+// A refusal names the file, and the folder on its way that is at fault where
+// one is (one not there, no folder, or one that cannot be entered); where
+// rights keep the person out, it says whose the item is and what lets them
+// through (for their own, the command that gives their rights back).
 // A file larger than `limit` allows (the largest its format can hold) is
 // refused without being read, as larger than any file of its kind can be, and
 // kept aside by the next save over it (see reportBadFile).
@@ -106,14 +121,13 @@ std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, const Folde
                                              bool* missing = nullptr, FileStamp* stamp = nullptr,
                                              Unread* unread = nullptr);
 // Why a read was refused for a reason other than the file's content: the
-// message, and whether it was shown already (a drive gone is said once for an
-// action); a system's error is left for the caller to say.
+// message, never empty, and whether it was shown already (the data folder out
+// of reach is said once for an action); a system's error is left for the
+// caller to say.
 struct Unread {
     std::string why;
     bool said = false;
 };
-// Shown when a file could not be read, with why (the system's reason).
-void reportUnreadable(const FolderItem& file, const std::string& why);
 // "The file "<path>" could not be read: <why>.": the first line of that message.
 std::string unreadableLine(const FolderItem& file, const std::string& why);
 // Shown when a file's content is not a complete file of its kind, or, given

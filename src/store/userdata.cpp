@@ -25,31 +25,6 @@ foodLogMnthPtr emptyFoodMonth()
     return month;
 }
 
-// The year folder of a log, made when missing; nullptr without a user folder,
-// so no file of another year is ever named. A link in its place is never
-// entered: the months would be written wherever it leads. `refused` gets the
-// message for a folder that cannot be used, and is emptied otherwise.
-FolderItemPtr yearFolder(int32_t year, std::string& refused)
-{
-    refused.clear();
-    if (!Globals::gUserFolder)
-        return nullptr;
-    FolderItemPtr folder = StoreFile::folderIn(Globals::gUserFolder, Str(year), refused);
-    if (!folder)
-        refused += "\rNothing can be saved for that year.";
-    return folder;
-}
-
-const char* const kNotReadYet = "It was not read yet.";
-
-void pointMonthFiles(std::vector<FolderItemPtr>& files, const FolderItemPtr& folder, const std::string& prefix)
-{
-    if (files.size() < 13)
-        files.resize(13);
-    for (int m = 1; m <= 12; ++m)
-        files[m] = folder ? folder->Child(prefix + Str(m)) : nullptr;
-}
-
 }
 
 std::vector<foodItemPtr>* userData::listFor(const std::string& whichDB, int32_t*& count)
@@ -66,64 +41,17 @@ foodLogDay* userData::dayAt(int32_t day, int32_t month)
     return foodLog[month]->theDay[day].get();
 }
 
-void LogMonths::forget(const std::string& because)
+userData::userData()
+    : foodMonths_(Globals::gUserMonthlyLog, "foodLog"), weightMonths_(Globals::gUserMonthlyWtLog, "wtLog")
 {
-    read.fill(MonthRead::NotRead);
-    why.fill(because);
 }
 
-MonthRead userData::foodMonthRead(int32_t month) const
-{
-    return month >= 1 && month <= 12 ? foodMonths_.read[static_cast<size_t>(month)] : MonthRead::Read;
-}
-
-MonthRead userData::weightMonthRead(int32_t month) const
-{
-    return month >= 1 && month <= 12 ? weightMonths_.read[static_cast<size_t>(month)] : MonthRead::Read;
-}
-
-const std::string& userData::foodMonthUnread(int32_t month) const
-{
-    static const std::string none;
-    return foodMonthRead(month) == MonthRead::NotRead ? foodMonths_.why[static_cast<size_t>(month)] : none;
-}
-
-const std::string& userData::weightMonthUnread(int32_t month) const
-{
-    static const std::string none;
-    return weightMonthRead(month) == MonthRead::NotRead ? weightMonths_.why[static_cast<size_t>(month)] : none;
-}
-
-bool userData::knowFoodMonth(int32_t month)
-{
-    return foodMonthRead(month) != MonthRead::NotRead || readFood(month, true) != MonthRead::NotRead;
-}
-
-bool userData::knowWeightMonth(int32_t month)
-{
-    return weightMonthRead(month) != MonthRead::NotRead || readWeights(month, true) != MonthRead::NotRead;
-}
-
-bool userData::findYearAgain(LogMonths& log, std::vector<FolderItemPtr>& files, const char* prefix)
-{
-    if (log.yearRefused.empty())
-        return false;
-    const std::string before = log.yearRefused;
-    const FolderItemPtr folder = yearFolder(log.year, log.yearRefused);
-    if (!folder) {
-        // Months not read are so for the folder's reason of now.
-        for (size_t m = 1; m <= 12; ++m)
-            if (log.read[m] == MonthRead::NotRead && log.why[m] == before)
-                log.why[m] = log.yearRefused;
-        return false;
-    }
-    Globals::gYearFolder = folder;
-    pointMonthFiles(files, folder, prefix);
-    for (size_t m = 1; m <= 12; ++m)
-        if (log.read[m] == MonthRead::NotRead)
-            log.why[m] = kNotReadYet;
-    return true;
-}
+MonthRead userData::foodMonthRead(int32_t month) const { return foodMonths_.state(month); }
+MonthRead userData::weightMonthRead(int32_t month) const { return weightMonths_.state(month); }
+const std::string& userData::foodMonthUnread(int32_t month) const { return foodMonths_.unread(month); }
+const std::string& userData::weightMonthUnread(int32_t month) const { return weightMonths_.unread(month); }
+bool userData::knowFoodMonth(int32_t month) { return foodMonths_.know(month, foodReader(month)); }
+bool userData::knowWeightMonth(int32_t month) { return weightMonths_.know(month, weightReader(month)); }
 
 void userData::init()
 {
@@ -134,8 +62,8 @@ void userData::init()
 
 void userData::initAllButFoodLog()
 {
-    foodMonths_ = {};
-    weightMonths_ = {};
+    foodMonths_.forget();
+    weightMonths_.forget();
     for (auto& month : WtLog)
         month = std::make_shared<WtLogMnth>();
     dataHasChanged = false;
@@ -301,29 +229,16 @@ bool userData::clearFoodLogDay(int32_t day, int32_t month)
     return true;
 }
 
-namespace {
-// Points a log at the year's folder: every month is NotRead until it is read.
-void switchYear(LogMonths& log, int32_t year, std::vector<FolderItemPtr>& files, const char* prefix)
-{
-    log.year = year;
-    Globals::gYearFolder = yearFolder(year, log.yearRefused);
-    if (!log.yearRefused.empty())
-        MsgBox(log.yearRefused);
-    pointMonthFiles(files, Globals::gYearFolder, prefix);
-    log.forget(log.yearRefused.empty() ? kNotReadYet : log.yearRefused);
-}
-}
-
 void userData::changeYear(int32_t year)
 {
-    switchYear(foodMonths_, year, Globals::gUserMonthlyLog, "foodLog");
+    foodMonths_.switchYear(year);
     for (auto& month : foodLog)
         month = emptyFoodMonth();
 }
 
 void userData::changeWeightYear(int32_t year)
 {
-    switchYear(weightMonths_, year, Globals::gUserMonthlyWtLog, "wtLog");
+    weightMonths_.switchYear(year);
     for (auto& month : WtLog)
         month = std::make_shared<WtLogMnth>();
 }
@@ -331,12 +246,8 @@ void userData::changeWeightYear(int32_t year)
 void userData::pointAtYear(const FolderItemPtr& yearFolder)
 {
     Globals::gYearFolder = yearFolder;
-    foodMonths_ = {};
-    weightMonths_ = {};
-    foodMonths_.forget(kNotReadYet);
-    weightMonths_.forget(kNotReadYet);
-    pointMonthFiles(Globals::gUserMonthlyLog, yearFolder, "foodLog");
-    pointMonthFiles(Globals::gUserMonthlyWtLog, yearFolder, "wtLog");
+    foodMonths_.pointAt(yearFolder);
+    weightMonths_.pointAt(yearFolder);
     for (auto& month : foodLog)
         month = nullptr;
     for (auto& month : WtLog)
@@ -364,6 +275,4 @@ void userData::initForLoading()
     for (auto& month : foodLog)
         month = nullptr;
     initAllButFoodLog();
-    foodMonths_.forget(kNotReadYet);
-    weightMonths_.forget(kNotReadYet);
 }

@@ -20,30 +20,7 @@
 #include "common/categories.h"
 #include "common/records.h"
 #include "platform/core/folderitem.h"
-
-// How a month of either log stands against its file. What memory holds of a
-// month is saved over its file only once the file was read as it is now.
-enum class MonthRead {
-    Read,      // read as the file is now
-    Missing,   // there is no file: the month is empty
-    Kept,      // the file is damaged: the next save over it keeps it aside
-    NotRead,   // not read since its year was chosen, or its read was refused for
-               // another reason (a drive gone, an error, a year folder that cannot
-               // be used): nothing is changed in it or saved over its file
-};
-
-// Each month of one log, and the year folder it lies in.
-struct LogMonths {
-    int32_t year = 0;
-    // The message of the year folder refused at the last year switch or since;
-    // empty when none was.
-    std::string yearRefused;
-    std::array<MonthRead, 13> read{};
-    // Why each month NotRead is so, as said.
-    std::array<std::string, 13> why;
-    // Every month not read yet, or for `because`.
-    void forget(const std::string& because);
-};
+#include "store/logmonths.h"
 
 class userData {
 public:
@@ -58,6 +35,7 @@ public:
     bool dataHasChanged = false;
     std::vector<WtLogMnthPtr> WtLog = std::vector<WtLogMnthPtr>(13);         // months 0..12
 
+    userData();
     virtual ~userData() = default;
 
     // Food lists ("base" or "favorites"). add keeps the very object; the caller saves.
@@ -76,7 +54,8 @@ public:
     // Empty lists, every month of both logs empty, flag clear.
     virtual void init();
     virtual bool saveDB(const std::string& whichDB);
-    // The user's list file, or the default list when the user has none yet.
+    // The user's list file, or the default list when the user has none yet
+    // (its file not there; never one that could not be read).
     virtual bool readDB(const std::string& whichDB);
     virtual foodItemPtr copyItem(const foodItemPtr& item);
 
@@ -117,15 +96,17 @@ public:
     // Points the food-log month files at that year's folder (made when missing)
     // and empties every food-log month, each NotRead; reads nothing. A year
     // folder that cannot be used (a link, something else in its place, one that
-    // cannot be made, its drive gone) is named, with why, in one message; the
-    // month files then name no file until the folder can be used: each read
-    // and save looks for it again, a read says nothing more, a save says the
-    // same again.
+    // cannot be made, its drive gone) is named, with why and the year, in one
+    // message, said once in the person's action; the month files then name no
+    // file until the folder can be used: each read and save looks for it
+    // again, a read says nothing more, a save says the same again (once in
+    // its action).
     virtual void changeYear(int32_t year);
 
     // The category file (Globals::gUserCategoriesF) and the category variables.
     virtual bool saveCategories();
-    // A missing file gives the built-in categories, saved at once.
+    // A missing file gives the built-in categories, saved at once; one that
+    // could not be read gives nothing.
     virtual bool readCategories();
     // The same read for a reader that never writes the diary: a missing file
     // gives the built-in categories, not saved.
@@ -187,21 +168,23 @@ private:
     std::map<QString, WeightsRead> weightsRead_;
 
     void initAllButFoodLog();
-    // Points the log's month files at its year folder again where that was
-    // refused; true when they name files. Says nothing.
-    bool findYearAgain(LogMonths& log, std::vector<FolderItemPtr>& files, const char* prefix);
-    // Reads the month (see readFoodLogMonth); `retry`: for knowFoodMonth.
-    MonthRead readFood(int32_t month, bool retry);
-    MonthRead readWeights(int32_t month, bool retry);
+    // The read of a month's file into memory, for LogMonths::read.
+    MonthFile readFoodFile(const FolderItem& file, int32_t month, StoreFile::Unread& unread);
+    MonthFile readWeightFile(const FolderItem& file, int32_t month, StoreFile::Unread& unread);
+    LogMonths::ReadFile foodReader(int32_t month);
+    LogMonths::ReadFile weightReader(int32_t month);
     std::vector<foodItemPtr>* listFor(const std::string& whichDB, int32_t*& count);
     foodLogDay* dayAt(int32_t day, int32_t month);
 };
 
 // The food list file, shared with the tool that makes the default lists.
 // save writes entries 1..count; load fills a fresh list (entry 0 a blank item)
-// and commits it to list/count only when the whole file was good.
+// and commits it to list/count only when the whole file was good. Given
+// `missing`, a file that is not there is said by it alone (see
+// StoreFile::openForReading).
 bool saveFoodListFile(const FolderItem& file, const std::vector<foodItemPtr>& list, int32_t count);
-bool loadFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count);
+bool loadFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count,
+                      bool* missing = nullptr);
 // The program's default list "base" or "favorites" (in Globals::gProgramDataFolder)
 // loaded the same way; false, with the list as it was, after a message when it
 // is missing or bad.

@@ -92,7 +92,12 @@ const Format kFormats[] = {
            }},
     Format{"foodLogMonth", [] { return Globals::gUserMonthlyLog[5]; }, [](userData& s) { fillFoods(s, ""); },
            [](userData& s) { return s.saveFoodLogMonth(5); }, [](userData& s) { return s.readFoodLogMonth(5); },
-           [](userData& s) { s.addFoodLogItem(kept(), "snack", 31, 5); },
+           [](userData& s) {
+               // Put in memory alone: an add would read the file first.
+               foodLogDay& day = *s.foodLog[5]->theDay[31];
+               day.snack.push_back(kept());
+               day.snackCount = 1;
+           },
            [](userData& s) {
                const auto& day = *s.foodLog[5]->theDay[31];
                return day.snackCount == 1 && day.snack[1] == kept() && s.foodLog[5]->theDay[30]->eveningCount == 0;
@@ -152,7 +157,6 @@ TEST_P(DamagedFileTest, FirstSaveKeepsTheRefusedFileAside)
     EXPECT_EQ(readBytes(file), damaged);
     ASSERT_TRUE(QDir().rmdir(aside));
 
-    store->init();
     f.fillGood(*store);
     ASSERT_TRUE(f.save(*store));
     EXPECT_EQ(readBytes(asideFile), damaged);

@@ -57,6 +57,7 @@ const Saver kSavers[] = {
      [](userData& s) { return s.saveFoodLogMonth(5); }, [](userData& s) { return s.readFoodLogMonth(5); }},
     {"weightMonth", [] { return Globals::gUserMonthlyWtLog[5]; },
      [](userData& s, int r) {
+         s.knowWeightMonth(5);   // read first, as a weight entered is
          for (int d = 1; d <= 31; ++d)
              s.WtLog[5]->theDay[d] = 150 + r;
      },
@@ -309,6 +310,7 @@ TEST_F(HostileFolderTest, YearChangeNeverFollowsALink)
     const std::pair<Change, Save> logs[] = {{&userData::changeYear, &userData::saveFoodLogMonth},
                                             {&userData::changeWeightYear, &userData::saveWtLogMonth}};
     for (const auto& [change, save] : logs) {
+        PersonsAction::Begin();   // each log's switch is an action of its own
         (store.get()->*change)(2011);
         EXPECT_EQ(messageOf(rec).find("The folder \"" + path(Globals::gUserFolder).toStdString() + "/2011\""), 0u)
             << messageOf(rec);

@@ -159,7 +159,10 @@ TEST_F(FileBounds, AHugeMonthIsReadNoFurtherThanItIsValid)
                               "evening", 1 + i % 31, 5);
     ASSERT_TRUE(store->saveFoodLogMonth(5));
     store->init();
+    // A month in memory that is not the file's: the add finds no file.
+    ASSERT_TRUE(QFile::rename(path(month), path(month) + ".aside"));
     store->addFoodLogItem(food("kept"), "snack", 31, 5);
+    ASSERT_TRUE(QFile::rename(path(month) + ".aside", path(month)));
     rec->messages.clear();
     const CountedReads failing(uint64_t{1} << 20);
     EXPECT_FALSE(store->readFoodLogMonth(5));

@@ -203,6 +203,7 @@ TEST_F(FoodLogTest, BadMonthFilesLeaveTheMonthAlone)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         store->init();
+        QFile::remove(path(march()));   // the add finds no file to read first
         store->addFoodLogItem(kept, "snack", 31, 3);
         store->dataHasChanged = true;
         writeBytes(march(), c.data);

@@ -6,6 +6,8 @@
 // the store goes on once the folder is back (its lock taken again there).
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <csignal>
 #include <functional>
@@ -23,6 +25,8 @@
 #include "platform/core/folderlock.h"
 #include "platform/core/mounts.h"
 #include "reader_locks.h"
+#include "shell_paste.h"
+#include "store/storefile.h"
 #include "store/userswitch.h"
 #include "store/weightedits.h"
 #include "store_fixture.h"
@@ -172,13 +176,13 @@ TEST_F(GoneDriveTest, WhatBecameOfTheFolderIsSaidAndNothingIsReadOrSavedElsewher
     takeLock();
     saveAMonth();
     const std::string folder = data().toStdString();
-    const auto moved = [this](const QString& to) { return TestSupport::folderMovedMessage(data(), to); };
     const QString away = tmp.root() + "/away";
     ASSERT_TRUE(QDir().rename(data(), away));
     ASSERT_TRUE(QDir().mkdir(data()));
-    expectEveryReadAndSaveRefused(moved(away));
+    expectEveryReadAndSaveRefused(TestSupport::folderMovedMessage(data(), away, true));
     ASSERT_TRUE(QDir().rmdir(data()));
-    expectEveryReadAndSaveRefused(moved(away));   // the path leads to nothing
+    // The path leads to nothing.
+    expectEveryReadAndSaveRefused(TestSupport::folderMovedMessage(data(), away));
     ASSERT_TRUE(QDir().rename(away, data()));
     expectItGoesOn();
 
@@ -186,7 +190,7 @@ TEST_F(GoneDriveTest, WhatBecameOfTheFolderIsSaidAndNothingIsReadOrSavedElsewher
     ASSERT_TRUE(QDir().rename(above, aboveRenamed));
     {
         const auto back = qScopeGuard([&] { QDir().rename(aboveRenamed, above); });
-        expectEveryReadAndSaveRefused(moved(aboveRenamed + "/kavora Data"));
+        expectEveryReadAndSaveRefused(TestSupport::folderAboveMovedMessage(data(), above, aboveRenamed));
     }
     expectItGoesOn();
 
@@ -308,10 +312,11 @@ TEST_P(MonthNotReadTest, IsNeitherChangedNorSavedUntilItIsRead)
     said();
 
     away.goAway();
+    const std::string yearRefused = away.yearRefused(2010);
     store->changeYear(2010);
+    EXPECT_EQ(said(), std::vector<std::string>{yearRefused});
     store->changeWeightYear(2010);
-    const std::string yearRefused = away.yearRefused();
-    EXPECT_EQ(said(), (std::vector<std::string>{yearRefused, yearRefused}));
+    EXPECT_EQ(said(), std::vector<std::string>{yearRefused});
     EXPECT_FALSE(store->readFoodLogMonth(3));
     EXPECT_FALSE(store->readWtLogMonth(3));
     EXPECT_TRUE(said().empty()) << "said at the switch";
@@ -423,8 +428,9 @@ TEST_F(GoneDriveTest, AMonthThatCouldNotBeReadAtTheLoadIsNeverSavedOver)
     const std::string tail = "\rNothing was changed or saved in that month. It is read again at your next change or "
                              "save of it.";
     EXPECT_FALSE(store->clearFoodLogDay(15, 3));
+    EXPECT_EQ(said(), std::vector<std::string>{why + tail});
     EXPECT_FALSE(store->saveFoodLogMonth(3));
-    EXPECT_EQ(said(), (std::vector<std::string>{why + tail, why + tail}));
+    EXPECT_EQ(said(), std::vector<std::string>{why + tail});
     EXPECT_FALSE(WeightEdits::saveDayWeight(*store, 3, 20, 160));
     EXPECT_EQ(said(), std::vector<std::string>{store->weightMonthUnread(3) + tail});
     for (const FolderItemPtr& f : {march, marchWeights}) {
@@ -442,4 +448,157 @@ TEST_F(GoneDriveTest, AMonthThatCouldNotBeReadAtTheLoadIsNeverSavedOver)
     expected[14] = expected[15] = 1;
     EXPECT_EQ(morningCountsOfMarch(), expected);
     EXPECT_EQ(store->WtLog[3]->theDay[1], 170);
+}
+
+// The data folder back while the message that it is away is shown: the read
+// keeps that first reason, and the month stays not read, never taken for
+// damaged with nothing of it in memory. The next change reads it, and the day
+// its file held is saved with the new one.
+TEST_F(GoneDriveTest, AFolderBackWhileItsMessageIsShownLeavesTheMonthNotRead)
+{
+    takeLock();
+    saveAMonth();
+    ASSERT_TRUE(away.start(Away::Moved));
+    away.goAway();
+    bool back = false;
+    Seam::SetMsgBoxHandler([&](const std::string& text) {
+        rec->messages.push_back(text);
+        if (!back) {
+            back = true;
+            away.comeBack();
+        }
+    });
+    store = std::make_shared<userData>();
+    Globals::gCurrentData = store;
+    store->initForLoading();
+    nextAction();
+    EXPECT_FALSE(store->readFoodLogMonth(3));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(said(), std::vector<std::string>{away.gone()});
+    EXPECT_EQ(store->foodMonthRead(3), MonthRead::NotRead);
+    EXPECT_EQ(store->foodMonthUnread(3), away.gone());
+
+    EXPECT_TRUE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
+    EXPECT_TRUE(store->saveFoodLogMonth(3));
+    EXPECT_TRUE(said().empty());
+    std::vector<int32_t> expected(31, 0);
+    expected[14] = expected[15] = 1;
+    EXPECT_EQ(morningCountsOfMarch(), expected);
+}
+
+// One action of the person says a thing once. The weight chart of the three
+// months to January switches the weight log to the year before and back,
+// twice, in one action: where that year cannot be used (the data folder away,
+// or the year's folder a link), it is said once.
+TEST_F(GoneDriveTest, OneActionSaysTheYearRefusedOnce)
+{
+    takeLock();
+    QTemporaryDir elsewhere;
+    const QString year2009 = tmp.yearPath(2009);
+    const struct {
+        const char* what;
+        std::function<void()> refuse, undo;
+        std::function<std::string()> said;
+    } cases[] = {
+        {"the data folder away", [&] { away.goAway(); }, [&] { away.comeBack(); },
+         [&] { return away.yearRefused(2009); }},
+        {"the year's folder a link", [&] { ASSERT_TRUE(QFile::link(elsewhere.path(), year2009)); },
+         [&] { ASSERT_TRUE(QFile::remove(year2009)); },
+         [&] {
+             return "The folder \"" + year2009.toStdString() +
+                    "\" is a link to another place, and links are never followed.\rNothing can be saved for the year "
+                    "2009.";
+         }},
+    };
+    ASSERT_TRUE(away.start(Away::Moved));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.refuse();
+        nextAction();
+        for (const auto& [month, year] : {std::pair{11, 2009}, std::pair{12, 2009}, std::pair{1, 2010}}) {
+            if (year == 2010)
+                continue;
+            store->changeWeightYear(year);
+            store->readWtLogMonth(month);
+            store->changeWeightYear(2010);
+            for (int32_t m = 1; m <= 12; ++m)
+                store->readWtLogMonth(m);
+        }
+        EXPECT_EQ(said(), std::vector<std::string>{c.said()});
+        c.undo();
+    }
+}
+
+// What a reader asks and hands on without saying it (as a user switch asks
+// whether a diary's folders can be used) is said by the next read of that
+// action.
+TEST_F(GoneDriveTest, AReasonAskedButNotSaidIsSaidByTheNextRead)
+{
+    takeLock();
+    ASSERT_TRUE(away.start(Away::Moved));
+    away.goAway();
+    nextAction();
+    EXPECT_EQ(StoreFile::unreachable(*Globals::gUserMonthlyLog[3]), away.gone());
+    UserSwitch::Refusal refusal;
+    EXPECT_FALSE(UserSwitch::mayOpen("Ann", &refusal, UserSwitch::Folders::AsTheyAre));
+    EXPECT_FALSE(store->readFoodLogMonth(3));
+    EXPECT_EQ(said(), std::vector<std::string>{away.gone()});
+    away.comeBack();
+}
+
+// A folder renamed or moved while Kavora runs, the data folder or one above
+// it: the message names the folder the person moved, from and to, and gives
+// the one command that puts it back, alone on its last line. Pasted into a
+// shell, it puts the folder back, whatever its name holds, and the store goes
+// on.
+TEST_F(GoneDriveTest, AFolderMovedIsNamedAndTheCommandGivenPutsItBack)
+{
+    takeLock();
+    saveAMonth();
+    const QString root = tmp.root(), folder = data();
+    const struct {
+        const char* what;
+        QString from, to;
+        bool emptyFolderLeft;
+    } cases[] = {
+        {"a folder above renamed to a name a shell would run", root,
+         root + " it's \"$(touch pwned)\" `touch pwned` $HOME", false},
+        {"the data folder renamed", folder, root + "/kavora Data renamed", false},
+        {"the data folder moved away, an empty folder made at its path", folder, root + "/away", true},
+    };
+    QTemporaryDir shell;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().rename(c.from, c.to));
+        if (c.emptyFolderLeft) {
+            ASSERT_TRUE(QDir().mkdir(c.from));
+        }
+        const auto putBack = qScopeGuard([&] {
+            if (QFileInfo::exists(c.to)) {
+                QDir().rmdir(c.from);
+                QDir().rename(c.to, c.from);
+            }
+        });
+        nextAction();
+        EXPECT_FALSE(store->readFoodLogMonth(3));
+        const std::vector<std::string> messages = said();
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string& message = messages[0];
+        const size_t lastLine = message.rfind('\r') + 1;
+        const std::string named = c.from == folder ? "it is now \"" + c.to.toStdString() + "\""
+                                                   : "the folder \"" + c.from.toStdString() + "\" is now \"" +
+                                                         c.to.toStdString() + "\"";
+        EXPECT_EQ(message.substr(0, lastLine),
+                  "The data folder \"" + folder.toStdString() + "\" was moved or renamed while Kavora was running: " +
+                      named + ". Nothing was read or saved.\rThis puts it back where Kavora looks for it, " +
+                      (c.emptyFolderLeft ? "in the place of the empty folder there now, " : "") +
+                      "and Kavora goes on:\r");
+        const std::string command = message.substr(lastLine);
+        EXPECT_EQ(command.rfind(c.emptyFolderLeft ? "    mv -T '" : "    mv '", 0), 0u) << command;
+        const TestSupport::Pasted pasted = TestSupport::PasteIntoShell(command, shell.path());
+        EXPECT_EQ(pasted.status, 0) << pasted.err;
+        EXPECT_FALSE(QFileInfo::exists(shell.path() + "/pwned"));
+        EXPECT_FALSE(QFileInfo::exists(c.to)) << "moved back";
+        expectItGoesOn();
+    }
 }

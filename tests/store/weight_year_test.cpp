@@ -202,7 +202,8 @@ TEST_F(WeightTest, YearSwitchesMoveOneLogEach)
 
 // A reader's year: both logs point at a year folder, each month is missing
 // until its file is read, and nothing is made, not even for a year without
-// a folder.
+// a folder: its months are not read (no file is taken for missing where its
+// folder is not there), and that is said once.
 TEST_F(WeightTest, PointingAtAYearMakesNothing)
 {
     store->addFoodLogItem(food("A"), "morning", 1, 3);
@@ -213,11 +214,15 @@ TEST_F(WeightTest, PointingAtAYearMakesNothing)
 
     store->pointAtYear(year2011);
     for (int m = 1; m <= 12; ++m) {
-        EXPECT_TRUE(store->readFoodLogMonth(m));
-        EXPECT_TRUE(store->readWtLogMonth(m));
+        EXPECT_FALSE(store->readFoodLogMonth(m));
+        EXPECT_FALSE(store->readWtLogMonth(m));
         EXPECT_FALSE(store->foodLog[m]);
         EXPECT_FALSE(store->WtLog[m]);
     }
+    EXPECT_EQ(rec->messages, std::vector<std::string>{"The folder \"" + path(year2011).toStdString() +
+                                                      "\" is not there (No such file or directory). Nothing in it "
+                                                      "could be read.\rNothing was changed."});
+    rec->messages.clear();
     EXPECT_FALSE(year2011->Exists());
     EXPECT_EQ(path(Globals::gUserMonthlyWtLog[5]), path(year2011) + "/wtLog5");
 
@@ -255,10 +260,11 @@ TEST_F(WeightTest, ARefusedYearFolderIsNamedWithWhyOncePerAction)
         c.make();
         rec->messages.clear();
         const std::string said =
-            "The folder \"" + year.toStdString() + "\" " + c.why + "\rNothing can be saved for that year.";
+            "The folder \"" + year.toStdString() + "\" " + c.why + "\rNothing can be saved for the year 2009.";
         const auto once = [&](const char* step) {
             EXPECT_EQ(rec->messages, std::vector<std::string>{said}) << step;
             rec->messages.clear();
+            PersonsAction::Begin();   // the next step is another action of the person
         };
 
         store->changeWeightYear(2009);

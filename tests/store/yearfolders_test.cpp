@@ -40,8 +40,10 @@ protected:
     {
         auto s = std::make_shared<userData>();
         s->init();
-        s->addFoodLogItem(food(name, 50, 2.5), "snack", 1, month);
+        // Put in memory alone: an add would read the month's file first.
         auto& days = s->foodLog[static_cast<size_t>(month)]->theDay;
+        days[1]->snack.push_back(food(name, 50, 2.5));
+        days[1]->snackCount = 1;
         days[0]->morning.push_back(food(name + " on day 0"));
         days[0]->morningCount = 1;
         days[31]->evening.push_back(food(name + " on day 31"));

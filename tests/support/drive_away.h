@@ -85,10 +85,13 @@ public:
     // said as moved, a drive gone as gone.
     std::string gone() const
     {
-        return way_ == Way::Moved ? folderMovedMessage(data_, away()) : driveGoneMessage(data_);
+        return way_ == Way::Moved ? folderMovedMessage(data_, away(), true) : driveGoneMessage(data_);
     }
-    // The same, where a year was chosen then.
-    std::string yearRefused() const { return gone() + "\rNothing can be saved for that year."; }
+    // The same, where the year `year` was chosen then.
+    std::string yearRefused(int year) const
+    {
+        return gone() + "\rNothing can be saved for the year " + std::to_string(year) + ".";
+    }
 
 private:
     QString away() const { return root_ + "/away"; }

@@ -16,13 +16,28 @@ inline std::string driveGoneMessage(const QString& folder)
            "Kavora goes on once the drive is back.";
 }
 
-// It was moved or renamed, and is now at `now`.
-inline std::string folderMovedMessage(const QString& folder, const QString& now)
+// It was moved or renamed, and is now at `now`; the message gives the
+// command that moves it back, on a line of its own: where `emptyFolderLeft`,
+// in the place of the empty folder made at its path. Paths without a single
+// quote.
+inline std::string folderMovedMessage(const QString& folder, const QString& now, bool emptyFolderLeft = false)
 {
     const std::string was = folder.toStdString();
     return "The data folder \"" + was + "\" was moved or renamed while Kavora was running: it is now \"" +
-           now.toStdString() + "\". Nothing was read or saved.\rMove it back to \"" + was +
-           "\", where Kavora looks for it, and Kavora goes on.";
+           now.toStdString() + "\". Nothing was read or saved.\rThis puts it back where Kavora looks for it, " +
+           (emptyFolderLeft ? "in the place of the empty folder there now, and Kavora goes on:\r    mv -T '"
+                            : "and Kavora goes on:\r    mv '") +
+           now.toStdString() + "' '" + was + "'";
+}
+
+// A folder above it, `from`, was moved or renamed to `to`: the message names
+// that folder, and the command moves it back.
+inline std::string folderAboveMovedMessage(const QString& folder, const QString& from, const QString& to)
+{
+    return "The data folder \"" + folder.toStdString() + "\" was moved or renamed while Kavora was running: the "
+           "folder \"" + from.toStdString() + "\" is now \"" + to.toStdString() +
+           "\". Nothing was read or saved.\rThis puts it back where Kavora looks for it, and Kavora goes on:\r"
+           "    mv '" + to.toStdString() + "' '" + from.toStdString() + "'";
 }
 
 }

@@ -65,15 +65,36 @@ FileStamp stampOf(const struct stat& st)
             int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec};
 }
 
+int systemOpenAt(int folder, const char* name, int flags) { return ::openat(folder, name, flags); }
+FolderItem::OpenCall openCall = nullptr;
+
+// The file opened in its folder, which is opened first: the file's own open
+// then answers for its name in a folder that is there. -1, with what failed
+// in `answer`, where either open did.
+int openInFolder(const QByteArray& native, int flags, FolderItem::OpenAnswer& answer)
+{
+    const int folder = ::open(SaveCopies::FolderOf(native).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        answer = {errno, true, false};
+        return -1;
+    }
+    const int fd = (openCall ? openCall : systemOpenAt)(folder, SaveCopies::NameOf(native).constData(), flags);
+    const int error = fd < 0 ? errno : 0;
+    answer = {error, false, error == ENOENT};
+    ::close(folder);
+    return fd;
+}
+
 // A data file opened to be read, and judged before any read: its descriptor
 // (for the caller to close) and its state, or -1. Only a regular file is
 // read: a FIFO or a device in a data file's place would block or never end.
 // The open neither follows a link nor waits (O_NONBLOCK), and a file larger
 // than the limit is not read at all. A read-write open only adds the check
 // that the file could be written; it never makes a missing file. `why`, when
-// given, gets why a file was not read, worded to follow "could not be read: ".
+// given, gets why a file was not read, worded to follow "could not be read: ";
+// `answer`, when given, what the open answered.
 int openDataFile(const QString& path, bool writable, const FolderItem::ReadLimit& limit, struct stat& st,
-                 std::string* why)
+                 std::string* why, FolderItem::OpenAnswer* answer = nullptr)
 {
     const auto refuse = [why](std::string reason) {
         if (why)
@@ -82,21 +103,26 @@ int openDataFile(const QString& path, bool writable, const FolderItem::ReadLimit
     };
     const QByteArray native = QFile::encodeName(path);
     const int flags = (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-    int fd = ::open(native.constData(), flags);
+    FolderItem::OpenAnswer opened;
+    int fd = openInFolder(native, flags, opened);
     // A file whose save was cut short after the drive let it go is read from
     // its new copy, put in its place or where it lies. A copy read where it
     // lies may go between the look and the open (the holder of the data
     // folder put it in place, or saved the file anew): it is looked for again, once.
-    for (int look = 0; fd < 0 && errno == ENOENT && look < 2; ++look) {
+    for (int look = 0; fd < 0 && opened.error == ENOENT && !opened.folder && look < 2; ++look) {
         const SaveCopies::StandingIn standIn = SaveCopies::StandIn(native);
         if (!standIn)
             break;
         fd = ::open(standIn.path.constData(), flags);
+        opened = {fd < 0 ? errno : 0, false, false};
         if (standIn.which != SaveCopies::StandingIn::Which::WholeCopy)
             break;
     }
+    if (answer)
+        *answer = opened;
     if (fd < 0)
-        return refuse(errno == ELOOP ? "it is a link, and links are never followed" : std::strerror(errno));
+        return refuse(opened.error == ELOOP ? "it is a link, and links are never followed"
+                                            : std::strerror(opened.error));
     std::string reason;
     if (::fstat(fd, &st) != 0)
         reason = std::strerror(errno);
@@ -154,7 +180,8 @@ constexpr size_t kFirstPiece = size_t{1} << 20;
 // stops one byte past the limit, so that a file growing meanwhile is refused
 // too, never read on.
 bool readDataFile(const QString& path, bool writable, const FolderItem::ReadLimit& limit,
-                  std::unique_ptr<char[]>* data, size_t* length, FileStamp* stamp = nullptr, std::string* why = nullptr)
+                  std::unique_ptr<char[]>* data, size_t* length, FileStamp* stamp = nullptr,
+                  std::string* why = nullptr, FolderItem::OpenAnswer* answer = nullptr)
 {
     const auto refuse = [why](std::string reason) {
         if (why)
@@ -163,7 +190,7 @@ bool readDataFile(const QString& path, bool writable, const FolderItem::ReadLimi
     };
     const auto failed = [&refuse](int error) { return refuse(std::strerror(error)); };
     struct stat st {};
-    const int fd = openDataFile(path, writable, limit, st, why);
+    const int fd = openDataFile(path, writable, limit, st, why, answer);
     if (fd < 0)
         return false;
     const Closer closer{fd};
@@ -587,12 +614,12 @@ bool FolderItem::Stamp(FileStamp& stamp) const
 }
 
 std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable, const ReadLimit& limit, FileStamp* stamp,
-                                                           std::string* why) const
+                                                           std::string* why, OpenAnswer* answer) const
 {
     // Data files are never links: one found in a file's place is not followed.
     if (limit.asTaken) {
         struct stat st {};
-        const int fd = openDataFile(path_, writable, limit, st, why);
+        const int fd = openDataFile(path_, writable, limit, st, why, answer);
         if (fd < 0)
             return nullptr;
         auto file = std::make_unique<TakenFile>(fd);
@@ -603,7 +630,7 @@ std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable, const 
     // Otherwise the file is read at once.
     std::unique_ptr<char[]> data;
     size_t length = 0;
-    if (!readDataFile(path_, writable, limit, &data, &length, stamp, why))
+    if (!readDataFile(path_, writable, limit, &data, &length, stamp, why, answer))
         return nullptr;
     return BinaryStream::forReading(std::move(data), length);
 }
@@ -615,6 +642,7 @@ std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable, uint64
 }
 
 void FolderItem::SetReadCall(ReadCall call) { readCall = call; }
+void FolderItem::SetOpenCall(OpenCall call) { openCall = call; }
 
 std::string FolderItem::LargerThanAny(const char* kind)
 {

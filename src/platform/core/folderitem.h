@@ -116,13 +116,27 @@ public:
         const char* kind = nullptr;
         bool asTaken = false;
     };
+    // Where a file could not be opened, what the system answered: the error
+    // (errno) of the call that failed, 0 where the file was opened (and
+    // refused as no regular file, or as too large); whether that call was the
+    // open of the folder that holds the file rather than the file's own open
+    // in it; and whether the file is not there: its own open in its folder,
+    // which was there, found nothing of its name (ENOENT), and no save's
+    // whole copy stands in its place. A folder not there is not that: the
+    // path may lead nowhere because a drive went away.
+    struct OpenAnswer {
+        int error = 0;
+        bool folder = false;
+        bool notThere = false;
+    };
     // Also nullptr for anything but a regular file (never blocks on a FIFO) and
     // for a file larger than the limit. Read as it is taken, a read that fails
     // later runs the stream out, with why in its ReadFailure().
     // `stamp`, when given, receives the state of the file that was read;
-    // `why`, when given, why nothing was read (the system's reason where it gave one).
+    // `why`, when given, why nothing was read (the system's reason where it gave one);
+    // `answer`, when given, what the open answered.
     std::unique_ptr<BinaryStream> OpenAsBinaryFile(bool writable, const ReadLimit& limit, FileStamp* stamp = nullptr,
-                                                   std::string* why = nullptr) const;
+                                                   std::string* why = nullptr, OpenAnswer* answer = nullptr) const;
     std::unique_ptr<BinaryStream> OpenAsBinaryFile(bool writable = false, uint64_t maxSize = UINT64_MAX,
                                                    FileStamp* stamp = nullptr, std::string* why = nullptr) const;
     // Why a file larger than `limit` allows was not read, as `why` has it.
@@ -131,6 +145,10 @@ public:
     // counts what it reads, or fails); nullptr is the system's own.
     using ReadCall = ssize_t (*)(int fd, void* into, size_t n);
     static void SetReadCall(ReadCall call);
+    // Tests give the open of a data file in its folder an answer of their own
+    // (a drive going away answers EIO or ENOTCONN); nullptr is openat(2).
+    using OpenCall = int (*)(int folder, const char* name, int flags);
+    static void SetOpenCall(OpenCall call);
     // The file's state now; false for anything but a regular file (a link included).
     bool Stamp(FileStamp& stamp) const;
 

@@ -6,6 +6,7 @@
 #include "user_folder.h"
 #include <gtest/gtest.h>
 #include <functional>
+#include <tuple>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -57,11 +58,14 @@ protected:
         // Month files on disk: March 2010 and March 2011.
         writeMonth(2011, 3, 15, "Rye");
         writeMonth(2010, 3, 15, "Oats");
-        // What is in memory differs from the files, so a read shows: the
-        // months are taken as known, so that adding to them reads nothing.
+        // What is in memory differs from the files, so a read shows: put in
+        // memory alone, as an add would read the month first.
         store().init();
-        store().addFoodLogItem(food("March marker"), "morning", 15, 3);
-        store().addFoodLogItem(food("April marker"), "morning", 1, 4);
+        for (const auto& [name, month, day] : {std::tuple{"March marker", 3, 15}, std::tuple{"April marker", 4, 1}}) {
+            foodLogDay& marked = *store().foodLog[month]->theDay[day];
+            marked.morning.push_back(food(name));
+            marked.morningCount = 1;
+        }
         store().dataHasChanged = false;
         rec->messages.clear();
 

@@ -38,7 +38,8 @@ protected:
 
     QString data() const { return tmp.root() + "/kavora Data"; }
     std::string gone() const { return away.gone(); }
-    std::string yearRefused() const { return away.yearRefused(); }
+    // The year chosen while the drive is away, the food log's.
+    std::string yearRefused() const { return away.yearRefused(Globals::gCurrentDate.Year()); }
 
     // The data folder locked, and behind the drive where `how` needs one;
     // false where that cannot be mounted here.

@@ -14,6 +14,7 @@
 #include "common/categories.h"
 #include "common/globals.h"
 #include "food_builder.h"
+#include "user_folder.h"
 #include "label_checks.h"
 #include "ui/selone.h"
 #include "platform/core/dialogs.h"
@@ -78,6 +79,8 @@ protected:
     void SetUp() override
     {
         Globals::resetToFirstValues();
+        // Month files to read: a month is changed only once it was read.
+        ASSERT_TRUE(folder.pointGlobals());
         Globals::gSetCategories();
         Globals::gWhichUser = "Ann";
         Globals::gCurrentDate.setYMD(2010, 3, 15);
@@ -127,6 +130,7 @@ protected:
     foodLogDay& today() { return *data->foodLog[3]->theDay[15]; }
     foodItemPtr favorite(int i) { return data->userFavorites[i]; }
 
+    TestSupport::UserFolder folder;
     std::shared_ptr<userData> data;
     foodLog* window = nullptr;
     Seam::Recorder* recorder = nullptr;

@@ -373,10 +373,11 @@ TEST_F(WeightWindowTest, AYearFolderThatIsALinkIsNamedOnceByEachAction)
     ASSERT_TRUE(QFile::link(elsewhere.path(), year));
     const std::string said = "The folder \"" + year.toStdString() +
                              "\" is a link to another place, and links are never followed.\r"
-                             "Nothing can be saved for that year.";
+                             "Nothing can be saved for the year 2009.";
     const auto once = [&](const char* step) {
         EXPECT_EQ(rec->messages, std::vector<std::string>{said}) << step;
         rec->messages.clear();
+        PersonsAction::Begin();   // the next click is another action of the person
     };
     openWeightWindow();
     toTheTwentiethAYearBack();
@@ -600,7 +601,7 @@ TEST_F(WeightWindowTest, TheWeightLogGoesOnOnceTheDriveIsBack)
         auto lock = std::make_unique<FolderLock>(FolderItem(data));
         ASSERT_EQ(lock->outcome(), FolderLock::Outcome::Taken);
         away.goAway();
-        const std::string gone = away.yearRefused();
+        const std::string gone = away.yearRefused(2010);
 
         openWeightWindow();
         EXPECT_EQ(TestSupport::saidInAction(rec->messages), std::vector<std::string>{gone});

@@ -1,0 +1,90 @@
+#pragma once
+// How each month of one log (the food log or the weight log) stands against
+// its file, and the year folder its month files lie in. What memory holds of a
+// month is saved over its file only once the file was read as it is now,
+// found missing, or kept aside as damaged; no month is taken for read without
+// a read, so each starts not read.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+#include "platform/core/folderitem.h"
+#include "store/storefile.h"
+
+enum class MonthRead {
+    Read,      // read as the file is now
+    Missing,   // there is no file: the month is empty
+    Kept,      // the file is damaged: the next save over it keeps it aside
+    NotRead,   // not read since its year was chosen, or its read was refused for
+               // another reason (a drive gone, an error, a year folder that cannot
+               // be used): nothing is changed in it or saved over its file
+};
+
+// How one read of a month file ended. Damaged: said already (see
+// StoreFile::reportBadFile); Unread: why is given, said or not.
+enum class MonthFile { Missing, Damaged, Unread, Read };
+
+class LogMonths {
+public:
+    // `files`: the log's month file variables (Globals::gUserMonthlyLog or
+    // gUserMonthlyWtLog), which this points at its year folder; `prefix`: the
+    // name of a month file before its number ("foodLog").
+    LogMonths(std::vector<FolderItemPtr>& files, const char* prefix);
+
+    // How month `month` stands (Read outside 1..12), and why one NotRead is
+    // so (empty otherwise).
+    MonthRead state(int32_t month) const;
+    const std::string& unread(int32_t month) const;
+    // The month's file; nullptr outside 1..12 or where no year folder is known.
+    FolderItemPtr file(int32_t month) const;
+
+    // Every month not read yet, the files as they are: a store made anew.
+    void forget();
+    // Points the month files at the folder of `year` in Globals::gUserFolder
+    // (made when missing, and made Globals::gYearFolder) and forgets every
+    // month. A folder that cannot be used (a link, something else in its
+    // place, one that cannot be made, the data folder out of reach) is said
+    // once in the person's action, naming the year; the files then name
+    // nothing until it can be used: each read and save looks for it again.
+    void switchYear(int32_t year);
+    // Points the month files at `folder` as it is (a reader's, which makes
+    // nothing) and forgets every month.
+    void pointAt(const FolderItemPtr& folder);
+
+    // Reads the file of `month` through `readFile` (which keeps what it read)
+    // and records how the month stands: its year folder looked for again
+    // first, where that was refused. A read refused for another reason than a
+    // damaged file leaves a month known before (read, missing or kept aside)
+    // as it was: memory still holds what its file held, and the changes made
+    // since; its reason is said (unless it was), and, where `retry` (a change
+    // or save waits on it), a year folder still refused too.
+    using ReadFile = std::function<MonthFile(const FolderItem& file, StoreFile::Unread& unread)>;
+    MonthRead read(int32_t month, bool retry, const ReadFile& readFile);
+    // Before a month is changed or saved: true once it is read, found missing
+    // or kept aside; a month NotRead is read again first (read with `retry`).
+    bool know(int32_t month, const ReadFile& readFile);
+    // Why a save of `month` has no file to write: the year folder's refusal,
+    // said once in the action. False.
+    bool refuseSave(int32_t month);
+    // A month saved: its file is now what memory holds.
+    void saved(int32_t month);
+
+private:
+    // Points the files at the year folder again where it was refused; true
+    // when they name files. Says nothing.
+    bool findYearAgain();
+    void point(const FolderItemPtr& folder);
+    // The year folder's refusal, once in the person's action.
+    void sayYearRefused() const;
+
+    std::vector<FolderItemPtr>* files_;
+    const char* prefix_;
+    int32_t year_ = 0;
+    // The message of the year folder refused at the last switch or since, and
+    // whether it tells of the data folder out of reach; empty when none was.
+    std::string yearRefused_;
+    bool yearAway_ = false;
+    std::array<MonthRead, 13> read_{};
+    std::array<std::string, 13> why_;
+};
