@@ -4,6 +4,7 @@
 // nothing; once the drive is back the month is read first and what is logged
 // then is saved with what the server's month holds.
 #include <memory>
+#include <QDialog>
 #include <sys/stat.h>
 #include "file_bytes.h"
 #include "foodlog_fixture.h"
@@ -265,8 +266,8 @@ TEST_F(FoodLogGoneDriveTest, AWindowOpeningOnADayNotReadShowsNoNumberBehindItsMe
 }
 
 // Cancel Changes while the drive is away changes nothing: the day keeps what
-// was logged, the close guard still asks, and once the drive is back Save
-// writes it all. A file that cannot be looked at is never taken for none.
+// was logged, the close guard still asks (saying why the changes wait), and
+// once the drive is back Save writes it all. A file that cannot be looked at is never taken for none.
 TEST_F(FoodLogGoneDriveTest, CancelWhileTheDriveIsAwayChangesNothing)
 {
     for (const Away how : {Away::Moved, Away::Killed}) {
@@ -288,8 +289,16 @@ TEST_F(FoodLogGoneDriveTest, CancelWhileTheDriveIsAwayChangesNothing)
         EXPECT_EQ(said(), Names{gone()});
         EXPECT_EQ(names(w->ui->sel1Morning), (Names{"Oats", "Popcorn"}));
         EXPECT_TRUE(store().dataHasChanged);
+        // Neither Save nor Cancel Changes can work: the close guard says why,
+        // and waiting (Escape) keeps the window and its changes.
+        script.AnswerQuestion([](QDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); });
         w->ui->ClosePB->click();
-        EXPECT_EQ(said(), Names{"Changes have been made\rPlease Save or Cancel before closing."});
+        EXPECT_EQ(script.Shown().back().texts.at(0),
+                  "Changes have been made\rThey can be neither saved nor cancelled now:\r" + gone() +
+                      "\rSave and Cancel Changes work again once that folder can be used. Or close without them: "
+                      "what was changed in the food log of Monday, March 15, 2010 is then lost.");
+        EXPECT_TRUE(said().empty());
+        EXPECT_TRUE(w->IsOpen());
         w->ui->SavePB->click();
         EXPECT_EQ(said(), Names{gone()});
         EXPECT_TRUE(w->IsOpen());
