@@ -13,6 +13,7 @@
 #include "fuse_mount.h"
 #include "platform/core/folderlock.h"
 #include "platform/core/dialogs.h"
+#include "platform/gui/application.h"
 #include "windows/calendar/calendarwindow.h"
 #include "windows/foodlog/editservingw.h"
 #include "ui_calendarwindow.h"
@@ -313,4 +314,26 @@ TEST_F(FoodLogGoneDriveTest, CancelWhileTheDriveIsAwayChangesNothing)
         lock.reset();
         away.end();
     }
+}
+
+// The message of a read said as the window opens belongs to that window, not
+// to the main window the action began in (which the window system may still
+// have active): the window the action opened is in front once it is closed.
+TEST_F(FoodLogGoneDriveTest, TheWindowOpenedOwnsTheMessageOfItsRead)
+{
+    ASSERT_TRUE(QFile::remove(monthFile(3)) || !QFile::exists(monthFile(3)));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(monthFile(3)).constData(), 0600), 0);
+    store().changeYear(2010);   // every month not read yet
+    std::vector<QWidget*> owners;
+    Seam::SetMsgBoxHandler([&](const std::string& message) {
+        rec->messages.push_back(message);
+        owners.push_back(MessageParent());
+    });
+    main->Show();
+    QApplication::processEvents();
+    main->ui->DailyLog_button->click();
+    Seam::SetMsgBoxHandler([this](const std::string& message) { rec->messages.push_back(message); });
+    ASSERT_EQ(said().size(), 1u);
+    ASSERT_TRUE(app->foodLogW);
+    EXPECT_EQ(owners, std::vector<QWidget*>{app->foodLogW.data()});
 }

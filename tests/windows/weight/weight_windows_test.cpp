@@ -22,6 +22,7 @@
 #include "common/globals.h"
 #include "platform/core/folderlock.h"
 #include "platform/core/dialogs.h"
+#include "platform/gui/application.h"
 #include "platform/gui/labeltext.h"
 #include "modal_script.h"
 #include "platform/gui/textfield.h"
@@ -788,6 +789,27 @@ TEST_F(WeightWindowTest, ClearingAMonthNotReadIsRefusedBeforeTheQuestion)
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(rec->messages.empty());
     EXPECT_EQ(static_cast<unsigned char>(monthFile(2010, 3).at(9)), 150);
+}
+
+// The message of a read said as the entry window opens belongs to it, not to
+// the weight window the action began in: the entry is in front once the
+// message is closed, and the first click reaches it.
+TEST_F(WeightWindowTest, TheEntryWindowOwnsTheMessageOfItsRead)
+{
+    const QString march = tmp.yearPath(2010) + "/wtLog3";
+    unreadable(march);
+    openWeightWindow();
+    QApplication::processEvents();
+    rec->messages.clear();
+    std::vector<QWidget*> owners;
+    Seam::SetMsgBoxHandler([&](const std::string& message) {
+        rec->messages.push_back(message);
+        owners.push_back(MessageParent());
+    });
+    Wt_Entry_Edit* w = entry();
+    Seam::SetMsgBoxHandler([this](const std::string& message) { rec->messages.push_back(message); });
+    EXPECT_EQ(rec->messages, std::vector<std::string>{refusedFifo(march)});
+    EXPECT_EQ(owners, std::vector<QWidget*>{w});
 }
 
 }
