@@ -22,7 +22,7 @@ const int kNothingWritten = 2;
 
 void say(const std::string& line)
 {
-    sayOnStandardError("kavora-export", line);
+    sayOnStandardError(line);
 }
 
 int refuse(const std::string& line)
@@ -44,6 +44,8 @@ bool inside(const QString& path, const QString& folder)
 
 int main(int argc, char** argv)
 {
+    // Every line this program says, the store's own among them, names it.
+    SetProgramName("kavora-export");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kavora-export"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KAVORA_VERSION));

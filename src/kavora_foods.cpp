@@ -19,7 +19,7 @@ const int kNothingWritten = 2;
 
 void say(const std::string& line)
 {
-    sayOnStandardError("kavora-foods", line);
+    sayOnStandardError(line);
 }
 
 int refuse(const std::string& line)
@@ -130,6 +130,8 @@ std::optional<Foods::Request> requestOf(const QCommandLineParser& parser, const 
 
 int main(int argc, char** argv)
 {
+    // Every line this program says, the store's own among them, names it.
+    SetProgramName("kavora-foods");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kavora-foods"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KAVORA_VERSION));

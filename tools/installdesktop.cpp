@@ -18,11 +18,14 @@
 // Given a folder, it removes the entry of the copy there instead, also one
 // of a build without this command or one already deleted.
 //
-// Entry and icons carry the copy's own name (see DesktopIdentity::EntryId):
+// Entry and icons carry the copy's own name (see DesktopIdentity::MenuId):
 // an application folder's its own, so one copy's leave the others whole; a
-// package's "kavora", which `add` writes only where the package's own entry
-// is not in a folder the desktop reads (a prefix below /opt), and `remove`
-// takes out only where it starts this copy. Nothing else is written. At
+// package's "kavora", which `add` writes only where the "kavora" entry the
+// desktop takes is not there already for this copy (everyone's, as a package
+// whose share folder the desktop reads has), and `remove` takes out only
+// where it starts this copy; where it starts another copy, the package is
+// added under its folder's own id, which `remove` takes out too. Nothing
+// else is written. At
 // installation, where something cannot be written it says what and why on
 // standard error and ends with status 0: the program itself is installed and
 // starts by its path.
@@ -246,36 +249,6 @@ std::string removeEntry(const Menu& menu, const std::string& id, bool* removed)
     return failed;
 }
 
-// Whether the entry `file` starts the package whose program lies in `folder`.
-bool startsPackage(const std::string& file, const std::string& folder)
-{
-    QFile entry(QFile::decodeName(file.c_str()));
-    if (!entry.open(QIODevice::ReadOnly))
-        return false;
-    const DesktopEntry own = DesktopIdentity::EntryFor(folder, DesktopIdentity::Layout::Package, folder);
-    return entry.readAll().contains(QByteArray::fromStdString("\nTryExec=" + DesktopValue(own.program) + "\n"));
-}
-
-// The entry for everyone of the package whose program lies in `folder`,
-// where the desktop reads it: its prefix's share folder one of
-// XDG_DATA_DIRS, or of their default. Empty where it is not so.
-std::string everyonesEntry(const std::string& folder)
-{
-    const std::string share = DesktopIdentity::RealFolder(folder + "/../share");
-    const std::string file = share + "/applications/" + DesktopIdentity::kExecutable + ".desktop";
-    const char* dirs = std::getenv("XDG_DATA_DIRS");
-    const std::string list = dirs && *dirs ? dirs : "/usr/local/share/:/usr/share/";
-    for (size_t begin = 0; begin <= list.size();) {
-        const size_t end = std::min(list.find(':', begin), list.size());
-        const std::string dir = list.substr(begin, end - begin);
-        // A relative folder is to be ignored.
-        if (!dir.empty() && dir[0] == '/' && DesktopIdentity::RealFolder(dir) == share && startsPackage(file, folder))
-            return file;
-        begin = end + 1;
-    }
-    return {};
-}
-
 // `kavora-menu add` or `remove`, for the copy this program lies beside or,
 // to remove, the one in `other`.
 int personsMenu(const std::string& command, const char* other)
@@ -301,9 +274,9 @@ int personsMenu(const std::string& command, const char* other)
         // where it starts this copy, also a copy already removed.
         bool removed = false;
         using DesktopIdentity::Layout;
-        std::string failed = removeEntry(menu, DesktopIdentity::EntryId(folder, Layout::ApplicationFolder), &removed);
+        std::string failed = removeEntry(menu, DesktopIdentity::FolderId(folder), &removed);
         const std::string package = DesktopIdentity::EntryId(folder, Layout::Package);
-        if (failed.empty() && startsPackage(menu.data + "/applications/" + package + ".desktop", folder))
+        if (failed.empty() && DesktopIdentity::EntryStarts(menu.data + "/applications/" + package + ".desktop", folder))
             failed = removeEntry(menu, package, &removed);
         if (!failed.empty()) {
             std::fprintf(stderr, "kavora-menu: %s\n", failed.c_str());
@@ -320,9 +293,11 @@ int personsMenu(const std::string& command, const char* other)
         return 1;
     }
     const DesktopIdentity::Layout layout = DesktopIdentity::LayoutOf(folder);
-    if (layout == DesktopIdentity::Layout::Package) {
-        // A second entry of one id would only hide the package's own.
-        if (const std::string shared = everyonesEntry(folder); !shared.empty()) {
+    const std::string id = DesktopIdentity::MenuId(folder, layout);
+    if (layout == DesktopIdentity::Layout::Package && id == DesktopIdentity::kExecutable) {
+        // A second entry of one id would only hide the one there.
+        bool persons = false;
+        if (const std::string shared = DesktopEntryFound(id, &persons); !shared.empty() && !persons) {
             std::printf("The copy of Kavora in %s is in everyone's menu already (%s): nothing to add.\n",
                         folder.c_str(), shared.c_str());
             return 0;
@@ -333,7 +308,7 @@ int personsMenu(const std::string& command, const char* other)
         return 1;
     }
     const DesktopEntry entry = DesktopIdentity::EntryFor(
-        folder, layout, DesktopIdentity::RealFolder(PersonsHome() + "/" + DesktopIdentity::kDefaultFolderName));
+        folder, layout, DesktopIdentity::RealFolder(PersonsHome() + "/" + DesktopIdentity::kDefaultFolderName), id);
     if (std::string failed = addEntry(menu, entry); !failed.empty()) {
         std::fprintf(stderr, "kavora-menu: %s\n", failed.c_str());
         return 1;

@@ -89,13 +89,12 @@ bool App::openDataFolder()
     if (dataLock_->outcome() != FolderLock::Outcome::HeldElsewhere)
         return true;
     const std::string folder = dataFolder_->NativePath().toStdString();
-    const std::string unsure = dataLock_->WhyKeptOut(folder);
+    const std::string unsure = dataLock_->WhyKeptOut(folder), until = dataLock_->WhatLetsItIn();
     dataLock_.reset();
     cannotStart(unsure.empty() ? kAlreadyRunning
                                : "Kavora cannot tell whether another copy of it is running for the data folder " +
-                                     Quoted(folder) + ": " + unsure +
-                                     ".\rStart Kavora again once that program has let go of the file; this one "
-                                     "will quit.",
+                                     Quoted(folder) + ": " + unsure + ".\rStart Kavora again once " + until +
+                                     "; this one will quit.",
                 1);
     return false;
 }

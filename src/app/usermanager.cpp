@@ -290,11 +290,11 @@ bool savePreferences(const PrefsChoice& choice)
         if (!App().setCurrentUser(&refusal)) {
             // A food log that keeps its changes said so itself.
             if (!refusal.message.empty())
-                MsgBox(refusal.said() + Chr(13) + "Neither the current user nor the startup user was changed.");
+                refusal.show("Neither the current user nor the startup user was changed.");
             return false;
         }
     } else if (startUser != gStartUser && !UserSwitch::mayOpen(startUser, &refusal)) {
-        MsgBox(refusal.said() + Chr(13) + "The startup user was not changed.");
+        refusal.show("The startup user was not changed.");
         return false;
     }
     const auto before = std::tuple{gStartUser, gUserQuoteStr, gWisdom, gPersonalWisdom, gRandomWisdom};

@@ -1,5 +1,6 @@
 #include "desktopidentity.h"
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 #include <sys/stat.h>
@@ -9,6 +10,12 @@
 
 namespace DesktopIdentity {
 namespace {
+// The program of the copy whose program lies in `folder`.
+std::string programIn(const std::string& folder)
+{
+    return (folder == "/" ? std::string() : folder) + "/" + kExecutable;
+}
+
 // The names of `path` from its last to its first, as a stack to take from.
 void pushNames(const std::string& path, std::vector<std::string>& names)
 {
@@ -73,19 +80,23 @@ Layout LayoutOf(const std::string& folder)
                                                                                 : Layout::ApplicationFolder;
 }
 
-DesktopEntry EntryFor(const std::string& folder, Layout layout, const std::string& defaultFolder)
+DesktopEntry EntryFor(const std::string& folder, Layout layout, const std::string& defaultFolder, const std::string& id)
 {
     DesktopEntry entry;
     entry.name = kName;
     entry.genericName = "Diet Diary";
     entry.comment = "Keep a diary of the food you eat and of your weight";
-    if (layout == Layout::ApplicationFolder && folder != defaultFolder) {
-        const std::string own = folder.substr(folder.find_last_of('/') + 1);
-        entry.name += " (" + (own.empty() ? folder : own) + ")";
-        entry.comment += " (the copy in " + folder + ")";
+    entry.icon = id.empty() ? EntryId(folder, layout) : id;
+    const bool package = layout == Layout::Package;
+    if (package ? entry.icon != kExecutable : folder != defaultFolder) {
+        // A package's copy is its prefix, above "bin".
+        const std::string copy =
+            package ? folder.substr(0, std::max<size_t>(folder.find_last_of('/'), 1)) : folder;
+        const std::string own = copy.substr(copy.find_last_of('/') + 1);
+        entry.name += " (" + (own.empty() ? copy : own) + ")";
+        entry.comment += " (the copy in " + copy + ")";
     }
-    entry.program = (folder == "/" ? std::string() : folder) + "/" + kExecutable;
-    entry.icon = EntryId(folder, layout);
+    entry.program = programIn(folder);
     entry.categories = {"Utility"};
     entry.keywords = {"diet", "food", "calories", "nutrition", "weight", "diary"};
     entry.startupWMClass = entry.icon;
@@ -94,6 +105,26 @@ DesktopEntry EntryFor(const std::string& folder, Layout layout, const std::strin
 
 std::string EntryId(const std::string& folder, Layout layout)
 {
-    return layout == Layout::Package ? kExecutable : DesktopEntryId(kExecutable, folder);
+    return layout == Layout::Package ? kExecutable : FolderId(folder);
+}
+
+std::string FolderId(const std::string& folder)
+{
+    return DesktopEntryId(kExecutable, folder);
+}
+
+bool EntryStarts(const std::string& file, const std::string& folder)
+{
+    return DesktopEntryBytes(file).find("\nTryExec=" + DesktopValue(programIn(folder)) + "\n") != std::string::npos;
+}
+
+std::string MenuId(const std::string& folder, Layout layout)
+{
+    if (layout == Layout::ApplicationFolder)
+        return FolderId(folder);
+    const std::string taken = DesktopEntryFound(kExecutable);
+    if (taken.empty() ? DesktopEntryFound(FolderId(folder)).empty() : EntryStarts(taken, folder))
+        return kExecutable;
+    return FolderId(folder);
 }
 }

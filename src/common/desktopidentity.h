@@ -31,15 +31,33 @@ Layout LayoutOf(const std::string& folder);
 std::string RealFolder(const std::string& path, const std::string& stage = {});
 
 // The entry of the copy whose program lies in `folder` (an absolute path
-// without links; its entry and icons are named by EntryId): "Kavora" for a
-// package and for the copy in `defaultFolder`, "Kavora (<folder's name>)"
-// for any other, whose comment also gives the whole path, so that two copies
-// in the menu are told apart.
-DesktopEntry EntryFor(const std::string& folder, Layout layout, const std::string& defaultFolder);
+// without links) under the id `id` (its entry's and icons' name; EntryId
+// where not given): "Kavora" for a package under "kavora" and for the copy
+// in `defaultFolder`, "Kavora (<folder's name>)" for any other, whose
+// comment also gives the whole path, so that two copies in the menu are told
+// apart. A package's folder there is its prefix, the one above its "bin".
+DesktopEntry EntryFor(const std::string& folder, Layout layout, const std::string& defaultFolder,
+                      const std::string& id = {});
 // The entry's file name without ".desktop", the icons' name, and the
 // instance part of every window's WM_CLASS, which its StartupWMClass names
 // (the class part is the same for every copy): "kavora" for a package, as
 // every packaged program is named after itself, so that `gtk-launch kavora`
-// finds it; for an application folder, one from its path (DesktopEntryId).
+// finds it; for an application folder, FolderId.
 std::string EntryId(const std::string& folder, Layout layout);
+// The id from the folder's path (DesktopEntryId), its own whatever other
+// copies there are: an application folder's, and a package's where another
+// copy has "kavora".
+std::string FolderId(const std::string& folder);
+
+// Whether the desktop entry `file` starts the program that lies in `folder`.
+bool EntryStarts(const std::string& file, const std::string& folder);
+
+// The id under which the desktop's menu knows the copy whose program lies in
+// `folder` now (DesktopEntryFound), which `kavora-menu add` writes and the
+// running program gives its windows: an application folder's EntryId; for a
+// package "kavora" where the "kavora" entry the desktop takes starts this
+// copy, or where there is no such entry nor one of the folder's own id;
+// otherwise FolderId, so that a second package-laid copy never takes or
+// hides the entry of another.
+std::string MenuId(const std::string& folder, Layout layout);
 }

@@ -223,7 +223,7 @@ Ending importFoods(const Request& request, const Voice& voice, const SourceOpene
         const std::string unsure = lock->WhyKeptOut(before->diary.dataFolder->NativePath().toStdString());
         if (!unsure.empty())
             return refused("Whether Kavora is running for this data folder cannot be told: " + unsure +
-                           "; run kavora-foods again once that program has let go of the file. Nothing was added.");
+                           "; run kavora-foods again once " + lock->WhatLetsItIn() + ". Nothing was added.");
         if (lock->outcome() == FolderLock::Outcome::HeldElsewhere)
             return refused(kLockHeld);
     }

@@ -39,42 +39,52 @@ bool hasLetter(std::string_view text)
 
 // The number at the start of `text` ("1", "1.5", "2.5e-1"), taken off it,
 // read as Val reads one; nothing where none. An exponent is the number's:
-// "1e300 cup" is that many cups, never 1 of "e300 cup".
-std::optional<double> digitsAt(std::string_view& text)
+// "1e300 cup" is that many cups, never 1 of "e300 cup". `exponent` says
+// whether it had one.
+std::optional<double> digitsAt(std::string_view& text, bool* exponent = nullptr)
 {
     const size_t end = NumberEnd(text);
     if (end == 0)
         return std::nullopt;
+    if (exponent)
+        *exponent = text.substr(0, end).find_first_of("eE") != std::string_view::npos;
     const double value = Val(std::string(text.substr(0, end)));
     text.remove_prefix(end);
     return value;
 }
 
 // The amount at the start of a description ("1", "1.5", "1/2", "1 1/2"),
-// taken off it.
+// taken off it; nothing where it is none a person writes: a fraction over
+// nothing, or a fraction or a mixed number with an exponent in any of its
+// numbers ("1e2 1/2", "1/2e0", "1 1e0/2"), as only a lone number takes one.
 std::optional<double> leadingAmount(std::string_view& text)
 {
     std::string_view rest = trimmed(text);
-    std::optional<double> amount = digitsAt(rest);
+    bool exponent = false;
+    std::optional<double> amount = digitsAt(rest, &exponent);
     if (!amount)
         return std::nullopt;
     const auto over = [](std::string_view& at, double& value) {
         std::string_view after = at.substr(1);
-        const std::optional<double> below = digitsAt(after);
-        if (!below || !(*below > 0))
+        bool exponent = false;
+        const std::optional<double> below = digitsAt(after, &exponent);
+        if (!below || !(*below > 0) || exponent)
             return false;
         value /= *below;
         at = after;
         return true;
     };
     if (!rest.empty() && rest.front() == '/') {
-        if (!over(rest, *amount))
+        if (exponent || !over(rest, *amount))
             return std::nullopt;
     } else if (rest.size() > 1 && rest.front() == ' ' && digit(rest[1])) {
         std::string_view part = rest.substr(1);
-        std::optional<double> top = digitsAt(part);
+        bool inPart = false;
+        std::optional<double> top = digitsAt(part, &inPart);
         double fraction = top.value_or(0);
-        if (top && !part.empty() && part.front() == '/' && over(part, fraction)) {
+        if (top && !part.empty() && part.front() == '/') {
+            if (exponent || inPart || !over(part, fraction))
+                return std::nullopt;
             *amount += fraction;
             rest = part;
         }

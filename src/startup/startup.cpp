@@ -21,10 +21,10 @@ void NameToDesktop()
 {
     const FolderItemPtr folder = SpecialFolder::ApplicationFolder();
     const std::string path = folder ? QFile::encodeName(folder->NativePath()).toStdString() : std::string();
-    // The id its installation gave the entry, from the same layout and real path.
+    // The id of the entry in the menu that starts it, from the same layout and real path.
     NameProgramToDesktop(DesktopIdentity::kName,
-                         DesktopIdentity::EntryId(path.empty() ? path : DesktopIdentity::RealFolder(path),
-                                                  DesktopIdentity::LayoutOf(path)),
+                         DesktopIdentity::MenuId(path.empty() ? path : DesktopIdentity::RealFolder(path),
+                                                 DesktopIdentity::LayoutOf(path)),
                          QStringLiteral(":/icons"));
 }
 

@@ -1,6 +1,5 @@
 #include "store/diaryrights.h"
 
-#include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 #include "common/globals.h"
@@ -49,12 +48,12 @@ std::string theyOrRoot(const Owner& owner)
 std::string joinTheGroup(const Owner& data)
 {
     return "you are not of its group " + Quoted(groupOf(data)) +
-           " yet; root adds you, which holds from your next login: adduser " + ShellWord(YourAccountName()) + " " +
-           ShellWord(groupOf(data));
+           " yet; root adds you, which holds from your next login:" +
+           CommandLine("adduser " + ShellWord(YourAccountName()) + " " + ShellWord(groupOf(data)));
 }
 
-// A sentence that ends with a command gets no full stop: pasted with the
-// command, it would stick to its last word.
+// A sentence that ends with a command gets no full stop: copied with the
+// command's line, it would stick to its last word.
 std::string ended(const std::string& sentence, bool endsWithCommand)
 {
     return endsWithCommand ? sentence : sentence + ".";
@@ -95,14 +94,14 @@ std::string whyNoUserCanBeAdded(const FolderItem& dataFolder, bool userListRead)
     return why.empty() ? why : ended(why, command);
 }
 
-// One line: why `name`'s diary cannot be opened either.
+// One line, and the command it gives on its own: why `name`'s diary cannot
+// be opened either.
 std::string whyNotOpened(const std::string& name, const UserSwitch::Refusal& refusal)
 {
     std::string line = Quoted(name) + " cannot be chosen either. " + refusal.message;
     if (!refusal.whose.empty())
-        line += " " + refusal.whose;
-    std::replace(line.begin(), line.end(), '\r', ' ');
-    return line;
+        line += "\r" + refusal.whose;
+    return LinesJoined(line);
 }
 }
 
@@ -118,12 +117,13 @@ std::string shareCommand(const std::string& path, const Owner& item, const Owner
     const std::string chmod = "chmod " + r + (folder ? "g+rwX " : "g+rw ") + ShellWord(path);
     if (item.group != data.group)
         return "its group is not the data folder's group " + Quoted(groupOf(data)) + "; " + theyOrRoot(item) +
-               " can give it to that group: chgrp " + r + ShellWord(groupOf(data)) + " " + ShellWord(path) + " && " +
-               chmod;
+               " can give it to that group:" +
+               CommandLine("chgrp " + r + ShellWord(groupOf(data)) + " " + ShellWord(path) + " && " + chmod);
     if ((item.mode & S_IWGRP) && !item.yourGroup)
         return joinTheGroup(data);
     return "its group " + Quoted(groupOf(data)) + " may not write it (its rights are " + rightsText(item.mode) +
-           ", as its maker's umask or rights left it); " + theyOrRoot(item) + " can let the group write it: " + chmod;
+           ", as its maker's umask or rights left it); " + theyOrRoot(item) + " can let the group write it:" +
+           CommandLine(chmod);
 }
 
 std::string whoseFolder(const FolderItem& dataFolder, const std::string& user, const FolderItem& folder)

@@ -19,8 +19,8 @@ std::string accountOf(const Owner& owner);
 // or a file) of a data folder shared through its group (`data`) keeps this
 // person out: its owner (or root) gives it the folder's group and the group's
 // read and write, or root makes the person one of the group. It ends with
-// the command, each path and name in it one word for the shell (ShellWord),
-// and no full stop follows it.
+// the command on a line of its own (CommandLine), each path and name in it
+// one word for the shell (ShellWord), and no full stop follows it.
 std::string shareCommand(const std::string& path, const Owner& item, const Owner& data, bool folder);
 
 // Whose `folder` of `user`'s diary in `dataFolder` is, and where it is another
@@ -40,7 +40,8 @@ struct StartOffer {
     // may change that.
     std::string whyNoAdd;
     // Where choosing cannot work: for each other listed user, why their
-    // diary cannot be opened either.
+    // diary cannot be opened either, in one line and the command that helps
+    // on its own.
     std::vector<std::string> whyNotChosen;
 };
 StartOffer offerAtRefusedStart(const FolderItem& dataFolder, const std::string& refused, bool userListRead);

@@ -101,6 +101,10 @@ std::string whyNotHere(FolderLock& lock, const std::string& folder)
     case FolderLock::Presence::TakenMeanwhile:
         return shown + " was taken by another copy of Kavora while this one was running." + nothing +
                "Quit this copy; the other one goes on.";
+    case FolderLock::Presence::NotAlone:
+        return shown + " may be in use by another copy of Kavora, on another computer: once the program that held "
+                       "its lock file for reading let go of it, this copy still could not lock it for itself." +
+               nothing + "Quit this copy, and start Kavora again once no other copy uses the data folder.";
     case FolderLock::Presence::TakenWhileGone:
         break;
     }

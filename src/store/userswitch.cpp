@@ -6,6 +6,7 @@
 #include "common/categories.h"
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
+#include "platform/core/standarderror.h"
 #include "platform/core/text.h"
 #include "store/diaryrights.h"
 #include "store/storefile.h"
@@ -57,6 +58,14 @@ std::string Refusal::said() const
     return whose.empty() ? message : message + Chr(13) + whose;
 }
 
+void Refusal::show(const std::string& after) const
+{
+    const std::string text = after.empty() ? said() : said() + Chr(13) + after;
+    if (GivesCommand(text))
+        sayOnStandardError(text);
+    MsgBox(text);
+}
+
 namespace {
 // Why `name`'s diary was refused, with whose the folder at fault is: to the
 // caller, or in a message that says the user was not changed.
@@ -68,7 +77,7 @@ void refuse(const std::string& name, const std::string& why, const FolderItemPtr
     if (refusal)
         *refusal = said;
     else
-        MsgBox(folder ? said.said() + Chr(13) + "The user was not changed." : said.said());
+        said.show(folder ? "The user was not changed." : "");
 }
 
 // The folder `name` in `parent` of `user`'s diary, made when missing, which

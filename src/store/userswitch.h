@@ -33,6 +33,10 @@ struct Refusal {
     std::string whose;
     // The message with whose the folder is, as every refusal says it.
     std::string said() const;
+    // Said to the person: said() and `after` on a line of its own in a
+    // message box, and on standard error too where it gives a command, so
+    // that one started from a terminal can copy it from there.
+    void show(const std::string& after) const;
 };
 
 // Opens `name`'s diary to work in: points the user's folder and file

@@ -18,8 +18,10 @@
 #include <functional>
 #include <optional>
 #include <pwd.h>
+#include <sys/file.h>
 #include "modal_script.h"
 #include "platform/core/folderlock.h"
+#include "platform/core/mounts.h"
 #include "filesystem_answers.h"
 #include "lock_release_record.h"
 #include "reader_locks.h"
@@ -390,32 +392,106 @@ TEST_F(DataFolder, LocksThatAReaderTakesKeepNoCopyOut)
 }
 
 // Where the folder's own lock cannot be had here and the lock file is held
-// for reading, nothing tells whether another copy runs: the start says so,
-// naming the file and the system's reason and how to go on, and writes
-// nothing.
+// for reading, and the kernel's list of locks does not show this copy's share
+// (a drive whose locks it does not keep), nothing tells whether another copy
+// runs: the start says so, naming the file and the system's reason and how
+// to go on, and writes nothing. So too where the lock file was missing and
+// another program, which may write the data folder, holds its lock: the
+// start names it.
 TEST_F(DataFolder, WhereNothingTellsWhetherACopyRunsTheStartSaysSoAndQuits)
 {
     makeDataFolder();
     makeDefaults();
     { FolderLock earlierStart{FolderItem(dataDir)}; }
+    const std::string folder = dataDir.toStdString(), file = folder + "/" + FolderLock::kLockFileName;
+    const std::string head = "Kavora cannot tell whether another copy of it is running for the data folder \"" +
+                             folder + "\": its lock file \"" + file + "\" ";
+    struct Case {
+        const char* name;
+        std::function<void()> hold;
+        std::string said;
+    };
+    int heldFolder = -1;
+    const auto letGo = qScopeGuard([&heldFolder] {
+        if (heldFolder >= 0)
+            ::close(heldFolder);
+    });
+    const Case cases[] = {
+        {"the file held for reading, the folder's lock not to be had",
+         [] {
+             FolderLock::SetLockers(noLocksHere, heldByAnother, someoneReadsIt);
+             FolderLock::SetSystemFileReader([](const char* path) {
+                 return std::string(path) == "/proc/locks" ? std::string() : Mounts::ReadSystemText(path);
+             });
+         },
+         head + "is locked for reading by another program, and the data folder itself cannot be locked here (No "
+                "locks available).\rStart Kavora again once that program has let go of the file; this one will "
+                "quit."},
+        {"the file missing, the folder's lock held by a program that may write it",
+         [&] {
+             ASSERT_TRUE(QFile::remove(dataDir + "/" + FolderLock::kLockFileName));
+             heldFolder = ::open(QFile::encodeName(dataDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+             ASSERT_EQ(::flock(heldFolder, LOCK_EX | LOCK_NB), 0);
+         },
+         head + "was missing, and the data folder itself is locked by " +
+             Mounts::ReadSystemText("/proc/self/comm").substr(0, Mounts::ReadSystemText("/proc/self/comm").find('\n')) +
+             " (process " + std::to_string(::getpid()) + ").\rStart Kavora again once that program has let go of "
+             "the data folder; this one will quit."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Globals::resetToFirstValues();
+        rec->messages.clear();
+        quits.clear();
+        c.hold();
+        const auto before = snapshot(root.path());
+        ::testing::internal::CaptureStderr();
+        App().Event_Open();
+        EXPECT_EQ(rec->messages, std::vector<std::string>{c.said});
+        std::string printed = c.said;
+        std::replace(printed.begin(), printed.end(), '\r', ' ');
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "kavora: " + printed + "\n");
+        EXPECT_EQ(quits, std::vector<int>{1});
+        EXPECT_FALSE(App().myMainW);
+        FolderLock::SetLockers(nullptr);
+        FolderLock::SetSystemFileReader(nullptr);
+        // The lock file alone is made, for the folder's holder to lock.
+        auto after = snapshot(root.path());
+        after.erase(QDir(root.path()).relativeFilePath(dataDir + "/" + FolderLock::kLockFileName).toStdString());
+        auto expected = before;
+        expected.erase(QDir(root.path()).relativeFilePath(dataDir + "/" + FolderLock::kLockFileName).toStdString());
+        EXPECT_EQ(after, expected);
+    }
+}
+
+// The owner's own program (a backup tool) holds the lock file for reading
+// while one who may only read the data folder (as root, another person with
+// the others' rights; otherwise this person) holds the folder's lock: the
+// owner's copy starts, and says once, on standard error, that its lock holds
+// on this computer only.
+TEST_F(DataFolder, AReaderOfTheFolderAndTheOwnersToolReadingTheFileKeepNoCopyOut)
+{
+    makeDataFolder();
+    makeDefaults();
+    writeBytes(userListFile(), std::string("\x00\x01\x03" "Ann", 6));
+    const QString lockFile = dataDir + "/" + FolderLock::kLockFileName;
+    { FolderLock earlierStart{FolderItem(dataDir)}; }
     Globals::resetToFirstValues();
-    FolderLock::SetLockers(noLocksHere, heldByAnother, someoneReadsIt);
-    const auto before = snapshot(root.path());
+    using Reader = TestSupport::ReaderLocks;
+    ASSERT_EQ(::chmod(QFile::encodeName(dataDir).constData(), 0755), 0);
+    const Reader folderReader(dataDir, Reader::Folder, ::geteuid() == 0 ? 4003 : 0, 4103);
+    const Reader tool(dataDir, Reader::File);
+    ASSERT_EQ(folderReader.whyNot() + tool.whyNot(), "");
     ::testing::internal::CaptureStderr();
     App().Event_Open();
-    const std::string said = "Kavora cannot tell whether another copy of it is running for the data folder \"" +
-                             dataDir.toStdString() + "\": its lock file \"" + dataDir.toStdString() + "/" +
-                             FolderLock::kLockFileName +
-                             "\" is locked for reading by another program, and the data folder itself cannot be "
-                             "locked here (No locks available).\rStart Kavora again once that program has let go of "
-                             "the file; this one will quit.";
-    EXPECT_EQ(rec->messages, std::vector<std::string>{said});
-    std::string printed = said;
-    std::replace(printed.begin(), printed.end(), '\r', ' ');
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "kavora: " + printed + "\n");
-    EXPECT_EQ(quits, std::vector<int>{1});
-    EXPECT_FALSE(App().myMainW);
-    EXPECT_EQ(snapshot(root.path()), before);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "kavora: the data folder \"" + dataDir.toStdString() +
+                  "\" can be locked on this computer only, because its lock file \"" + lockFile.toStdString() +
+                  "\" is locked for reading by another program; make sure that no copy of Kavora on another "
+                  "computer uses it at the same time.\n");
+    EXPECT_TRUE(App().myMainW);
+    EXPECT_TRUE(rec->messages.empty()) << rec->messages.front();
+    EXPECT_TRUE(quits.empty());
 }
 
 // The file's lock had, but kept on this mount (a FUSE drive that passes no

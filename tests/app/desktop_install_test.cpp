@@ -36,6 +36,7 @@
 #include "desktop_entry_reader.h"
 #include "desktop_validate.h"
 #include "leftovers.h"
+#include "menu_folders.h"
 #include "platform/core/date.h"
 #include "platform/core/folderitem.h"
 #include "seam_recorder.h"
@@ -597,6 +598,87 @@ TEST_F(DesktopInstall, APackageIsInAPersonsMenuUnderItsOwnId)
     EXPECT_EQ(TestSupport::treeEntries(data), TestSupport::TreeEntries{});
 }
 
+// Two copies laid out as packages whose share folders the desktop does not
+// read (as below /opt): the first is "kavora" in a person's menu, the second
+// is added under its folder's id, named by its prefix, and never takes or
+// hides the first's entry; each copy's windows carry the id of the entry that
+// starts it, and each removal takes out its own. Where a package's own entry
+// is in the menu through XDG_DATA_DIRS, that copy is there already, and the
+// other keeps its own id.
+TEST_F(DesktopInstall, TwoPackagesEachHaveTheirOwnEntryInTheMenu)
+{
+    std::vector<fs::path> bins;
+    for (const char* name : {"a", "b"}) {
+        const fs::path prefix = root_ / "opt" / name;
+        const Run run = install(prefix, false, {QStringLiteral("-DKAVORA_SYSTEM_INSTALL=ON")});
+        ASSERT_EQ(run.status, 0) << run.output;
+        bins.push_back(fs::canonical(prefix / "bin"));
+    }
+    const fs::path data = root_ / "ann data", noShare = root_ / "no share";
+    const std::string bOwn = DesktopIdentity::FolderId(bins[1]);
+    env_.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(data));
+    env_.insert(QStringLiteral("XDG_DATA_DIRS"), QString::fromStdString(noShare));
+    const auto menu = [&](size_t copy, const char* command) {
+        return run(QString::fromStdString(bins[copy] / "kavora-menu"), {QString::fromLatin1(command)});
+    };
+    // The id the copy's windows carry, as the program started there names them.
+    const auto windowsId = [&](size_t copy) {
+        const RestoreDesktopNames restore;
+        const MenuFolders folders(QByteArray::fromStdString(data.string()),
+                                  env_.value(QStringLiteral("XDG_DATA_DIRS")).toUtf8());
+        SpecialFolder::SetApplicationFolder(QString::fromStdString(bins[copy]));
+        NameToDesktop();
+        SpecialFolder::SetApplicationFolder(QString());
+        return qgetenv("RESOURCE_NAME").toStdString();
+    };
+
+    Run run = menu(0, "add");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const fs::path taken = data / "applications/kavora.desktop", second = data / "applications" / (bOwn + ".desktop");
+    const std::string first = read(taken);
+    EXPECT_EQ(TestSupport::DesktopEntryValue(first, "TryExec"), (bins[0] / "kavora").string());
+    for (int twice = 0; twice < 2; ++twice) {
+        run = menu(1, "add");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(entries(data), (std::vector<fs::path>{second, taken}));
+        EXPECT_EQ(read(taken), first);
+    }
+    expectValidWithIcons(second, data);
+    const std::string text = read(second);
+    EXPECT_EQ(TestSupport::DesktopEntryValue(text, "Name"), "Kavora (b)");
+    EXPECT_EQ(TestSupport::DesktopEntryValue(text, "TryExec"), (bins[1] / "kavora").string());
+    EXPECT_EQ(TestSupport::DesktopEntryValue(text, "StartupWMClass"), bOwn);
+    TestSupport::TreeEntries both = entryTree("kavora");
+    const TestSupport::TreeEntries own = entryTree(bOwn);
+    both.insert(own.begin(), own.end());
+    EXPECT_EQ(TestSupport::treeEntries(data), both);
+    EXPECT_EQ(windowsId(0), "kavora");
+    EXPECT_EQ(windowsId(1), bOwn);
+
+    run = menu(0, "remove");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Removed: " + taken.string()), std::string::npos) << run.output;
+    EXPECT_EQ(TestSupport::treeEntries(data), own);
+    EXPECT_EQ(windowsId(1), bOwn);
+
+    // a's own entry seen through XDG_DATA_DIRS.
+    const fs::path everyones = fs::canonical(root_ / "opt/a/share");
+    env_.insert(QStringLiteral("XDG_DATA_DIRS"), QString::fromStdString(noShare.string() + ":" + everyones.string()));
+    run = menu(0, "add");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("is in everyone's menu already (" + everyones.string() + "/applications/kavora.desktop)"),
+              std::string::npos)
+        << run.output;
+    run = menu(1, "add");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(TestSupport::treeEntries(data), own);
+    EXPECT_EQ(windowsId(0), "kavora");
+    EXPECT_EQ(windowsId(1), bOwn);
+    run = menu(1, "remove");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(TestSupport::treeEntries(data), TestSupport::TreeEntries{});
+}
+
 // Where no entry can be written, the installation says what and why and
 // how the program starts, and goes on: the program itself is installed.
 TEST_F(DesktopInstall, AnEntryThatCannotBeWrittenIsSaid)
@@ -826,6 +908,61 @@ TEST_F(DesktopInstall, ASystemPrefixIsLaidOutAsPackagesAre)
         EXPECT_EQ(TestSupport::treeEntries(home_), homeWithItsEntry);
         // The program finds itself laid out so.
         EXPECT_TRUE(SpecialFolder::LaidOutAsPackage(QString::fromStdString(stage / at / "bin")));
+    }
+}
+
+// The README's lines that remove a copy installed straight into a system
+// prefix, run as written on a staged one: they leave the prefix as it was
+// before, with another program's entry and icon and the folders that held
+// them, and take every folder the installation made for the entry and icons
+// once empty; a prefix of Kavora's own keeps only its "bin" and "share".
+TEST_F(DesktopInstall, TheReadmesRemovalLinesLeaveThePrefixAsItWas)
+{
+    const std::string readme = read(fs::path(KAVORA_SOURCE_DIR) / "README.md");
+    const std::string first = "\n    p='/usr/local'\n";
+    const size_t begin = readme.find(first), end = readme.find("\n\n", begin + 1);
+    ASSERT_NE(begin, std::string::npos) << "README.md has no removal lines for /usr/local";
+    std::string lines;
+    for (size_t at = begin + first.size(); at < end;) {
+        const size_t next = std::min(readme.find('\n', at), end);
+        lines += readme.substr(at, next - at).substr(4) + "\n";
+        at = next + 1;
+    }
+    const struct {
+        std::string prefix;
+        std::vector<std::string> before;   // files, and folders ending in '/'
+        std::vector<std::string> left;     // folders the installation made and the lines leave
+    } cases[] = {
+        {"/usr/local",
+         {"usr/local/bin/", "usr/local/share/man/", "usr/local/share/applications/other.desktop",
+          "usr/local/share/icons/hicolor/48x48/apps/other.png", "usr/local/share/icons/hicolor/scalable/apps/"},
+         {}},
+        {"/usr/local/kavora scratch", {}, {"usr", "usr/local", "usr/local/kavora scratch",
+                                            "usr/local/kavora scratch/bin", "usr/local/kavora scratch/share"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const fs::path stage = root_ / ("stage" + std::to_string(n++));
+        fs::create_directory(stage);
+        for (const std::string& item : c.before) {
+            fs::create_directories((stage / item).parent_path());
+            if (item.back() != '/') {
+                ASSERT_TRUE(QFile(QString::fromStdString(stage / item)).open(QIODevice::WriteOnly));
+            }
+        }
+        TestSupport::TreeEntries expected = TestSupport::treeEntries(stage);
+        expected.insert(c.left.begin(), c.left.end());
+        env_.insert(QStringLiteral("DESTDIR"), QString::fromStdString(stage));
+        Run run = install(c.prefix);
+        ASSERT_EQ(run.status, 0) << run.output;
+        ASSERT_TRUE(fs::exists(stage / fs::path(c.prefix).relative_path() / "share/applications/kavora.desktop"));
+        env_.remove(QStringLiteral("DESTDIR"));
+        run = this->run(QStringLiteral("/bin/sh"),
+                        {QStringLiteral("-c"), QString::fromStdString("p='" + (stage.string() + c.prefix) + "'\n" + lines)});
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(TestSupport::treeEntries(stage), expected);
     }
 }
 

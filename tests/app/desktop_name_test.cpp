@@ -12,6 +12,7 @@
 #include <QWidget>
 #include "common/desktopidentity.h"
 #include "desktop_names.h"
+#include "menu_folders.h"
 #include "platform/core/folderitem.h"
 #include "startup/startup.h"
 
@@ -70,28 +71,46 @@ TEST(DesktopName, EveryWindowShowsTheEmblemAtEachSize)
 
 // The entry the running program names (the windows' X resource name, the
 // instance part of WM_CLASS that Qt reads from RESOURCE_NAME, and the desktop
-// file name) is its installation's: "kavora" for a copy laid out as a
-// package, the folder's own id for an application folder, also one named
-// "bin" that keeps its "kavora Data" beside the program.
+// file name) is the one in the menu that starts it: "kavora" for a copy laid
+// out as a package, unless the menu's "kavora" entry starts another copy
+// (then its folder's id, under which `kavora-menu add` puts it), the
+// folder's own id for an application folder, also one named "bin" that keeps
+// its "kavora Data" beside the program.
 TEST(DesktopName, TheProgramNamesItsCopysEntry)
 {
     const RestoreDesktopNames restore;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString root = QDir(dir.path()).canonicalPath();
-    for (const char* made : {"usr/bin", "usr/share/kavora/programData", "app/bin/kavora Data", "app/share/kavora/programData"})
+    for (const char* made : {"usr/bin", "usr/share/kavora/programData", "app/bin/kavora Data",
+                             "app/share/kavora/programData", "opt/b/bin", "opt/b/share/kavora/programData", "menu"})
         ASSERT_TRUE(QDir(root).mkpath(QString::fromLatin1(made)));
-    const struct { QString folder; std::string id; } cases[] = {
-        {root + "/usr/bin", "kavora"},
-        {root + "/app/bin", DesktopEntryId("kavora", (root + "/app/bin").toStdString())},
-        {QStringLiteral("/home/ann/My Kavora"), DesktopEntryId("kavora", "/home/ann/My Kavora")},
+    const MenuFolders menu(QFile::encodeName(root + "/menu"), QFile::encodeName(root + "/share"));
+    const std::string usr = (root + "/usr/bin").toStdString(), opt = (root + "/opt/b/bin").toStdString();
+    const struct { QString folder; std::string id; bool usrInMenu; } cases[] = {
+        {root + "/usr/bin", "kavora", false},
+        {root + "/opt/b/bin", "kavora", false},
+        {root + "/usr/bin", "kavora", true},
+        {root + "/opt/b/bin", DesktopEntryId("kavora", opt), true},
+        {root + "/app/bin", DesktopEntryId("kavora", (root + "/app/bin").toStdString()), false},
+        {QStringLiteral("/home/ann/My Kavora"), DesktopEntryId("kavora", "/home/ann/My Kavora"), true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.folder.toStdString());
+        SCOPED_TRACE(c.folder.toStdString() + (c.usrInMenu ? ", the other in the menu" : ""));
+        // The menu's "kavora" entry, that of the copy in usr/bin, or none.
+        QDir(root + "/share").removeRecursively();
+        if (c.usrInMenu) {
+            ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("share/applications")));
+            QFile entry(root + "/share/applications/kavora.desktop");
+            ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+            entry.write(QByteArray::fromStdString(DesktopEntryText(
+                DesktopIdentity::EntryFor(usr, DesktopIdentity::Layout::Package, std::string()))));
+        }
         SpecialFolder::SetApplicationFolder(c.folder);
         NameToDesktop();
         SpecialFolder::SetApplicationFolder(QString());
         EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), c.id);
         EXPECT_EQ(qgetenv("RESOURCE_NAME").toStdString(), c.id);
     }
+    QDir(root + "/share").removeRecursively();
 }

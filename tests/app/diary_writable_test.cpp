@@ -23,11 +23,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "folder_rights.h"
+#include "message_copy.h"
 #include "modal_script.h"
 #include "platform/core/folderlock.h"
 #include "platform/core/text.h"
 #include "root_bound.h"
 #include "shell_paste.h"
+#include "platform/gui/application.h"
 #include "platform/gui/labeltext.h"
 #include "ui/selone.h"
 #include "ui_chooseuser.h"
@@ -583,7 +585,7 @@ TEST_F(DiaryWritable, TheStartsManagerOffersOnlyWhatCanWorkThere)
              const std::string other = accountShown(GivenAway::kOtherPerson);
              return "The folder \"" + path(ann) + "\" cannot be written (Permission denied).\r"
                     "The diary of \"Ann\" belongs to " + other + ", and its group is not the data folder's group \"" +
-                    groupShown(::getegid()) + "\"; " + other + " (or root) can give it to that group: chgrp -R " +
+                    groupShown(::getegid()) + "\"; " + other + " (or root) can give it to that group:\r    chgrp -R " +
                     ShellWord(groupShown(::getegid())) + " " + ShellWord(path(ann)) + " && chmod -R g+rwX " +
                     ShellWord(path(ann)) + kChooseOrAdd;
          },
@@ -602,7 +604,7 @@ TEST_F(DiaryWritable, TheStartsManagerOffersOnlyWhatCanWorkThere)
              return "The folder \"" + path(ann) + "\" cannot be written (Permission denied).\r"
                     "The diary of \"Ann\" belongs to " + accountShown(GivenAway::kOtherPerson) +
                     ", and you are not of its group \"" + groupShown(kDiaryGroup) +
-                    "\" yet; root adds you, which holds from your next login: adduser " +
+                    "\" yet; root adds you, which holds from your next login:\r    adduser " +
                     ShellWord(accountName(::geteuid())) + " " + ShellWord(groupShown(kDiaryGroup)) + kChooseOrAdd;
          },
          true, true, "Bob"},
@@ -624,12 +626,12 @@ TEST_F(DiaryWritable, TheStartsManagerOffersOnlyWhatCanWorkThere)
              return "The folder \"" + path(ann) + "\" cannot be entered (Permission denied).\r"
                     "The diary of \"Ann\" belongs to " + other + ", and its group \"" + group +
                     "\" may not write it (its rights are rwx------, as its maker's umask or rights left it); " + other +
-                    " (or root) can let the group write it: chmod -R g+rwX " + ShellWord(path(ann)) + "\r"
+                    " (or root) can let the group write it:\r    chmod -R g+rwX " + ShellWord(path(ann)) + "\r"
                     "No user can be added here: the user list \"" + path(list) +
                     "\" cannot be saved: it is another person's file, which you may not write (Permission denied); "
                     "it belongs to " + other + ", and its group \"" + group +
                     "\" may not write it (its rights are rw-r-----, as its maker's umask or rights left it); " + other +
-                    " (or root) can let the group write it: chmod g+rw " + ShellWord(path(list)) + kChooseOnly;
+                    " (or root) can let the group write it:\r    chmod g+rw " + ShellWord(path(list)) + kChooseOnly;
          },
          true, false, "Bob"},
     };
@@ -815,10 +817,11 @@ TEST_F(DiaryWritable, ARefusedStartClosedWithoutAChoiceNamesOnlyWhatItOffered)
     }
 }
 
-// Root runs the command a refused start gives, pasted as the person sees the
-// message, for a user whose name would run something in a shell: the diary
-// is then the data folder's group's, the next start opens it, and nothing
-// else ran.
+// Root runs the command a refused start gives, copied as a person copies it
+// from the box (with the keyboard) and from standard error, for a user whose
+// name would run something in a shell: the command stands whole on a line of
+// its own in both; run, the diary is then the data folder's group's, the next
+// start opens it, and nothing else ran.
 TEST_F(DiaryWritable, TheCommandARefusedStartGivesLetsThePersonInOnceRootRunsIt)
 {
     const std::string name = "Ann $(touch pwned) `touch pwned` \"x\" 'y' \\";
@@ -840,22 +843,28 @@ TEST_F(DiaryWritable, TheCommandARefusedStartGivesLetsThePersonInOnceRootRunsIt)
         GTEST_SKIP() << away.why();
     ModalScript script([](const std::string& m) { ADD_FAILURE() << m; });
     script.Answer([](Window& w) { manager(w).ui->pbClose->click(); });
-    start();
+    const std::string printed = start();
     ASSERT_FALSE(rec->messages.empty());
-    const std::string shown = ToDisplayUtf8(rec->messages[0]);
-    const std::string leadIn = "can give it to that group: ";
-    const size_t at = shown.find(leadIn);
-    ASSERT_NE(at, std::string::npos) << shown;
-    const size_t end = shown.find('\n', at);
-    ASSERT_NE(end, std::string::npos) << shown;
-    const std::string command = shown.substr(at + leadIn.size(), end - at - leadIn.size());
-    EXPECT_EQ(command, "chgrp -R " + ShellWord(groupShown(::getegid())) + " " + ShellWord(path(userDir(name))) +
-                           " && chmod -R g+rwX " + ShellWord(path(userDir(name))));
-    QTemporaryDir shell;
-    ASSERT_TRUE(shell.isValid());
-    const TestSupport::Pasted run = TestSupport::PasteIntoShell(command, shell.path());
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_FALSE(QFileInfo::exists(shell.filePath("pwned")));
+    const std::string command = "    chgrp -R " + ShellWord(groupShown(::getegid())) + " " +
+                                ShellWord(path(userDir(name))) + " && chmod -R g+rwX " +
+                                ShellWord(path(userDir(name)));
+    EXPECT_NE(ToDisplayUtf8(rec->messages[0]).find("can give it to that group:\n" + command + "\n"), std::string::npos)
+        << rec->messages[0];
+    const std::unique_ptr<QDialog> box = MakeMessageBox(rec->messages[0]);
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    const std::string fromBox =
+        TestSupport::CommandLineIn(TestSupport::CopiedFromBox(box.get(), TestSupport::CopiedBy::KeyboardAll));
+    const std::string fromTerminal = TestSupport::CommandLineIn(printed);
+    EXPECT_EQ(fromBox, command);
+    EXPECT_EQ(fromTerminal, command);
+    for (const std::string& copied : {fromTerminal, fromBox}) {
+        QTemporaryDir shell;
+        ASSERT_TRUE(shell.isValid());
+        const TestSupport::Pasted run = TestSupport::PasteIntoShell(copied, shell.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_FALSE(QFileInfo::exists(shell.filePath("pwned")));
+    }
 
     TearDown();
     SetUp();
@@ -865,4 +874,108 @@ TEST_F(DiaryWritable, TheCommandARefusedStartGivesLetsThePersonInOnceRootRunsIt)
     EXPECT_EQ(rec->messages, std::vector<std::string>{});
     EXPECT_TRUE(quits.empty());
     EXPECT_EQ(App().loadedUser(), name);
+}
+
+// A switch refused a diary of another group says so on standard error too,
+// its command on a line of its own between the program's lines: copied from
+// there and run by root, the next switch opens the diary.
+TEST_F(DiaryWritable, ASwitchRefusedWithACommandSaysItOnStandardErrorWhereItCanBeCopied)
+{
+    makeDiaries();
+    makeDataFolder();
+    App().myMainW = Window::Make<Main>();
+    switchTo("Bob");
+    ::chmod(QFile::encodeName(dataDir).constData(), 02775);
+    std::optional<GivenAway> ann(std::in_place, userDir("Ann"), 0775, 0664);
+    if (!ann->why().empty())
+        GTEST_SKIP() << ann->why();
+    std::string printed;
+    {
+        RootBoundByPermissions bound;
+        ASSERT_TRUE(bound.binds()) << bound.why();
+        Globals::gWhichUser = "Ann";
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(App().setCurrentUser());
+        printed = ::testing::internal::GetCapturedStderr();
+    }
+    const std::string other = accountShown(GivenAway::kOtherPerson);
+    const std::string command = "    chgrp -R " + ShellWord(groupShown(::getegid())) + " " + ShellWord(path(userDir("Ann"))) +
+                                " && chmod -R g+rwX " + ShellWord(path(userDir("Ann")));
+    const std::string lead = "The folder \"" + path(userDir("Ann")) + "\" cannot be written (Permission denied).\r"
+                             "The diary of \"Ann\" belongs to " + other + ", and its group is not the data folder's "
+                             "group \"" + groupShown(::getegid()) + "\"; " + other + " (or root) can give it to that group:";
+    EXPECT_EQ(rec->messages, std::vector<std::string>{lead + "\r" + command + "\rThe user was not changed."});
+    std::string leadLine = lead;
+    std::replace(leadLine.begin(), leadLine.end(), '\r', ' ');
+    EXPECT_EQ(printed, "kavora: " + leadLine + "\n" + command + "\nkavora: The user was not changed.\n");
+    EXPECT_EQ(App().loadedUser(), "Bob");
+
+    QTemporaryDir shell;
+    ASSERT_TRUE(shell.isValid());
+    const TestSupport::Pasted run = TestSupport::PasteIntoShell(TestSupport::CommandLineIn(printed), shell.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Ann's folders stay the other person's, now the group's to write.
+    rec->messages.clear();
+    {
+        RootBoundByPermissions bound;
+        ASSERT_TRUE(bound.binds()) << bound.why();
+        Globals::gWhichUser = "Ann";
+        EXPECT_TRUE(App().setCurrentUser());
+    }
+    EXPECT_EQ(rec->messages, std::vector<std::string>{});
+    EXPECT_EQ(App().loadedUser(), "Ann");
+    ann.reset();
+    ::chmod(QFile::encodeName(dataDir).constData(), 0755);
+}
+
+// Where one command helps with each diary and with adding a user (a data
+// folder shared through a group the person is not of yet), the start's
+// message gives it once, and says "the command above" where it would give it
+// again, in the box and on standard error; pasted from there, it adds the
+// person to the group.
+TEST_F(DiaryWritable, ACommandThatHelpsWithSeveralThingsIsGivenOnce)
+{
+    constexpr gid_t kDiaryGroup = 4242;   // a group this person is not of
+    makeDiaries();
+    writeUserList({"Ann", "Bob"});
+    startWithoutPreferences();
+    std::vector<std::unique_ptr<GivenAway>> away;
+    for (const QString& item : {userDir("Ann"), userDir("Bob"), userListFile()}) {
+        away.push_back(std::make_unique<GivenAway>(item, 02775, 0664));
+        if (!away.back()->why().empty())
+            GTEST_SKIP() << away.back()->why();
+        ::chown(QFile::encodeName(item).constData(), GivenAway::kOtherPerson, kDiaryGroup);
+        ::chmod(QFile::encodeName(item).constData(), QFileInfo(item).isDir() ? 02775 : 0664);
+    }
+    ::chown(QFile::encodeName(dataDir).constData(), GivenAway::kOtherPerson, kDiaryGroup);
+    ::chmod(QFile::encodeName(dataDir).constData(), 02775);
+    const std::string printed = start();
+    ::chown(QFile::encodeName(dataDir).constData(), ::geteuid(), ::getegid());
+    EXPECT_EQ(quits, std::vector<int>{1});
+    ASSERT_EQ(rec->messages.size(), 1u);
+    const std::string command = "    adduser " + ShellWord(accountName(::geteuid())) + " " +
+                                ShellWord(groupShown(kDiaryGroup));
+    const std::string& message = rec->messages[0];
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(message, "\r" + command + "\r"), 1u) << message;
+    EXPECT_EQ(count(message, "adduser"), 1u) << message;
+    EXPECT_EQ(count(message, "which holds from your next login: the command above."), 2u) << message;
+    EXPECT_EQ(count(printed, "\n" + command + "\n"), 1u) << printed;
+    EXPECT_EQ(count(printed, "adduser"), 1u) << printed;
+    EXPECT_EQ(count(printed, "the command above."), 2u) << printed;
+
+    QTemporaryDir shell;
+    ASSERT_TRUE(shell.isValid());
+    const QString record = shell.filePath("adduser.words");
+    TestSupport::WriteRecordingProgram(shell.filePath("bin"), "adduser", record);
+    const TestSupport::Pasted run =
+        TestSupport::PasteIntoShell(TestSupport::CommandLineIn(printed), shell.path(), shell.filePath("bin"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(TestSupport::RecordedWords(record),
+              (std::vector<std::string>{accountName(::geteuid()), groupShown(kDiaryGroup)}));
 }

@@ -1,7 +1,8 @@
 // Qt's start, as the program and scripts/run.sh's check meet it: Qt tries the
 // window system itself; when it cannot start, Qt's own lines stay, at most one
-// line of advice that fits what happened follows, and the program ends with
-// status 1. Where Qt starts, nothing is printed.
+// line of advice that fits what happened follows (and the command it gives,
+// on a line of its own), and the program ends with status 1. Where Qt
+// starts, nothing is printed.
 //
 // What is checked is what Qt and the program print. A library may write on
 // standard error itself (fontconfig, when it cannot write a font cache): its
@@ -51,13 +52,15 @@ const std::string kMarkQtsLines =
 struct Ending {
     int status;           // the exit status, or 128 + the signal that ended it
     std::string errors;   // all it wrote on standard error
-    std::string own;      // of that, Qt's lines and the program's ("kavora: "), as they read unmarked
+    std::string own;      // of that, Qt's lines and the program's ("kavora: ", and a command's line,
+                          // set in, after one), as they read unmarked
     std::string others;   // the rest: what libraries wrote themselves
 };
 
 void splitLines(Ending& ending)
 {
     const std::string& errors = ending.errors;
+    bool afterOwn = false;   // the line before was the program's
     for (size_t at = 0; at < errors.size();) {
         if (errors[at] == kQtStart) {
             const size_t end = std::min(errors.find(kQtEnd, at), errors.size());
@@ -65,10 +68,13 @@ void splitLines(Ending& ending)
             at = end + 1;
             if (at < errors.size() && errors[at] == '\n')
                 ++at;
+            afterOwn = false;
             continue;
         }
         const size_t next = std::min(errors.find('\n', at), errors.size() - 1) + 1;
-        (errors.compare(at, 8, "kavora: ") == 0 ? ending.own : ending.others).append(errors, at, next - at);
+        afterOwn = errors.compare(at, 8, "kavora: ") == 0 ||
+                   (afterOwn && errors.compare(at, kCommandIndent.size(), kCommandIndent) == 0);
+        (afterOwn ? ending.own : ending.others).append(errors, at, next - at);
         at = next;
     }
 }
@@ -186,15 +192,17 @@ std::string program()
 }
 
 const std::string kQtGaveUp = "This application failed to start because no Qt platform plugin could be initialized.";
+// The command on a line of its own, set in, so that the whole line can be
+// copied into a shell.
 const std::string kVirtualScreen =
-    "; without a desktop, start it on a virtual screen (Debian packages xvfb and xauth): "
-    "xvfb-run -a -s '-screen 0 1280x1024x24' ";
+    "; without a desktop, start it on a virtual screen (Debian packages xvfb and xauth):\n"
+    "    xvfb-run -a -s '-screen 0 1280x1024x24' ";
 
 struct Case {
     const char* what;
     std::vector<std::string> env;
     std::string qtSays;   // a line of Qt's own; "" where Qt starts
-    std::string advice;   // the program's one line after Qt's, "" for none
+    std::string advice;   // the program's one line after Qt's (and its command's), "" for none
     // Where Qt has its Wayland plug-in (Debian's qt6-wayland, not part of a
     // fresh install), what Qt and the program say instead, when it differs.
     std::optional<std::pair<std::string, std::string>> withWaylandPlugin = {};
@@ -230,7 +238,7 @@ bool expectEnding(const Case& c, const std::vector<std::string>& more)
     if (c.advice.empty()) {
         EXPECT_EQ(ours, std::string::npos) << ending.errors;
     } else {
-        // One line, the last, after all of Qt's.
+        // One line (and the command's), the last, after all of Qt's.
         EXPECT_EQ(own.substr(std::min(ours, own.size())), "kavora: " + c.advice + "\n") << ending.errors;
     }
     EXPECT_EQ(check.status, ending.status);
@@ -312,7 +320,7 @@ std::vector<Case> noDisplayCases(const NoDisplayAnswers& here)
         "there is no display (DISPLAY is unset or empty) and Qt has no plug-in for the Wayland display \"wayland-0\"; "
         "start it where XWayland runs (Debian package xwayland; it sets DISPLAY), or install the Debian package "
         "qt6-wayland (its windows then open where the desktop puts them, not where they are designed), or, unseen, "
-        "start it on a virtual screen (Debian packages xvfb and xauth): xvfb-run -a -s '-screen 0 1280x1024x24' " +
+        "start it on a virtual screen (Debian packages xvfb and xauth):\n    xvfb-run -a -s '-screen 0 1280x1024x24' " +
         ShellWord(program());
     // The shell the advice is pasted into still asks for Wayland: the
     // command unsets it.
@@ -320,11 +328,11 @@ std::vector<Case> noDisplayCases(const NoDisplayAnswers& here)
         "QT_QPA_PLATFORM asks for Wayland and Qt has no plug-in for it; install the Debian package qt6-wayland (its "
         "windows then open where the desktop puts them, not where they are designed), or unset QT_QPA_PLATFORM to "
         "start it through X11 (XWayland on a Wayland desktop) or, without a desktop, on a virtual screen (Debian "
-        "packages xvfb and xauth): env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1280x1024x24' " +
+        "packages xvfb and xauth):\n    env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1280x1024x24' " +
         ShellWord(program());
     const std::string waylandAskedGone = waylandUnreachable +
                                          "; without a desktop, start it on a virtual screen (Debian packages xvfb "
-                                         "and xauth): env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1280x1024x24' " +
+                                         "and xauth):\n    env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1280x1024x24' " +
                                          ShellWord(program());
     return {
         {"no display", {wayland}, "qt.qpa.xcb: could not connect to display ", none},
@@ -381,10 +389,11 @@ bool onPath(const std::string& name)
     return false;
 }
 
-// The virtual-screen command of the advice that ends `own`; "" where it gives none.
+// The virtual-screen command of the advice that ends `own`, its whole line
+// as a person copies it; "" where it gives none.
 std::string printedCommand(const std::string& own)
 {
-    const std::string head = "(Debian packages xvfb and xauth): ";
+    const std::string head = "(Debian packages xvfb and xauth):\n";
     const size_t at = own.rfind(head);
     if (at == std::string::npos || own.empty() || own.back() != '\n')
         return {};
@@ -427,7 +436,7 @@ TEST(QtStart, EveryPrintedCommandStartsWhereItWasPrinted)
     };
     for (const Case& c : noDisplayCases(here)) {
         SCOPED_TRACE(c.what);
-        if (runPrinted(c, {check}).rfind("env -u ", 0) == 0) {
+        if (runPrinted(c, {check}).rfind("    env -u ", 0) == 0) {
             SCOPED_TRACE("after a setting");
             runPrinted(c, {"KAVORA_HOME=/srv/my kavora", check});
         }
@@ -488,7 +497,7 @@ TEST(QtStart, TheAdviceNamesTheCommandAsAShellTakesItBack)
         SCOPED_TRACE(c.named);
         const Ending check = runProgram(KAVORA_DISPLAYCHECK, c.command, {"DISPLAY=" + unused});
         EXPECT_EQ(check.status, 1) << check.errors;
-        const std::string tail = "start it on a virtual screen (Debian packages xvfb and xauth): " + c.named + "\n";
+        const std::string tail = "start it on a virtual screen (Debian packages xvfb and xauth):\n    " + c.named + "\n";
         ASSERT_GE(check.own.size(), tail.size()) << check.errors;
         EXPECT_EQ(check.own.substr(check.own.size() - tail.size()), tail) << check.errors;
     }

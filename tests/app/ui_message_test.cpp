@@ -10,6 +10,7 @@
 #include "ui/message.h"
 #include "keyboard.h"
 #include "message_checks.h"
+#include "message_copy.h"
 #include "platform/core/text.h"
 #include "platform/gui/modalseam.h"
 #include "modal_script.h"
@@ -277,5 +278,36 @@ TEST(TwoValueMessageWindow, EveryTextShowsWholeOnItsOwnLine)
         EXPECT_LT(u.newValue->geometry().bottom(), u.OKPB->y());
         EXPECT_EQ(u.OKPB->y(), u.cancelPB->y());
         EXPECT_EQ(letters(FromTyped(u.newValue->text())), letters(texts[3]));
+    }
+}
+
+// The text of a message window can be selected and copied: a line with a
+// triple click or a drag, all of it with Select All once a click put the
+// focus in it. The keys keep their work there: Return presses the default
+// button where there is one and nothing where there is none, Escape cancels.
+TEST(MessageWindow, ItsTextCanBeSelectedAndCopied)
+{
+    for (const bool okIsDefault : {false, true}) {
+        SCOPED_TRACE(okIsDefault ? "OK the default" : "no default");
+        ModalScript script(failTest());
+        script.Answer([okIsDefault](Window& w) {
+            auto* text = w.findChild<QLabel*>("theMessageST");
+            EXPECT_EQ(TestSupport::CopiedFrom(&w, text, TestSupport::CopiedBy::MouseTripleClick, 1),
+                      "It cannot be undone.");
+            EXPECT_EQ(TestSupport::CopiedFrom(&w, text, TestSupport::CopiedBy::MouseDrag, 0), "Delete the month?");
+            EXPECT_TRUE(text->hasFocus());
+            EXPECT_EQ(TestSupport::CopiedFrom(&w, text, TestSupport::CopiedBy::KeyboardAll),
+                      "Delete the month?\nIt cannot be undone.");
+            EXPECT_EQ(text->textFormat(), Qt::PlainText);
+            TestSupport::typeKey(&w, Qt::Key_Return);
+            if (!okIsDefault) {
+                EXPECT_TRUE(w.IsOpen());
+                TestSupport::typeKey(&w, Qt::Key_Escape);
+            }
+            EXPECT_FALSE(w.IsOpen());
+        });
+        std::unique_ptr<message> w(Window::Make<message>());
+        w->ui->OKPB->setDefault(okIsDefault);
+        EXPECT_EQ(w->init("Delete the month?\rIt cannot be undone."), !okIsDefault);
     }
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <QTemporaryDir>
 #include "common/desktopidentity.h"
+#include "menu_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -76,4 +78,70 @@ TEST(DesktopIdentity, AFolderIsNamedByWhereItsLinksLead)
     fs::current_path(root / "rel");
     EXPECT_EQ(DesktopIdentity::RealFolder("sub/x"), r + "/real/sub/x");
     fs::current_path(before);
+}
+
+// The id a copy has in the menu, as the desktop finds its entries (the
+// person's data folder first, then XDG_DATA_DIRS): a package is "kavora"
+// where that entry starts it or where no copy has one; where the "kavora"
+// entry the desktop takes starts another copy (the person's, or a package's
+// own seen through XDG_DATA_DIRS) or is no Kavora's, it is the one of its
+// folder, as it is where only an entry of that id starts it. A second
+// package-laid copy is named by its prefix.
+TEST(DesktopIdentity, APackageTakesNoOtherCopysEntry)
+{
+    using DesktopIdentity::Layout;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string r = fs::canonical(dir.path().toStdString()).string();
+    const std::string a = "/opt/a/bin", b = "/opt/b/bin", app = "/home/ann/Kavora";
+    const std::string aOwn = DesktopIdentity::FolderId(a), bOwn = DesktopIdentity::FolderId(b);
+    // Where an entry lies: the person's data folder, a share folder of
+    // XDG_DATA_DIRS, or one only named there relative (which is ignored).
+    struct Entry { std::string where, id, starts; };   // `starts` empty: another program's
+    const struct {
+        const char* what;
+        std::vector<Entry> entries;
+        const char* dirs;   // XDG_DATA_DIRS, "@" for the test's folder of menus
+        std::string aId, bId;
+    } cases[] = {
+        {"no entry", {}, "@/a", "kavora", "kavora"},
+        {"the person's starts a", {{"home", "kavora", a}}, "@/a", "kavora", bOwn},
+        {"a's own in XDG_DATA_DIRS", {{"a", "kavora", a}}, "@/b:@/a/", "kavora", bOwn},
+        {"the person's starts a and hides b's own", {{"home", "kavora", a}, {"b", "kavora", b}}, "@/b", "kavora", bOwn},
+        {"b's own comes first", {{"a", "kavora", a}, {"b", "kavora", b}}, "@/b:@/a", aOwn, "kavora"},
+        {"b under its own id", {{"home", bOwn, b}}, "@/a", "kavora", bOwn},
+        {"another program's", {{"a", "kavora", ""}}, "@/a", aOwn, bOwn},
+        {"a relative folder, from where it would lead", {{"a", "kavora", a}}, ":a:", "kavora", "kavora"},
+    };
+    const fs::path before = fs::current_path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(r + "/menus");
+        for (const Entry& e : c.entries) {
+            const fs::path folder = r + "/menus/" + e.where + "/applications";
+            fs::create_directories(folder);
+            std::ofstream out(folder / (e.id + ".desktop"));
+            out << (e.starts.empty() ? "[Desktop Entry]\nType=Application\nName=Kavora\nExec=kavora\n"
+                                     : DesktopEntryText(DesktopIdentity::EntryFor(e.starts, Layout::Package, app, e.id)));
+        }
+        fs::create_directories(r + "/menus/home");
+        fs::current_path(r + "/menus");
+        std::string dirs = c.dirs;
+        for (size_t at; (at = dirs.find('@')) != std::string::npos;)
+            dirs.replace(at, 1, r + "/menus");
+        const MenuFolders menu(QByteArray::fromStdString(r + "/menus/home"), QByteArray::fromStdString(dirs));
+        EXPECT_EQ(DesktopIdentity::MenuId(a, Layout::Package), c.aId);
+        EXPECT_EQ(DesktopIdentity::MenuId(b, Layout::Package), c.bId);
+        EXPECT_EQ(DesktopIdentity::MenuId(app, Layout::ApplicationFolder), DesktopIdentity::FolderId(app));
+    }
+    fs::current_path(before);
+
+    const DesktopEntry own = DesktopIdentity::EntryFor(b, Layout::Package, app, bOwn);
+    EXPECT_EQ(own.name, "Kavora (b)");
+    EXPECT_EQ(own.comment, "Keep a diary of the food you eat and of your weight (the copy in /opt/b)");
+    EXPECT_EQ(own.program, "/opt/b/bin/kavora");
+    EXPECT_EQ(own.icon, bOwn);
+    EXPECT_EQ(own.startupWMClass, bOwn);
+    EXPECT_EQ(DesktopIdentity::EntryFor("/bin", Layout::Package, app, DesktopIdentity::FolderId("/bin")).name,
+              "Kavora (/)");
 }

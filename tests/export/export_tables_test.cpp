@@ -93,7 +93,7 @@ TEST_F(ExportTables, AMonthLeftAsItsWholeCopyIsReadWhereItLies)
     ASSERT_TRUE(QFile::rename(month, userPath("Ann") + "/2010/.foodLog1.AbCdEf.1.kavora-saved"));
     const Ending r = run({});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "kavora: The file \"" + month.toStdString() +
+    EXPECT_EQ(r.err, "kavora-export: The file \"" + month.toStdString() +
                          "\" is missing: its new copy \".foodLog1.AbCdEf.1.kavora-saved\", written in full by a save "
                          "that did not end, is read where it lies.\n");
     const Rows rows = readCsv(r.out);

@@ -242,7 +242,7 @@ TEST_F(FoodsImport, AListLeftAsItsWholeCopyIsPutBackOnlyByTheRunThatAdds)
     const QString copy = userPath("Ann") + "/.baseList.AbCdEf.1.kavora-saved";
     ASSERT_TRUE(QFile::rename(list, copy));
     const std::string bytes = bytesOf(copy);
-    const std::string readThere = "\"" + list.toStdString() +
+    const std::string readThere = "kavora-foods: The file \"" + list.toStdString() +
                                   "\" is missing: its new copy \".baseList.AbCdEf.1.kavora-saved\", written in full by "
                                   "a save that did not end, is read where it lies.";
     const Ending dry = run({"--dry-run", "--match", "oats", work.path()});
@@ -254,7 +254,8 @@ TEST_F(FoodsImport, AListLeftAsItsWholeCopyIsPutBackOnlyByTheRunThatAdds)
 
     const Ending added = run({"--match", "oats", work.path()});
     EXPECT_EQ(added.status, 0) << added.err;
-    EXPECT_NE(added.err.find("\"" + list.toStdString() + "\" was missing: its new copy"), std::string::npos)
+    EXPECT_NE(added.err.find("kavora-foods: The file \"" + list.toStdString() + "\" was missing: its new copy"),
+              std::string::npos)
         << added.err;
     EXPECT_FALSE(QFileInfo::exists(copy));
     const std::vector<foodItemPtr> foods = listOf("Ann");

@@ -12,6 +12,7 @@
 #include "filesystem_answers.h"
 #include "foods/diaryimport.h"
 #include "platform/core/folderlock.h"
+#include "platform/core/mounts.h"
 #include "reader_locks.h"
 #include "save_blockers.h"
 
@@ -95,6 +96,7 @@ public:
             ::_exit(0);
         }
         child_.emplace(pid);
+        pid_ = pid;
         char outcome = 0;
         if (pid > 0 && ::read(said[0], &outcome, 1) == 1)
             outcome_ = static_cast<FolderLock::Outcome>(outcome - '0');
@@ -102,8 +104,10 @@ public:
         ::close(said[1]);
     }
     std::optional<FolderLock::Outcome> outcome() const { return outcome_; }
+    pid_t pid() const { return pid_; }
 
 private:
+    pid_t pid_ = -1;
     std::optional<TestSupport::ChildGuard> child_;
     std::optional<FolderLock::Outcome> outcome_;
 };
@@ -209,8 +213,10 @@ TEST_F(FoodsLock, ARunThatCannotBeDoneStopsBeforeTheTables)
 // data folder's locks: nothing, the folder's lock (anyone who may read the
 // folder can take it), the owner's backup tool's read lock on the lock file
 // (which the copy shares), or where the copy holds the folder's lock alone,
-// the lock file not to be made when it started. The list stays as the copy
-// has it: no save of the copy's takes away foods the import said it added.
+// the lock file not to be made when it started (the import then cannot tell
+// whether the folder's holder is a copy, and says so). The list stays as the
+// copy has it: no save of the copy's takes away foods the import said it
+// added.
 TEST_F(FoodsLock, AnImportWhileACopyRunsIsRefused)
 {
     using Reader = TestSupport::ReaderLocks;
@@ -251,20 +257,61 @@ TEST_F(FoodsLock, AnImportWhileACopyRunsIsRefused)
         blocker.reset();
         const Foods::Ending ending = Foods::importFoods(bananas(), {}, opener(nullptr));
         EXPECT_EQ(ending.kind, Foods::Ending::Kind::NothingWritten);
-        EXPECT_EQ(ending.line, "Kavora is running for this data folder: quit it first");
+        EXPECT_EQ(ending.line,
+                  c.held != Held::NoFileAtTheCopysStart
+                      ? "Kavora is running for this data folder: quit it first"
+                      : "Whether Kavora is running for this data folder cannot be told: its lock file \"" +
+                            lockFile.toStdString() + "\" was missing, and the data folder itself is locked by "
+                            "test_foods (process " + std::to_string(copy.pid()) + "); run kavora-foods again once "
+                            "that program has let go of the data folder. Nothing was added.");
         EXPECT_EQ(namesIn(listOf("Ann")), std::vector<std::string>{"Toast"});
     }
 }
 
+// The owner's own program (a backup tool) holds the lock file for reading
+// while one who may only read the data folder (as root, another person with
+// the others' rights; otherwise this person) holds the folder's lock: no copy
+// of Kavora runs, and the import adds what it read, saying that the data
+// folder was held on this computer only.
+TEST_F(FoodsLock, AReaderOfTheFolderAndTheOwnersToolReadingTheFileKeepNoImportOut)
+{
+    using Reader = TestSupport::ReaderLocks;
+    { const FolderLock earlierStart(*FolderItem::FromPath(dataPath())); }
+    const bool anotherPerson = ::geteuid() == 0;
+    ASSERT_EQ(::chmod(QFile::encodeName(dataPath()).constData(), 0755), 0);
+    const Reader folderReader(dataPath(), Reader::Folder, anotherPerson ? 4003 : 0, 4103);
+    const Reader tool(dataPath(), Reader::File);
+    ASSERT_EQ(folderReader.whyNot() + tool.whyNot(), "");
+    std::vector<std::string> said;
+    const Foods::Ending ending = Foods::importFoods(
+        bananas(), {[&](const std::string& line) { said.push_back(line); }, {}, nullptr}, opener(nullptr));
+    EXPECT_EQ(ending.kind, Foods::Ending::Kind::Added);
+    EXPECT_EQ(ending.line, "Added 1 food to the base list of \"Ann\".");
+    const std::string data = dataPath().toStdString();
+    EXPECT_EQ(said, std::vector<std::string>{"the data folder \"" + data +
+                                             "\" can be locked on this computer only, because its lock file \"" +
+                                             data + "/" + FolderLock::kLockFileName +
+                                             "\" is locked for reading by another program; make sure that no copy "
+                                             "of Kavora on another computer uses it at the same time."});
+    EXPECT_EQ(namesIn(listOf("Ann")), (std::vector<std::string>{"Toast", "Bananas, raw (1 medium, 118 g)"}));
+}
+
 // Where the folder's own lock cannot be had here and the lock file is held
-// for reading, nothing tells whether Kavora runs: nothing is added, and the
-// run says why and how to go on.
+// for reading, and the kernel's list of locks does not show this run's share
+// (a drive whose locks it does not keep), nothing tells whether Kavora runs:
+// nothing is added, and the run says why and how to go on.
 TEST_F(FoodsLock, WhereNothingTellsWhetherKavoraRunsNothingIsAdded)
 {
     { const FolderLock earlierStart(*FolderItem::FromPath(dataPath())); }
-    const auto back = qScopeGuard([] { FolderLock::SetLockers(nullptr); });
+    const auto back = qScopeGuard([] {
+        FolderLock::SetLockers(nullptr);
+        FolderLock::SetSystemFileReader(nullptr);
+    });
     FolderLock::SetLockers(FilesystemAnswers::noLocksHere, FilesystemAnswers::heldByAnother,
                            FilesystemAnswers::someoneReadsIt);
+    FolderLock::SetSystemFileReader([](const char* path) {
+        return std::string(path) == "/proc/locks" ? std::string() : Mounts::ReadSystemText(path);
+    });
     const Foods::Ending ending = Foods::importFoods(bananas(), {}, opener(nullptr));
     EXPECT_EQ(ending.kind, Foods::Ending::Kind::NothingWritten);
     EXPECT_EQ(ending.line, "Whether Kavora is running for this data folder cannot be told: its lock file \"" +

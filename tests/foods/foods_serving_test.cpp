@@ -201,6 +201,51 @@ TEST_F(FoodsServings, YieldsFnddsPortionsAndCategories)
     });
 }
 
+// An FNDDS measure is read as a person writes it: a lone number may have an
+// exponent ("1e1 tbsp" is 10), but a fraction or a mixed number with one in
+// any of its numbers is no amount, and its portion serves as nothing (100 g).
+TEST_F(FoodsServings, AnExponentInsideAFractionIsNoPortion)
+{
+    const struct {
+        const char* description;
+        const char* grams;
+        Listed listed;
+    } cases[] = {
+        {"1e2 1/2 cups", "240", {"", 23, "g", 100, "0", 100}},
+        {"1/2e0 cup", "120", {"", 23, "g", 100, "0", 100}},
+        {"1e0/2 cup", "120", {"", 23, "g", 100, "0", 100}},
+        {"1 1e0/2 cups", "360", {"", 23, "g", 100, "0", 100}},
+        {"1 1/2e0 cups", "360", {"", 23, "g", 100, "0", 100}},
+        {"1e1 tbsp", "150", {"", 23, "tbs", 10, "0", 150}},
+        {"1 1/2 cups", "360", {"", 23, "cup", 1, "1/2", 360}},
+    };
+    Rows foods{{"fdc_id", "data_type", "description", "food_category_id", "publication_date"}};
+    std::vector<std::vector<std::string>> portions;
+    std::vector<std::pair<std::string, std::string>> kcal;
+    std::vector<Listed> expected;
+    for (const auto& c : cases) {
+        const std::string id = std::to_string(2400000 + foods.size());
+        foods.push_back({id, "survey_fndds_food", std::string("Oats ") + c.description, "", "2022-10-28"});
+        portions.push_back({id, "", "9999", c.description, "10205", c.grams});
+        portions.push_back({id, "", "9999", "Quantity not specified", "90000", c.grams});
+        kcal.emplace_back(id, "100");
+        expected.push_back(c.listed);
+        expected.back().name = foods.back()[2];
+    }
+    TableSet set;
+    set.files["food.csv"] = csv(foods);
+    set.files["food_category.csv"] = csv({{"id", "code", "description"}});
+    set.files["nutrient.csv"] = nutrientTable();
+    set.files["measure_unit.csv"] = measureUnits();
+    set.files["food_nutrient.csv"] = energies(kcal);
+    set.files["food_portion.csv"] = portionTable(portions);
+    set.writeTo(work.path());
+    makeUser("Ann", {});
+    const Ending r = run({work.path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    expectListed(listOf("Ann"), expected);
+}
+
 // A food an earlier import added under its bare description is there: the
 // banana is not added again with its serving in its name.
 TEST_F(FoodsServings, AFoodImportedBeforeItsServingWasNamedIsThere)

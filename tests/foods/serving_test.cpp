@@ -222,6 +222,18 @@ TEST(FoodsServing, PortionsAsEachDataTypeGivesThem)
         {Foods::portionOf(0, "", "1e400 cup", "90000", 240), DBL_MAX, "cup", "cup"},
         {Foods::portionOf(0, "", "1 each", "90000", 50), 1, "each", "item"},
         {Foods::portionOf(0, "", "2e slices", "90000", 50), 2, "e slices", "item"},
+        // Only a lone number takes an exponent: a fraction or a mixed number
+        // with one in any of its numbers is no amount a person writes, and
+        // its portion is read as no measure, as one over nothing is.
+        {Foods::portionOf(0, "", "1e2 cup", "90000", 240), 100, "cup", "cup"},
+        {Foods::portionOf(0, "", "1e2 1/2 cups", "90000", 240), 0, "1e2 1/2 cups", ""},
+        {Foods::portionOf(0, "", "1E0 1/2 cups", "90000", 240), 0, "1E0 1/2 cups", ""},
+        {Foods::portionOf(0, "", "1 1e0/2 cups", "90000", 240), 0, "1 1e0/2 cups", ""},
+        {Foods::portionOf(0, "", "1 1/2e0 cups", "90000", 240), 0, "1 1/2e0 cups", ""},
+        {Foods::portionOf(0, "", "1e0/2 cup", "90000", 120), 0, "1e0/2 cup", ""},
+        {Foods::portionOf(0, "", "1/2e0 cup", "90000", 120), 0, "1/2e0 cup", ""},
+        {Foods::portionOf(1, "", "1/0 cup", "90000", 120), 1, "1/0 cup", ""},
+        {Foods::portionOf(0, "", "1 1/0 cups", "90000", 120), 0, "1 1/0 cups", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words);

@@ -24,6 +24,7 @@
 #include <thread>
 #include <memory>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -89,6 +90,13 @@ struct Pipe {
     }
 };
 
+// The system's files as they are, but for the kernel's list of locks, which
+// shows nothing: as on a drive whose locks the kernel does not keep.
+std::string withoutTheKernelsLocks(const char* path)
+{
+    return std::string(path) == "/proc/locks" ? std::string() : Mounts::ReadSystemText(path);
+}
+
 // How one copy takes the lock: by its path to the folder (a link in its place
 // followed) and with what its filesystem answers for a lock on the folder
 // (nullptr: this machine's own flock).
@@ -113,8 +121,9 @@ public:
               go)
     {
     }
-    // Anything else that takes a lock, `take` saying what it got.
-    Contender(const std::function<char()>& take, Pipe& go)
+    // Anything else that takes a lock, `take` saying what it got. `name`, where
+    // given, is the process's name as the kernel shows it.
+    Contender(const std::function<char()>& take, Pipe& go, const char* name = nullptr)
     {
         if (!go.valid() || !result_.valid() || !end_.valid())
             return;
@@ -125,6 +134,8 @@ public:
             go.closeWrite();
             result_.closeRead();
             end_.closeWrite();
+            if (name)
+                ::prctl(PR_SET_NAME, name);
             char signal;
             if (::read(go.read, &signal, 1) != 1)
                 ::_exit(2);
@@ -164,6 +175,7 @@ public:
         child_.reset();
         pid_ = -1;
     }
+    pid_t pid() const { return pid_; }
 
 private:
     Pipe result_, end_;
@@ -249,7 +261,13 @@ protected:
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(data)); }
 
     QString lockFile = data + "/" + FolderLock::kLockFileName;
-    void TearDown() override { FolderLock::SetLockers(nullptr); }
+    void TearDown() override
+    {
+        FolderLock::SetLockers(nullptr);
+        FolderLock::SetSystemFileReader(nullptr);
+        FolderLock::SetRightsGiver(nullptr);
+        FolderLock::SetIdentityReader(nullptr);
+    }
 
     // Two processes, a few times (each round forks twice), then two takers in
     // one process many times: exactly one holds the lock each time.
@@ -647,16 +665,19 @@ TEST_F(FolderLockTest, OnlyTheFilesLockTakesARefusalForAHolder)
     EXPECT_EQ(lock.lockError(), 0);
 }
 
-// Who holds what decides whether a copy runs (the table in folderlock.h): the
-// file's write lock is a copy's; the folder's lock, which anyone who may read
-// the folder can take, counts only where the file cannot tell: it cannot be
-// opened for writing or locked, it was missing (a copy that could not make it
-// holds the folder: the file is made for that copy, and left unlocked), or it
-// is held for reading (by one who may write it: the owner's backup tool, or a
-// copy sharing that read lock). A read lock answered as the SMB client
-// answers a held range (EACCES) is the same. Where the folder cannot be
-// locked and the file is held for reading, nothing tells whether a copy runs:
-// kept out, and told why.
+// Who holds what decides whether a copy runs (the table in folderlock.h), as
+// the lock's calls answer it: the file's write lock is a copy's; the folder's
+// lock, which anyone who may read the folder can take, counts only where the
+// file cannot tell: it cannot be opened for writing or locked, or it was
+// missing (a copy that could not make it may hold the folder: the file is
+// made for that copy, and left unlocked, and this one cannot tell). A file
+// held for reading is shared, and the kernel's list of locks, which shows the
+// share, decides (another copy's shows there too); where the list shows
+// nothing (a drive whose locks the kernel does not keep), the folder's lock
+// decides, and where it is not had, nothing tells whether a copy runs: kept
+// out, and told why. A read lock that leaves out the byte that copies leave
+// out is copies' alone. A read lock answered as the SMB client answers a held
+// range (EACCES) is the same.
 TEST_F(FolderLockTest, WhoHoldsWhatDecidesWhetherACopyRuns)
 {
     enum class File { There, Missing, AFolderInItsPlace };
@@ -665,8 +686,13 @@ TEST_F(FolderLockTest, WhoHoldsWhatDecidesWhetherACopyRuns)
         Locker folder, file, holderAsker;
         File lockFile;
         Outcome outcome;
-        bool heldForReading = false, unsure = false;
+        bool heldForReading = false;
+        std::string unsure = {};   // what WhyKeptOut says after the file's name
+        bool listHidden = false;
+        Locker readerAsker = nullptr;
     };
+    const std::string held = ", and the data folder itself is locked by another program";
+    const std::string noLocks = ", and the data folder itself cannot be locked here (No locks available)";
     const Case cases[] = {
         {"nothing held", nullptr, nullptr, nullptr, File::There, Outcome::Taken},
         {"the folder's lock held, the file's had", heldByAnother, nullptr, nullptr, File::There, Outcome::Taken},
@@ -677,15 +703,25 @@ TEST_F(FolderLockTest, WhoHoldsWhatDecidesWhetherACopyRuns)
         {"the file missing, the folder's lock told taken (another computer's)", takenHereAlone, nullptr, nullptr,
          File::Missing, Outcome::Taken},
         {"the folder's lock held, the file missing", heldByAnother, nullptr, nullptr, File::Missing,
-         Outcome::HeldElsewhere},
+         Outcome::HeldElsewhere, false, " was missing" + held},
         {"the file's held for reading", nullptr, heldByAnother, someoneReadsIt, File::There,
          Outcome::TakenOnThisComputer, true},
         {"the file's refused for a reader, as SMB answers", nullptr, refusedAccess, someoneReadsIt, File::There,
          Outcome::TakenOnThisComputer, true},
         {"the folder's lock held, the file's for reading", heldByAnother, heldByAnother, someoneReadsIt, File::There,
-         Outcome::HeldElsewhere},
+         Outcome::TakenOnThisComputer, true},
         {"no folder lock here, the file's held for reading", noLocksHere, heldByAnother, someoneReadsIt, File::There,
-         Outcome::HeldElsewhere, true, true},
+         Outcome::TakenOnThisComputer, true},
+        {"the file's held for reading, the list hidden", nullptr, heldByAnother, someoneReadsIt, File::There,
+         Outcome::TakenOnThisComputer, true, {}, true},
+        {"the folder's lock held, the file's for reading, the list hidden", heldByAnother, heldByAnother,
+         someoneReadsIt, File::There, Outcome::HeldElsewhere, true, " is locked for reading by another program" + held,
+         true},
+        {"no folder lock here, the file's held for reading, the list hidden", noLocksHere, heldByAnother,
+         someoneReadsIt, File::There, Outcome::HeldElsewhere, true,
+         " is locked for reading by another program" + noLocks, true},
+        {"the file's held for reading by copies alone", nullptr, heldByAnother, someoneReadsIt, File::There,
+         Outcome::HeldElsewhere, false, {}, false, nobodyHoldsIt},
         {"the folder's lock held, no lock service for the file", heldByAnother, noLocksHere, nullptr, File::There,
          Outcome::HeldElsewhere},
         {"the folder's lock held, the file not to be opened", heldByAnother, nullptr, nullptr,
@@ -701,15 +737,12 @@ TEST_F(FolderLockTest, WhoHoldsWhatDecidesWhetherACopyRuns)
         } else if (c.lockFile == File::AFolderInItsPlace) {
             ASSERT_TRUE(QDir().mkdir(lockFile));
         }
-        FolderLock::SetLockers(c.folder, c.file, c.holderAsker);
+        FolderLock::SetLockers(c.folder, c.file, c.holderAsker, nullptr, c.readerAsker);
+        FolderLock::SetSystemFileReader(c.listHidden ? withoutTheKernelsLocks : FolderLock::SystemFileReader());
         FolderLock lock{FolderItem(data)};
         EXPECT_EQ(lock.outcome(), c.outcome);
         EXPECT_EQ(lock.heldForReading(), c.heldForReading);
-        EXPECT_EQ(lock.WhyKeptOut(path),
-                  c.unsure ? "its lock file \"" + lockFile.toStdString() +
-                                 "\" is locked for reading by another program, and the data folder itself cannot be "
-                                 "locked here (No locks available)"
-                           : "");
+        EXPECT_EQ(lock.WhyKeptOut(path), c.unsure.empty() ? "" : "its lock file \"" + lockFile.toStdString() + "\"" + c.unsure);
         if (c.lockFile == File::Missing && c.outcome == Outcome::HeldElsewhere) {
             // Made for the copy that holds the folder, which takes it at its next check.
             EXPECT_TRUE(QFileInfo(lockFile).isFile());
@@ -720,6 +753,65 @@ TEST_F(FolderLockTest, WhoHoldsWhatDecidesWhetherACopyRuns)
     QDir().rmdir(lockFile);
 }
 
+// The rule alone (FolderLock::Decide), one case for each row of the table in
+// folderlock.h, each with every answer of the folder's lock the row takes.
+TEST(FolderLockRule, EachRowOfTheTableDecides)
+{
+    using File = FolderLock::FileAnswer;
+    using Folder = FolderLock::FolderAnswer;
+    using Decision = FolderLock::Decision;
+    enum class Shut { No, Yes, Either };
+    struct Row {
+        const char* name;
+        File file;
+        std::vector<Folder> folders;
+        Shut shut;
+        Decision decision;
+    };
+    const std::vector<Folder> any{Folder::Had, Folder::HeldByAnother, Folder::HeldByAReader, Folder::NotToBeHad};
+    const std::vector<Folder> notAnothers{Folder::Had, Folder::HeldByAReader, Folder::NotToBeHad};
+    const Decision taken{Outcome::Taken}, here{Outcome::TakenOnThisComputer}, keptOut{Outcome::HeldElsewhere},
+        unsure{Outcome::HeldElsewhere, true}, none{Outcome::NotPossible};
+    const Row rows[] = {
+        {"had, the file shut to some, the folder held by another", File::Written, {Folder::HeldByAnother}, Shut::Yes,
+         unsure},
+        {"shared alone, the same", File::SharedAlone, {Folder::HeldByAnother}, Shut::Yes, unsure},
+        {"shared, the list untold, the same", File::SharedUntold, {Folder::HeldByAnother}, Shut::Yes, unsure},
+        {"had for writing", File::Written, any, Shut::No, taken},
+        {"had, the file shut to some, the folder not held by another", File::Written, notAnothers, Shut::Yes, taken},
+        {"held for writing by another", File::HeldForWriting, any, Shut::Either, keptOut},
+        {"held for reading by copies alone", File::CopiesShare, any, Shut::Either, keptOut},
+        {"shared; the list shows another copy's share", File::SharedWithACopy, any, Shut::Either, keptOut},
+        {"shared; the list shows this copy's alone", File::SharedAlone, any, Shut::No, here},
+        {"shared alone, the file shut to some", File::SharedAlone, notAnothers, Shut::Yes, here},
+        {"shared; the list untold, the folder had", File::SharedUntold, {Folder::Had}, Shut::Either, here},
+        {"shared; the list untold, the folder not had", File::SharedUntold,
+         {Folder::HeldByAReader, Folder::NotToBeHad}, Shut::Either, unsure},
+        {"shared; the list untold, the folder held by another", File::SharedUntold, {Folder::HeldByAnother},
+         Shut::No, unsure},
+        {"missing, made for the folder's holder", File::MadeForAnother, {Folder::HeldByAnother}, Shut::Either, unsure},
+        {"not to be had, the folder had", File::NoAnswer, {Folder::Had}, Shut::Either, here},
+        {"not to be had, the folder held by another", File::NoAnswer, {Folder::HeldByAnother}, Shut::Either,
+         keptOut},
+        {"not to be had, the folder held by a reader", File::NoAnswer, {Folder::HeldByAReader}, Shut::Either,
+         unsure},
+        {"not to be had, nor the folder", File::NoAnswer, {Folder::NotToBeHad}, Shut::Either, none},
+    };
+    for (const Row& row : rows) {
+        for (const Folder folder : row.folders) {
+            for (const bool shut : {false, true}) {
+                if ((row.shut == Shut::No && shut) || (row.shut == Shut::Yes && !shut))
+                    continue;
+                SCOPED_TRACE(testing::Message() << row.name << ", folder " << static_cast<int>(folder)
+                                                << (shut ? ", shut" : ""));
+                const Decision decision = FolderLock::Decide(row.file, folder, shut);
+                EXPECT_EQ(decision.outcome, row.decision.outcome);
+                EXPECT_EQ(decision.unsure, row.decision.unsure);
+            }
+        }
+    }
+}
+
 // Two copies started one after the other while someone holds what reading
 // lets them take: nothing, the folder's lock, a read lock on the lock file,
 // or both. One who may only read the data folder (as root, another person
@@ -728,8 +820,8 @@ TEST_F(FolderLockTest, WhoHoldsWhatDecidesWhetherACopyRuns)
 // more than it lets the second in. The owner's own program (a backup tool:
 // without root, the reader is this person) may lock the file for reading: the
 // first copy shares that lock, holds the folder on this computer only and
-// says so; where that program holds the folder's lock too, nothing tells it
-// from a copy, and no copy runs. Never do both copies run.
+// says so, also where that program holds the folder's lock too: the kernel's
+// list shows that no copy shares the file. Never do both copies run.
 TEST_F(FolderLockTest, TwoCopiesNeverBothRunWhateverAReaderHolds)
 {
     using Reader = TestSupport::ReaderLocks;
@@ -759,7 +851,7 @@ TEST_F(FolderLockTest, TwoCopiesNeverBothRunWhateverAReaderHolds)
                                           {"the folder's lock", Reader::Folder, Outcome::Taken, {}},
                                           {"a read lock on the file", Reader::File, Outcome::TakenOnThisComputer,
                                            {forReading}},
-                                          {"both", Reader::Both, Outcome::HeldElsewhere, {}}};
+                                          {"both", Reader::Both, Outcome::TakenOnThisComputer, {forReading}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<Reader> held;
@@ -810,6 +902,299 @@ TEST_F(FolderLockTest, ACopySharingAReadLockTakesTheWriteLockOnceTheReaderLetsGo
     EXPECT_EQ(copy.outcome(), Outcome::Taken);
     EXPECT_FALSE(copy.heldForReading());
     EXPECT_EQ(startedElsewhere(), Outcome::HeldElsewhere);
+}
+
+namespace {
+// The kernel's files, but for the ids of the process `pid`, which are those
+// of one who may only read the data folder: none of its owner's or group's.
+FolderLock::SystemFileReader mayOnlyReadAs(pid_t pid)
+{
+    return [pid](const char* path) {
+        if (std::string(path) == "/proc/" + std::to_string(pid) + "/status")
+            return std::string("Name:\treader\nUid:\t4003\t4003\t4003\t4003\nGid:\t4103\t4103\t4103\t4103\nGroups:\t\n");
+        return Mounts::ReadSystemText(path);
+    };
+}
+
+// Holds the folder's lock (flock of the folder opened for reading) as `uid`
+// where it is not 0 (root gives the process that person's ids), else as
+// this process is: 'y' where it holds it.
+char holdTheFolder(const QString& at, uid_t uid)
+{
+    if (::chdir(QFile::encodeName(at).constData()) != 0)
+        return 'd';
+    if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(uid + 100, uid + 100, uid + 100) != 0 ||
+                     ::setresuid(uid, uid, uid) != 0))
+        return 'u';
+    const int fd = ::open(".", O_RDONLY | O_DIRECTORY);
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'k';
+}
+
+// Holds a process-owned read lock (F_SETLK) over the whole lock file, as a
+// backup tool would: the kernel's list names its process.
+char readTheFile(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    return fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+}
+
+std::string process(const char* name, pid_t pid) { return std::string(name) + " (process " + std::to_string(pid) + ")"; }
+}
+
+// The owner's own program (a backup tool) holds the lock file for reading
+// while one who may only read the data folder (as root, another person with
+// the others' rights; otherwise this person, whose program it may be too)
+// holds the folder's lock: the owner's copy is not kept out. It shares the
+// tool's lock, and holds the folder on this computer only; the kernel's list
+// shows its share to a second copy, which is kept out, as two started
+// together never both run. Once the tool lets go, the copy takes the write
+// lock at its next check.
+TEST_F(FolderLockTest, OneWhoMayOnlyReadTheFolderKeepsItsOwnerOutNeitherWhileTheOwnersToolReadsTheFile)
+{
+    using Reader = TestSupport::ReaderLocks;
+    { ASSERT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::Taken) << "the file made"; }
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
+    const bool anotherPerson = ::geteuid() == 0;
+    const Reader folderReader(data, Reader::Folder, anotherPerson ? 4003 : 0, 4103);
+    ASSERT_EQ(folderReader.whyNot(), "");
+    std::optional<Reader> tool(std::in_place, data, Reader::File);
+    ASSERT_EQ(tool->whyNot(), "");
+    const Tally together = race({data}, {data}, 8);
+    EXPECT_EQ(together.bothHeld, 0);
+    const std::string path = data.toStdString();
+    FolderLock first{FolderItem(data)};
+    EXPECT_EQ(first.outcome(), Outcome::TakenOnThisComputer);
+    EXPECT_TRUE(first.heldForReading());
+    EXPECT_EQ(first.WhyKeptOut(path), "");
+    EXPECT_EQ(first.WhatItMisses(path),
+              std::vector<std::string>{"the data folder \"" + path +
+                                       "\" can be locked on this computer only, because its lock file \"" +
+                                       lockFile.toStdString() +
+                                       "\" is locked for reading by another program; make sure that no copy of "
+                                       "Kavora on another computer uses it at the same time."});
+    {
+        Pipe go;
+        Contender second({data}, go);
+        ASSERT_EQ(::write(go.write, "g", 1), 1);
+        EXPECT_EQ(second.outcome(), Outcome::HeldElsewhere);
+    }
+    FolderLock again{FolderItem(data)};
+    EXPECT_EQ(again.outcome(), Outcome::HeldElsewhere);
+    EXPECT_EQ(again.WhyKeptOut(path), "") << "a copy runs: said as that";
+    EXPECT_EQ(first.StillHere(), Presence::Here);
+    tool.reset();
+    EXPECT_EQ(first.StillHere(), Presence::Here);
+    EXPECT_EQ(first.outcome(), Outcome::Taken) << "the write lock, once the tool let go";
+    EXPECT_EQ(startedElsewhere(), Outcome::HeldElsewhere);
+}
+
+// The lock file removed while someone holds the folder's lock: a copy makes
+// it anew. Where the kernel names the holder and it may only read the folder
+// (as root, another person; otherwise, as the kernel would name one), it is
+// no copy: the new file is locked, and the copy runs. Where the holder may
+// write the folder, it may be a copy that could not make the file: the file
+// is left to it, and the copy is kept out, naming that program, not saying
+// that a copy runs.
+TEST_F(FolderLockTest, AMissingLockFileIsLockedWhereOnlyOneWhoMayOnlyReadTheFolderHoldsIt)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
+    struct Case {
+        const char* name;
+        uid_t uid;          // the holder's, given by root; 0: this person's
+        bool toldAReader;   // the kernel's ids for it are a reader's (4003)
+        Outcome outcome;
+    };
+    std::vector<Case> cases{{"one who may write the folder", 0, false, Outcome::HeldElsewhere},
+                            {"one the kernel says may only read it", 0, true, Outcome::Taken}};
+    if (::geteuid() == 0)
+        cases.push_back({"another person who may only read it", 4003, false, Outcome::Taken});
+    const std::string path = data.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(lockFile);
+        Pipe go;
+        Contender holder([this, c] { return holdTheFolder(data, c.uid); }, go, "indexer");
+        ASSERT_EQ(::write(go.write, "g", 1), 1);
+        ASSERT_EQ(holder.answer(), 'y');
+        FolderLock::SetSystemFileReader(c.toldAReader ? mayOnlyReadAs(holder.pid()) : FolderLock::SystemFileReader());
+        FolderLock copy{FolderItem(data)};
+        EXPECT_EQ(copy.outcome(), c.outcome);
+        EXPECT_TRUE(QFileInfo(lockFile).isFile()) << "made";
+        if (c.outcome == Outcome::Taken) {
+            EXPECT_EQ(copy.WhatItMisses(path), std::vector<std::string>());
+            EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::HeldElsewhere) << "the new file locked";
+            continue;
+        }
+        EXPECT_EQ(copy.WhyKeptOut(path), "its lock file \"" + lockFile.toStdString() +
+                                             "\" was missing, and the data folder itself is locked by " +
+                                             process("indexer", holder.pid()));
+        EXPECT_EQ(copy.WhatLetsItIn(), "that program has let go of the data folder");
+    }
+}
+
+// Copies on two computers (each its own folder lock, neither's share in the
+// other's list of locks) both share a reader's read lock while it holds the
+// file, each saying that it holds the folder on this computer only. Once the
+// reader lets go, neither could take the write lock: the first to find that
+// at a check may not be alone, lets go of all it holds and says so from then
+// on, whatever comes; the other takes the write lock at its next check.
+TEST_F(FolderLockTest, CopiesOnTwoComputersSharingAReadersLockNeverBothWriteOnceItLetsGo)
+{
+    using Reader = TestSupport::ReaderLocks;
+    { FolderLock made{FolderItem(data)}; }
+    FolderLock::SetLockers(takenHereAlone);
+    FolderLock::SetSystemFileReader(withoutTheKernelsLocks);
+    std::optional<Reader> reader(std::in_place, data, Reader::File);
+    ASSERT_EQ(reader->whyNot(), "");
+    FolderLock here{FolderItem(data)};
+    std::optional<FolderLock> there(std::in_place, FolderItem(data));
+    for (FolderLock* copy : {&here, &*there}) {
+        EXPECT_EQ(copy->outcome(), Outcome::TakenOnThisComputer);
+        EXPECT_TRUE(copy->heldForReading());
+        EXPECT_EQ(copy->StillHere(), Presence::Here) << "the reader still holds the file";
+    }
+    reader.reset();
+    EXPECT_EQ(here.StillHere(), Presence::NotAlone);
+    EXPECT_EQ(there->StillHere(), Presence::Here);
+    EXPECT_EQ(there->outcome(), Outcome::Taken);
+    EXPECT_EQ(here.StillHere(), Presence::NotAlone) << "said from then on";
+    there.reset();
+    EXPECT_EQ(here.StillHere(), Presence::NotAlone) << "also once the other copy ended";
+    EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::Taken) << "all let go";
+}
+
+// A new lock file is its maker's alone until its rights are given (with the
+// giving of rights taken out, so that nothing narrows it afterwards), so that
+// nobody else can open it meanwhile, whatever the umask.
+TEST_F(FolderLockTest, ANewLockFileIsItsMakersAloneBeforeItsRightsAreGiven)
+{
+    const auto umaskBack = qScopeGuard([before = ::umask(0)] { ::umask(before); });
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0777), 0);
+    FolderLock::SetRightsGiver([](int, int, SharedRights::Kind) { return SharedRights::Shortfall{}; });
+    FolderLock lock{FolderItem(data)};
+    ASSERT_EQ(lock.outcome(), Outcome::Taken);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(lockFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// The data folder reached, the same folder, through another mount (a drive
+// mounted again, which may give its files the device and inodes they had):
+// the locks held are on the mount that went, so the lock is let go there and
+// taken again through the new one, once. Through the identity seam, as any
+// person may run it (the root-only test mounts the folder over itself).
+TEST_F(FolderLockTest, TheSameFolderThroughAnotherMountHasItsLockTakenAgainThere)
+{
+    using LockReleaseRecord::recorded;
+    const std::vector<std::string>& releases = LockReleaseRecord::seen();
+    LockReleaseRecord::start(lockFile);
+    FolderLock::SetLockers(nullptr, nullptr, nullptr, recorded);
+    bool remounted = false;
+    FolderLock::SetIdentityReader([&remounted](int at, const char* path, int flags, FolderLock::Identity& identity) {
+        const bool found = FolderLock::SystemIdentity(at, path, flags, identity);
+        if (found && remounted)
+            identity.mount += 1000;
+        return found;
+    });
+    FolderLock copy{FolderItem(data)};
+    ASSERT_EQ(copy.outcome(), Outcome::Taken);
+    FolderLock::Identity now;
+    ASSERT_TRUE(FolderLock::SystemIdentity(AT_FDCWD, QFile::encodeName(data).constData(), 0, now));
+    if (now.mount == 0)
+        GTEST_SKIP() << "this kernel names no mount of a file";
+    EXPECT_EQ(copy.StillHere(), Presence::Here);
+    EXPECT_TRUE(releases.empty());
+    remounted = true;
+    EXPECT_EQ(copy.StillHere(), Presence::Here);
+    EXPECT_EQ(releases, std::vector<std::string>{"open, held, then free"}) << "let go through the mount that went";
+    EXPECT_EQ(copy.StillHere(), Presence::Here);
+    EXPECT_EQ(releases.size(), 1u) << "and held through the new one";
+    EXPECT_EQ(copy.outcome(), Outcome::Taken);
+    EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::HeldElsewhere);
+}
+
+// The lock file's rights could not be given (its maker is not of the folder's
+// group, and the folder has no setgid bit): it is its maker's alone, so
+// others who may write the folder hold its lock alone. The maker's copy says
+// that it holds the folder on this computer only; where another holds the
+// folder's lock, and may write the folder, that may be such a copy: kept out,
+// naming it. One who may only read the folder keeps it out no more than
+// elsewhere.
+TEST_F(FolderLockTest, ALockFileTheOthersCannotOpenGuardsTheFolderOnThisComputerOnly)
+{
+    FolderLock::SetRightsGiver([](int, int, SharedRights::Kind) {
+        return SharedRights::Shortfall{SharedRights::Shortfall::Part::Group, EPERM};
+    });
+    const std::string path = data.toStdString(), file = lockFile.toStdString();
+    const std::string notGiven = "its lock file \"" + file +
+                                 "\" cannot be given the data folder's group (Operation not permitted), so that the "
+                                 "others who may write the folder cannot lock it";
+    {
+        FolderLock alone{FolderItem(data)};
+        EXPECT_EQ(alone.outcome(), Outcome::Taken);
+        EXPECT_EQ(alone.WhatItMisses(path),
+                  std::vector<std::string>{"the data folder \"" + path + "\" can be locked on this computer only, "
+                                           "because " + notGiven + "; make sure that no copy of Kavora on another "
+                                           "computer uses it at the same time."});
+    }
+    for (const bool reader : {false, true}) {
+        SCOPED_TRACE(reader ? "held by one who may only read" : "held by one who may write");
+        Pipe go;
+        Contender holder([this] { return holdTheFolder(data, 0); }, go, "kavora");
+        ASSERT_EQ(::write(go.write, "g", 1), 1);
+        ASSERT_EQ(holder.answer(), 'y');
+        FolderLock::SetSystemFileReader(reader ? mayOnlyReadAs(holder.pid()) : FolderLock::SystemFileReader());
+        FolderLock copy{FolderItem(data)};
+        EXPECT_EQ(copy.outcome(), reader ? Outcome::Taken : Outcome::HeldElsewhere);
+        EXPECT_EQ(copy.WhyKeptOut(path),
+                  reader ? "" : notGiven + ", and the data folder itself is locked by " + process("kavora", holder.pid()));
+    }
+}
+
+// Where nothing tells whether a copy runs, the refusal names the programs
+// that hold the file for reading and the folder's lock where the kernel's
+// list names them (a process's own lock; an open file's names none), and
+// what lets the next start in. Here the list shows no open file's lock, as
+// on a drive whose locks it does not keep.
+TEST_F(FolderLockTest, TheRefusalNamesTheProgramsThatHoldTheFileAndTheFolder)
+{
+    { FolderLock made{FolderItem(data)}; }
+    FolderLock::SetSystemFileReader([](const char* path) {
+        std::string text = Mounts::ReadSystemText(path), kept;
+        if (std::string(path) != "/proc/locks")
+            return text;
+        for (size_t at = 0, end; at < text.size(); at = end + 1) {
+            end = std::min(text.find('\n', at), text.size());
+            if (text.substr(at, end - at).find("OFDLCK") == std::string::npos)
+                kept += text.substr(at, end - at + 1);
+        }
+        return kept;
+    });
+    Pipe go, goToo;
+    Contender tool([this] { return readTheFile(lockFile); }, go, "backup-tool");
+    ASSERT_EQ(::write(go.write, "g", 1), 1);
+    ASSERT_EQ(tool.answer(), 'y');
+    const std::string path = data.toStdString(), readBy = "its lock file \"" + lockFile.toStdString() +
+                                                          "\" is locked for reading by " +
+                                                          process("backup-tool", tool.pid());
+    FolderLock::SetLockers(noLocksHere);
+    {
+        FolderLock lock{FolderItem(data)};
+        EXPECT_EQ(lock.WhyKeptOut(path), readBy + ", and the data folder itself cannot be locked here (No locks "
+                                                  "available)");
+        EXPECT_EQ(lock.WhatLetsItIn(), "that program has let go of the file");
+    }
+    FolderLock::SetLockers(nullptr);
+    Contender holder([this] { return holdTheFolder(data, 0); }, goToo, "indexer");
+    ASSERT_EQ(::write(goToo.write, "g", 1), 1);
+    ASSERT_EQ(holder.answer(), 'y');
+    FolderLock lock{FolderItem(data)};
+    EXPECT_EQ(lock.WhyKeptOut(path), readBy + ", and the data folder itself is locked by " +
+                                         process("indexer", holder.pid()));
+    EXPECT_EQ(lock.WhatLetsItIn(), "one of those programs has let go");
 }
 
 // A first copy started while the lock file could not be made (the data
@@ -1174,8 +1559,10 @@ char asPerson(const Person& person, const QString& at, const std::function<char(
 // may write the folder can lock it, so that their copies keep out a copy on
 // another computer too. The file is the folder's group's, and nobody else may
 // open it (to lock it for reading), where its maker may give it that group (a
-// member of it); where the maker may not, anyone may write it. A folder given
-// to the group after its file was made: the file's owner's next start gives the file the group. A
+// member of it); where the maker may not, the file is the maker's alone, and
+// the others' copies hold the folder's lock alone (on this computer only). A
+// folder given to the group after its file was made: the file's owner's next
+// start gives the file the group. A
 // folder shared through an ACL with a group other than its own: the file gets
 // an ACL of its own that lets that group write it, and one outside it, who
 // may only read the folder, may not.
@@ -1194,6 +1581,7 @@ TEST_F(FolderLockTest, EveryoneWhoMayWriteAFolderSharedThroughAGroupCanLockItsFi
         const Person &maker, &other;
         gid_t fileGroup;
         mode_t fileMode;
+        Outcome otherGets = Outcome::Taken;
     };
     const Case cases[] = {
         {"a group folder without setgid", 0, sharedGroup, 0775, false, false, ann, carl, sharedGroup, 0660},
@@ -1201,7 +1589,7 @@ TEST_F(FolderLockTest, EveryoneWhoMayWriteAFolderSharedThroughAGroupCanLockItsFi
         {"a group folder given to the group after the file was made", 0, sharedGroup, 0775, false, true, ann, carl,
          sharedGroup, 0660},
         {"a group folder whose owner is not of its group", eve.uid, sharedGroup, 0775, false, false, eve, carl,
-         eve.group, 0666},
+         eve.group, 0600, Outcome::TakenOnThisComputer},
         {"a folder shared through an ACL", 0, sharedGroup, 0755, true, false, ann, bea, ann.group, 0660},
     };
     const QByteArray folder = QFile::encodeName(data), file = QFile::encodeName(lockFile);
@@ -1227,7 +1615,7 @@ TEST_F(FolderLockTest, EveryoneWhoMayWriteAFolderSharedThroughAGroupCanLockItsFi
         ASSERT_EQ(::stat(file.constData(), &st), 0);
         EXPECT_EQ(st.st_gid, c.fileGroup);
         EXPECT_EQ(st.st_mode & 07777, c.fileMode);
-        EXPECT_EQ(asPerson(c.other, data, start), said(Outcome::Taken)) << c.other.name << "'s copy has the file's lock";
+        EXPECT_EQ(asPerson(c.other, data, start), said(c.otherGets)) << c.other.name << "'s copy";
         const char outsider = asPerson(dora, data, [] {
             if (::open(FolderLock::kLockFileName, O_RDWR | O_CLOEXEC) >= 0)
                 return 'w';
@@ -1236,6 +1624,63 @@ TEST_F(FolderLockTest, EveryoneWhoMayWriteAFolderSharedThroughAGroupCanLockItsFi
         });
         EXPECT_EQ(outsider, (c.fileMode & S_IWOTH) ? 'w' : 'n') << "whether one outside the group may open it";
     }
+}
+
+// Eve's group folder, whose group she is not of, without the setgid bit: the
+// lock file she makes cannot be given the folder's group and stays hers
+// alone, and her copy says that it holds the folder on this computer only.
+// Carl, of the group, cannot open it: his copy, started after hers, is kept
+// out by her folder's lock; started first, it holds the folder's lock alone,
+// and hers then cannot tell whether a copy of his runs, and says so.
+TEST_F(FolderLockTest, ALockFileItsMakerCannotGiveTheFoldersGroupKeepsTheOthersOutOnThisComputerOnly)
+{
+    if (::geteuid() != 0) {
+        markNeedsRoot();
+        GTEST_SKIP() << "only root can start copies as other people";
+    }
+    const QByteArray folder = QFile::encodeName(data), file = QFile::encodeName(lockFile);
+    ASSERT_EQ(::chown(folder.constData(), eve.uid, sharedGroup), 0);
+    ASSERT_EQ(::chmod(folder.constData(), 0775), 0);
+    // A copy of `person`, held until the test lets it go: 'g' where it holds
+    // the file's lock and says it holds the folder on this computer only for
+    // the group it could not give; 'u' where it is kept out for that; else
+    // its outcome.
+    const auto start = [this](const Person& person) {
+        return [this, &person]() -> char {
+            if (::chdir(QFile::encodeName(data).constData()) != 0 ||
+                ::setgroups(person.groups.size(), person.groups.data()) != 0 || ::setgid(person.group) != 0 ||
+                ::setuid(person.uid) != 0)
+                return 'e';
+            ::umask(022);
+            const FolderLock* lock = new FolderLock(FolderItem("."));
+            const std::string notGiven = "cannot be given the data folder's group (Operation not permitted)";
+            const std::vector<std::string> misses = lock->WhatItMisses(".");
+            if (lock->outcome() == Outcome::Taken && misses.size() == 1 && misses[0].find(notGiven) != std::string::npos)
+                return 'g';
+            if (lock->outcome() == Outcome::HeldElsewhere && lock->WhyKeptOut(".").find(notGiven) != std::string::npos)
+                return 'u';
+            return said(lock->outcome());
+        };
+    };
+    {
+        Pipe go, goToo;
+        Contender eves(start(eve), go);
+        ASSERT_EQ(::write(go.write, "g", 1), 1);
+        EXPECT_EQ(eves.answer(), 'g');
+        struct stat st {};
+        ASSERT_EQ(::stat(file.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << "hers alone";
+        Contender carls(start(carl), goToo);
+        ASSERT_EQ(::write(goToo.write, "g", 1), 1);
+        EXPECT_EQ(carls.answer(), said(Outcome::HeldElsewhere));
+    }
+    Pipe go, goToo;
+    Contender carls(start(carl), go);
+    ASSERT_EQ(::write(go.write, "g", 1), 1);
+    EXPECT_EQ(carls.answer(), said(Outcome::TakenOnThisComputer));
+    Contender eves(start(eve), goToo);
+    ASSERT_EQ(::write(goToo.write, "g", 1), 1);
+    EXPECT_EQ(eves.answer(), 'u');
 }
 
 namespace {

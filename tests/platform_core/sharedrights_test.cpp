@@ -69,11 +69,13 @@ Rights givenTo(uid_t owner, gid_t group, mode_t m, mode_t fallback)
     return r;
 }
 
-Rights withAcl(SharedRights::Acl acl)
+// Where the ACL cannot be set, the file is its owner's alone, unless anyone
+// may write the folder.
+Rights withAcl(SharedRights::Acl acl, mode_t fallback = 0600)
 {
     Rights r;
     r.acl = std::move(acl);
-    r.fallback = 0666;
+    r.fallback = fallback;
     return r;
 }
 
@@ -187,9 +189,9 @@ TEST(SharedRightsRule, EachItemGetsWhatItsFolderGivesAndTheKernelKeeps)
          {Kind::Folder, 02700, kBob, kDiary}, bob, mode(02770)},
         // The lock file.
         {"root's new lock file in Ann's own folder", annsOwnFolder, {Kind::LockFile, 0600, kRoot, 0}, root,
-         givenTo(kAnn, kAnnsOwn, 0600, 0666)},
+         givenTo(kAnn, kAnnsOwn, 0600, 0600)},
         {"an older build's 0666 lock file of root's there", annsOwnFolder, {Kind::LockFile, 0666, kRoot, 0}, root,
-         givenTo(kAnn, kAnnsOwn, 0600, 0666)},
+         givenTo(kAnn, kAnnsOwn, 0600, 0600)},
         {"Ann's own 0666 lock file there", annsOwnFolder, {Kind::LockFile, 0666, kAnn, kAnnsOwn}, ann, mode(0600)},
         {"Ann's own 0644 lock file of an earlier build there", annsOwnFolder, {Kind::LockFile, 0644, kAnn, kAnnsOwn},
          ann, mode(0600)},
@@ -202,12 +204,19 @@ TEST(SharedRightsRule, EachItemGetsWhatItsFolderGivesAndTheKernelKeeps)
          bob, [] {
              Rights r = mode(0660);
              r.group = kDiary;
-             r.fallback = 0666;
+             r.fallback = 0600;
              return r;
          }()},
         {"a lock file in a group folder whose owner is outside its group", folderNotInItsGroup,
          {Kind::LockFile, 0600, 4004, 4104}, MakerFacts{4004, {4104}, false}, [] {
              Rights r = mode(0660);
+             r.group = kDiary;
+             r.fallback = 0600;
+             return r;
+         }()},
+        {"the same in a group folder anyone may write", folder(0777, 4004, kDiary), {Kind::LockFile, 0600, 4004, 4104},
+         MakerFacts{4004, {4104}, false}, [] {
+             Rights r = mode(0666);
              r.group = kDiary;
              r.fallback = 0666;
              return r;
@@ -243,7 +252,8 @@ TEST(SharedRightsRule, EachItemGetsWhatItsFolderGivesAndTheKernelKeeps)
                   {Entry::OwningGroup, 0},
                   {Entry::Group, 6, kWriters},
                   {Entry::Mask, 6},
-                  {Entry::Others, 6}})},
+                  {Entry::Others, 6}},
+                 0666)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(said(Decide(c.folder, c.item, c.maker)), said(c.rights)) << c.name;

@@ -1,12 +1,15 @@
-// The one way every program of the project writes a message line to a
-// terminal: what could drive the terminal is shown escaped, never sent.
+// The one way every program of the project writes a message to a terminal:
+// what could drive the terminal is shown escaped, never sent; a command
+// stands on a line of its own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
 #include "platform/core/standarderror.h"
+#include "platform/core/text.h"
 
 TEST(TerminalLine, ControlsAndStrayBytesAreShownEscaped)
 {
@@ -53,4 +56,67 @@ TEST(TerminalLine, SaidOnStandardError)
     const size_t n = std::fread(text, 1, sizeof text - 1, caught);
     std::fclose(caught);
     EXPECT_EQ(std::string(text, n), "kavora-foods: There is no user \"\\x1B[2J\" Nothing was added.\nkavora: moved\n");
+}
+
+namespace {
+// What `say` wrote on standard error.
+std::string caughtFrom(const std::function<void()>& say)
+{
+    std::FILE* caught = std::tmpfile();
+    EXPECT_NE(caught, nullptr);
+    if (!caught)
+        return {};
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(::fileno(caught), STDERR_FILENO);
+    say();
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    std::rewind(caught);
+    std::string text;
+    char block[4096];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, caught)) > 0;)
+        text.append(block, n);
+    std::fclose(caught);
+    return text;
+}
+}
+
+// A command a message gives stands on a line of its own, once, without the
+// program's name, so that the whole line can be copied into a shell; the
+// message goes on in a line of the program's after it.
+TEST(TerminalLine, ACommandStandsOnALineOfItsOwnOnce)
+{
+    const struct {
+        const char* what;
+        std::string message, said;
+    } cases[] = {
+        {"a command, then more", "Why.\rRoot lets you in:" + CommandLine("adduser 'ann' 'it'\\''s'") + "\rNot changed.",
+         "kavora: Why. Root lets you in:\n    adduser 'ann' 'it'\\''s'\nkavora: Not changed.\n"},
+        {"the same command again", "Ann:" + CommandLine("chmod g+w 'a'") + "\rBob:" + CommandLine("chmod g+w 'a'"),
+         "kavora: Ann:\n    chmod g+w 'a'\nkavora: Bob: the command above.\n"},
+        {"two commands", "Ann:" + CommandLine("chmod g+w 'a'") + CommandLine("chmod g+w 'b'"),
+         "kavora: Ann:\n    chmod g+w 'a'\n    chmod g+w 'b'\n"},
+        {"a control character in it, escaped on its line", "Run:" + CommandLine("chgrp 'g' '/a\nb\x1B'"),
+         "kavora: Run:\n    chgrp 'g' '/a\\nb\\x1B'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(caughtFrom([&] { sayOnStandardError(c.message); }), c.said);
+    }
+}
+
+// A program names itself once at its start; every line said without a name
+// (the store's among them) then names it.
+TEST(TerminalLine, EachProgramsLinesNameIt)
+{
+    SetProgramName("kavora-export");
+    const std::string said = caughtFrom([] {
+        sayOnStandardError("The file \"/d/foodLog1\" is missing.");
+        sayOnStandardError("Run:" + CommandLine("ls") + "\rDone.");
+    });
+    SetProgramName("kavora");
+    EXPECT_EQ(said, "kavora-export: The file \"/d/foodLog1\" is missing.\nkavora-export: Run:\n    ls\n"
+                    "kavora-export: Done.\n");
+    EXPECT_EQ(caughtFrom([] { sayOnStandardError("moved"); }), "kavora: moved\n");
 }

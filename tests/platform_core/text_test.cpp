@@ -248,3 +248,30 @@ TEST(CapBytes, CutsOnACharacterBoundary)
     EXPECT_EQ(CapBytes("short"), "short");
     EXPECT_EQ(CapBytes(std::string(300, '\x8E')).size(), 255u);   // not UTF-8: raw bytes
 }
+
+// A command a message gives is set on a line of its own and given once; a
+// message made one line keeps its commands on lines of their own.
+TEST(TextFunctions, ACommandStandsOnceOnALineOfItsOwn)
+{
+    const std::string ls = CommandLine("ls 'a b'");
+    EXPECT_EQ(ls, "\r    ls 'a b'");
+    const struct {
+        std::string message, once, joined;
+    } cases[] = {
+        {"No command.\rNothing changed.", "No command.\rNothing changed.", "No command. Nothing changed."},
+        {"Run:" + ls + "\rThen:" + ls + "\rDone.", "Run:" + ls + "\rThen: the command above.\rDone.",
+         "Run:" + ls + "\rThen: the command above. Done."},
+        // A sentence that does not lead to it with a colon.
+        {"Run:" + ls + "\rOr" + ls, "Run:" + ls + "\rOr (the command above)", "Run:" + ls + "\rOr (the command above)"},
+        {"A\rB:" + ls + CommandLine("pwd") + ls, "A\rB:" + ls + CommandLine("pwd") + " (the command above)",
+         "A B:" + ls + CommandLine("pwd") + " (the command above)"},
+        // Blanks alone, or a line set in less, are no command.
+        {"A\r    \r   x\rB", "A\r    \r   x\rB", "A" + std::string(9, ' ') + "x B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(CommandsOnce(c.message), c.once);
+        EXPECT_EQ(LinesJoined(CommandsOnce(c.message)), c.joined);
+        EXPECT_EQ(GivesCommand(c.message), c.message.find("ls") != std::string::npos);
+    }
+}

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include "label_checks.h"
+#include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
 
 namespace {
@@ -106,4 +107,28 @@ TEST(ButtonCaption, AGrowingButtonKeepsTheEdgeItKeptFirst)
         // The button crossed the middle of its window.
         EXPECT_EQ(button.geometry().center().x() < window.width() / 2, c.keepsRight);
     }
+}
+
+// A whole text: a line wider than the room is broken at its words, a command
+// line never, however wide; the label grows to show each line whole, shows
+// the text as plain text, and lets it be selected (mouse and keyboard).
+TEST(WholeText, ACommandLineIsNeverBrokenAndTheTextCanBeSelected)
+{
+    QWidget window;
+    QLabel label(&window);
+    const std::string prose = "The diary of <b>Ann</b> belongs to another account, and its group may not write it:";
+    const std::string command = "chmod -R g+rwX '/srv/kavora/kavora Data/Ann'\\''s Data'";
+    ShowWholeText(&label, prose + CommandLine(command), 120);
+    const QStringList lines = label.text().split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.back().toStdString(), std::string(kCommandIndent) + command);
+    const QFontMetrics fm(label.font());
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_LE(fm.horizontalAdvance(lines[i]), 120) << lines[i].toStdString();
+    EXPECT_EQ(QStringList(lines.mid(0, lines.size() - 1)).join(' ').toStdString(), prose);
+    const QSize needed = TestSupport::shownTextSize(label);
+    EXPECT_LE(needed.width(), label.width());
+    EXPECT_LE(needed.height(), label.height());
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
+    EXPECT_EQ(label.textInteractionFlags(), Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }

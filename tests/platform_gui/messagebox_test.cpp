@@ -4,11 +4,17 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QFileInfo>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <string>
 #include "label_checks.h"
+#include "message_copy.h"
+#include "shell_paste.h"
 #include "platform/core/text.h"
 #include "platform/gui/application.h"
 
@@ -50,4 +56,142 @@ TEST(MessageBox, ShowsEveryTextWholeWithItsOwnLineBreaks)
         EXPECT_EQ(box->result(), QDialog::Accepted);
         EXPECT_FALSE(box->isVisible());
     }
+}
+
+namespace {
+// A refusal as the program words it: a command that stands on a line of its
+// own, given twice (for two diaries), and a line after it.
+std::string refusalGiving(const std::string& command)
+{
+    return "The folder \"/srv/kavora/kavora Data/Ann's Data\" cannot be written (Permission denied).\r"
+           "The diary of \"Ann\" belongs to the account \"bob\"; root can let you in:" +
+           CommandLine(command) + "\r\"Bob\" cannot be chosen either; root can let you in:" + CommandLine(command) +
+           "\rThe user was not changed.";
+}
+
+// The line of the label's text that is `line`, counted from 0; -1 where none is.
+int lineOf(const QLabel& label, const std::string& line)
+{
+    const QStringList lines = label.text().split('\n');
+    const qsizetype at = lines.indexOf(QString::fromStdString(line));
+    return at < 0 ? -1 : static_cast<int>(at);
+}
+}
+
+// A command a message gives stands once, on a line of its own that is never
+// broken, however wide (a group whose name holds ' and $(...), a path of a
+// 248-byte user name): where it is wider than the screen allows, the text
+// scrolls sideways to its end. Selected with the keyboard or the mouse and
+// copied, its line run by /bin/sh gives each name whole to the program it
+// names and runs nothing else. Return still answers the box once the text
+// has the focus.
+TEST(MessageBox, ACommandIsCopiedWholeFromItsOwnLineAndRunsInAShell)
+{
+    const std::string group = "it's \"$(touch pwned)\" `touch pwned`";
+    const std::string name = "Ann " + std::string(122 * 2, 'x').replace(0, 244, [] {
+        std::string e;
+        for (int i = 0; i < 122; ++i)
+            e += "\xC3\xA9";
+        return e;
+    }());
+    ASSERT_EQ(name.size(), 248u);
+    const std::string path = "/srv/kavora/kavora Data/" + name + "'s Data";
+    const struct {
+        const char* what;
+        std::string command;
+        std::vector<std::pair<QString, std::vector<std::string>>> runs;   // each program and its words
+        bool widerThanTheScreen;
+    } cases[] = {
+        {"root adds the person to a group", "adduser 'ann' " + ShellWord(group), {{"adduser", {"ann", group}}},
+         false},
+        {"the owner gives a diary to the group",
+         "chgrp -R " + ShellWord(group) + " " + ShellWord(path) + " && chmod -R g+rwX " + ShellWord(path),
+         {{"chgrp", {"-R", group, path}}, {"chmod", {"-R", "g+rwX", path}}}, true},
+    };
+    const TestSupport::CopiedBy ways[] = {TestSupport::CopiedBy::KeyboardAll, TestSupport::CopiedBy::KeyboardLine,
+                                          TestSupport::CopiedBy::MouseTripleClick, TestSupport::CopiedBy::MouseDrag};
+    for (const auto& c : cases) {
+        for (const TestSupport::CopiedBy by : ways) {
+            SCOPED_TRACE(std::string(c.what) + ", " + TestSupport::copiedByName(by));
+            const std::unique_ptr<QDialog> box = MakeMessageBox(refusalGiving(c.command));
+            box->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+            EXPECT_TRUE(box->screen()->availableGeometry().contains(box->frameGeometry()));
+            const auto* label = box->findChild<QLabel*>("text");
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            const std::string line = std::string(kCommandIndent) + c.command;
+            const int at = lineOf(*label, line);
+            ASSERT_GE(at, 0) << label->text().toStdString();
+            EXPECT_EQ(label->text().count(QString::fromStdString(c.command)), 1) << label->text().toStdString();
+            const QSize needed = TestSupport::shownTextSize(*label);
+            EXPECT_LE(needed.width(), label->width());
+            EXPECT_LE(needed.height(), label->height());
+            // Where the text is wider than its room, the room scrolls to its end.
+            const auto* area = box->findChild<QScrollArea*>();
+            ASSERT_EQ(area != nullptr, c.widerThanTheScreen);
+            if (area) {
+                EXPECT_EQ(area->viewport()->width() + area->horizontalScrollBar()->maximum(), label->width());
+                EXPECT_TRUE(box->rect().contains(area->geometry()));
+            } else {
+                EXPECT_TRUE(box->rect().contains(label->geometry()));
+            }
+
+            const std::string copied = TestSupport::CopiedFromBox(box.get(), by, at);
+            // A triple click takes the line's break with it.
+            if (by == TestSupport::CopiedBy::KeyboardAll)
+                EXPECT_EQ(copied, label->text().toStdString());
+            else
+                EXPECT_EQ(copied, by == TestSupport::CopiedBy::MouseTripleClick ? line + "\n" : line);
+            QTemporaryDir top;
+            ASSERT_TRUE(top.isValid());
+            for (const auto& [program, words] : c.runs)
+                TestSupport::WriteRecordingProgram(top.filePath("bin"), program, top.filePath(program + ".words"));
+            const TestSupport::Pasted run =
+                TestSupport::PasteIntoShell(TestSupport::CommandLineIn(copied), top.path(), top.filePath("bin"));
+            EXPECT_EQ(run.status, 0) << run.err;
+            for (const auto& [program, words] : c.runs)
+                EXPECT_EQ(TestSupport::RecordedWords(top.filePath(program + ".words")), words);
+            EXPECT_FALSE(QFileInfo::exists(top.filePath("pwned")));
+
+            TestSupport::typeKey(box.get(), Qt::Key_Return);
+            EXPECT_EQ(box->result(), QDialog::Accepted);
+            EXPECT_FALSE(box->isVisible());
+        }
+    }
+}
+
+// With the text in focus and some of it selected, Escape closes the box and
+// Return answers it, as before the text could be selected; Select All takes
+// the focus into the text and leaves the focus order as it was.
+TEST(MessageBox, EscapeAndReturnKeepTheirWorkWhileTheTextIsSelected)
+{
+    const struct {
+        Qt::Key key;
+        QDialog::DialogCode result;
+    } keys[] = {{Qt::Key_Return, QDialog::Accepted}, {Qt::Key_Enter, QDialog::Accepted},
+                {Qt::Key_Escape, QDialog::Rejected}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(QTest::toString(k.key));
+        const std::unique_ptr<QDialog> box = MakeMessageBox("No Selection Made" + CommandLine("ls -l"));
+        box->show();
+        TestSupport::bringToFront(box.get());
+        auto* ok = box->findChild<QPushButton*>();
+        EXPECT_TRUE(ok->hasFocus());
+        TestSupport::typeKey(box.get(), Qt::Key_A, Qt::ControlModifier);
+        auto* label = box->findChild<QLabel*>("text");
+        EXPECT_TRUE(label->hasFocus());
+        EXPECT_EQ(label->selectedText(), QString(label->text()).replace('\n', QChar::ParagraphSeparator));
+        box->setResult(-1);
+        TestSupport::typeKey(box.get(), k.key);
+        EXPECT_EQ(box->result(), k.result);
+        EXPECT_FALSE(box->isVisible());
+    }
+    // Tab goes from button to button, as in every box: the text is not in the way.
+    const std::unique_ptr<QDialog> box = MakeMessageBox("No Selection Made");
+    box->show();
+    TestSupport::bringToFront(box.get());
+    auto* ok = box->findChild<QPushButton*>();
+    TestSupport::typeKey(box.get(), Qt::Key_Tab);
+    EXPECT_TRUE(ok->hasFocus());
 }

@@ -42,14 +42,18 @@ gid_t groupOf(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_gid : static_cast<gid_t>(-1);
 }
 
-// The command that ends what a message says, as the person sees it, from
-// the words that lead to it.
+// The command that ends what a message says, as the person copies it: from
+// the line after the words that lead to it, indent and all, to the end.
 std::string commandIn(const std::string& said, const std::string& leadIn)
 {
     const std::string shown = ToDisplayUtf8(said);
-    const size_t at = shown.find(leadIn);
+    const size_t at = shown.find(leadIn + "\n");
     EXPECT_NE(at, std::string::npos) << shown;
-    return at == std::string::npos ? std::string() : shown.substr(at + leadIn.size());
+    if (at == std::string::npos)
+        return {};
+    const std::string line = shown.substr(at + leadIn.size() + 1);
+    EXPECT_EQ(line.substr(0, 4), "    ") << shown;
+    return line;
 }
 }
 
@@ -63,19 +67,19 @@ TEST(DiaryRights, TheCommandThatHelpsNamesWhoMayRunItAndRootOnce)
         std::string says;
     } cases[] = {
         {"another group, a person's folder", owner(1001, "bob", 1001, "bob", S_IFDIR | 0755), true,
-         "its group is not the data folder's group \"diary\"; the account \"bob\" (or root) can give it to that group: "
-         "chgrp -R 'diary' '/d/Bob'\\''s Data' && chmod -R g+rwX '/d/Bob'\\''s Data'"},
+         "its group is not the data folder's group \"diary\"; the account \"bob\" (or root) can give it to that group:\r"
+         "    chgrp -R 'diary' '/d/Bob'\\''s Data' && chmod -R g+rwX '/d/Bob'\\''s Data'"},
         {"another group, root's folder", owner(0, "root", 0, "root", S_IFDIR | 0755), true,
-         "its group is not the data folder's group \"diary\"; the account \"root\" can give it to that group: "
-         "chgrp -R 'diary' '/d/Bob'\\''s Data' && chmod -R g+rwX '/d/Bob'\\''s Data'"},
+         "its group is not the data folder's group \"diary\"; the account \"root\" can give it to that group:\r"
+         "    chgrp -R 'diary' '/d/Bob'\\''s Data' && chmod -R g+rwX '/d/Bob'\\''s Data'"},
         {"the group may not write root's file", owner(0, "root", 100, "diary", S_IFREG | 0640), false,
          "its group \"diary\" may not write it (its rights are rw-r-----, as its maker's umask or rights left it); "
-         "the account \"root\" can let the group write it: chmod g+rw '/d/Bob'\\''s Data'"},
+         "the account \"root\" can let the group write it:\r    chmod g+rw '/d/Bob'\\''s Data'"},
         {"the group may not write a person's folder", owner(1001, "", 100, "diary", S_IFDIR | 0700), true,
          "its group \"diary\" may not write it (its rights are rwx------, as its maker's umask or rights left it); "
-         "the account with number 1001 (or root) can let the group write it: chmod -R g+rwX '/d/Bob'\\''s Data'"},
+         "the account with number 1001 (or root) can let the group write it:\r    chmod -R g+rwX '/d/Bob'\\''s Data'"},
         {"a person not of the group yet", owner(1001, "bob", 100, "diary", S_IFDIR | 02775), true,
-         "you are not of its group \"diary\" yet; root adds you, which holds from your next login: adduser " +
+         "you are not of its group \"diary\" yet; root adds you, which holds from your next login:\r    adduser " +
              ShellWord(YourAccountName()) + " 'diary'"},
     };
     for (const auto& c : cases) {
@@ -100,10 +104,10 @@ TEST(DiaryRights, TheCommandPastedIntoAShellActsOnWhatItNamesAndNothingElse)
         bool folder;
         const char* leadIn;
     } cases[] = {
-        {"another group, a folder", owner(1001, "bob", yours + 1, "bob", S_IFDIR | 0755), true, "that group: "},
-        {"another group, a file", owner(1001, "bob", yours + 1, "bob", S_IFREG | 0644), false, "that group: "},
-        {"the group may not write a folder", owner(1001, "bob", yours, "", S_IFDIR | 0700), true, "write it: "},
-        {"the group may not write a file", owner(1001, "bob", yours, "", S_IFREG | 0600), false, "write it: "},
+        {"another group, a folder", owner(1001, "bob", yours + 1, "bob", S_IFDIR | 0755), true, "that group:"},
+        {"another group, a file", owner(1001, "bob", yours + 1, "bob", S_IFREG | 0644), false, "that group:"},
+        {"the group may not write a folder", owner(1001, "bob", yours, "", S_IFDIR | 0700), true, "write it:"},
+        {"the group may not write a file", owner(1001, "bob", yours, "", S_IFREG | 0600), false, "write it:"},
     };
     for (const auto& c : cases) {
         for (const std::string& name : TestSupport::HostileNames()) {
@@ -170,7 +174,7 @@ TEST(DiaryRights, TheCommandThatAddsAPersonToTheGroupGivesAdduserBothNamesWhole)
         const Owner item = owner(1001, "bob", 4242, name.c_str(), S_IFDIR | 02775, false);
         const std::string said = DiaryRights::shareCommand("/d/Bob's Data", item, data, true);
         const TestSupport::Pasted run =
-            TestSupport::PasteIntoShell(commandIn(said, "next login: "), top.path(), top.filePath("bin"));
+            TestSupport::PasteIntoShell(commandIn(said, "next login:"), top.path(), top.filePath("bin"));
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(TestSupport::RecordedWords(record), (std::vector<std::string>{YourAccountName(), name}));
         EXPECT_FALSE(QFileInfo::exists(top.filePath("pwned")));

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,8 @@
 #include "fuse_mount.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/folderlock.h"
+#include "platform/core/mounts.h"
+#include "reader_locks.h"
 #include "store/userswitch.h"
 #include "store/weightedits.h"
 #include "store_fixture.h"
@@ -210,6 +213,42 @@ TEST_F(GoneDriveTest, WhatBecameOfTheFolderIsSaidAndNothingIsReadOrSavedElsewher
                                   "\" was removed while Kavora was running. Nothing was read or saved.\rQuit Kavora "
                                   "and start it again: it then opens the data folder found at \"" + folder +
                                   "\", or makes a new one there.");
+}
+
+// Copies on two computers both shared a reader's read lock on the lock file;
+// once the reader lets go, neither can take its write lock: this one, the
+// first to find that, may not be alone, and reads and saves nothing more,
+// saying so, also once the other copy has taken the lock and gone.
+TEST_F(GoneDriveTest, ACopyThatMayNotBeAloneOnceAReaderLetsGoReadsAndSavesNothingMore)
+{
+    { FolderLock made{FolderItem(data())}; }
+    const auto back = qScopeGuard([] {
+        FolderLock::SetLockers(nullptr);
+        FolderLock::SetSystemFileReader(nullptr);
+    });
+    // Each copy's folder lock its own computer's, neither's share in the other's list.
+    FolderLock::SetLockers([](int) { return 0; });
+    FolderLock::SetSystemFileReader([](const char* path) {
+        return std::string(path) == "/proc/locks" ? std::string() : Mounts::ReadSystemText(path);
+    });
+    std::optional<TestSupport::ReaderLocks> reader(std::in_place, data(), TestSupport::ReaderLocks::File);
+    ASSERT_EQ(reader->whyNot(), "");
+    lock = std::make_unique<FolderLock>(FolderItem(data()));
+    ASSERT_EQ(lock->outcome(), FolderLock::Outcome::TakenOnThisComputer);
+    std::optional<FolderLock> other(std::in_place, FolderItem(data()));
+    ASSERT_EQ(other->outcome(), FolderLock::Outcome::TakenOnThisComputer);
+    saveAMonth();
+    reader.reset();
+    const std::string said = "The data folder \"" + data().toStdString() +
+                             "\" may be in use by another copy of Kavora, on another computer: once the program that "
+                             "held its lock file for reading let go of it, this copy still could not lock it for "
+                             "itself. Nothing was read or saved.\rQuit this copy, and start Kavora again once no "
+                             "other copy uses the data folder.";
+    expectEveryReadAndSaveRefused(said);
+    EXPECT_EQ(other->StillHere(), FolderLock::Presence::Here);
+    EXPECT_EQ(other->outcome(), FolderLock::Outcome::Taken) << "the other copy goes on";
+    other.reset();
+    expectEveryReadAndSaveRefused(said);
 }
 
 // The data folder shown by the tests' FUSE drive: its server out of reach

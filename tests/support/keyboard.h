@@ -15,12 +15,12 @@ inline void bringToFront(QWidget* window)
     EXPECT_TRUE(QTest::qWaitForWindowActive(window));
 }
 
-inline void typeKey(QWidget* window, Qt::Key key)
+inline void typeKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
 {
     QWidget* to = QApplication::focusWidget();
     if (!to || to->window() != window)
         to = window;
-    QTest::keyClick(to, key);
+    QTest::keyClick(to, key, modifiers);
 }
 
 // The window in front, then each key in turn.

@@ -1,7 +1,11 @@
 #include "desktopentry.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -128,3 +132,59 @@ std::string PersonsHome()
 }
 
 std::string PersonsDataHomePath() { return DesktopDataHome(std::getenv("XDG_DATA_HOME"), PersonsHome().c_str()); }
+
+std::string DesktopEntryFound(const std::string& id, bool* persons)
+{
+    // The person's own first, where there is a home for it.
+    const std::string own = PersonsDataHomePath();
+    std::vector<std::string> folders;
+    if (!own.empty())
+        folders.push_back(own);
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    const std::string list = dirs && *dirs ? dirs : "/usr/local/share/:/usr/share/";
+    for (size_t begin = 0; begin <= list.size();) {
+        const size_t end = std::min(list.find(':', begin), list.size());
+        std::string folder = list.substr(begin, end - begin);
+        while (!folder.empty() && folder.back() == '/')
+            folder.pop_back();
+        // A relative folder is to be ignored ("" is the root, "/" before).
+        if (end > begin && list[begin] == '/')
+            folders.push_back(folder);
+        begin = end + 1;
+    }
+    for (size_t at = 0; at < folders.size(); ++at) {
+        const std::string file = folders[at] + "/applications/" + id + ".desktop";
+        struct stat st;
+        if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            if (persons)
+                *persons = at == 0 && !own.empty();
+            return file;
+        }
+    }
+    return {};
+}
+
+std::string DesktopEntryBytes(const std::string& file)
+{
+    constexpr off_t kMostBytes = 1 << 20;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string bytes;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMostBytes) {
+        char buffer[4096];
+        for (ssize_t got; bytes.size() <= static_cast<size_t>(kMostBytes) &&
+                          (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                bytes.clear();
+                break;
+            }
+            bytes.append(buffer, static_cast<size_t>(got));
+        }
+    }
+    ::close(fd);
+    return bytes;
+}

@@ -58,3 +58,15 @@ std::string DesktopDataHome(const char* xdgDataHome, const char* home);
 std::string PersonsHome();
 // DesktopDataHome of this process's XDG_DATA_HOME and PersonsHome().
 std::string PersonsDataHomePath();
+
+// The entry file the desktop takes for the id `id`: the first
+// "<folder>/applications/<id>.desktop" that is a file, of the person's data
+// folder (PersonsDataHomePath) and then each absolute folder of
+// XDG_DATA_DIRS ("/usr/local/share" and "/usr/share" where it is unset or
+// empty). Empty where there is none. `persons` says whether it is the
+// person's own.
+std::string DesktopEntryFound(const std::string& id, bool* persons = nullptr);
+
+// The bytes of the entry `file`, read only where it is a regular file of a
+// size an entry can have; nothing otherwise (a FIFO never blocks the read).
+std::string DesktopEntryBytes(const std::string& file);

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <random>
 #include <utility>
+#include "text.h"
 
 namespace {
 struct Handlers {
@@ -58,7 +59,7 @@ int& messagesShown()
 void MsgBox(const std::string& text)
 {
     const PersonsAction::InMessageScope showing;
-    handlers().msgBox(text);
+    handlers().msgBox(CommandsOnce(text));
 }
 
 namespace PersonsAction {

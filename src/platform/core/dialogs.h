@@ -7,7 +7,9 @@
 #include <string>
 
 // Shows a modal message box with one OK button. Texts use carriage returns
-// between lines; they become line feeds only when shown.
+// between lines; they become line feeds only when shown. A command the text
+// gives (CommandLine in text.h) is shown once (CommandsOnce), also to the
+// handler.
 void MsgBox(const std::string& text);
 void Beep();
 

@@ -3,6 +3,7 @@
 #include "mounts.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "sharedrights.h"
@@ -19,10 +21,18 @@ Locker folderLocker = nullptr;
 Locker fileLocker = nullptr;
 Locker holderAsker = nullptr;
 Locker releaser = nullptr;
+Locker readerAsker = nullptr;
+FolderLock::RightsGiver rightsGiver = SharedRights::Give;
 
 FolderLock::SystemFileReader& systemFileReader()
 {
     static FolderLock::SystemFileReader read = Mounts::ReadSystemText;
+    return read;
+}
+
+FolderLock::IdentityReader& identityReader()
+{
+    static FolderLock::IdentityReader read = FolderLock::SystemIdentity;
     return read;
 }
 
@@ -73,17 +83,115 @@ std::vector<FolderLock*>& heldLocks()
     return locks;
 }
 
-// What identifies a file here: its device and inode, and the mount it is
-// reached through where the kernel says (a drive mounted again may give its
-// files the device and inodes they had).
 bool identityOf(int at, const char* path, int flags, FolderLock::Identity& identity)
 {
-    struct statx sx {};
-    if (::statx(at, path, flags | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_MNT_ID, &sx) != 0)
+    return identityReader()(at, path, flags, identity);
+}
+
+// The device the kernel's list of locks names the open file `fd` by: its
+// filesystem's, from its line of the mount table (a file may show another).
+dev_t listedDevice(int fd, dev_t shown, const FolderLock::SystemFileReader& read)
+{
+    const Mounts::Line line = Mounts::LineOf(read("/proc/self/mountinfo"), Mounts::MountIdOf(fd, read), shown);
+    return line.found ? line.device : shown;
+}
+
+std::vector<Mounts::KernelLock> locksOn(int fd, const FolderLock::SystemFileReader& read)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return {};
+    return Mounts::LocksOn(read("/proc/locks"), listedDevice(fd, st.st_dev, read), st.st_ino);
+}
+
+// The rest of the first line of /proc/<pid>/<what> that begins with `key`;
+// "" where none does.
+std::string procField(int pid, const char* what, const std::string& key, const FolderLock::SystemFileReader& read)
+{
+    const std::string text = read(("/proc/" + std::to_string(pid) + "/" + what).c_str());
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        if (text.compare(at, key.size(), key) == 0)
+            return text.substr(at + key.size(), end - at - key.size());
+        at = end + 1;
+    }
+    return {};
+}
+
+// A process as a person knows it: "tar (process 4242)"; "" where the
+// kernel does not name it.
+std::string programOf(int pid, const FolderLock::SystemFileReader& read)
+{
+    if (pid <= 0)
+        return {};
+    const std::string name = procField(pid, "comm", "", read);
+    return name.empty() ? std::string() : name + " (process " + std::to_string(pid) + ")";
+}
+
+std::vector<unsigned long> numbersIn(const std::string& text)
+{
+    std::vector<unsigned long> numbers;
+    const char* at = text.c_str();
+    for (char* end = nullptr;; at = end) {
+        while (*at == ' ' || *at == '\t')
+            ++at;
+        if (*at < '0' || *at > '9')
+            break;
+        numbers.push_back(std::strtoul(at, &end, 10));
+    }
+    return numbers;
+}
+
+// Whether the process `pid` may only read the folder `folder`, by the
+// folder's mode and the ids the process reaches files with: false where
+// that cannot be told (no such process to read, a folder with an ACL) or
+// where it may write it (root may write any).
+bool mayOnlyRead(int pid, int folder, const FolderLock::SystemFileReader& read)
+{
+    const std::vector<unsigned long> uids = numbersIn(procField(pid, "status", "Uid:", read)),
+                                     gids = numbersIn(procField(pid, "status", "Gid:", read)),
+                                     groups = numbersIn(procField(pid, "status", "Groups:", read));
+    struct stat st {};
+    if (pid <= 0 || uids.size() != 4 || gids.size() != 4 || ::fstat(folder, &st) != 0 ||
+        ::fgetxattr(folder, "system.posix_acl_access", nullptr, 0) > 0)
         return false;
-    identity = {makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino,
-                (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : 0};
-    return true;
+    // The filesystem's ids, the last of each line.
+    const unsigned long uid = uids[3], gid = gids[3];
+    if (uid == 0)
+        return false;
+    const bool inGroup = gid == st.st_gid || std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
+    const mode_t write = uid == st.st_uid ? S_IWUSR : inGroup ? S_IWGRP : S_IWOTH;
+    return (st.st_mode & write) == 0;
+}
+
+// What the kernel's list shows of the read locks on the lock file: how many
+// copies share it (this one's included), and whether a reader holds it, with
+// its process where the list names one.
+struct Sharers {
+    int copies = 0;
+    bool reader = false;
+    int readerPid = -1;
+};
+
+Sharers sharersOf(int file, const FolderLock::SystemFileReader& read)
+{
+    using Kind = Mounts::KernelLock::Kind;
+    constexpr uint64_t leftOut = kLeftOutByte;
+    Sharers sharers;
+    for (const Mounts::KernelLock& lock : locksOn(file, read)) {
+        if (lock.write || (lock.kind != Kind::Posix && lock.kind != Kind::OpenFile))
+            continue;
+        const bool below = lock.start == 0 && lock.end == leftOut - 1;
+        const bool beyond = lock.start == leftOut + 1 && lock.end == UINT64_MAX;
+        if (lock.kind == Kind::OpenFile && (below || beyond)) {
+            sharers.copies += below;
+            continue;
+        }
+        sharers.reader = true;
+        if (sharers.readerPid <= 0)
+            sharers.readerPid = lock.pid;
+    }
+    return sharers;
 }
 
 void removeFormerLockFile(int folder, const std::string& name)
@@ -117,17 +225,69 @@ FolderLock::Mount FolderLock::MountOf(dev_t device, ino_t inode, const SystemFil
     return mount;
 }
 
-void FolderLock::SetLockers(Locker folder, Locker file, Locker asker, Locker release)
+void FolderLock::SetLockers(Locker folder, Locker file, Locker asker, Locker release, Locker reader)
 {
     folderLocker = folder;
     fileLocker = file;
     holderAsker = asker;
     releaser = release;
+    readerAsker = reader;
 }
 
 void FolderLock::SetSystemFileReader(SystemFileReader read)
 {
     systemFileReader() = read ? std::move(read) : SystemFileReader(Mounts::ReadSystemText);
+}
+
+void FolderLock::SetRightsGiver(RightsGiver give) { rightsGiver = give ? give : SharedRights::Give; }
+
+void FolderLock::SetIdentityReader(IdentityReader read)
+{
+    identityReader() = read ? std::move(read) : IdentityReader(SystemIdentity);
+}
+
+// What identifies a file here: its device and inode, and the mount it is
+// reached through where the kernel says (a drive mounted again may give its
+// files the device and inodes they had).
+bool FolderLock::SystemIdentity(int at, const char* path, int flags, Identity& identity)
+{
+    struct statx sx {};
+    if (::statx(at, path, flags | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_MNT_ID, &sx) != 0)
+        return false;
+    identity = {makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino,
+                (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : 0};
+    return true;
+}
+
+FolderLock::Decision FolderLock::Decide(FileAnswer file, FolderAnswer folder, bool shutToSome)
+{
+    const bool had = folder == FolderAnswer::Had, heldByAnother = folder == FolderAnswer::HeldByAnother;
+    const Decision keptOut{Outcome::HeldElsewhere}, unsure{Outcome::HeldElsewhere, true};
+    Decision decision = keptOut;
+    switch (file) {
+    case FileAnswer::Written:
+        decision = {Outcome::Taken};
+        break;
+    case FileAnswer::HeldForWriting:
+    case FileAnswer::CopiesShare:
+    case FileAnswer::SharedWithACopy:
+        return keptOut;
+    case FileAnswer::SharedAlone:
+        decision = {Outcome::TakenOnThisComputer};
+        break;
+    case FileAnswer::SharedUntold:
+        decision = had ? Decision{Outcome::TakenOnThisComputer} : unsure;
+        break;
+    case FileAnswer::MadeForAnother:
+        return unsure;
+    case FileAnswer::NoAnswer:
+        return had             ? Decision{Outcome::TakenOnThisComputer}
+               : heldByAnother ? keptOut
+               : folder == FolderAnswer::HeldByAReader ? unsure
+                                                        : Decision{Outcome::NotPossible};
+    }
+    // The folder's holder may be a copy of one who cannot open the file.
+    return shutToSome && heldByAnother && decision.outcome != Outcome::HeldElsewhere ? unsure : decision;
 }
 
 FolderLock::FolderLock(const FolderItem& folder, const std::string& formerLockFile) : path_(folder.NativePath())
@@ -136,7 +296,7 @@ FolderLock::FolderLock(const FolderItem& folder, const std::string& formerLockFi
         heldLocks().push_back(this);
 }
 
-FolderLock::FileAnswer FolderLock::tryFile(bool folderHeld)
+FolderLock::FileAnswer FolderLock::tryFile(FolderAnswer folder)
 {
     // A file this copy opened earlier may have been removed since, or
     // another put in its place: the one the name leads to is the lock.
@@ -162,11 +322,11 @@ FolderLock::FileAnswer FolderLock::tryFile(bool folderHeld)
         fileError_ = 0;
         fileMissing_ = false;
         // Whoever may write the folder may lock it, whatever umask made it.
-        SharedRights::Give(folder_, file_, SharedRights::Kind::LockFile);
+        shortfall_ = rightsGiver(folder_, file_, SharedRights::Kind::LockFile);
         identityOf(file_, "", AT_EMPTY_PATH, fileId_);
         // A copy that ran here made the file and never removes it: the folder's
         // holder is one that could not make it. Left for it to lock.
-        if (made && folderHeld)
+        if (made && folder == FolderAnswer::HeldByAnother)
             return FileAnswer::MadeForAnother;
     }
     if (LockFileAtOnce(file_, fileLocker, Refusal::HolderAskedFor, holderAsker) == 0) {
@@ -180,32 +340,72 @@ FolderLock::FileAnswer FolderLock::tryFile(bool folderHeld)
         return FileAnswer::NoAnswer;
     }
     lockError_ = 0;
-    // Held while this copy shares a read lock: by another reader.
-    if (fileLock_ == FileLock::Read)
-        return FileAnswer::Shared;
     // Only one who may write the diary can open the file to lock it for
-    // reading: shared, the folder's lock decides.
-    if (FileLockHolderSeen(file_, holderAsker) == 2 && ShareFileLockAtOnce(file_) == 0) {
-        fileLock_ = FileLock::Read;
-        heldForReading_ = true;
-        return FileAnswer::Shared;
+    // reading: a copy, or a program of theirs.
+    if (FileLockHolderSeen(file_, holderAsker) != 2)
+        return FileAnswer::HeldForWriting;
+    return shareOrNot(fileLock_ == FileLock::Read);
+}
+
+// The file held for reading: whether by a reader, which this copy shares it
+// with (already, where `sharing`), or by copies alone.
+FolderLock::FileAnswer FolderLock::shareOrNot(bool sharing)
+{
+    const SystemFileReader& read = systemFileReader();
+    const auto readerThere = [&](const Sharers& listed) {
+        return listed.reader || FileReaderSeen(file_, readerAsker ? readerAsker : holderAsker) != 0;
+    };
+    Sharers listed = sharersOf(file_, read);
+    fileReader_ = programOf(listed.readerPid, read);
+    if (sharing) {
+        // Another share this copy's list shows is a copy starting here, which
+        // sees this one's and lets go.
+        if (readerThere(listed) || listed.copies > 1)
+            return listed.copies > 0 ? FileAnswer::SharedAlone : FileAnswer::SharedUntold;
+        return FileAnswer::CopiesShare;
     }
-    return FileAnswer::HeldByACopy;
+    if (!readerThere(listed))
+        return FileAnswer::CopiesShare;
+    if (ShareFileLockAtOnce(file_) != 0)
+        return FileAnswer::HeldForWriting;
+    fileLock_ = FileLock::Read;
+    heldForReading_ = true;
+    listed = sharersOf(file_, read);
+    return listed.copies > 1 ? FileAnswer::SharedWithACopy
+           : listed.copies   ? FileAnswer::SharedAlone
+                             : FileAnswer::SharedUntold;
+}
+
+// The folder's lock not had, for `error`: who holds it, where the kernel's
+// list names the process.
+FolderLock::FolderAnswer FolderLock::folderAnswer(int error)
+{
+    if (error != EWOULDBLOCK) {
+        folderError_ = error;
+        return FolderAnswer::NotToBeHad;
+    }
+    const SystemFileReader& read = systemFileReader();
+    int pid = -1;
+    for (const Mounts::KernelLock& lock : locksOn(folder_, read))
+        if (lock.kind == Mounts::KernelLock::Kind::Flock && pid <= 0)
+            pid = lock.pid;
+    folderHolder_ = programOf(pid, read);
+    return mayOnlyRead(pid, folder_, read) ? FolderAnswer::HeldByAReader : FolderAnswer::HeldByAnother;
 }
 
 void FolderLock::readMount()
 {
     // Read for the mount the file (or the folder) is on: a drive mounted over
     // another is the one its files are reached through.
-    const bool fileLocked = fileLock_ == FileLock::Write;
+    const bool fileLocked = fileLock_ == FileLock::Write, held = outcome_ != Outcome::NotPossible;
     const int locked = fileLocked ? file_ : folder_;
     const SystemFileReader& read = systemFileReader();
     struct stat st {};
     mount_ = {};
-    if ((fileLocked || folderLocked_) && ::fstat(locked, &st) == 0)
+    if (held && ::fstat(locked, &st) == 0)
         mount_ = MountOf(st.st_dev, st.st_ino, read, Mounts::MountIdOf(locked, read));
     // The kernel keeps a FUSE folder's lock for its mount alone.
-    if (!fileLocked && folderLocked_)
+    if (!fileLocked && held)
         mount_ = {Mounts::IsFuse(mount_.type) ? Reach::ThisMount : Reach::ThisComputer, mount_.type, "", mount_.drive};
 }
 
@@ -215,7 +415,10 @@ bool FolderLock::take(const std::string& formerLockFile)
     folderLocked_ = false;
     fileLock_ = FileLock::None;
     folderError_ = fileError_ = lockError_ = 0;
-    fileMissing_ = heldForReading_ = false;
+    fileMissing_ = heldForReading_ = unsure_ = false;
+    shortfall_ = {};
+    fileReader_.clear();
+    folderHolder_.clear();
     mount_ = {};
     outcome_ = Outcome::NotPossible;
     // Read-only is enough for the folder's lock; no descriptor is handed to
@@ -226,30 +429,23 @@ bool FolderLock::take(const std::string& formerLockFile)
         return false;
     identityOf(folder_, "", AT_EMPTY_PATH, folderId_);
     folderLocked_ = LockFolderAtOnce(folder_, folderLocker) == 0;
-    const bool folderHeld = !folderLocked_ && errno == EWOULDBLOCK;
-    if (!folderLocked_ && !folderHeld)
-        folderError_ = errno;
-    const FileAnswer file = tryFile(folderHeld);
-    const bool keptOut = file == FileAnswer::HeldByACopy || file == FileAnswer::MadeForAnother ||
-                         (file != FileAnswer::Written && folderHeld) ||
-                         (file == FileAnswer::Shared && !folderLocked_);
-    if (keptOut) {
-        // Kept only where nothing tells whether a copy runs (WhyKeptOut).
-        const bool unsure = file == FileAnswer::Shared && !folderHeld;
+    folderAnswer_ = folderLocked_ ? FolderAnswer::Had : folderAnswer(errno);
+    fileAnswer_ = tryFile(folderAnswer_);
+    const Decision decision = Decide(fileAnswer_, folderAnswer_, shortfall_.part != SharedRights::Shortfall::Part::None);
+    outcome_ = decision.outcome;
+    unsure_ = decision.unsure;
+    if (outcome_ == Outcome::HeldElsewhere) {
         letGo();
-        outcome_ = Outcome::HeldElsewhere;
-        fileError_ = lockError_ = 0;
-        fileMissing_ = false;
-        heldForReading_ = unsure;
-        if (!unsure)
-            folderError_ = 0;
+        // What a refusal names only where nothing tells whether a copy runs.
+        if (!unsure_) {
+            fileError_ = lockError_ = folderError_ = 0;
+            fileMissing_ = false;
+        }
+        heldForReading_ = unsure_ && fileAnswer_ == FileAnswer::SharedUntold;
         return true;
     }
     // Where neither lock is had, the copy goes on as where there is none.
-    outcome_ = file == FileAnswer::Written ? Outcome::Taken
-               : folderLocked_              ? Outcome::TakenOnThisComputer
-                                            : Outcome::NotPossible;
-    if (file == FileAnswer::Written || folderLocked_)
+    if (outcome_ != Outcome::NotPossible)
         removeFormerLockFile(folder_, formerLockFile);
     readMount();
     return true;
@@ -276,6 +472,8 @@ FolderLock* FolderLock::Held() { return heldLocks().empty() ? nullptr : heldLock
 
 FolderLock::Presence FolderLock::StillHere()
 {
+    if (lost_ == Presence::NotAlone)
+        return lost_;
     if (fileLock_ == FileLock::Write && lost_ == Presence::Here) {
         const QByteArray file = QFile::encodeName(path_ + "/" + kLockFileName);
         Identity now;
@@ -313,19 +511,26 @@ FolderLock::Presence FolderLock::keepHold()
     // let go, it keeps out a copy that finds the lock file missing.
     if (!folderLocked_ && folderError_ == 0)
         folderLocked_ = LockFolderAtOnce(folder_, folderLocker) == 0;
-    switch (tryFile(false)) {
+    const FileAnswer answer = tryFile(FolderAnswer::Had);
+    switch (answer) {
     case FileAnswer::Written:
         if (outcome_ != Outcome::Taken) {
             outcome_ = Outcome::Taken;
             readMount();
         }
         return Presence::Here;
-    case FileAnswer::HeldByACopy:
+    case FileAnswer::HeldForWriting:
+    case FileAnswer::CopiesShare:
+    case FileAnswer::SharedWithACopy:
         // Started meanwhile where this copy's locks do not reach (another
-        // computer), or while the file was missing.
+        // computer), or while the file was missing; or, where this copy
+        // still shares a reader's lock that no reader holds now, sharing it
+        // unseen since the reader held it: that copy takes the write lock
+        // once this one lets go.
+        lost_ = answer == FileAnswer::CopiesShare && fileLock_ == FileLock::Read ? Presence::NotAlone
+                                                                                 : Presence::TakenMeanwhile;
         letGo();
         outcome_ = Outcome::HeldElsewhere;
-        lost_ = Presence::TakenMeanwhile;
         return lost_;
     default:
         return Presence::Here;
@@ -374,13 +579,58 @@ FolderLock::Presence FolderLock::whereItWent()
     return lost_;
 }
 
+namespace {
+std::string orAnother(const std::string& program) { return program.empty() ? "another program" : program; }
+
+// What SharedRights::Give could not give the lock file, and why.
+std::string notGiven(const SharedRights::Shortfall& shortfall)
+{
+    using Part = SharedRights::Shortfall::Part;
+    const char* what = shortfall.part == Part::Owner   ? "cannot be given to the data folder's owner"
+                       : shortfall.part == Part::Group ? "cannot be given the data folder's group"
+                                                       : "cannot be given the ACL that lets the data folder's writers "
+                                                         "open it";
+    return std::string(what) + " (" + std::strerror(shortfall.error) + "), so that the others who may write the "
+           "folder cannot lock it";
+}
+}
+
 std::string FolderLock::WhyKeptOut(const std::string& path) const
 {
-    if (outcome_ != Outcome::HeldElsewhere || !heldForReading_)
+    if (outcome_ != Outcome::HeldElsewhere || !unsure_)
         return {};
-    return "its lock file \"" + path + "/" + kLockFileName +
-           "\" is locked for reading by another program, and the data folder itself cannot be locked here (" +
-           std::strerror(folderError_) + ")";
+    std::string why = "its lock file \"" + path + "/" + kLockFileName + "\" ";
+    switch (fileAnswer_) {
+    case FileAnswer::SharedUntold:
+        why += "is locked for reading by " + orAnother(fileReader_);
+        break;
+    case FileAnswer::MadeForAnother:
+        why += "was missing";
+        break;
+    case FileAnswer::NoAnswer:
+        why += fileError_ ? std::string(fileMissing_ ? "cannot be made (" : "cannot be opened for writing (") +
+                                std::strerror(fileError_) + ")"
+                          : "cannot be locked (" + std::string(std::strerror(lockError_)) + ")";
+        break;
+    default:
+        why += notGiven(shortfall_);
+        break;
+    }
+    why += ", and the data folder itself ";
+    if (folderAnswer_ == FolderAnswer::NotToBeHad)
+        return why + "cannot be locked here (" + std::strerror(folderError_) + ")";
+    why += "is locked by " + orAnother(folderHolder_);
+    return folderAnswer_ == FolderAnswer::HeldByAReader ? why + ", which may only read it" : why;
+}
+
+std::string FolderLock::WhatLetsItIn() const
+{
+    if (outcome_ != Outcome::HeldElsewhere || !unsure_)
+        return {};
+    if (fileAnswer_ != FileAnswer::SharedUntold)
+        return "that program has let go of the data folder";
+    return folderAnswer_ == FolderAnswer::NotToBeHad ? "that program has let go of the file"
+                                                      : "one of those programs has let go";
 }
 
 std::vector<std::string> FolderLock::WhatItMisses(const std::string& path) const
@@ -395,13 +645,18 @@ std::vector<std::string> FolderLock::WhatItMisses(const std::string& path) const
     else if (const int error = lockError_)
         because = ", because " + lockFile + " cannot be locked (" + std::strerror(error) + ")";
     else if (heldForReading_)
-        because = ", because " + lockFile + " is locked for reading by another program";
+        because = ", because " + lockFile + " is locked for reading by " + orAnother(fileReader_);
     const bool thisMount = mount_.reach == Reach::ThisMount;
     const std::string only = folder + " can be locked " + (thisMount ? "through this mount only" : "on this computer only");
     const std::string keepOut = thisMount ? "; make sure that no copy of Kavora uses it through another mount or from "
                                             "another computer at the same time."
                                           : "; make sure that no copy of Kavora on another computer uses it at the "
                                             "same time.";
+    if (shortfall_.part != SharedRights::Shortfall::Part::None && outcome_ != Outcome::HeldElsewhere &&
+        outcome_ != Outcome::NotPossible)
+        lines.push_back(folder + " can be locked on this computer only, because " + lockFile + " " +
+                        notGiven(shortfall_) + "; make sure that no copy of Kavora on another computer uses it at "
+                        "the same time.");
     switch (outcome_) {
     case Outcome::Taken:
         if (thisMount)

@@ -8,7 +8,8 @@
 //   filesystem (NFS, SMB) or a FUSE mount the kernel takes it on this machine
 //   alone (those lock only regular files on the server), and says it is taken;
 // - on the file ".kavora-running" in the folder, opened for writing, with a
-//   byte-range lock over the whole file (see LockFileAtOnce): the server holds
+//   byte-range write lock over the whole file (see LockFileAtOnce), or where
+//   a reader holds it, a share of its read lock: the server holds
 //   it, so it keeps out a copy on another computer, and it meets the locks the
 //   server takes for its clients, so a copy on the computer that shares the
 //   folder and a copy on a client keep each other out too. Made when missing
@@ -18,36 +19,72 @@
 //   and nobody else may, who could lock it for reading and so keep a copy
 //   from telling whether another runs. Released before it is closed, as a
 //   FUSE drive is never told of its lock at close.
-// The folder's lock can be taken by anyone who may read the folder, so it
-// counts as a running copy only where the file cannot tell. A copy takes
-// both, the folder's first; who holds what then decides (in this order):
+// The folder's lock can be taken by anyone who may read the folder, and the
+// file's read lock by anyone who may open it (a backup tool of the owner's),
+// so neither alone tells that a copy runs. A copy that finds the file held
+// for reading shares that read lock but for one byte far beyond any end
+// (kLeftOutByte): a reader's lock over the whole file covers that byte, a
+// copy's does not; and the kernel's list of locks (/proc/locks, where it
+// shows this copy's own) shows each copy's share on this computer. A copy
+// takes the folder's lock, then the file's (sharing it after the kernel's
+// list was read, and reading the list again once shared), and what they
+// answered decides (Decide), in this order:
 //
-//   the file's lock               the folder's lock      outcome
-//   ----------------------------  ---------------------  ----------------------
-//   held for writing by another   any                    HeldElsewhere
-//   missing; made by this copy    held by another        HeldElsewhere: a copy
-//     (and left unlocked)                                  that could not make
-//                                                          the file holds it
-//   had for writing               any                    Taken
-//   held for reading only (by     held by another        HeldElsewhere
-//     one who may write it: a     not to be had          HeldElsewhere: nothing
-//     backup tool, or a copy);                             tells whether a copy
-//     shared by this copy                                  runs (WhyKeptOut)
-//                                 had                    TakenOnThisComputer,
-//                                                          the file's write lock
-//                                                          taken at a check once
-//                                                          the reader let go
-//   not to be had (not made, not  held by another        HeldElsewhere
-//     opened for writing, or its  had                    TakenOnThisComputer
-//     lock refused: ENOLCK, ...)  not to be had          NotPossible
+//   the file's lock                     the folder's lock     outcome
+//   ----------------------------------  --------------------  ---------------------
+//   had, or shared as below, but some   held by another       HeldElsewhere, unsure:
+//     who may write the folder cannot                           a copy of theirs may
+//     open the file (its owner, group                           hold the folder alone
+//     or ACL could not be given)
+//   had for writing                     any                   Taken
+//   held for writing by another         any                   HeldElsewhere
+//   held for reading, nothing over the  any                   HeldElsewhere: copies
+//     left-out byte and no reader                              share it (one runs)
+//     in the kernel's list
+//   held for reading by a reader; shared by this copy, and the kernel's list
+//     shows another copy's share        any                   HeldElsewhere
+//     shows this copy's alone           any                   TakenOnThisComputer
+//     does not show this copy's         had                   TakenOnThisComputer
+//                                       held by another, by   HeldElsewhere, unsure
+//                                         a reader, or not to
+//                                         be had
+//   missing; made by this copy for the  held by another       HeldElsewhere, unsure
+//     folder's holder (left unlocked)
+//   not to be had (not opened for       had                   TakenOnThisComputer
+//     writing, or its lock refused:     held by another       HeldElsewhere
+//     ENOLCK, ...)                      held by a reader      HeldElsewhere, unsure
+//                                       not to be had         NotPossible
+//
+// "held by a reader": the kernel's list names the process holding the
+// folder's lock, and that process may only read the folder (by its mode;
+// root, or a folder with an ACL, never so): no copy holds it, and it counts
+// as not had (a missing file is made and locked then). "unsure": nothing
+// tells whether a copy runs; WhyKeptOut says why, naming the programs that
+// hold the file and the folder where the kernel's list names them.
+// So two copies never both write: two write locks, or a write lock and a
+// share, exclude each other; of two shares on this computer, each read the
+// list after it shared, so the one that read it later saw the other's and
+// did not run; where the list cannot tell, only the copy holding the
+// folder's lock runs; a copy that holds the folder's lock alone could not
+// open or lock the file, which either nobody can (then nobody holds the
+// file's lock) or only some cannot, which the file's owner knows from the
+// rights it could not give (the first row); and one who may only read the
+// folder holds neither lock of a copy.
+// Copies on two computers may both share a reader's read lock (each says
+// that it holds the folder on this computer only); once the reader lets go
+// neither can take the write lock, and the first to find that at a check
+// stops (NotAlone, below), so that the other takes it at its next.
 //
 // A copy that holds less than the file's write lock tries for it again at
 // each check (StillHere), and holds it once had; where another copy holds it
 // by then (one started meanwhile on another computer), this copy lost the
-// folder and says so. Where the file's lock is had but the mount keeps it to
-// itself (a FUSE drive that passes no locks; NFS mounted "nolock" or
-// "local_lock"; SMB mounted "nobrl"), that is known too. Released when the
-// object goes.
+// folder and says so. A copy sharing a reader's read lock that finds at a
+// check no reader left but the write lock still not to be had shares it with
+// a copy it cannot see: it may not be alone, lets go of all it holds (the
+// other then takes the write lock) and reads and saves nothing more. Where
+// the file's lock is had but the mount keeps it to itself (a FUSE drive that
+// passes no locks; NFS mounted "nolock" or "local_lock"; SMB mounted
+// "nobrl"), that is known too. Released when the object goes.
 // A drive that goes away under a running copy leaves the folder's path to
 // another folder (the one under the mount), or to nothing: StillHere() tells,
 // so that nothing is read or saved there, and takes the lock again once the
@@ -57,11 +94,13 @@
 #include <sys/types.h>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 #include "folderitem.h"
 #include "lockatonce.h"
 #include "mounts.h"
+#include "sharedrights.h"
 
 class FolderLock {
 public:
@@ -99,11 +138,14 @@ public:
     // Whether the file's write lock could not be had because another holds it
     // for reading only: this copy then shares that read lock.
     bool heldForReading() const { return heldForReading_; }
-    // Why this copy is kept out where no copy may be running at all (the file
-    // held for reading, the folder's lock not to be had here): one clause
-    // naming the file and the folder's reason, for the refusal to say. ""
-    // where another copy holds the lock, or where this copy is not kept out.
+    // Why this copy is kept out where nothing tells whether a copy runs (the
+    // rows "unsure" of the table): one clause naming the file, what holds it
+    // and the folder's lock (the programs where the kernel names them, the
+    // system's reason), for the refusal to say; and what lets the next start
+    // in ("that program has let go of the file", ...). "" where another copy
+    // holds the lock, or where this copy is not kept out.
     std::string WhyKeptOut(const std::string& path) const;
+    std::string WhatLetsItIn() const;
 
     // The lock this process holds on its data folder: the first one made that
     // did not find another copy there and still lives; nullptr where none.
@@ -125,7 +167,10 @@ public:
     // and inode: a folder with a lock file is then taken for it), the lock
     // is taken anew there: Here, or TakenWhileGone where another copy took
     // it meanwhile.
-    enum class Presence { Here, Gone, Moved, Removed, TakenMeanwhile, TakenWhileGone };
+    // NotAlone: this copy shared a reader's read lock, and once the reader let
+    // go the write lock could still not be had: another copy (on another
+    // computer) may be writing. Said from then on: it reads and saves nothing more.
+    enum class Presence { Here, Gone, Moved, Removed, TakenMeanwhile, TakenWhileGone, NotAlone };
     Presence StillHere();
     // Where the folder is now, for Moved.
     const std::string& movedTo() const { return movedTo_; }
@@ -176,23 +221,56 @@ public:
 
     // How the folder and the file are locked (LockFolderAtOnce and
     // LockFileAtOnce by default), how it is asked whether another holds the
-    // file's lock (FileLockHolderSeen) and how it is released
-    // (ReleaseFileLock); tests give them the answers of filesystems that lock
-    // on this machine alone or not at all. nullptr: the system's.
+    // file's lock (FileLockHolderSeen), how it is released (ReleaseFileLock)
+    // and whether a reader holds the left-out byte (FileReaderSeen; where only
+    // `holderAsker` is given, its answer); tests give them the answers of
+    // filesystems that lock on this machine alone or not at all. nullptr: the system's.
     static void SetLockers(Locker folder, Locker file = nullptr, Locker holderAsker = nullptr,
-                           Locker releaser = nullptr);
-    // Where the mount table, the open files' mounts and the kernel's locks
-    // are read; nullptr: /proc.
+                           Locker releaser = nullptr, Locker readerAsker = nullptr);
+    // Where the mount table, the open files' mounts, the kernel's locks and
+    // the processes' names and ids (/proc/<pid>/comm, status) are read;
+    // nullptr: /proc.
     static void SetSystemFileReader(SystemFileReader read);
+    // How a new or found lock file is given its rights (SharedRights::Give by
+    // default); nullptr: that.
+    using RightsGiver = SharedRights::Shortfall (*)(int folder, int file, SharedRights::Kind kind);
+    static void SetRightsGiver(RightsGiver give);
+    // How a file is identified (statx's device, inode and mount id), from the
+    // folder `at` and `path` as statx takes them (AT_SYMLINK_NOFOLLOW always
+    // added); nullptr: SystemIdentity.
+    using IdentityReader = std::function<bool(int at, const char* path, int flags, Identity& identity)>;
+    static void SetIdentityReader(IdentityReader read);
+    static bool SystemIdentity(int at, const char* path, int flags, Identity& identity);
+
+    // What the lock file answered when tried (see the table above).
+    enum class FileAnswer {
+        Written,          // had for writing
+        HeldForWriting,   // held for writing by another
+        CopiesShare,      // held for reading by copies alone
+        SharedWithACopy,  // held for reading by a reader, shared; the kernel's list shows another copy's share
+        SharedAlone,      // ... shows this copy's alone
+        SharedUntold,     // ... does not show this copy's
+        MadeForAnother,   // missing; made for the folder's holder, left unlocked
+        NoAnswer,         // not to be had
+    };
+    enum class FolderAnswer { Had, HeldByAnother, HeldByAReader, NotToBeHad };
+    struct Decision {
+        Outcome outcome;
+        bool unsure = false;   // HeldElsewhere where nothing tells whether a copy runs
+        bool operator==(const Decision&) const = default;
+    };
+    // The rule alone. `shutToSome`: some who may write the folder cannot open
+    // the file (SharedRights::Give fell short).
+    static Decision Decide(FileAnswer file, FolderAnswer folder, bool shutToSome);
 
 private:
-    // What the lock file answered when tried.
-    enum class FileAnswer { Written, Shared, HeldByACopy, MadeForAnother, NoAnswer };
     enum class FileLock { None, Read, Write };
 
     // False where the folder could not be opened.
     bool take(const std::string& formerLockFile);
-    FileAnswer tryFile(bool folderHeld);
+    FileAnswer tryFile(FolderAnswer folder);
+    FileAnswer shareOrNot(bool sharing);
+    FolderAnswer folderAnswer(int error);
     void readMount();
     void letGo();
     Presence keepHold();
@@ -205,6 +283,13 @@ private:
     FileLock fileLock_ = FileLock::None;
     int folderError_ = 0, fileError_ = 0, lockError_ = 0;
     bool fileMissing_ = false, heldForReading_ = false;
+    SharedRights::Shortfall shortfall_;
+    FileAnswer fileAnswer_ = FileAnswer::NoAnswer;
+    FolderAnswer folderAnswer_ = FolderAnswer::NotToBeHad;
+    bool unsure_ = false;
+    // The programs holding the file for reading and the folder, as the
+    // kernel names them ("tar (process 4242)"); "" where it does not.
+    std::string fileReader_, folderHolder_;
     Mount mount_;
     Outcome outcome_ = Outcome::NotPossible;
     Presence lost_ = Presence::Here;   // what the last check found, where not Here

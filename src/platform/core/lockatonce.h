@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 // The kernel's locks, taken at once or not at all. Both belong to the
 // open file, not to a descriptor or the process: a second descriptor of it
 // (dup) shares the lock, closing that one keeps it, and it goes when the last
@@ -28,11 +30,24 @@ int LockFolderAtOnce(int fd, Locker locker = nullptr);
 enum class Refusal { IsAHolder, HolderAskedFor };
 int LockFileAtOnce(int fd, Locker locker = nullptr, Refusal refusal = Refusal::IsAHolder, Locker asker = nullptr);
 
-// A read lock over the whole file (F_OFD_SETLK, F_RDLCK), whichever way it is
-// open: shared with others' read locks, kept out by a write lock. Taking the
-// write lock later on the same open file (LockFileAtOnce) turns it into one.
-// 0, or -1 with errno as LockFileAtOnce (EWOULDBLOCK: a write lock is held).
+// The byte a copy of the program leaves out of the read lock it shares
+// (ShareFileLockAtOnce), far beyond any end: a reader's lock over the whole
+// file covers it, a copy's does not, so that a copy can tell the two apart.
+constexpr off_t kLeftOutByte = off_t{1} << 62;
+
+// A read lock over the whole file but kLeftOutByte (F_OFD_SETLK, F_RDLCK, two
+// ranges), whichever way it is open: shared with others' read locks, kept out
+// by a write lock, and keeping out a write lock over the whole file or any
+// part of it but that byte. Taking the write lock later on the same open file
+// (LockFileAtOnce) turns it into one. 0, or -1 with errno as LockFileAtOnce
+// (EWOULDBLOCK: a write lock is held), nothing then held.
 int ShareFileLockAtOnce(int fd);
+
+// Whether another open file holds a lock over kLeftOutByte (F_OFD_GETLK): 1
+// when one does (a reader of the whole file, or a writer), 0 when none does
+// (at most copies share a read lock), -1 with errno when the question is
+// refused. `asker` stands in for the system's call: 1, 0 or -1.
+int FileReaderSeen(int fd, Locker asker = nullptr);
 
 // Whether another open file holds a lock that meets the whole-file lock
 // (F_OFD_GETLK): 1 when a write lock does, 2 when only a read lock does (one

@@ -1,5 +1,6 @@
 #include "mounts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
@@ -157,21 +158,45 @@ bool HasOption(const std::string& options, const std::string& wanted)
     return false;
 }
 
-// /proc/locks names a file by its device (major and minor in hex) and inode.
+// /proc/locks: "1: POSIX  ADVISORY  WRITE 4321 fe:00:1234 0 EOF", its file
+// by its device (major and minor in hex) and inode; a lock waited for has
+// "->" before its kind.
+std::vector<KernelLock> LocksOn(const std::string& locks, dev_t device, ino_t inode)
+{
+    std::vector<KernelLock> held;
+    forEachLine(locks, [&](std::string_view line) {
+        std::vector<std::string_view> words;
+        for (const std::string_view word : fields(line, ' '))
+            if (!word.empty())
+                words.push_back(word);
+        if (words.size() != 8)
+            return;
+        const std::vector<std::string_view> file = fields(words[5], ':');
+        unsigned long long start = 0, end = 0;
+        if (file.size() != 3 || !numberIs(file[0], 16, major(device)) || !numberIs(file[1], 16, minor(device)) ||
+            !numberIs(file[2], 10, inode) || !numberOf(words[6], 10, start) ||
+            !(words[7] == "EOF" || numberOf(words[7], 10, end)))
+            return;
+        KernelLock lock;
+        lock.kind = words[1] == "FLOCK"    ? KernelLock::Kind::Flock
+                    : words[1] == "POSIX"  ? KernelLock::Kind::Posix
+                    : words[1] == "OFDLCK" ? KernelLock::Kind::OpenFile
+                                           : KernelLock::Kind::Other;
+        lock.write = words[3] == "WRITE";
+        unsigned long long pid = 0;
+        lock.pid = numberOf(words[4], 10, pid) && pid <= 0x7fffffff ? static_cast<int>(pid) : -1;
+        lock.start = start;
+        lock.end = words[7] == "EOF" ? UINT64_MAX : end;
+        held.push_back(lock);
+    });
+    return held;
+}
+
 bool KernelKeepsALockOn(const std::string& locks, dev_t device, ino_t inode)
 {
-    bool kept = false;
-    forEachLine(locks, [&](std::string_view line) {
-        bool ofd = false;
-        for (const std::string_view word : fields(line, ' ')) {
-            ofd = ofd || word == "OFDLCK";
-            const std::vector<std::string_view> parts = fields(word, ':');
-            if (ofd && parts.size() == 3 && numberIs(parts[0], 16, major(device)) &&
-                numberIs(parts[1], 16, minor(device)) && numberIs(parts[2], 10, inode))
-                kept = true;
-        }
-    });
-    return kept;
+    const std::vector<KernelLock> held = LocksOn(locks, device, inode);
+    return std::any_of(held.begin(), held.end(),
+                       [](const KernelLock& lock) { return lock.kind == KernelLock::Kind::OpenFile; });
 }
 
 }

@@ -3,9 +3,11 @@
 // (/proc/self/mountinfo), found by the mount's own id where the open file
 // tells it (/proc/self/fdinfo), and the locks the kernel keeps itself
 // (/proc/locks). Every text is read through a reader that tests replace.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace Mounts {
 
@@ -48,6 +50,19 @@ std::string DriveName(const Line& line);
 // Whether `options` (comma-separated, as the mount table writes them) has
 // `wanted`, each option decoded from the kernel's escapes.
 bool HasOption(const std::string& options, const std::string& wanted);
+
+// One lock the kernel keeps (a line of /proc/locks), held, not waited for.
+struct KernelLock {
+    enum class Kind { Flock, Posix, OpenFile, Other } kind = Kind::Other;   // OpenFile: an OFDLCK
+    bool write = false;
+    int pid = -1;            // who took it; -1 for an open file's lock, which names none
+    uint64_t start = 0;
+    uint64_t end = 0;        // the last byte; UINT64_MAX for however far the file grows ("EOF")
+};
+
+// The locks held on the file `inode` of the device `device`, in the text of
+// /proc/locks (which names a file by its filesystem's device: see LineOf).
+std::vector<KernelLock> LocksOn(const std::string& locks, dev_t device, ino_t inode);
 
 // Whether the kernel keeps an open-file-description lock of its own on the
 // file `inode` of the device `device`, in the text of /proc/locks.

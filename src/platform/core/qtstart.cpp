@@ -125,8 +125,8 @@ std::string missingPluginAdvice(const Watch& watch)
         return "QT_QPA_PLATFORM asks for Wayland and Qt has no plug-in for it; install the Debian package "
                "qt6-wayland (its windows then open where the desktop puts them, not where they are designed), or "
                "unset QT_QPA_PLATFORM to start it through X11 (XWayland on a Wayland desktop) or, without a "
-               "desktop, on a virtual screen (Debian packages xvfb and xauth): " +
-               virtualScreenCommand(watch);
+               "desktop, on a virtual screen (Debian packages xvfb and xauth):" +
+               CommandLine(virtualScreenCommand(watch));
     if (!watch.missing.empty())
         return "QT_QPA_PLATFORM asks for \"" + watch.missing +
                "\", for which Qt has no plug-in here; unset it, or name one that Qt lists above";
@@ -144,7 +144,7 @@ std::string advice(const Watch& watch)
         x11 = watch.display.empty() ? std::string("there is no display (DISPLAY is unset or empty)")
                                     : "the display \"" + watch.display + "\" cannot be reached";
     const std::string virtualScreen =
-        "start it on a virtual screen (Debian packages xvfb and xauth): " + virtualScreenCommand(watch);
+        "start it on a virtual screen (Debian packages xvfb and xauth):" + CommandLine(virtualScreenCommand(watch));
     if (watch.waylandUnreachable) {
         // Wayland's own default when none is named.
         const std::string wayland = "the Wayland display \"" +

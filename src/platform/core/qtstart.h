@@ -3,7 +3,8 @@
 // find the display is its own). When it cannot start, it aborts with advice to
 // reinstall the program, which is seldom the fault. While a QtStartWatch
 // lives, that abort keeps every line Qt printed, adds at most one line of its
-// own and ends the program with status 1:
+// own (and the command it gives on the next) and ends the program with
+// status 1:
 // - X11 was given no display: how to start the program on a virtual screen;
 // - X11 could not reach the display named: its name and the same advice;
 // - a Wayland display is named (WAYLAND_DISPLAY), Qt has no Wayland plug-in
@@ -19,7 +20,8 @@
 //   one Qt lists (Qt's own ending says to reinstall the program);
 // - anything else (a plug-in failing, also on a display that answers):
 //   nothing more, Qt's own lines say what failed.
-// The virtual screen's command is one that runs where it was printed: where
+// The virtual screen's command stands on a line of its own (CommandLine),
+// and is one that runs where it was printed: where
 // QT_QPA_PLATFORM asks for more than X11, the shell it is pasted into still
 // exports it, so the command unsets it (env -u).
 // What happened is read from Qt's own lines: each platform Qt tries that

@@ -105,7 +105,7 @@ void addOnce(Acl& acl, AclEntry entry)
 
 // The lock file's own ACL in a folder with an access ACL: read and write for
 // whoever may write the folder, others' write only where they may write it.
-Rights lockFileInAclFolder(const FolderFacts& folder, const ItemFacts& item, mode_t was)
+Rights lockFileInAclFolder(const FolderFacts& folder, const ItemFacts& item)
 {
     const AclWriters writers = writersOf(folder.access);
     const uint16_t rw = kRead | kWrite;
@@ -139,7 +139,7 @@ Rights lockFileInAclFolder(const FolderFacts& folder, const ItemFacts& item, mod
     acl.push_back({AclEntry::Others, others});
     Rights rights;
     rights.acl = std::move(acl);
-    rights.fallback = was | S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+    rights.fallback = S_IRUSR | S_IWUSR | (writers.others ? S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH : 0);
     return rights;
 }
 
@@ -150,25 +150,28 @@ Rights lockFile(const FolderFacts& folder, const ItemFacts& item, const MakerFac
         return rights;
     const mode_t was = item.mode & 0777;
     if (!folder.access.empty())
-        return lockFileInAclFolder(folder, item, was);
-    constexpr mode_t anyone = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+        return lockFileInAclFolder(folder, item);
+    // Where the folder lets anyone write it, anyone may open the file; where
+    // the owner or group it needs cannot be given, nobody else may.
+    const bool anyoneWrites = (folder.mode & S_IWOTH) != 0;
+    const mode_t ownersOnly = S_IRUSR | S_IWUSR | (anyoneWrites ? S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH : 0);
     // Read and write for whoever may write the folder, nothing for the rest.
     mode_t mode = S_IRUSR | S_IWUSR;
     if (folder.mode & S_IWGRP) {
         mode |= S_IRGRP | S_IWGRP;
         if (item.group != folder.group) {
             rights.group = folder.group;
-            rights.fallback = mode | anyone;
+            rights.fallback = ownersOnly;
         }
     }
-    if (folder.mode & S_IWOTH)
+    if (anyoneWrites)
         mode |= S_IROTH | S_IWOTH;
     if (!(folder.mode & (S_IWGRP | S_IWOTH)) && folder.owner != item.owner) {
         // Made by one who may write any folder (root) in another person's.
         rights.owner = folder.owner;
         if (item.group != folder.group)
             rights.group = folder.group;
-        rights.fallback = was | anyone;
+        rights.fallback = ownersOnly;
     }
     if (mode != was || rights.owner || rights.group)
         rights.mode = mode;
@@ -250,24 +253,37 @@ MakerFacts thisProcess()
     return maker;
 }
 
-void give(const FolderFacts& folder, int item, Kind kind)
+// What `rights` leave undone where `part` was refused for `error`: nothing
+// where the fallback still lets everyone open the item (a folder anyone may
+// write).
+Shortfall shortOf(const Rights& rights, Shortfall::Part part, int error)
+{
+    if (!rights.fallback || (*rights.fallback & S_IWOTH))
+        return {};
+    return {part, error};
+}
+
+Shortfall give(const FolderFacts& folder, int item, Kind kind)
 {
     struct stat st {};
     if (::fstat(item, &st) != 0)
-        return;
+        return {};
     const Rights rights =
         Decide(folder, {kind, st.st_mode & 07777, st.st_uid, st.st_gid, st.st_nlink}, thisProcess());
-    const auto fallBack = [&] {
+    const auto fallBack = [&](Shortfall::Part part, int error) {
         if (rights.fallback && ::fstat(item, &st) == 0 && (st.st_mode & 07777) != *rights.fallback)
             ::fchmod(item, *rights.fallback);
+        return shortOf(rights, part, error);
     };
     if (rights.owner || rights.group) {
         const uid_t owner = rights.owner.value_or(static_cast<uid_t>(-1));
         const gid_t group = rights.group.value_or(static_cast<gid_t>(-1));
+        const Shortfall::Part part = rights.owner ? Shortfall::Part::Owner : Shortfall::Part::Group;
+        if (::fchown(item, owner, group) != 0)
+            return fallBack(part, errno);
         // The filesystem may keep its own (a server that maps ids): what it kept counts.
-        if (::fchown(item, owner, group) != 0 || ::fstat(item, &st) != 0 || (rights.owner && st.st_uid != owner) ||
-            (rights.group && st.st_gid != group))
-            return fallBack();
+        if (::fstat(item, &st) != 0 || (rights.owner && st.st_uid != owner) || (rights.group && st.st_gid != group))
+            return fallBack(part, EPERM);
     }
     if (rights.acl) {
         const QByteArray wanted = AclBytes(*rights.acl);
@@ -275,19 +291,19 @@ void give(const FolderFacts& folder, int item, Kind kind)
         const ssize_t n = ::fgetxattr(item, kAccessAcl, bytes, sizeof bytes);
         if ((n < 0 || QByteArray(bytes, n) != wanted) &&
             ::fsetxattr(item, kAccessAcl, wanted.constData(), static_cast<size_t>(wanted.size()), 0) != 0)
-            fallBack();
-        return;
+            return fallBack(Shortfall::Part::Acl, errno);
+        return {};
     }
     if (rights.mode && ::fstat(item, &st) == 0 && (st.st_mode & 07777) != *rights.mode)
         ::fchmod(item, *rights.mode);
+    return {};
 }
 }
 
-void Give(int folder, int item, Kind kind)
+Shortfall Give(int folder, int item, Kind kind)
 {
     FolderFacts facts;
-    if (folderFacts(folder, nullptr, facts))
-        give(facts, item, kind);
+    return folderFacts(folder, nullptr, facts) ? give(facts, item, kind) : Shortfall{};
 }
 
 void GiveAt(const QByteArray& made, int item, Kind kind)

@@ -47,10 +47,12 @@
 //   folder's owner and group too where they are not the file's), others
 //   only where the folder lets them write, and nothing for the rest.
 // Where the file cannot be given the owner, the group or the ACL it needs,
-// anyone may write it: a copy kept out elsewhere matters more than a file
-// anyone may fill. A file another person made keeps what they gave it until
-// their next start (only its owner may change it): a file an earlier build
-// left open to reading stays so meanwhile.
+// it is its owner's alone (and others' too where the folder lets them write
+// it): never open to one who may only read the folder. Give() then says what
+// it could not give, and the copy that holds it knows that its lock keeps out
+// those others on this computer only (see FolderLock). A file another person
+// made keeps what they gave it until their next start (only its owner may
+// change it): a file an earlier build left open to reading stays so meanwhile.
 //
 // Decide() is the rule alone, from the facts; Give() gathers the facts of a
 // real folder, file and process and does what the rule says. No failure of
@@ -120,10 +122,18 @@ struct Rights {
 
 Rights Decide(const FolderFacts& folder, const ItemFacts& item, const MakerFacts& maker);
 
+// What Give() could not give where that leaves some who may write the folder
+// unable to open the item (the fallback then holds), and the system's reason.
+struct Shortfall {
+    enum class Part { None, Owner, Group, Acl } part = Part::None;
+    int error = 0;
+    bool operator==(const Shortfall&) const = default;
+};
+
 // The rule for `item`, just made (or, the lock file, opened) in `folder`, by
 // this process: both open descriptors. GiveAt finds the folder from `made`,
 // the path the item was made at.
-void Give(int folder, int item, Kind kind);
+Shortfall Give(int folder, int item, Kind kind);
 void GiveAt(const QByteArray& made, int item, Kind kind);
 
 }

@@ -1,20 +1,28 @@
 #pragma once
-// One line on standard error, "<program>: " before it, flushed at once: what
-// the program says when started from a terminal, and all that kavora-export
-// and kavora-foods say. Carriage returns (line breaks of the message model)
-// become spaces, so the line stays one line. A line may hold names and paths
-// of anyone's choosing, so what could drive the terminal is shown escaped,
-// never sent: every other control character (C0 and DEL as "\n", "\t",
-// "\x1B"; C1 as "\u009B") and every byte that is not UTF-8 ("\xE9").
+// What a program says on standard error, flushed at once: what the program
+// says when started from a terminal, and all that kavora-export and
+// kavora-foods say. Each line is "<program>: " and the message, its lines
+// (carriage returns of the message model) joined with spaces, but for a
+// command it gives (CommandLine in text.h): that stands on a line of its own,
+// given once, without the program's name, so that a person can copy the whole
+// line into a shell; what follows it is a line of the program's again. A
+// line may hold names and paths of anyone's choosing, so what could drive the
+// terminal is shown escaped, never sent: every other control character (C0
+// and DEL as "\n", "\t", "\x1B"; C1 as "\u009B") and every byte that is not
+// UTF-8 ("\xE9").
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-// "kavora: " and the line.
+// The program's name before its lines, set once at its start: "kavora"
+// until a program sets another.
+void SetProgramName(std::string_view program);
+// The message under the program's name (SetProgramName), or under `program`.
 void sayOnStandardError(std::string line);
 void sayOnStandardError(std::string_view program, std::string_view line);
 
-// The line as it is written to a terminal (see above), without the program's name.
+// One line as it is written to a terminal (see above), without the program's
+// name; a carriage return in it becomes a space.
 std::string terminalLine(std::string_view line);
 
 // The length of the control character at text[at]: 1 for C0 (tab and line

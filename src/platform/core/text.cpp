@@ -350,3 +350,71 @@ std::string ShellWord(std::string_view text)
     out.append(1, '\'');
     return out;
 }
+
+std::string CommandLine(std::string_view command)
+{
+    std::string line;
+    line.reserve(1 + kCommandIndent.size() + command.size());
+    line.append(1, '\r').append(kCommandIndent).append(command);
+    return line;
+}
+
+bool IsCommandLine(std::string_view line)
+{
+    return line.size() > kCommandIndent.size() && line.substr(0, kCommandIndent.size()) == kCommandIndent;
+}
+
+namespace {
+std::vector<std::string_view> linesOf(std::string_view message)
+{
+    std::vector<std::string_view> lines;
+    for (size_t at = 0;;) {
+        const size_t end = message.find('\r', at);
+        lines.push_back(message.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+        if (end == std::string_view::npos)
+            return lines;
+        at = end + 1;
+    }
+}
+}
+
+bool GivesCommand(std::string_view message)
+{
+    const std::vector<std::string_view> lines = linesOf(message);
+    return std::any_of(lines.begin(), lines.end(), IsCommandLine);
+}
+
+std::string CommandsOnce(std::string_view message)
+{
+    std::vector<std::string_view> given;
+    std::string out;
+    bool first = true;
+    for (const std::string_view line : linesOf(message)) {
+        if (IsCommandLine(line) && std::find(given.begin(), given.end(), line) != given.end()) {
+            out += out.empty() || out.back() != ':' ? " (the command above)" : " the command above.";
+            continue;
+        }
+        if (IsCommandLine(line))
+            given.push_back(line);
+        if (!first)
+            out += '\r';
+        out.append(line);
+        first = false;
+    }
+    return out;
+}
+
+std::string LinesJoined(std::string_view message)
+{
+    std::string out;
+    bool afterCommand = false, first = true;
+    for (const std::string_view line : linesOf(message)) {
+        const bool command = IsCommandLine(line);
+        if (!first)
+            out += command || afterCommand ? '\r' : ' ';
+        out.append(line);
+        afterCommand = command;
+        first = false;
+    }
+    return out;
+}

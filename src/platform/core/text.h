@@ -52,6 +52,26 @@ std::string Quoted(std::string_view text);
 // quotes a shell expands nothing, so no $(...), backtick or line break in a
 // name or path runs.
 std::string ShellWord(std::string_view text);
+// A command a message gives stands on a line of its own, set in by this
+// indent, so that a person can take the whole line into a shell: the box
+// never breaks it and standard error gives it a line of its own. Made where
+// the message is made (CommandLine), never guessed from the text.
+inline constexpr std::string_view kCommandIndent = "    ";
+// The command as the next line of a message: a carriage return, the indent
+// and the command. A sentence that leads to it ends with ':'; nothing may
+// follow it on its line (a full stop would stick to its last word).
+std::string CommandLine(std::string_view command);
+// Whether a line of a message (no line break in it) is a command.
+bool IsCommandLine(std::string_view line);
+// Whether a line of the message is a command.
+bool GivesCommand(std::string_view message);
+// The message with each command given once: a command line that repeats an
+// earlier one is left out, and the sentence that led to it ends with "the
+// command above" instead.
+std::string CommandsOnce(std::string_view message);
+// The message's lines joined with spaces into one, but for its commands,
+// which keep lines of their own.
+std::string LinesJoined(std::string_view message);
 // Cut to at most maxBytes on a UTF-8 character boundary.
 std::string CapBytes(const std::string& bytes, size_t maxBytes = 255);
 // The largest stored text.

@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include "labeltext.h"
@@ -30,6 +33,21 @@ std::function<void(int)>& exitHandler()
 {
     static std::function<void(int)> handler = exitNow;
     return handler;
+}
+
+// The label in a frameless area of `width` that scrolls it sideways: a
+// command wider than the screen stays whole on its line.
+QWidget* sideways(QLabel* label, int width)
+{
+    auto* area = new QScrollArea(label->parentWidget());
+    area->setFrameShape(QFrame::NoFrame);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->setBackgroundRole(QPalette::Window);
+    label->resize(label->sizeHint());
+    area->setWidget(label);
+    area->setFixedSize(width, label->height() + area->horizontalScrollBar()->sizeHint().height());
+    return area;
 }
 
 void showMessage(const std::string& text)
@@ -75,18 +93,26 @@ std::unique_ptr<QDialog> MakeMessageBox(const std::string& text, QWidget* parent
     layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* label = new QLabel(box.get());
     label->setObjectName(QStringLiteral("text"));
-    layout->addWidget(label);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box.get());
-    QObject::connect(buttons, &QDialogButtonBox::accepted, box.get(), &QDialog::accept);
-    layout->addWidget(buttons);
     // As wide as the screen takes, less the frame and the box's own margins.
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     const QMargins frame = Window::ExpectedFrameMargins();
     const QMargins inside = layout->contentsMargins();
-    const int widest = screen ? screen->availableGeometry().width() - frame.left() - frame.right() - inside.left() -
-                                    inside.right()
-                              : QWIDGETSIZE_MAX;
-    ShowWholeText(label, text, std::max(1, widest));
+    const int widest = std::max(1, screen ? screen->availableGeometry().width() - frame.left() - frame.right() -
+                                                inside.left() - inside.right()
+                                          : QWIDGETSIZE_MAX);
+    ShowWholeText(label, CommandsOnce(text), widest);
+    layout->addWidget(label->width() > widest ? sideways(label, widest) : label);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box.get());
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box.get(), &QDialog::accept);
+    layout->addWidget(buttons);
+    // The keyboard reaches the text without a change of the focus order:
+    // Select All puts the focus in it, all of it selected; arrows and Shift
+    // then choose a line, and Copy copies it.
+    auto* selectAll = new QShortcut(QKeySequence::SelectAll, box.get());
+    QObject::connect(selectAll, &QShortcut::activated, label, [label] {
+        label->setFocus(Qt::ShortcutFocusReason);
+        label->setSelection(0, static_cast<int>(label->text().size()));
+    });
     return box;
 }
 

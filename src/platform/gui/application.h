@@ -38,7 +38,10 @@ protected:
 void InstallGuiSeams();
 
 // The box MsgBox shows: the text whole (ShowWholeText, as wide as the screen
-// takes) above one "OK", which Return presses; Escape closes the box too.
+// takes; a command given once, never broken: where it is wider, the text
+// scrolls sideways) above one "OK", which Return presses; Escape closes the
+// box too. The text can be selected and copied: with the mouse, and with the
+// keyboard after Select All (Ctrl+A), which puts the focus in it.
 std::unique_ptr<QDialog> MakeMessageBox(const std::string& text, QWidget* parent = nullptr);
 // The window a message box belongs to: the modal window or dialog up, else
 // the window that came to the front last (Window::LastToFront), also one an

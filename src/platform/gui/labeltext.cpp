@@ -107,7 +107,17 @@ void ShowWholeText(QLabel* label, const std::string& bytes, int maxWidth)
 {
     label->setWordWrap(false);
     label->setTextFormat(Qt::PlainText);
-    const QString shown = BreakToWidth(ToDisplay(bytes), label->font(), maxWidth);
+    // A person may copy from it: a command, a path or a name. The keyboard
+    // selects in it once it has the focus (a click, or the window's Select All).
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QStringList lines = ToDisplay(bytes).split(QLatin1Char('\n'));
+    const QLatin1String indent(kCommandIndent.data(), static_cast<qsizetype>(kCommandIndent.size()));
+    for (QString& line : lines) {
+        // A command is copied whole from its line: it is never broken.
+        if (!(line.startsWith(indent) && line.size() > indent.size()))
+            line = BreakToWidth(line, label->font(), maxWidth);
+    }
+    const QString shown = lines.join(QLatin1Char('\n'));
     label->setText(shown);
     // A single line keeps the designed height: one line is what it was made for.
     const QSize hint = label->sizeHint();

@@ -28,9 +28,11 @@ void WidenToText(QLabel* label);
 // else where it must.
 QString BreakToWidth(const QString& text, const QFont& font, int maxWidth);
 // Shows a stored text whole in a label that does not wrap on its own: one
-// line per line of the text (BreakToWidth at maxWidth). The label grows to
+// line per line of the text (BreakToWidth at maxWidth), but a command line
+// (CommandLine in text.h) is never broken, however wide. The label grows to
 // its text, never below the size it has (a single line keeps its height);
-// its left and top stay.
+// its left and top stay. Its text can be selected and copied, with the mouse
+// and with the keyboard once it has the focus (a click gives it).
 void ShowWholeText(QLabel* label, const std::string& bytes, int maxWidth);
 
 // Shows before + name + after in a label of fixed size: lines broken where the

@@ -45,7 +45,7 @@ bool AskBeforeGoingOn(const std::string& text, const std::string& stay, const st
     const PersonsAction::InMessageScope asking;
     if (ModalSeam* seam = ModalSeam::Current()) {
         const std::unique_ptr<QDialog> box = MakeQuestionBox(text, stay, goOn);
-        seam->RunQuestion(text, *box);
+        seam->RunQuestion(CommandsOnce(text), *box);
         return box->result() == QDialog::Accepted;
     }
     const std::unique_ptr<QDialog> box = MakeQuestionBox(text, stay, goOn, MessageParent());
