@@ -25,6 +25,7 @@ if [ $run_only -eq 0 ]; then
     libgtest-dev googletest libbenchmark-dev          # tests and benchmarks
     clang libclang-rt-14-dev                          # the fuzzed file readers
     xvfb xauth                                        # running the program without a desktop
+    openbox                                           # a window manager on it: where windows end up
     poppler-utils                                     # the printed day log looked at as a picture
     locales                                           # a decimal-comma locale for the number tests
     libfuse3-dev fuse3                                # the FUSE drive the lock's tests mount

@@ -4,6 +4,7 @@
 
 #include <tuple>
 #include "app/app.h"
+#include "app/unsavedguard.h"
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/folderitem.h"
@@ -170,6 +171,11 @@ bool renameUser(const std::string& oldName, const std::string& newName)
     if (!usableNewName(newName, entry))
         return false;
 
+    // Unsaved food-log changes are asked about while their folder is still
+    // where they would be saved.
+    if (oldName == gWhichUser &&
+        !UnsavedGuard::mayGoOn("Please Save or Cancel before closing.", UnsavedGuard::Way::Close))
+        return false;
     // The folder first: the list never names a user whose diary is elsewhere.
     bool moved = false;
     if (!sameFolder(oldName, newName) && !moveUserFolder(oldName, newName, moved))

@@ -8,6 +8,9 @@
 #include <optional>
 #include <sys/stat.h>
 #include "app/usermanager.h"
+#include <QDialog>
+#include <QTest>
+#include "modal_script.h"
 #include "folder_rights.h"
 #include "root_bound.h"
 #include "windows/foodlog/foodlog.h"
@@ -198,6 +201,39 @@ TEST_F(UserManagerTest, RenamingTheStartUpUserRewritesThePreferences)
     auto after = tree(dataDir);
     EXPECT_EQ(after, before);
     EXPECT_FALSE(exists(folder("Bert")));
+}
+
+// Renaming the current user whose food log holds changes that neither Save
+// nor Cancel Changes can take (its year folder cannot be entered): the food
+// log's guard asks while the folder is still where the changes would be
+// saved, and names it with the system's reason; waiting renames nothing.
+TEST_F(UserManagerTest, ARenameAsksAboutStuckChangesBeforeTheFolderMoves)
+{
+    writeDiary(150);
+    const QString year = folder("Ann") + "/2010";
+    Window::MakeInto<foodLog>(App().foodLogW)->init(nullptr);
+    Globals::gCurrentData->dataHasChanged = true;
+    ModalScript script([](const std::string& m) { ADD_FAILURE() << m; });
+    script.AnswerQuestion([](QDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    ASSERT_EQ(::chmod(QFile::encodeName(year).constData(), 0), 0);
+    {
+        RootBoundByPermissions bound;
+        ASSERT_TRUE(bound.binds()) << bound.why();
+        EXPECT_FALSE(UserManager::renameUser("Ann", "Anna"));
+    }
+    ::chmod(QFile::encodeName(year).constData(), 0755);
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].texts.at(0).find("Changes have been made\rThey can be neither saved nor cancelled "
+                                                 "now:\rThe folder \"" +
+                                                 year.toStdString() + "\" cannot be entered (Permission denied)."),
+              0u)
+        << script.Shown()[0].texts.at(0);
+    EXPECT_TRUE(rec->messages.empty());
+    EXPECT_EQ(users(), (std::vector<std::string>{"Ann"}));
+    EXPECT_TRUE(exists(folder("Ann")));
+    EXPECT_FALSE(exists(folder("Anna")));
+    EXPECT_TRUE(App().foodLogW->IsOpen());
+    Globals::gCurrentData->dataHasChanged = false;
 }
 
 TEST_F(UserManagerTest, ARenameThatCannotFinishIsUndoneWhole)

@@ -11,7 +11,8 @@
 // close it. A dialog with no matching answer, an answer that leaves its window
 // open, and answers never used by the end of the script are failures, reported
 // to the failure callback (default: qFatal, so nothing hangs or passes
-// silently). Message boxes (MsgBox) are recorded here too when the GUI handler
+// silently). Questions are answered the same way (AnswerQuestion), through the
+// box's buttons or keys. Message boxes (MsgBox) are recorded here too when the GUI handler
 // is installed; tests that use the core recorder (seam_recorder.h) see them
 // there instead.
 #include <cxxabi.h>
@@ -22,6 +23,7 @@
 #include <typeinfo>
 #include <utility>
 #include <vector>
+#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QString>
@@ -52,27 +54,34 @@ public:
     // The next modal window: the answer gets the window and must close it.
     ModalScript& Answer(std::function<void(Window&)> answer)
     {
-        answers_.push_back({Queued::WindowKind, std::move(answer), {}, true});
+        answers_.push_back({Queued::WindowKind, std::move(answer), {}, true, {}});
         return *this;
     }
     // The next page set-up dialog: confirmed or cancelled; `change` may alter
     // the page setup before a confirmation.
     ModalScript& AnswerPageSetup(bool ok, std::function<void(PrinterSetup&)> change = {})
     {
-        answers_.push_back({Queued::PageSetupKind, {}, std::move(change), ok});
+        answers_.push_back({Queued::PageSetupKind, {}, std::move(change), ok, {}});
         return *this;
     }
     // The next print dialog: confirmed pages go to the PDF file set by PrintTo.
     ModalScript& AnswerPrint(bool ok)
     {
-        answers_.push_back({Queued::PrintKind, {}, {}, ok});
+        answers_.push_back({Queued::PrintKind, {}, {}, ok, {}});
+        return *this;
+    }
+    // The next question (question.h): the answer gets the box, shown, and
+    // must close it, by its buttons or keys.
+    ModalScript& AnswerQuestion(std::function<void(QDialog&)> answer)
+    {
+        answers_.push_back({Queued::QuestionKind, {}, {}, false, std::move(answer)});
         return *this;
     }
     void PrintTo(const QString& pdfPath) { pdfPath_ = pdfPath; }
 
     struct Record {
-        std::string what;                 // window class, "MsgBox", "PageSetup" or "Print"
-        std::vector<std::string> texts;   // label texts of the window, or the message
+        std::string what;                 // window class, "MsgBox", "Question", "PageSetup" or "Print"
+        std::vector<std::string> texts;   // label texts of the window, or the message (a question's)
     };
     const std::vector<Record>& Shown() const { return shown_; }
     size_t Pending() const { return answers_.size(); }
@@ -116,13 +125,28 @@ public:
         return answer.ok;
     }
     void ShowMessage(const std::string& text) override { shown_.push_back({"MsgBox", {text}}); }
+    void RunQuestion(const std::string& text, QDialog& box) override
+    {
+        shown_.push_back({"Question", {text}});
+        Queued answer;
+        if (!next(Queued::QuestionKind, "a question", answer))
+            return;
+        box.show();
+        if (answer.question)
+            answer.question(box);
+        if (box.isVisible()) {
+            fail("the answer left the question open");
+            box.reject();
+        }
+    }
 
 private:
     struct Queued {
-        enum Kind { WindowKind, PageSetupKind, PrintKind } kind;
+        enum Kind { WindowKind, PageSetupKind, PrintKind, QuestionKind } kind;
         std::function<void(Window&)> window;
         std::function<void(PrinterSetup&)> change;
         bool ok = false;
+        std::function<void(QDialog&)> question;
     };
 
     static std::string className(const Window& w)
@@ -137,6 +161,7 @@ private:
         switch (kind) {
         case Queued::WindowKind: return "a modal window";
         case Queued::PageSetupKind: return "a page set-up dialog";
+        case Queued::QuestionKind: return "a question";
         default: return "a print dialog";
         }
     }

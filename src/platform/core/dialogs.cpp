@@ -58,14 +58,13 @@ int& messagesShown()
 
 void MsgBox(const std::string& text)
 {
-    struct Showing {
-        Showing() { ++messagesShown(); }
-        ~Showing() { --messagesShown(); }
-    } showing;
+    const PersonsAction::InMessageScope showing;
     handlers().msgBox(CommandsOnce(text));
 }
 
 namespace PersonsAction {
+InMessageScope::InMessageScope() { ++messagesShown(); }
+InMessageScope::~InMessageScope() { --messagesShown(); }
 void Begin() { ++action(); }
 uint64_t Current() { return action(); }
 bool InMessage() { return messagesShown() > 0; }

@@ -23,8 +23,17 @@ namespace PersonsAction {
 void Begin();
 // A number that changes at each Begin().
 uint64_t Current();
-// Whether MsgBox is showing a message (it has not returned yet).
+// Whether MsgBox is showing a message (it has not returned yet), or another
+// box that answers what an action said (a question) is up.
 bool InMessage();
+// While one lives, such a box is up: what the person does in it begins nothing.
+class InMessageScope {
+public:
+    InMessageScope();
+    ~InMessageScope();
+    InMessageScope(const InMessageScope&) = delete;
+    InMessageScope& operator=(const InMessageScope&) = delete;
+};
 }
 
 class Random {

@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -55,9 +56,33 @@ void showMessage(const std::string& text)
         seam->ShowMessage(text);
         return;
     }
-    const std::unique_ptr<QDialog> box = MakeMessageBox(text, QApplication::activeWindow());
-    box->exec();
+    const std::unique_ptr<QDialog> box = MakeMessageBox(text, MessageParent());
+    ExecMessageBox(*box);
 }
+}
+
+QWidget* MessageParent()
+{
+    // A box said from a modal window or dialog sits over it.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    // Not the active window: a window the action has just shown is not made
+    // active until the window system comes round to it, and the box would
+    // then give the focus back to the window the action began in, over it.
+    if (Window* last = Window::LastToFront())
+        return last;
+    return QApplication::activeWindow();
+}
+
+int ExecMessageBox(QDialog& box)
+{
+    const QPointer<QWidget> parent = box.parentWidget();
+    const int result = box.exec();
+    // The window the box belonged to is the one in front afterwards, as the
+    // action left it, whatever the window system activates next.
+    if (auto* w = qobject_cast<Window*>(parent.data()); w && w->IsOpen() && w->isVisible())
+        w->Show();
+    return result;
 }
 
 std::unique_ptr<QDialog> MakeMessageBox(const std::string& text, QWidget* parent)

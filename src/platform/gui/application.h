@@ -43,6 +43,13 @@ void InstallGuiSeams();
 // box too. The text can be selected and copied: with the mouse, and with the
 // keyboard after Select All (Ctrl+A), which puts the focus in it.
 std::unique_ptr<QDialog> MakeMessageBox(const std::string& text, QWidget* parent = nullptr);
+// The window a message box belongs to: the modal window or dialog up, else
+// the window that came to the front last (Window::LastToFront), also one an
+// action has just shown that the window system has not made active yet.
+QWidget* MessageParent();
+// Runs a message box modally over its parent window, which is in front and
+// active once the box has closed; the box's result.
+int ExecMessageBox(QDialog& box);
 
 // Ends the event loop (and every nested one) with the given status.
 void Quit(int status = 0);

@@ -1,10 +1,12 @@
 #pragma once
-// The seam every modal window, page set-up dialog, print dialog and message box
-// passes through. The program runs them for real. While a test has installed a
-// seam, each goes to it instead, so no dialog ever waits in a real modal loop.
+// The seam every modal window, page set-up dialog, print dialog, message box
+// and question passes through. The program runs them for real. While a test
+// has installed a seam, each goes to it instead, so no dialog ever waits in a
+// real modal loop.
 #include <string>
 #include <QString>
 
+class QDialog;
 class Window;
 class PrinterSetup;
 
@@ -22,6 +24,10 @@ public:
     // True when the print was confirmed; the pages go to the PDF file named.
     virtual bool RunPrint(QString& pdfPath) = 0;
     virtual void ShowMessage(const std::string& text) = 0;
+    // A message that asks (see question.h): `box` is the box made for
+    // `text`; the seam answers it as the person would, through its buttons
+    // or keys, and the answer closes it.
+    virtual void RunQuestion(const std::string& text, QDialog& box) = 0;
 
 protected:
     virtual ~ModalSeam() = default;

@@ -555,6 +555,11 @@ Window* Window::Front()
 {
     if (auto* active = qobject_cast<Window*>(QApplication::activeWindow()); active && active->open_)
         return active;
+    return LastToFront();
+}
+
+Window* Window::LastToFront()
+{
     for (auto w = frontOrder_.rbegin(); w != frontOrder_.rend(); ++w)
         if (*w && (*w)->open_ && (*w)->isVisible())
             return w->data();

@@ -130,6 +130,10 @@ public:
 
     // The front (active) open window, nullptr when none.
     static Window* Front();
+    // The open, shown window that came to the front last, whether Show brought
+    // it there or the window system activated it: unlike Front, also a window
+    // just shown that the window system has not made active yet.
+    static Window* LastToFront();
 
     // Marks a push button as the one Escape presses.
     static void SetCancelButton(QPushButton* button, bool cancel = true);

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include "app/app.h"
 #include "app/menu.h"
+#include "app/unsavedguard.h"
 #include "common/daytotals.h"
 #include "common/globals.h"
 #include "common/helpers.h"
@@ -23,8 +24,6 @@
 #include "windows/foodlog/foodnamew.h"
 
 namespace {
-userData* store() { return Globals::gCurrentData.get(); }
-
 void showRated(QLabel* label, const foodLog::Rated& r)
 {
     SetLabelColor(label, QColor::fromRgb(r.color));
@@ -64,11 +63,7 @@ bool foodLog::Event_CancelClose(bool)
 {
     if (goingToSmallW)
         return false;
-    if (store() && store()->dataHasChanged) {
-        MsgBox("Changes have been made" + Chr(13) + "Please Save or Cancel before closing.");
-        return true;
-    }
-    return false;
+    return !UnsavedGuard::mayGoOn("Please Save or Cancel before closing.", UnsavedGuard::Way::Close);
 }
 
 void foodLog::Event_Close() { windowOpenFlags::gFoodLogWOpen = false; }

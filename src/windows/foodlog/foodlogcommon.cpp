@@ -3,6 +3,7 @@
 #include <QPointer>
 #include "app/app.h"
 #include "app/menu.h"
+#include "app/unsavedguard.h"
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
@@ -74,10 +75,8 @@ bool chooseNewDate(std::shared_ptr<Date>& newDate)
     userData* data = Globals::gCurrentData.get();
     if (!data)
         return false;
-    if (data->dataHasChanged) {
-        MsgBox("Changes have been made" + Chr(13) + "Please Save or Cancel before Continuing.");
+    if (!UnsavedGuard::mayGoOn("Please Save or Cancel before Continuing.", UnsavedGuard::Way::NewDate))
         return false;
-    }
     class App& app = App();
     CalendarWindow* calendar = Window::MakeInto<CalendarWindow>(app.calW);
     newDate = calendar->init();

@@ -31,10 +31,11 @@ bool saveShownMonth();
 // a file has the day emptied, and `saveDay` writes the month so that it has one.
 // A month whose file cannot be read now changes in nothing: the read says why.
 void cancelChanges(const std::function<void()>& saveDay);
-// "New Date": refused with a message while the store holds unsaved changes.
-// The calendar's date object is kept in `newDate`. On a different date the
-// food log moves to the new year when needed, the new month is read and the
-// main window shows the date. True when the current date changed.
+// "New Date": refused with a message while the store holds unsaved changes
+// (UnsavedGuard). The calendar's date object is kept in `newDate`. On a
+// different date the food log moves to the new year when needed, the new
+// month is read and the main window shows the date. True when the current
+// date changed.
 bool chooseNewDate(std::shared_ptr<Date>& newDate);
 
 // "Print Day Log ..." and "Page Setup ..." serve while a food log window is in front.

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include "app/app.h"
 #include "app/menu.h"
+#include "app/unsavedguard.h"
 #include "common/daytotals.h"
 #include "common/globals.h"
 #include "common/helpers.h"
@@ -61,10 +62,9 @@ void foodLogSml::rePopulateDayLists()
 
 bool foodLogSml::Event_CancelClose(bool)
 {
-    if (goingToLargeW || !Globals::gCurrentData || !Globals::gCurrentData->dataHasChanged)
+    if (goingToLargeW)
         return false;
-    MsgBox("Changes have been made" + Chr(13) + "Please Save or Cancel before closing.");
-    return true;
+    return !UnsavedGuard::mayGoOn("Please Save or Cancel before closing.", UnsavedGuard::Way::Close);
 }
 
 void foodLogSml::Event_Close()

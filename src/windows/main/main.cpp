@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include "app/app.h"
+#include "app/unsavedguard.h"
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
@@ -22,18 +23,12 @@
 #include "windows/weight/wt_bmi_main.h"
 
 namespace {
-bool unsavedChanges()
+// The unsaved-changes guard of the users and Quit buttons: where it refuses,
+// the open food log window to the front after its message. True when it refused.
+bool refuseWithUnsavedChanges(Main& w, const char* secondLine, UnsavedGuard::Way way)
 {
-    return Globals::gCurrentData && Globals::gCurrentData->dataHasChanged;
-}
-
-// The unsaved-changes guard of the users and Quit buttons: the message, then the
-// open food log window to the front. True when it refused.
-bool refuseWithUnsavedChanges(Main& w, const char* secondLine)
-{
-    if (!unsavedChanges())
+    if (UnsavedGuard::mayGoOn(secondLine, way))
         return false;
-    MsgBox("Changes have been made" + Chr(13) + secondLine);
     w.recallLog();
     return true;
 }
@@ -173,7 +168,7 @@ void Main::recallLog()
 
 bool Main::mayQuit()
 {
-    return !refuseWithUnsavedChanges(*this, "Please save or cancel changes before quitting.");
+    return !refuseWithUnsavedChanges(*this, "Please save or cancel changes before quitting.", UnsavedGuard::Way::Quit);
 }
 
 bool Main::Event_CancelClose(bool appQuitting)
@@ -187,7 +182,8 @@ bool Main::Event_CancelClose(bool appQuitting)
 
 void Main::add_edit_users_button_Action()
 {
-    if (refuseWithUnsavedChanges(*this, "Please save or cancel changes before changing users."))
+    if (refuseWithUnsavedChanges(*this, "Please save or cancel changes before changing users.",
+                                 UnsavedGuard::Way::ChangeUsers))
         return;
     class App& app = App();
     if (app.chooseUserWOpen) {

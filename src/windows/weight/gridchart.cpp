@@ -9,6 +9,11 @@ namespace {
 // The range checks fit the weights to 30 rows whatever the grid holds.
 constexpr int32_t kCheckRows = 30;
 constexpr int32_t kMargin = 30;
+// The room between the axis title and the chart's title, and the sizes the
+// chart's title is drawn in (the interface font's 12 at most).
+constexpr int32_t kTitleGap = 10;
+constexpr double kTitleSize = 12;
+constexpr double kSmallestTitleSize = 8;
 
 int32_t Int(double v) { return DoubleToInt32(v); }
 }
@@ -54,7 +59,6 @@ void GridChart::DrawGrid(Graphics& g)
     const int32_t W = g.Width(), H = g.Height(), C = ColumnCount, R = RowCount;
     const QColor black = RGB(0, 0, 0);
     const QColor grid = C > 31 ? RGB(200, 200, 200) : RGB(100, 100, 100);
-    const double tw = g.StringWidth(chartTitle);
     const double xw = g.StringWidth(xAxisTitle);
     const int32_t h = g.StringHeight("By", 20);
     g.ClearRect(0, 0, W, H);
@@ -69,7 +73,7 @@ void GridChart::DrawGrid(Graphics& g)
     g.SetPenHeight(1);
     g.FillRect(0, 0, W, H);
     g.SetForeColor(black);
-    g.DrawString(chartTitle, Int(cw * C / 2.0 - tw / 2), h);
+    drawTitle(g, cw * C / 2.0, h);
     g.DrawString(yAxisTitle, 0, h);
     g.SetForeColor(grid);
     g.DrawLine(kMargin, kMargin, kMargin + C * cw, kMargin);
@@ -120,6 +124,25 @@ void GridChart::DrawGrid(Graphics& g)
                 g.FillRect(x0, Int(y0 + (ch - 1) / 2.0), cw - 1, Int((ch - 1) / 2.0 + 1));
         }
     }
+}
+
+void GridChart::drawTitle(Graphics& g, double centre, int32_t baseline) const
+{
+    // Centred over the grid, but never into the axis title that shares its
+    // line (a narrow grid's centre lies near it), nor past the chart's edge.
+    const int32_t clear = yAxisTitle.empty() ? 0 : Int(std::ceil(g.StringWidth(yAxisTitle))) + kTitleGap;
+    const double room = g.Width() - clear;
+    // A title longer than the room there is drawn smaller, whole.
+    double size = kTitleSize;
+    double tw = g.StringWidth(chartTitle);
+    while (tw > room && size > kSmallestTitleSize) {
+        size -= 0.5;
+        g.SetTextSize(size);
+        tw = g.StringWidth(chartTitle);
+    }
+    const double left = std::min(std::max(centre - tw / 2, double(clear)), std::max(g.Width() - tw, double(clear)));
+    g.DrawString(chartTitle, Int(left), baseline);
+    g.SetTextSize(0);
 }
 
 void GridChart::placeWeight(int32_t weight, int32_t column)

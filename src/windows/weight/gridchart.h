@@ -11,7 +11,9 @@
 //
 // Drawing takes the surface's Width and Height as the chart's size (565 x 500
 // in the chart window): the grid starts at (30, 30), cells are
-// Int((W - 30) / columns) wide and Int((H - 60) / rows) high.
+// Int((W - 30) / columns) wide and Int((H - 60) / rows) high. The chart's
+// title is centred over the grid on the line of the axis title, clear of it
+// and inside the chart; one too long for that room is drawn smaller, whole.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -91,6 +93,8 @@ protected:
     virtual void drawNow() {}
 
 private:
+    // The chart's title on its line, `centre` the middle of the grid.
+    void drawTitle(Graphics& g, double centre, int32_t baseline) const;
     void placeWeight(int32_t weight, int32_t column);
     CheckResult checkSlots(int32_t firstSlot, int32_t lastSlot);
 };

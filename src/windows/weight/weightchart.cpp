@@ -1,5 +1,7 @@
 #include "windows/weight/weightchart.h"
 
+#include <array>
+
 #include "platform/core/text.h"
 #include "store/userdata.h"
 
@@ -23,10 +25,10 @@ std::string unreadMonth(const userData& store, int32_t month, int32_t year)
     return store.weightMonthRead(month) == MonthRead::NotRead ? Date::MonthName(month) + " " + Str(year) : "";
 }
 
+// The title names the months not read, and is empty once every month is read.
 void sayNotRead(GridChart& chart, const std::string& months)
 {
-    if (!months.empty())
-        chart.chartTitle = "The weights of " + months + " could not be read";
+    chart.chartTitle = months.empty() ? std::string() : "The weights of " + months + " could not be read";
 }
 
 void collectOneMonth(GridChart& chart, const userData& store, int32_t month)
@@ -35,28 +37,65 @@ void collectOneMonth(GridChart& chart, const userData& store, int32_t month)
         chart.weightData[0][static_cast<size_t>(d)] = storedWeight(store, month, d);
 }
 
+// Copies slot k's month from the store; "March 2010" where the store did
+// not read it, else "".
+std::string copySlot(GridChart& chart, const userData& store, size_t k, bool held = true)
+{
+    const int32_t month = chart.dataMonth[k], year = chart.dataYear[k];
+    for (int32_t d = 1; d <= GridChart::findMonthDays(month, year); ++d)
+        chart.weightData[k][static_cast<size_t>(d)] = held ? storedWeight(store, month, d) : 0;
+    return held ? unreadMonth(store, month, year) : "";
+}
+
+void sayNotRead(GridChart& chart, const std::array<std::string, 4>& unread)
+{
+    std::string months;
+    for (size_t k = 1; k <= 3; ++k)
+        if (!unread[k].empty())
+            months += (months.empty() ? "" : ", ") + unread[k];
+    sayNotRead(chart, months);
+}
+
+// The three months' weights as the store holds them now, reading nothing: a
+// month of another year than the date's is not held, and shows no weight.
+void collectThreeKnown(GridChart& chart, const userData& store, const Date& date)
+{
+    std::array<std::string, 4> unread;
+    for (size_t k = 1; k <= 3; ++k)
+        unread[k] = copySlot(chart, store, k, chart.dataYear[k] == date.Year());
+    sayNotRead(chart, unread);
+}
+
 void collectThreeMonths(GridChart& chart, userData& store, const Date& date)
 {
-    std::string notRead;
-    for (size_t k = 1; k <= 3; ++k) {
-        const int32_t month = chart.dataMonth[k], year = chart.dataYear[k];
-        const int32_t days = GridChart::findMonthDays(month, year);
-        const bool otherYear = year != date.Year();
-        if (otherYear) {
-            store.changeWeightYear(year);
-            store.readWtLogMonth(month);
+    std::array<std::string, 4> unread;
+    std::array<bool, 4> otherYear{};
+    bool visit = false;
+    for (size_t k = 1; k <= 3; ++k)
+        visit |= otherYear[k] = chart.dataYear[k] != date.Year();
+    if (visit) {
+        // The months before a January or February, in one visit to the year
+        // before; then the date's year again, every month read.
+        store.changeWeightYear(date.Year() - 1);
+        for (size_t k = 1; k <= 3; ++k) {
+            if (otherYear[k]) {
+                store.readWtLogMonth(chart.dataMonth[k]);
+                unread[k] = copySlot(chart, store, k);
+            }
         }
-        for (int32_t d = 1; d <= days; ++d)
-            chart.weightData[k][static_cast<size_t>(d)] = storedWeight(store, month, d);
-        if (const std::string unread = unreadMonth(store, month, year); !unread.empty())
-            notRead += (notRead.empty() ? "" : ", ") + unread;
-        if (otherYear) {
-            store.changeWeightYear(date.Year());
-            for (int32_t m = 1; m <= 12; ++m)
-                store.readWtLogMonth(m);
-        }
+        store.changeWeightYear(date.Year());
+        for (int32_t m = 1; m <= 12; ++m)
+            store.readWtLogMonth(m);
+    } else {
+        // A month not read is read again: its file may have been mended since.
+        for (size_t k = 1; k <= 3; ++k)
+            if (store.weightMonthRead(chart.dataMonth[k]) == MonthRead::NotRead)
+                store.readWtLogMonth(chart.dataMonth[k]);
     }
-    sayNotRead(chart, notRead);
+    for (size_t k = 1; k <= 3; ++k)
+        if (!otherYear[k])
+            unread[k] = copySlot(chart, store, k);
+    sayNotRead(chart, unread);
 }
 
 }
@@ -89,14 +128,26 @@ void layOut(GridChart& chart, int32_t code, const Date& date)
     }
 }
 
+void collectKnown(GridChart& chart, const userData& store, const Date& date)
+{
+    if (chart.weightData[0][0] == GridChart::kThreeMonthMarker) {
+        collectThreeKnown(chart, store, date);
+        return;
+    }
+    collectOneMonth(chart, store, date.Month());
+    sayNotRead(chart, unreadMonth(store, date.Month(), date.Year()));
+}
+
 void collect(GridChart& chart, userData& store, const Date& date)
 {
     if (chart.weightData[0][0] == GridChart::kThreeMonthMarker) {
         collectThreeMonths(chart, store, date);
         return;
     }
-    collectOneMonth(chart, store, date.Month());
-    sayNotRead(chart, unreadMonth(store, date.Month(), date.Year()));
+    // A month not read is read again: its file may have been mended since.
+    if (store.weightMonthRead(date.Month()) == MonthRead::NotRead)
+        store.readWtLogMonth(date.Month());
+    collectKnown(chart, store, date);
 }
 
 GridChart::CheckResult check(GridChart& chart)

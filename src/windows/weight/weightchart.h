@@ -19,11 +19,17 @@ constexpr int32_t kThreeMonths = 3;
 void layOut(GridChart& chart, int32_t code, const Date& date);
 
 // Copies the weights of the chart's month (or three months) from the store.
-// A month of the year before is read from that year's file; the store ends on
-// the date's year with its twelve months read again. A month whose weights
-// could not be read is named in the chart's title, so that its empty days are
-// not taken for days without a weight.
+// A month of the store's year that was not read is read again first (its
+// file may have been mended since). A month of the year before is read from
+// that year's file, all in one visit; the store then ends on the date's year
+// with its twelve months read again. A month whose weights could not be read
+// is named in the chart's title, so that its empty days are not taken for
+// days without a weight.
 void collect(GridChart& chart, userData& store, const Date& date);
+// The same from what the store holds now, reading nothing, for the chart to
+// show before any read can say why a month was not read: a month of the
+// year before shows no weight yet, and is not named.
+void collectKnown(GridChart& chart, const userData& store, const Date& date);
 
 // The range check for the chart's layout; the weights fit when entry 0 is 1 or more.
 GridChart::CheckResult check(GridChart& chart);

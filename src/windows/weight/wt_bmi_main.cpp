@@ -102,7 +102,10 @@ void Wt_BMI_Main::showWtChart3Month_Button_Action() { showChart(WeightChart::kTh
 void Wt_BMI_Main::showChart(int32_t code)
 {
     if (Wt_Graph* open = openChart(code)) {
-        open->Show();
+        // As a chart made anew: a month not read is read again.
+        setUpChartAgain(code);
+        if (openChart(code))
+            open->Show();
         return;
     }
     Wt_Graph* chart = Window::MakeInto<Wt_Graph>(code == WeightChart::kOneMonth ? wtChartW1 : wtChartW3);

@@ -41,6 +41,11 @@ void Wt_Graph::setUpCanvas1(int32_t code)
 {
     chart1Class& chart = *ui->Canvas1;
     WeightChart::layOut(chart, code, myWeightDate);
+    // Shown as laid out, with what is known, before any read speaks: never
+    // the design's sample behind its message.
+    if (Globals::gCurrentData)
+        WeightChart::collectKnown(chart, *Globals::gCurrentData, myWeightDate);
+    chart.update();
     setChartData();
     const GridChart::CheckResult result = WeightChart::check(chart);
     if (WeightChart::fits(result)) {
@@ -66,6 +71,16 @@ void Wt_Graph::ClearWeightDataButton_Action()
 {
     chart1Class& chart = *ui->Canvas1;
     const int32_t month = myWeightDate.Month();
+    userData* store = Globals::gCurrentData.get();
+    // A month not read is read first, and refused before the question where
+    // it still cannot be; the chart then shows what was read.
+    if (store && store->weightMonthRead(month) == MonthRead::NotRead) {
+        const bool known = store->knowWeightMonth(month);
+        WeightChart::collectKnown(chart, *store, myWeightDate);
+        chart.update();
+        if (!known)
+            return;
+    }
     chart.setInteger2Month(month);
     std::unique_ptr<message> question(Window::Make<message>());
     // Return must never delete a month: it presses "Cancel".
@@ -73,7 +88,7 @@ void Wt_Graph::ClearWeightDataButton_Action()
     if (question->init(WeightChart::clearQuestion(chart.monthString, myWeightDate.Year())))
         return;
     // A month that could not be saved keeps its weights, in memory and on the chart.
-    if (!Globals::gCurrentData || !WeightEdits::clearMonth(*Globals::gCurrentData, month))
+    if (!store || !WeightEdits::clearMonth(*store, month))
         return;
     chart.clearTheChart();
     if (monthCleared)

@@ -4,6 +4,7 @@
 // nothing; once the drive is back the month is read first and what is logged
 // then is saved with what the server's month holds.
 #include <memory>
+#include <QDialog>
 #include <sys/stat.h>
 #include "file_bytes.h"
 #include "foodlog_fixture.h"
@@ -12,6 +13,7 @@
 #include "fuse_mount.h"
 #include "platform/core/folderlock.h"
 #include "platform/core/dialogs.h"
+#include "platform/gui/application.h"
 #include "windows/calendar/calendarwindow.h"
 #include "windows/foodlog/editservingw.h"
 #include "ui_calendarwindow.h"
@@ -266,8 +268,8 @@ TEST_F(FoodLogGoneDriveTest, AWindowOpeningOnADayNotReadShowsNoNumberBehindItsMe
 }
 
 // Cancel Changes while the drive is away changes nothing: the day keeps what
-// was logged, the close guard still asks, and once the drive is back Save
-// writes it all. A file that cannot be looked at is never taken for none.
+// was logged, the close guard still asks (saying why the changes wait), and
+// once the drive is back Save writes it all. A file that cannot be looked at is never taken for none.
 TEST_F(FoodLogGoneDriveTest, CancelWhileTheDriveIsAwayChangesNothing)
 {
     for (const Away how : {Away::Moved, Away::Killed}) {
@@ -289,8 +291,16 @@ TEST_F(FoodLogGoneDriveTest, CancelWhileTheDriveIsAwayChangesNothing)
         EXPECT_EQ(said(), Names{gone()});
         EXPECT_EQ(names(w->ui->sel1Morning), (Names{"Oats", "Popcorn"}));
         EXPECT_TRUE(store().dataHasChanged);
+        // Neither Save nor Cancel Changes can work: the close guard says why,
+        // and waiting (Escape) keeps the window and its changes.
+        script.AnswerQuestion([](QDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); });
         w->ui->ClosePB->click();
-        EXPECT_EQ(said(), Names{"Changes have been made\rPlease Save or Cancel before closing."});
+        EXPECT_EQ(script.Shown().back().texts.at(0),
+                  "Changes have been made\rThey can be neither saved nor cancelled now:\r" + gone() +
+                      "\rSave and Cancel Changes work again once that folder can be used. Or close without them: "
+                      "what was changed in the food log of Monday, March 15, 2010 is then lost.");
+        EXPECT_TRUE(said().empty());
+        EXPECT_TRUE(w->IsOpen());
         w->ui->SavePB->click();
         EXPECT_EQ(said(), Names{gone()});
         EXPECT_TRUE(w->IsOpen());
@@ -305,4 +315,26 @@ TEST_F(FoodLogGoneDriveTest, CancelWhileTheDriveIsAwayChangesNothing)
         lock.reset();
         away.end();
     }
+}
+
+// The message of a read said as the window opens belongs to that window, not
+// to the main window the action began in (which the window system may still
+// have active): the window the action opened is in front once it is closed.
+TEST_F(FoodLogGoneDriveTest, TheWindowOpenedOwnsTheMessageOfItsRead)
+{
+    ASSERT_TRUE(QFile::remove(monthFile(3)) || !QFile::exists(monthFile(3)));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(monthFile(3)).constData(), 0600), 0);
+    store().changeYear(2010);   // every month not read yet
+    std::vector<QWidget*> owners;
+    Seam::SetMsgBoxHandler([&](const std::string& message) {
+        rec->messages.push_back(message);
+        owners.push_back(MessageParent());
+    });
+    main->Show();
+    QApplication::processEvents();
+    main->ui->DailyLog_button->click();
+    Seam::SetMsgBoxHandler([this](const std::string& message) { rec->messages.push_back(message); });
+    ASSERT_EQ(said().size(), 1u);
+    ASSERT_TRUE(app->foodLogW);
+    EXPECT_EQ(owners, std::vector<QWidget*>{app->foodLogW.data()});
 }

@@ -338,6 +338,52 @@ TEST(GridChartDrawing, TitlesStandWhereTheyDidAndAnEmptyTitleShowsNothing)
     EXPECT_EQ(textsAt(again, yx), std::vector<std::string>{"March"});
 }
 
+// The title shares its line with the axis title: centred over the grid, it
+// never runs into it (the three-month grid's centre lies near it) nor past
+// the chart's edge, however many months it names; the one-month chart's
+// stands where it did.
+TEST(GridChartDrawing, TheTitleNeverRunsIntoTheAxisTitle)
+{
+    const struct {
+        int32_t columns;
+        const char* title;
+    } cases[] = {
+        {31, "The weights of January 2027 could not be read"},
+        {92, "The weights of January 2027 could not be read"},
+        {92, "The weights of December 2026, January 2027 could not be read"},
+        {92, "The weights of November 2026, December 2026, January 2027 could not be read"},
+        {92, "Weight in pounds VS Day of the Month"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " columns, " + c.title);
+        GridChart chart = emptyChart(30, c.columns);
+        chart.chartTitle = c.title;
+        RecordingGraphics g(565, 500);
+        chart.DrawGrid(g);
+        const int32_t h = g.StringHeight("By", 20);
+        std::vector<Op> line;
+        for (const Op& op : g.OpsOf(Op::String))
+            if (op.y == h)
+                line.push_back(op);
+        ASSERT_EQ(line.size(), 2u);
+        const Op& title = line[0];
+        const Op& axis = line[1];
+        ASSERT_EQ(title.text, c.title);
+        ASSERT_EQ(axis.text, "Weight in pounds");
+        RecordingGraphics measure(565, 500);
+        measure.SetTextSize(axis.state.size);
+        const double axisEnd = axis.x + measure.StringWidth(axis.text);
+        measure.SetTextSize(title.state.size);
+        const double titleWidth = measure.StringWidth(title.text);
+        EXPECT_GT(title.x, axisEnd + 5);
+        EXPECT_LE(title.x + titleWidth, 565);
+        EXPECT_GE(title.state.size == 0 ? 12 : title.state.size, 8);
+        if (c.columns == 31) {
+            EXPECT_EQ(title.x, static_cast<int32_t>(17 * 31 / 2.0 - titleWidth / 2));
+        }
+    }
+}
+
 TEST(GridChartDrawing, ThreeMonthsLabelEachMonthFromOne)
 {
     GridChart chart = emptyChart();

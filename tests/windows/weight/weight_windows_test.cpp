@@ -15,10 +15,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QImage>
+#include <QScreen>
+#include <sys/stat.h>
 #include "drive_away.h"
 #include "common/globals.h"
 #include "platform/core/folderlock.h"
 #include "platform/core/dialogs.h"
+#include "platform/gui/application.h"
 #include "platform/gui/labeltext.h"
 #include "modal_script.h"
 #include "platform/gui/textfield.h"
@@ -392,7 +396,7 @@ TEST_F(WeightWindowTest, AYearFolderThatIsALinkIsNamedOnceByEachAction)
 
     Wt_Graph* one = chart(1);
     EXPECT_TRUE(rec->messages.empty());
-    script.Answer([](Window& m) { m.findChild<QPushButton*>("OKPB")->click(); });
+    // A month not read is refused before the question is asked.
     one->ui->ClearWeightDataButton->click();
     once("clear");
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
@@ -612,7 +616,8 @@ TEST_F(WeightWindowTest, TheWeightLogGoesOnOnceTheDriveIsBack)
         EXPECT_EQ(TestSupport::saidInAction(rec->messages), std::vector<std::string>{gone});
         EXPECT_TRUE(w->data_has_changed);
         Wt_Graph* one = chart(1);
-        script.Answer([](Window& m) { m.findChild<QPushButton*>("OKPB")->click(); });
+        EXPECT_EQ(TestSupport::saidInAction(rec->messages), std::vector<std::string>{});
+        // Refused before the question is asked.
         one->ui->ClearWeightDataButton->click();
         EXPECT_EQ(TestSupport::saidInAction(rec->messages), std::vector<std::string>{gone});
 
@@ -632,6 +637,180 @@ TEST_F(WeightWindowTest, TheWeightLogGoesOnOnceTheDriveIsBack)
         away.end();
         writeMonth(2010, 3, {{1, 170}});
     }
+}
+
+// A month file that cannot be read: a FIFO in its place, refused unread.
+void unreadable(const QString& file)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+}
+
+std::string refusedFifo(const QString& file)
+{
+    return "The file \"" + file.toStdString() + "\" could not be read: it is not a regular file.\rNothing was changed.";
+}
+
+// A chart opening over a month not read reads it again, and its message is
+// said over the chart as laid out (its months, what is known of them, the
+// month not read named in its title), never over the design's sample; on
+// screen too, as the window shows it. One action, one box: a January's
+// chart visits the year before once.
+TEST_F(WeightWindowTest, AChartSaysItsReadOverItsOwnMonthsNotTheDesignsSample)
+{
+    const std::string gap26(26, ' '), gap31(31, ' ');
+    const struct {
+        const char* name;
+        int code, month, day;
+        int fifoYear, fifoMonth;
+        std::string title, axis;
+        std::string titleBehind;   // the year before is not known before it is read
+    } cases[] = {
+        {"one month", 1, 3, 15, 2010, 3, "The weights of March 2010 could not be read", "March",
+         "The weights of March 2010 could not be read"},
+        {"three months", 3, 3, 15, 2010, 1, "The weights of January 2010 could not be read",
+         "January" + gap26 + "February" + gap31 + "March", "The weights of January 2010 could not be read"},
+        {"three months from a January", 3, 1, 20, 2010, 1, "The weights of January 2010 could not be read",
+         "November" + gap26 + "December" + gap31 + "January", "The weights of January 2010 could not be read"},
+        {"three months, the year before", 3, 1, 20, 2009, 12, "The weights of December 2009 could not be read",
+         "November" + gap26 + "December" + gap31 + "January", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(tmp.yearPath(2009));
+        const QString fifo = tmp.yearPath(c.fifoYear) + "/wtLog" + QString::number(c.fifoMonth);
+        unreadable(fifo);
+        Globals::gCurrentDate.setYMD(2010, c.month, c.day);
+        openWeightWindow();
+        rec->messages.clear();
+
+        // Made as the weight window makes it; a window system paints it as
+        // it shows it, with the design's sample, before its set-up.
+        Wt_Graph* graph = Window::Make<Wt_Graph>();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(graph));
+        QApplication::processEvents();
+        struct Behind {
+            std::string title, axis;
+            bool sample;
+            bool shownAsModelled;
+        };
+        std::vector<Behind> behind;
+        Seam::SetMsgBoxHandler([&](const std::string& message) {
+            rec->messages.push_back(message);
+            QApplication::processEvents();   // the box's own loop paints what is due
+            chart1Class* canvas = graph->ui->Canvas1;
+            // What the window shows, against the chart drawn from its model now.
+            const QPoint at = canvas->mapTo(graph, QPoint(0, 0));
+            const QImage shown = graph->screen()
+                                     ->grabWindow(graph->winId(), at.x(), at.y(), canvas->width(), canvas->height())
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            const QImage modelled = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const bool sample = canvas->chartTitle == "Weight in pounds VS Day of the Month" ||
+                                canvas->xAxisTitle == "My Month Name Goes Here" ||
+                                (canvas->weightData[0][0] != GridChart::kThreeMonthMarker &&
+                                 canvas->weightData[0][25] == 150);
+            behind.push_back({canvas->chartTitle, canvas->xAxisTitle, sample, shown == modelled});
+        });
+        graph->init(c.code, weight->weightEntryDate());
+        graph->setUpCanvas1(c.code);
+        Seam::SetMsgBoxHandler([this](const std::string& message) { rec->messages.push_back(message); });
+        EXPECT_EQ(TestSupport::saidInAction(rec->messages), std::vector<std::string>{refusedFifo(fifo)})
+            << "one action, one box";
+        ASSERT_EQ(behind.size(), 1u);
+        EXPECT_EQ(behind[0].title, c.titleBehind);
+        EXPECT_EQ(behind[0].axis, c.axis);
+        EXPECT_FALSE(behind[0].sample);
+        EXPECT_TRUE(behind[0].shownAsModelled);
+        EXPECT_EQ(graph->ui->Canvas1->chartTitle, c.title);
+        graph->Close();
+        delete graph;
+        weight->Close();
+        ASSERT_TRUE(QFile::remove(fifo));
+    }
+}
+
+// A month mended while the weight window stays open: a chart opened again,
+// or its button pressed again while it is open, reads the month again, as
+// the weight entry does, and no longer names it.
+TEST_F(WeightWindowTest, AChartReadsAMendedMonthAgain)
+{
+    const QString march = tmp.yearPath(2010) + "/wtLog3";
+    for (const bool closedFirst : {true, false}) {
+        SCOPED_TRACE(closedFirst ? "opened again" : "pressed again while open");
+        unreadable(march);
+        openWeightWindow();
+        for (const int code : {1, 3}) {
+            Wt_Graph* graph = chart(code);
+            EXPECT_EQ(graph->ui->Canvas1->chartTitle, "The weights of March 2010 could not be read");
+            if (closedFirst)
+                graph->Close();
+        }
+        ASSERT_TRUE(QFile::remove(march));
+        writeMonth(2010, 3, {{4, 150}});
+        rec->messages.clear();
+        for (const int code : {1, 3}) {
+            Wt_Graph* graph = chart(code);
+            ASSERT_TRUE(graph && graph->IsOpen());
+            EXPECT_EQ(graph->ui->Canvas1->chartTitle, "");
+            EXPECT_EQ(graph->ui->Canvas1->weightData[code == 1 ? 0 : 3][4], 150);
+        }
+        EXPECT_TRUE(rec->messages.empty());
+        weight->Close();
+        ASSERT_TRUE(QFile::remove(march));
+    }
+}
+
+// "Clear Weight Data" on a month not read reads it first: where it still
+// cannot be read, the refusal comes before the question, which is never
+// asked; once it can, the question is asked over the chart of what was read.
+TEST_F(WeightWindowTest, ClearingAMonthNotReadIsRefusedBeforeTheQuestion)
+{
+    const QString march = tmp.yearPath(2010) + "/wtLog3";
+    unreadable(march);
+    openWeightWindow();
+    Wt_Graph* one = chart(1);
+    rec->messages.clear();
+    one->ui->ClearWeightDataButton->click();   // no question: none is answered
+    EXPECT_EQ(TestSupport::saidInAction(rec->messages),
+              std::vector<std::string>{"The file \"" + march.toStdString() +
+                                       "\" could not be read: it is not a regular file.\rNothing was changed or saved "
+                                       "in that month. It is read again at your next change or save of it."});
+    EXPECT_EQ(one->ui->Canvas1->chartTitle, "The weights of March 2010 could not be read");
+
+    ASSERT_TRUE(QFile::remove(march));
+    writeMonth(2010, 3, {{4, 150}});
+    int asked = 0;
+    script.Answer([&](Window& m) {
+        ++asked;
+        EXPECT_EQ(one->ui->Canvas1->weightData[0][4], 150);
+        EXPECT_EQ(one->ui->Canvas1->chartTitle, "");
+        m.findChild<QPushButton*>("cancelPB")->click();
+    });
+    one->ui->ClearWeightDataButton->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(rec->messages.empty());
+    EXPECT_EQ(static_cast<unsigned char>(monthFile(2010, 3).at(9)), 150);
+}
+
+// The message of a read said as the entry window opens belongs to it, not to
+// the weight window the action began in: the entry is in front once the
+// message is closed, and the first click reaches it.
+TEST_F(WeightWindowTest, TheEntryWindowOwnsTheMessageOfItsRead)
+{
+    const QString march = tmp.yearPath(2010) + "/wtLog3";
+    unreadable(march);
+    openWeightWindow();
+    QApplication::processEvents();
+    rec->messages.clear();
+    std::vector<QWidget*> owners;
+    Seam::SetMsgBoxHandler([&](const std::string& message) {
+        rec->messages.push_back(message);
+        owners.push_back(MessageParent());
+    });
+    Wt_Entry_Edit* w = entry();
+    Seam::SetMsgBoxHandler([this](const std::string& message) { rec->messages.push_back(message); });
+    EXPECT_EQ(rec->messages, std::vector<std::string>{refusedFifo(march)});
+    EXPECT_EQ(owners, std::vector<QWidget*>{w});
 }
 
 }

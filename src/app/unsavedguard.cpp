@@ -1,0 +1,64 @@
+#include "app/unsavedguard.h"
+
+#include "common/globals.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/text.h"
+#include "platform/gui/question.h"
+#include "store/unsavedlog.h"
+#include "store/userdata.h"
+
+namespace UnsavedGuard {
+
+namespace {
+constexpr const char* kWait = "Wait";
+
+struct GoOn {
+    const char* verb;
+    const char* caption;
+};
+
+GoOn goOn(Way way)
+{
+    switch (way) {
+    case Way::Close: return {"close", "Close Without Changes"};
+    case Way::Quit: return {"quit", "Quit Without Changes"};
+    case Way::ChangeUsers: return {"change users", "Change Users Without Changes"};
+    case Way::NewDate: break;
+    }
+    return {"", ""};
+}
+
+std::string whyTheyWait(const std::string& why)
+{
+    const std::string cr = Chr(13);
+    return "Changes have been made" + cr + "They can be neither saved nor cancelled now:" + cr + why + cr +
+           "Save and Cancel Changes work again once that folder can be used.";
+}
+}
+
+bool mayGoOn(const std::string& refusal, Way way)
+{
+    userData* store = Globals::gCurrentData.get();
+    if (!store || !store->dataHasChanged)
+        return true;
+    const std::string why = UnsavedLog::whyTheyWait(*store);
+    if (why.empty()) {
+        MsgBox("Changes have been made" + Chr(13) + refusal);
+        return false;
+    }
+    // Another date is no way on: the window's Close is, and this says so.
+    if (way == Way::NewDate) {
+        MsgBox(whyTheyWait(why) + " Until then, Close offers to close this window without them.");
+        return false;
+    }
+    const GoOn on = goOn(way);
+    const std::string text = whyTheyWait(why) + " Or " + on.verb +
+                             " without them: what was changed in the food log of " +
+                             Globals::gCurrentDate.LongDate() + " is then lost.";
+    if (!AskBeforeGoingOn(text, kWait, on.caption))
+        return false;
+    UnsavedLog::drop(*store);
+    return true;
+}
+
+}

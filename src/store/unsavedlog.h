@@ -1,0 +1,26 @@
+#pragma once
+// The food log's unsaved changes where neither Save nor Cancel Changes can
+// take them now: why, and the way on without them. They are changes of the
+// month of Globals::gCurrentDate: no other day can be changed while they are
+// unsaved, for the date does not change meanwhile.
+#include <string>
+
+class userData;
+
+namespace UnsavedLog {
+
+// Why the store's unsaved changes can be neither saved nor cancelled now:
+// the folder at fault and the system's reason, as a save says it (or the data
+// folder out of reach, as every read and save says it). Empty where there
+// are none, or where Save or Cancel Changes can take them now: the month's
+// file reads whole (Cancel Changes goes back to it), or a file can be made in
+// its folder (Save). Both are asked of the system now, as the actions would
+// ask it: the file is read, and a file made in the folder and removed again.
+// Memory stays as it is.
+std::string whyTheyWait(const userData& store);
+
+// Drops them, writing nothing: every month of the food log is then not read,
+// to be read again when next needed, and the unsaved-changes flag is clear.
+void drop(userData& store);
+
+}
