@@ -41,7 +41,8 @@ bool mayGoOn(const std::string& refusal, Way way)
     userData* store = Globals::gCurrentData.get();
     if (!store || !store->dataHasChanged)
         return true;
-    const std::string why = UnsavedLog::whyTheyWait(*store);
+    const UnsavedLog::Why waiting = UnsavedLog::whyTheyWait(*store);
+    const std::string& why = waiting.text;
     if (why.empty()) {
         MsgBox("Changes have been made" + Chr(13) + refusal);
         return false;
@@ -49,13 +50,16 @@ bool mayGoOn(const std::string& refusal, Way way)
     // Another date is no way on: the window's Close is, and this says so.
     if (way == Way::NewDate) {
         MsgBox(whyTheyWait(why) + " Until then, Close offers to close this window without them.");
+        UnsavedLog::told(waiting);
         return false;
     }
     const GoOn on = goOn(way);
     const std::string text = whyTheyWait(why) + " Or " + on.verb +
                              " without them: what was changed in the food log of " +
                              Globals::gCurrentDate.LongDate() + " is then lost.";
-    if (!AskBeforeGoingOn(text, kWait, on.caption))
+    const bool goesOn = AskBeforeGoingOn(text, kWait, on.caption);
+    UnsavedLog::told(waiting);
+    if (!goesOn)
         return false;
     UnsavedLog::drop(*store);
     return true;

@@ -184,13 +184,27 @@ std::string unreachable(const FolderItem& item)
     return whyNotHere(*lock, label(folder));
 }
 
-void sayOnce(const std::string& message, Tells tells)
+namespace {
+// Records `message` as told in the action; false where it was already.
+bool tellNow(const std::string& message, Tells tells)
 {
     Told& told = toldNow();
     if ((tells == Tells::DataFolderAway && told.away) || !told.messages.insert(message).second)
-        return;
+        return false;
     told.away = told.away || tells == Tells::DataFolderAway;
-    MsgBox(message);
+    return true;
+}
+}
+
+void sayOnce(const std::string& message, Tells tells)
+{
+    if (tellNow(message, tells))
+        MsgBox(message);
+}
+
+void toldElsewhere(const std::string& message, Tells tells)
+{
+    tellNow(message, tells);
 }
 
 bool reachable(const FolderItem& item)

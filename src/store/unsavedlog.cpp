@@ -7,7 +7,7 @@
 
 namespace UnsavedLog {
 
-std::string whyTheyWait(const userData& store)
+Why whyTheyWait(const userData& store)
 {
     const int32_t month = Globals::gCurrentDate.Month();
     const auto& files = Globals::gUserMonthlyLog;
@@ -17,7 +17,7 @@ std::string whyTheyWait(const userData& store)
     const FolderItem& file = *files[static_cast<size_t>(month)];
     // A data folder out of reach is read and saved in by nothing.
     if (std::string gone = StoreFile::unreachable(file); !gone.empty())
-        return gone;
+        return {gone, StoreFile::Tells::DataFolderAway};
     // Read by a store of its own, so that memory keeps the changes.
     userData cancelled;
     if (cancelled.readFoodLogMonthFrom(file, month))
@@ -25,7 +25,12 @@ std::string whyTheyWait(const userData& store)
     std::string refusal;
     if (StoreFile::takesSaves(FolderItem(QFileInfo(file.NativePath()).path()), refusal))
         return {};
-    return refusal;
+    return {refusal};
+}
+
+void told(const Why& why)
+{
+    StoreFile::toldElsewhere(why.text, why.tells);
 }
 
 void drop(userData& store)

@@ -4,6 +4,7 @@
 // month of Globals::gCurrentDate: no other day can be changed while they are
 // unsaved, for the date does not change meanwhile.
 #include <string>
+#include "store/storefile.h"
 
 class userData;
 
@@ -17,7 +18,14 @@ namespace UnsavedLog {
 // its folder (Save). Both are asked of the system now, as the actions would
 // ask it: the file is read, and a file made in the folder and removed again.
 // Memory stays as it is.
-std::string whyTheyWait(const userData& store);
+struct Why {
+    std::string text;
+    StoreFile::Tells tells = StoreFile::Tells::Other;
+};
+Why whyTheyWait(const userData& store);
+// The person was told `why` in a box of the caller's own: what the store
+// would say of it again in the same action is not said.
+void told(const Why& why);
 
 // Drops them, writing nothing: every month of the food log is then not read,
 // to be read again when next needed, and the unsaved-changes flag is clear.

@@ -210,9 +210,9 @@ TEST_F(FoodLogWayOutTest, GoingOnDropsTheChangesAndWritesNothing)
             ASSERT_FALSE(script.Shown().empty());
             EXPECT_EQ(script.Shown().back().texts, Names{choice(why(o), g.verb)});
             EXPECT_TRUE(g.wentOn());
-            // The drive away: the year switch that forgets the months says
-            // again that the year's folder cannot be used (the store's word).
-            EXPECT_EQ(said(), o == Obstacle::DriveMoved ? Names{away.yearRefused()} : Names{});
+            // The question said why: the year switch that forgets the months
+            // does not say it again in the same action.
+            EXPECT_EQ(said(), Names{});
             EXPECT_FALSE(store().dataHasChanged);
             EXPECT_EQ(store().foodMonthRead(3), MonthRead::NotRead);
 

@@ -682,6 +682,7 @@ TEST_F(WeightWindowTest, AChartSaysItsReadOverItsOwnMonthsNotTheDesignsSample)
         Globals::gCurrentDate.setYMD(2010, c.month, c.day);
         openWeightWindow();
         rec->messages.clear();
+        PersonsAction::Begin();   // the chart's button, pressed
 
         // Made as the weight window makes it; a window system paints it as
         // it shows it, with the design's sample, before its set-up.
@@ -802,6 +803,7 @@ TEST_F(WeightWindowTest, TheEntryWindowOwnsTheMessageOfItsRead)
     openWeightWindow();
     QApplication::processEvents();
     rec->messages.clear();
+    PersonsAction::Begin();   // the entry's button, pressed
     std::vector<QWidget*> owners;
     Seam::SetMsgBoxHandler([&](const std::string& message) {
         rec->messages.push_back(message);
