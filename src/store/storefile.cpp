@@ -184,9 +184,7 @@ std::string unreachable(const FolderItem& item)
     return whyNotHere(*lock, label(folder));
 }
 
-namespace {
-// Records `message` as told in the action; false where it was already.
-bool tellNow(const std::string& message, Tells tells)
+bool firstTelling(const std::string& message, Tells tells)
 {
     Told& told = toldNow();
     if ((tells == Tells::DataFolderAway && told.away) || !told.messages.insert(message).second)
@@ -194,17 +192,11 @@ bool tellNow(const std::string& message, Tells tells)
     told.away = told.away || tells == Tells::DataFolderAway;
     return true;
 }
-}
 
 void sayOnce(const std::string& message, Tells tells)
 {
-    if (tellNow(message, tells))
+    if (firstTelling(message, tells))
         MsgBox(message);
-}
-
-void toldElsewhere(const std::string& message, Tells tells)
-{
-    tellNow(message, tells);
 }
 
 bool reachable(const FolderItem& item)

@@ -26,9 +26,11 @@ enum class Tells { Other, DataFolderAway };
 // action was shown it already, nor, where it tells of the data folder out of
 // reach, where the action was told of that already, in whatever words.
 void sayOnce(const std::string& message, Tells tells = Tells::Other);
-// Records that the action was told `message` in a box of the caller's own (a
-// question), so that sayOnce says it no more in that action.
-void toldElsewhere(const std::string& message, Tells tells = Tells::Other);
+// For a caller that tells `message` in a way of its own (a question, a
+// refusal also written to standard error): records it as told in the action,
+// as sayOnce does; false where the action was told it already, and the caller
+// then says nothing.
+bool firstTelling(const std::string& message, Tells tells = Tells::Other);
 // Whether `item` can be reached (see unreachable); where not, its reason is
 // said once in the action, and false.
 bool reachable(const FolderItem& item);

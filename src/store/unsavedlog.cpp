@@ -30,7 +30,7 @@ Why whyTheyWait(const userData& store)
 
 void told(const Why& why)
 {
-    StoreFile::toldElsewhere(why.text, why.tells);
+    StoreFile::firstTelling(why.text, why.tells);
 }
 
 void drop(userData& store)

@@ -61,6 +61,8 @@ std::string Refusal::said() const
 void Refusal::show(const std::string& after) const
 {
     const std::string text = after.empty() ? said() : said() + Chr(13) + after;
+    if (!StoreFile::firstTelling(text, dataFolderAway ? StoreFile::Tells::DataFolderAway : StoreFile::Tells::Other))
+        return;
     if (GivesCommand(text))
         sayOnStandardError(text);
     MsgBox(text);
@@ -69,9 +71,10 @@ void Refusal::show(const std::string& after) const
 namespace {
 // Why `name`'s diary was refused, with whose the folder at fault is: to the
 // caller, or in a message that says the user was not changed.
-void refuse(const std::string& name, const std::string& why, const FolderItemPtr& folder, Refusal* refusal)
+void refuse(const std::string& name, const std::string& why, const FolderItemPtr& folder, Refusal* refusal,
+            bool away = false)
 {
-    Refusal said{why, folder, {}};
+    Refusal said{why, folder, {}, away};
     if (folder && Globals::gDataFolder)
         said.whose = DiaryRights::whoseFolder(*Globals::gDataFolder, name, *folder);
     if (refusal)
@@ -122,7 +125,7 @@ bool validName(const std::string& name, Refusal* refusal)
     }
     if (const std::string gone = Globals::gDataFolder ? StoreFile::unreachable(*Globals::gDataFolder) : "";
         !gone.empty()) {
-        refuse(name, gone, nullptr, refusal);
+        refuse(name, gone, nullptr, refusal, true);
         return false;
     }
     if (!Globals::gDataFolder || !Globals::gDataFolder->Directory()) {

@@ -31,11 +31,15 @@ struct Refusal {
     std::string message;
     FolderItemPtr folder;
     std::string whose;
+    // Whether it tells of the data folder out of reach, which an action is
+    // told once, whatever says it.
+    bool dataFolderAway = false;
     // The message with whose the folder is, as every refusal says it.
     std::string said() const;
     // Said to the person: said() and `after` on a line of its own in a
     // message box, and on standard error too where it gives a command, so
-    // that one started from a terminal can copy it from there.
+    // that one started from a terminal can copy it from there; once in the
+    // person's action (StoreFile::sayOnce).
     void show(const std::string& after) const;
 };
 

@@ -75,6 +75,7 @@ TEST_F(AppSwitch, HostileNamesNeverBecomeFolders)
           // 125 x U+00E9 or 83 x U+2020 pass 255 bytes with "'s Data".
           std::string(125, '\x8E'), std::string(83, '\xA0')}) {
         SCOPED_TRACE(name.size() > 20 ? std::to_string(name.size()) + " bytes" : name);
+        PersonsAction::Begin();   // each name is a try of its own
         rec->messages.clear();
         Globals::gWhichUser = name;
         EXPECT_FALSE(App().setCurrentUser());

@@ -546,6 +546,24 @@ TEST_F(GoneDriveTest, AReasonAskedButNotSaidIsSaidByTheNextRead)
     away.comeBack();
 }
 
+// A user switch that shows its own refusal of the data folder out of reach
+// tells the action of it: the reads the action goes on with say it no more.
+TEST_F(GoneDriveTest, ASwitchRefusedForTheFolderAwayIsTheActionsOneWordOfIt)
+{
+    takeLock();
+    ASSERT_TRUE(away.start(Away::Moved));
+    away.goAway();
+    nextAction();
+    EXPECT_FALSE(UserSwitch::loadUser("Bob"));
+    EXPECT_FALSE(store->readFoodLogMonth(3));
+    store->changeYear(2009);
+    EXPECT_EQ(said(), std::vector<std::string>{away.gone()});
+    nextAction();
+    EXPECT_FALSE(store->saveFoodLogMonth(3));
+    EXPECT_EQ(said(), std::vector<std::string>{away.yearRefused(2009)}) << "said again in the next action";
+    away.comeBack();
+}
+
 // A folder renamed or moved while Kavora runs, the data folder or one above
 // it: the message names the folder the person moved, from and to, and gives
 // the one command that puts it back, alone on its last line. Pasted into a
