@@ -163,9 +163,12 @@ std::optional<DiaryState> readDiary(const Request& request, const Messages& mess
     const std::string which = request.favorites ? "favorites" : "base";
     Globals::gProgramDataFolder = Installation::programDataFolder(*state.diary.dataFolder);
     state.listFile = state.diary.userFolder->Child(request.favorites ? "favoritesList" : "baseList");
-    const bool read = state.listFile && state.listFile->Exists()
-                          ? loadFoodListFile(*state.listFile, state.foods, state.count)
-                          : loadDefaultFoodList(which, state.foods, state.count);
+    // Only a list the open found not there starts from the default: never one
+    // its drive or a folder on its way kept from the read, which the save
+    // below would replace.
+    bool missing = !state.listFile;
+    const bool read = (state.listFile && loadFoodListFile(*state.listFile, state.foods, state.count, &missing)) ||
+                      (missing && loadDefaultFoodList(which, state.foods, state.count));
     if (!read) {
         problem = messages.firstLine() + " Nothing was added.";
         return std::nullopt;

@@ -47,8 +47,10 @@ std::optional<std::vector<foodItemPtr>> readList(const std::string& user, const 
     int32_t count = 0;
     if (file && !StoreFile::reachable(*file))
         return std::nullopt;
-    const bool read = file && file->Exists() ? loadFoodListFile(*file, list, count)
-                                             : loadDefaultFoodList(whichDB, list, count);
+    // Only a list the open found not there is shown as the default one.
+    bool missing = !file;
+    const bool read = (file && loadFoodListFile(*file, list, count, &missing)) ||
+                      (missing && loadDefaultFoodList(whichDB, list, count));
     if (!read)
         return std::nullopt;
     return list;

@@ -11,6 +11,8 @@
 #include "child_guard.h"
 #include "filesystem_answers.h"
 #include "foods/diaryimport.h"
+#include "open_answered.h"
+#include "platform/core/dialogs.h"
 #include "platform/core/folderlock.h"
 #include "platform/core/mounts.h"
 #include "reader_locks.h"
@@ -150,6 +152,32 @@ TEST_F(FoodsLock, KavoraMayStartWhileTheTablesAreRead)
 
 // Kavora still running when the tables have been read: nothing is added, and
 // the list stays as Kavora saved it.
+// A list whose open the drive refuses is never taken for missing, whatever
+// a look at its name says: the default list with the new foods would be
+// saved over it.
+TEST_F(FoodsLock, AListTheDriveKeptFromTheReadIsNeverReplaced)
+{
+    for (const bool there : {true, false}) {
+        SCOPED_TRACE(there ? "the list there" : "nothing of its name seen");
+        PersonsAction::Begin();   // a run of its own
+        if (!there) {
+            ASSERT_TRUE(QFile::remove(listFile("Ann")->NativePath()));
+        }
+        const std::string before = bytesOf(listFile("Ann")->NativePath());
+        std::vector<std::string> said;
+        Foods::Ending ending;
+        {
+            const TestSupport::OpenAnswered drive(EIO, listFile("Ann")->NativePath());
+            ending = Foods::importFoods(
+                bananas(), {[&](const std::string& line) { said.push_back(line); }, {}, nullptr}, opener(nullptr));
+        }
+        EXPECT_EQ(ending.kind, Foods::Ending::Kind::NothingWritten);
+        EXPECT_NE(ending.line.find("could not be read: Input/output error."), std::string::npos) << ending.line;
+        EXPECT_EQ(bytesOf(listFile("Ann")->NativePath()), before);
+        EXPECT_EQ(QFileInfo::exists(listFile("Ann")->NativePath()), there);
+    }
+}
+
 TEST_F(FoodsLock, KavoraStillRunningAfterTheTables)
 {
     std::unique_ptr<FolderLock> kavora;

@@ -14,12 +14,15 @@
 #include <sys/stat.h>
 
 #include "folder_rights.h"
+#include "open_answered.h"
 #include "root_bound.h"
 #include "shell_paste.h"
 #include "store/installation.h"
+#include "store/uservisit.h"
 #include "store_fixture.h"
 
 namespace {
+using TestSupport::OpenAnswered;
 
 const std::string kRetried =
     "\rNothing was changed or saved in that month. It is read again at your next change or save of it.";
@@ -95,36 +98,6 @@ protected:
     }
 };
 
-// The tests' answer to the open of a data file in its folder, while one
-// lives: `error` for the file `only` where one is given, else for every file.
-class OpenAnswered {
-public:
-    explicit OpenAnswered(int error, const QString& only = {})
-    {
-        error_ = error;
-        name_ = only.isEmpty() ? QByteArray() : QFile::encodeName(QFileInfo(only).fileName());
-        folder_ = {};
-        if (!only.isEmpty())
-            ::stat(QFile::encodeName(QFileInfo(only).absolutePath()).constData(), &folder_);
-        FolderItem::SetOpenCall([](int folder, const char* name, int flags) {
-            struct stat in {};
-            const bool refused = name_.isEmpty() || (name_ == name && ::fstat(folder, &in) == 0 &&
-                                                     in.st_dev == folder_.st_dev && in.st_ino == folder_.st_ino);
-            if (!refused)
-                return ::openat(folder, name, flags);
-            errno = error_;
-            return -1;
-        });
-    }
-    ~OpenAnswered() { FolderItem::SetOpenCall(nullptr); }
-    OpenAnswered(const OpenAnswered&) = delete;
-    OpenAnswered& operator=(const OpenAnswered&) = delete;
-
-private:
-    static inline int error_ = 0;
-    static inline QByteArray name_;
-    static inline struct stat folder_ {};
-};
 }
 
 // However a store begins (made, emptied, or made for a load), every month of
@@ -331,6 +304,8 @@ TEST_F(MonthReadTest, ListsAndCategoriesRefusedByTheDriveAreNeverReplaced)
          [&] { return store->baseCount == 1 && store->userBase[1] == kept; }},
         {"the categories", Globals::gUserCategoriesF, [&] { return store->readCategories(); },
          [&] { return Globals::gCategory[4] == "kept"; }},
+        {"the base list, read for a visit", Globals::gUserBaseF,
+         [&] { return UserVisit::readList("Ann", "base").has_value(); }, [] { return true; }},
         {"the categories, read for a visit", Globals::gUserCategoriesF,
          [&] { return categoriesOrBuiltIn(Globals::gUserCategoriesF).has_value(); },
          [&] { return Globals::gCategory[4] == "kept"; }},
