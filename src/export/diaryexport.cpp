@@ -84,11 +84,9 @@ Refusals::Refusals(std::function<void(const std::string&)> say) : say_(std::move
     activeRefusals = this;
     Seam::SetMsgBoxHandler([this](const std::string& message) {
         ++count_;
-        // The first line names the file and why; the rest speaks of the program's windows.
-        std::string line = message.substr(0, message.find('\r'));
-        if (!leftOut_.empty())
-            line += " " + leftOut_;
-        say_(line);
+        // The first line names the file and why, and a command given lets the
+        // person through; the rest speaks of the program's windows.
+        say_(FirstLineWith(message, leftOut_.empty() ? std::string() : " " + leftOut_));
     });
 }
 
@@ -461,7 +459,7 @@ void writeTable(const Diary& diary, const Request& request, CsvWriter& csv)
         if ((request.from && year < request.from->year) || (request.to && year > request.to->year))
             continue;
         std::string refusal;
-        const FolderItemPtr folder = StoreFile::existingFolderIn(diary.userFolder, Str(year), refusal);
+        const FolderItemPtr folder = StoreFile::existingFolderIn(diary.userFolder, Str(year), refusal, true);
         if (!folder) {
             leavingOut(days ? "The days of " + Str(year) + " are written without their food and weights."
                             : "The diary of " + Str(year) + " is left out.");

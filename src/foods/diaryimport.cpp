@@ -29,17 +29,12 @@ public:
     Messages(const Messages&) = delete;
     Messages& operator=(const Messages&) = delete;
 
-    // The first line: the file and why (the rest speaks of the program's windows).
-    std::string firstLine() const { return last_.substr(0, last_.find('\r')); }
-    // The whole message as one line.
-    std::string whole() const
-    {
-        std::string line = last_;
-        for (char& c : line)
-            if (c == '\r')
-                c = ' ';
-        return line;
-    }
+    // The first line, the file and why, with `words` after it, and any
+    // command it gives (the rest speaks of the program's windows).
+    std::string firstLineWith(std::string_view words) const { return FirstLineWith(last_, words); }
+    // The whole message as one line, with `words` after it, but for the
+    // commands it gives, which keep lines of their own.
+    std::string wholeWith(std::string_view words) const { return EndedWith(LinesJoined(last_), words); }
 
 private:
     std::string last_;
@@ -149,7 +144,7 @@ std::optional<DiaryState> readDiary(const Request& request, const Messages& mess
     std::optional<Categories::Snapshot> categories =
         categoriesOrBuiltIn(state.diary.userFolder->Child("categoryNames"));
     if (!categories) {
-        problem = messages.firstLine() + " Nothing was added.";
+        problem = messages.firstLineWith(" Nothing was added.");
         return std::nullopt;
     }
     state.categories = std::move(*categories);
@@ -170,7 +165,7 @@ std::optional<DiaryState> readDiary(const Request& request, const Messages& mess
     const bool read = (state.listFile && loadFoodListFile(*state.listFile, state.foods, state.count, &missing)) ||
                       (missing && loadDefaultFoodList(which, state.foods, state.count));
     if (!read) {
-        problem = messages.firstLine() + " Nothing was added.";
+        problem = messages.firstLineWith(" Nothing was added.");
         return std::nullopt;
     }
     return state;
@@ -262,7 +257,7 @@ Ending importFoods(const Request& request, const Voice& voice, const SourceOpene
         foods.resize(static_cast<size_t>(state->count) + 1);
         foods.insert(foods.end(), plan.added.begin(), plan.added.end());
         if (!saveFoodListFile(*state->listFile, foods, static_cast<int32_t>(foods.size() - 1)))
-            return refused(messages.whole() + " Nothing was added.");
+            return refused(messages.wholeWith(" Nothing was added."));
     }
     return {Ending::Kind::Added, "Added " + plural(static_cast<int64_t>(plan.added.size()), "food", "foods") + " to " +
                                      where + leftOut(plan) + lacking(plan) + "."};

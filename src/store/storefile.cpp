@@ -324,88 +324,6 @@ bool Writer::commit(bool report)
 }
 
 namespace {
-std::string folderIsAt(const std::string& folder, const std::string& why, int error)
-{
-    return "The folder \"" + folder + "\" " + why + (error ? std::string(" (") + std::strerror(error) + ")" : "") + ".";
-}
-}
-
-namespace {
-// Why `name` in `parent` is no folder the program may use, once neither the
-// folder nor the making of it (`error`) went through.
-std::string whyNoFolder(const FolderItemPtr& parent, const FolderItemPtr& f, const std::string& name, int error)
-{
-    // Nothing in a folder that cannot be entered can be made or even looked at:
-    // that folder is at fault.
-    if (const int entry = parent ? parent->EntryError() : 0)
-        return folderIsAt(parent->NativePath().toStdString(), "cannot be entered", entry);
-    const std::string where = f ? f->NativePath().toStdString()
-                                : (parent ? parent->NativePath().toStdString() + "/" : std::string()) + name;
-    const QFileInfo fi(f ? f->NativePath() : QString());
-    if (f && fi.isSymLink())
-        return folderIsAt(where, "is a link to another place, and links are never followed", 0);
-    if (f && fi.exists() && !fi.isDir())
-        return folderIsAt(where, "cannot be used: something that is not a folder has its name", 0);
-    return folderIsAt(where, "could not be made", error);
-}
-}
-
-FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal,
-                       SharedRights::Kind kind, bool* away)
-{
-    refusal = parent ? unreachable(*parent) : std::string();
-    if (away)
-        *away = !refusal.empty();
-    if (!refusal.empty())
-        return nullptr;
-    FolderItemPtr f = parent ? parent->Child(name) : nullptr;
-    int error = 0;
-    if (f && (f->Directory() || f->CreateAsFolder(&error, kind)))
-        return f;
-    refusal = whyNoFolder(parent, f, name, error);
-    return nullptr;
-}
-
-FolderItemPtr existingFolderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal)
-{
-    refusal = parent ? unreachable(*parent) : std::string();
-    if (!refusal.empty())
-        return nullptr;
-    FolderItemPtr f = parent ? parent->Child(name) : nullptr;
-    if (f && f->Directory()) {   // never a link: Directory() does not follow one
-        if (const int entry = f->EntryError()) {
-            refusal = folderIsAt(f->NativePath().toStdString(), "cannot be entered", entry);
-            return nullptr;
-        }
-        return f;
-    }
-    struct stat st {};
-    if (f && parent && parent->EntryError() == 0 && ::lstat(QFile::encodeName(f->NativePath()).constData(), &st) != 0) {
-        if (errno != ENOENT)   // ENOENT: nothing there, which is no fault
-            refusal = folderIsAt(f->NativePath().toStdString(), "cannot be reached", errno);
-        return nullptr;
-    }
-    refusal = whyNoFolder(parent, f, name, 0);
-    return nullptr;
-}
-
-bool takesSaves(const FolderItem& folder, std::string& refusal)
-{
-    refusal = unreachable(folder);
-    if (!refusal.empty())
-        return false;
-    const int error = folder.WriteError();
-    if (error == 0)
-        return true;
-    // A folder that cannot be entered cannot be written either: that is said.
-    if (const int entry = folder.EntryError())
-        refusal = folderIsAt(folder.NativePath().toStdString(), "cannot be entered", entry);
-    else
-        refusal = folderIsAt(folder.NativePath().toStdString(), folder.WhyNotWritten(error), error);
-    return false;
-}
-
-namespace {
 // What a refused open of a file is at fault with: what is said of it, and
 // where its rights keep the person out, what those rights are on.
 struct Fault {
@@ -467,7 +385,101 @@ std::string letThrough(const Fault& fault)
            (fault.folder ? "in" : "read it") + ", for instance by sharing the data folder through a group as the "
            "README says.";
 }
+}
 
+namespace {
+std::string folderIsAt(const std::string& folder, const std::string& why, int error)
+{
+    return "The folder \"" + folder + "\" " + why + (error ? std::string(" (") + std::strerror(error) + ")" : "") + ".";
+}
+
+// The same of a folder that is there, with what lets the person through
+// where its rights keep them out and `wayThrough` asks for it.
+std::string folderIsAt(const QString& folder, const std::string& why, int error, bool wayThrough)
+{
+    const std::string said = folderIsAt(folder.toStdString(), why, error);
+    const std::string help = wayThrough && byRights(error) ? letThrough({said, folder, true, true}) : std::string();
+    return help.empty() ? said : said + "\r" + help;
+}
+}
+
+namespace {
+// Why `name` in `parent` is no folder the program may use, once neither the
+// folder nor the making of it (`error`) went through.
+std::string whyNoFolder(const FolderItemPtr& parent, const FolderItemPtr& f, const std::string& name, int error)
+{
+    // Nothing in a folder that cannot be entered can be made or even looked at:
+    // that folder is at fault.
+    if (const int entry = parent ? parent->EntryError() : 0)
+        return folderIsAt(parent->NativePath().toStdString(), "cannot be entered", entry);
+    const std::string where = f ? f->NativePath().toStdString()
+                                : (parent ? parent->NativePath().toStdString() + "/" : std::string()) + name;
+    const QFileInfo fi(f ? f->NativePath() : QString());
+    if (f && fi.isSymLink())
+        return folderIsAt(where, "is a link to another place, and links are never followed", 0);
+    if (f && fi.exists() && !fi.isDir())
+        return folderIsAt(where, "cannot be used: something that is not a folder has its name", 0);
+    return folderIsAt(where, "could not be made", error);
+}
+}
+
+FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal,
+                       SharedRights::Kind kind, bool* away)
+{
+    refusal = parent ? unreachable(*parent) : std::string();
+    if (away)
+        *away = !refusal.empty();
+    if (!refusal.empty())
+        return nullptr;
+    FolderItemPtr f = parent ? parent->Child(name) : nullptr;
+    int error = 0;
+    if (f && (f->Directory() || f->CreateAsFolder(&error, kind)))
+        return f;
+    refusal = whyNoFolder(parent, f, name, error);
+    return nullptr;
+}
+
+FolderItemPtr existingFolderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal,
+                               bool wayThrough)
+{
+    refusal = parent ? unreachable(*parent) : std::string();
+    if (!refusal.empty())
+        return nullptr;
+    FolderItemPtr f = parent ? parent->Child(name) : nullptr;
+    if (f && f->Directory()) {   // never a link: Directory() does not follow one
+        if (const int entry = f->EntryError()) {
+            refusal = folderIsAt(f->NativePath(), "cannot be entered", entry, wayThrough);
+            return nullptr;
+        }
+        return f;
+    }
+    struct stat st {};
+    if (f && parent && parent->EntryError() == 0 && ::lstat(QFile::encodeName(f->NativePath()).constData(), &st) != 0) {
+        if (errno != ENOENT)   // ENOENT: nothing there, which is no fault
+            refusal = folderIsAt(f->NativePath().toStdString(), "cannot be reached", errno);
+        return nullptr;
+    }
+    refusal = whyNoFolder(parent, f, name, 0);
+    return nullptr;
+}
+
+bool takesSaves(const FolderItem& folder, std::string& refusal, bool wayThrough)
+{
+    refusal = unreachable(folder);
+    if (!refusal.empty())
+        return false;
+    const int error = folder.WriteError();
+    if (error == 0)
+        return true;
+    // A folder that cannot be entered cannot be written either: that is said.
+    if (const int entry = folder.EntryError())
+        refusal = folderIsAt(folder.NativePath(), "cannot be entered", entry, wayThrough);
+    else
+        refusal = folderIsAt(folder.NativePath(), folder.WhyNotWritten(error), error, wayThrough);
+    return false;
+}
+
+namespace {
 // Why `file` could not be opened (`why`, as the open answered): the file, or
 // the folder on its way that is at fault; where rights keep the person out,
 // what lets them through.

@@ -92,13 +92,19 @@ FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std
 // first line of the message in `refusal` (as folderIn words it) where a link,
 // something that is not a folder, or a folder that cannot be entered is there,
 // or `parent` cannot be entered.
-FolderItemPtr existingFolderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal);
+// `wayThrough`, for a caller that gives no advice of its own: where the
+// folder's rights keep the person out, the refusal also says what lets them
+// through (whose it is, and where it is theirs, the command that gives them
+// their rights back, on a line of its own).
+FolderItemPtr existingFolderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal,
+                               bool wayThrough = false);
 
 // Whether a save into `folder` can make its new file there: one file made for
 // real and let go (see FolderItem::WriteError). Whether each file there may be
 // replaced is asked by its own save. False, with the message's first line in
 // `refusal` (the folder and the system's reason), where not.
-bool takesSaves(const FolderItem& folder, std::string& refusal);
+// `wayThrough` as for existingFolderIn.
+bool takesSaves(const FolderItem& folder, std::string& refusal, bool wayThrough = false);
 
 // Bytes after a file's last field that its reader ignores, as an older copy
 // or a copying tool may leave them: a file may be this much larger than the

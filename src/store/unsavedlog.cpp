@@ -23,7 +23,7 @@ Why whyTheyWait(const userData& store)
     if (cancelled.readFoodLogMonthFrom(file, month))
         return {};
     std::string refusal;
-    if (StoreFile::takesSaves(FolderItem(QFileInfo(file.NativePath()).path()), refusal))
+    if (StoreFile::takesSaves(FolderItem(QFileInfo(file.NativePath()).path()), refusal, true))
         return {};
     return {refusal};
 }

@@ -4,6 +4,8 @@
 // is written (status 1). Throughout, nothing of the diary changes.
 #include "export_fixture.h"
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include "platform/core/folderlock.h"
+#include "shell_paste.h"
 
 using namespace ExportTesting;
 using TestSupport::Food;
@@ -298,6 +301,38 @@ TEST_F(ExportRefusals, ARefusedMonthIsNeverDaysOfZero)
     EXPECT_EQ(rows[2], (std::vector<std::string>{"2010-05-10", "", "", "", "", "", "", "", "", "", "", note}));
     EXPECT_EQ(rows[24], (std::vector<std::string>{"2010-06-01", "2", "0", "0", "0", "0", "0", "0", "0", "100", "", ""}));
     EXPECT_EQ(r.out.find("2010-05-09,0"), std::string::npos) << r.out;
+}
+
+// A refusal that gives a command gives it on standard error too, on a line
+// of its own: copied from there and pasted into a shell, it lets the person
+// through, and the next run reads the month. Root reads any folder: its run
+// is bound by the folders' rights here, as every other person's is.
+TEST_F(ExportRefusals, TheCommandARefusalGivesLetsThePersonThroughFromTheTerminal)
+{
+    openYear("Ann", 2010);
+    log(3, 15, "morning", Food("Toast").kcal(100));
+    saveMonths({3});
+    listUsers({"Ann"});
+    const QString year = userPath("Ann") + "/2010";
+    ASSERT_TRUE(QFile::setPermissions(year, {}));
+    const auto boundByRights = [] {
+        ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+        ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+    };
+    const Ending refused = run({"--from", "2010-03-15", "--to", "2010-03-15"}, {}, {}, boundByRights);
+    const std::vector<std::string> lines = refused.errLines();
+    const std::string command = "    chmod u+rwx " + ShellWord(year.toStdString());
+    const auto given = std::find(lines.begin(), lines.end(), command);
+    ASSERT_NE(given, lines.end()) << refused.err;
+    EXPECT_NE(lines.front().find("\"" + year.toStdString() + "\" cannot be entered (Permission denied)"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), command), 1) << refused.err;
+
+    ASSERT_EQ(TestSupport::PasteIntoShell(*given, outDir.path()).status, 0);
+    const Ending read = run({"--from", "2010-03-15", "--to", "2010-03-15"}, {}, {}, boundByRights);
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_NE(read.out.find("2010-03-15,100"), std::string::npos) << read.out;
 }
 
 // A user without a diary in this data folder, whoever chose them: said with

@@ -275,3 +275,28 @@ TEST(TextFunctions, ACommandStandsOnceOnALineOfItsOwn)
         EXPECT_EQ(GivesCommand(c.message), c.message.find("ls") != std::string::npos);
     }
 }
+
+// What a program without windows keeps of a message: its first line, with
+// words of its own after it, and each command with the line that leads to it;
+// words after a message that ends in a command go on a line of their own.
+TEST(TextFunctions, AProgramWithoutWindowsKeepsTheCommandsOfAMessage)
+{
+    const std::string ls = CommandLine("ls 'a b'"), pwd = CommandLine("pwd");
+    const struct {
+        std::string message, kept, ended;
+    } cases[] = {
+        {"File X could not be read.\rNothing was changed.", "File X could not be read. Left out.",
+         "File X could not be read.\rNothing was changed. Left out."},
+        {"File X could not be read.\rThis lets you in:" + ls + "\rNothing was changed.",
+         "File X could not be read. Left out.\rThis lets you in:" + ls,
+         "File X could not be read.\rThis lets you in:" + ls + "\rNothing was changed. Left out."},
+        // A command on the line after the first: the first line leads to it.
+        {"Run this:" + ls + pwd, "Run this: Left out." + ls + pwd, "Run this:" + ls + pwd + "\rLeft out."},
+        {"One line", "One line Left out.", "One line Left out."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(FirstLineWith(c.message, " Left out."), c.kept);
+        EXPECT_EQ(EndedWith(c.message, " Left out."), c.ended);
+    }
+}

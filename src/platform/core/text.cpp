@@ -418,3 +418,28 @@ std::string LinesJoined(std::string_view message)
     }
     return out;
 }
+
+std::string FirstLineWith(std::string_view message, std::string_view words)
+{
+    const std::vector<std::string_view> lines = linesOf(message);
+    std::string out(lines.front());
+    out.append(words);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (!IsCommandLine(lines[i]))
+            continue;
+        if (i > 1 && !IsCommandLine(lines[i - 1]))
+            out.append(1, '\r').append(lines[i - 1]);
+        out.append(1, '\r').append(lines[i]);
+    }
+    return out;
+}
+
+std::string EndedWith(std::string_view message, std::string_view words)
+{
+    std::string out(message);
+    const size_t last = out.rfind('\r');
+    if (!IsCommandLine(std::string_view(out).substr(last == std::string::npos ? 0 : last + 1)))
+        return out.append(words);
+    const size_t start = words.find_first_not_of(' ');
+    return out.append(1, '\r').append(start == std::string_view::npos ? words : words.substr(start));
+}

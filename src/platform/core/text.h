@@ -72,6 +72,13 @@ std::string CommandsOnce(std::string_view message);
 // The message's lines joined with spaces into one, but for its commands,
 // which keep lines of their own.
 std::string LinesJoined(std::string_view message);
+// The message's first line with `words` after it, then each command the
+// message gives with the line that leads to it: what a program without
+// windows keeps of a message whose other lines speak of the windows.
+std::string FirstLineWith(std::string_view message, std::string_view words = {});
+// The message with `words` after its last line, or, where that line is a
+// command, on a line of their own (blanks at their start left out).
+std::string EndedWith(std::string_view message, std::string_view words);
 // Cut to at most maxBytes on a UTF-8 character boundary.
 std::string CapBytes(const std::string& bytes, size_t maxBytes = 255);
 // The largest stored text.

@@ -15,6 +15,7 @@
 #include "message_checks.h"
 #include "root_bound.h"
 #include "platform/core/folderlock.h"
+#include "platform/core/text.h"
 #include "windows/calendar/calendarwindow.h"
 #include "windows/foodlog/editservingw.h"
 #include "windows/users/chooseuser.h"
@@ -108,7 +109,11 @@ protected:
     {
         if (o == Obstacle::DriveMoved)
             return away.gone();
-        return "The folder \"" + tmp.yearPath().toStdString() + "\" cannot be entered (Permission denied).";
+        // The person's own folder: the command that lets them in again.
+        return "The folder \"" + tmp.yearPath().toStdString() +
+               "\" cannot be entered (Permission denied).\rIt is your own, and its rights keep you out; this gives "
+               "them back:" +
+               CommandLine("chmod u+rwx " + ShellWord(tmp.yearPath().toStdString()));
     }
     static std::string choice(const std::string& why, const std::string& verb)
     {
