@@ -299,6 +299,10 @@ std::string Writer::finish(BinaryStream& out)
     return {};
 }
 
+namespace {
+std::string rightsInTheWay(const QString& file, int error);
+}
+
 bool Writer::commit(bool report)
 {
     // A save that could not begin says why: a refusal always has a reason.
@@ -309,6 +313,7 @@ bool Writer::commit(bool report)
     }
     const auto* refusal = std::get_if<SaveRefusal>(&out_);
     const std::string reason = refusal ? refusal->text() : finish(*std::get<std::unique_ptr<BinaryStream>>(out_));
+    const int refusedBy = refusal ? refusal->error() : 0;
     // Where the old file went all the same, the reason says where its new copy was kept.
     const bool asItWas = refusal || !std::get<std::unique_ptr<BinaryStream>>(out_)->KeptNewCopy();
     // The stream goes now: dropped without Close(), it leaves the old file in place.
@@ -317,9 +322,11 @@ bool Writer::commit(bool report)
         refusedFiles().erase(path_);
         return true;
     }
-    if (report)
-        MsgBox("The file \"" + label(path_) + "\" could not be saved: " + reason +
-               (asItWas ? ".\rThe file on disk was left as it was." : "."));
+    if (report) {
+        const std::string inTheWay = rightsInTheWay(path_, refusedBy);
+        MsgBox("The file \"" + label(path_) + "\" could not be saved: " + reason + "." +
+               (inTheWay.empty() ? "" : "\r" + inTheWay) + (asItWas ? "\rThe file on disk was left as it was." : ""));
+    }
     return false;
 }
 
@@ -372,7 +379,7 @@ Fault folderAtFault(const QString& folder, int error)
 // What lets this person through an item whose rights keep them out: whose it
 // is and, where it is theirs, the command that gives them their rights back,
 // on a line of its own. Empty where its owner cannot be asked.
-std::string letThrough(const Fault& fault)
+std::string letThrough(const Fault& fault, const char* file = "read it")
 {
     const std::optional<Owner> owner = OwnerOf(fault.item);
     if (!owner)
@@ -382,7 +389,7 @@ std::string letThrough(const Fault& fault)
                CommandLine(std::string("chmod ") + (fault.folder ? "u+rwx " : "u+rw ") +
                            ShellWord(fault.item.toStdString()));
     return "It belongs to " + DiaryRights::accountOf(*owner) + ": only they, or root, can let you " +
-           (fault.folder ? "in" : "read it") + ", for instance by sharing the data folder through a group as the "
+           (fault.folder ? "in" : file) + ", for instance by sharing the data folder through a group as the "
            "README says.";
 }
 }
@@ -398,8 +405,25 @@ std::string folderIsAt(const std::string& folder, const std::string& why, int er
 std::string folderIsAt(const QString& folder, const std::string& why, int error, bool wayThrough)
 {
     const std::string said = folderIsAt(folder.toStdString(), why, error);
-    const std::string help = wayThrough && byRights(error) ? letThrough({said, folder, true, true}) : std::string();
+    const std::string help = wayThrough && error == EACCES ? letThrough({said, folder, true, true}) : std::string();
     return help.empty() ? said : said + "\r" + help;
+}
+
+// Where rights refused a save of `file` (`error`): the folder that keeps the
+// person out (it cannot be entered, or written), else the file itself, and
+// what lets them through; "" where rights were not the reason.
+std::string rightsInTheWay(const QString& file, int error)
+{
+    // EPERM: a folder or file marked immutable or append-only, which no
+    // change of rights unblocks; the save's reason says so.
+    if (error != EACCES)
+        return {};
+    const FolderItem folder(QFileInfo(file).absolutePath());
+    if (const int entry = folder.EntryError(); entry == EACCES)
+        return folderIsAt(folder.NativePath(), "cannot be entered", entry, true);
+    if (const int write = folder.WriteError(); write == EACCES)
+        return folderIsAt(folder.NativePath(), folder.WhyNotWritten(write), write, true);
+    return letThrough({{}, file, false, true}, "write it");
 }
 }
 

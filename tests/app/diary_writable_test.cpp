@@ -436,9 +436,17 @@ TEST_F(DiaryWritable, ASingleFileThatMayNotBeReplacedIsSaidByItsSaveNotWhenTheDi
             EXPECT_FALSE(c.save());
             const std::string why = c.anotherPersons ? "it is another person's file, which you may not write"
                                                      : "it is read-only";
+            // Her own file: the command that gives her rights back.
+            const std::string wayThrough =
+                c.anotherPersons
+                    ? "\rIt belongs to " + accountShown(GivenAway::kOtherPerson) +
+                          ": only they, or root, can let you write it, for instance by sharing the data folder "
+                          "through a group as the README says."
+                    : "\rIt is your own, and its rights keep you out; this gives them back:" +
+                          CommandLine("chmod u+rw " + ShellWord(path(file)));
             EXPECT_EQ(rec->messages, std::vector<std::string>{"The file \"" + path(file) + "\" could not be saved: " +
-                                                              why + " (Permission denied).\rThe file on disk was "
-                                                              "left as it was."});
+                                                              why + " (Permission denied)." + wayThrough +
+                                                              "\rThe file on disk was left as it was."});
             EXPECT_EQ(bytes(file), kept);
             // The rest of her diary takes its saves.
             rec->messages.clear();

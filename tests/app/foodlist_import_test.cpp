@@ -11,6 +11,7 @@
 #include <optional>
 #include "folder_rights.h"
 #include "root_bound.h"
+#include "platform/core/text.h"
 #include "save_blockers.h"
 #include "ui_main.h"
 #include "window_refs.h"
@@ -290,7 +291,15 @@ TEST_F(ImportTest, AnOwnDiaryThatCannotBeWrittenAnyMoreKeepsItsUser)
         const std::string saveFailed = "The file \"" + file("Ann", "favorites").toStdString() +
                                        "\" could not be saved: its new copy could not be made in its folder (";
         EXPECT_EQ(rec->messages[0].rfind(saveFailed, 0), 0u) << rec->messages[0];
-        EXPECT_TRUE(rec->messages[0].ends_with(").\rThe file on disk was left as it was.")) << rec->messages[0];
+        // A folder the person's rights keep them out of is named with the
+        // command that lets them in; an immutable one needs no such command.
+        const std::string folder = QFileInfo(file("Ann", "favorites")).absolutePath().toStdString();
+        const std::string tail = block == SaveBlock::ReadOnlyFolder
+                                     ? "\rThe folder \"" + folder + "\" cannot be written (Permission denied).\rIt is "
+                                       "your own, and its rights keep you out; this gives them back:" +
+                                           CommandLine("chmod u+rwx " + ShellWord(folder))
+                                     : ")." ;
+        EXPECT_TRUE(rec->messages[0].ends_with(tail + "\rThe file on disk was left as it was.")) << rec->messages[0];
         EXPECT_EQ(App().loadedUser(), "Ann");
         EXPECT_EQ(Globals::gWhichUser, "Ann");
         EXPECT_EQ(Globals::gUserFolder->NativePath(), dataDir + "/Ann's Data");

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "file_bytes.h"
 #include "folder_rights.h"
 #include "open_answered.h"
 #include "root_bound.h"
@@ -255,6 +256,57 @@ TEST_F(MonthReadTest, AReadRefusedForRightsNamesWhatBlocksItAndWhatUnblocksIt)
             EXPECT_EQ(pasted.status, 0) << pasted.err;
             expectMarchReadBeforeItsChange();
         }
+        ASSERT_TRUE(store->deleteFoodLogItem(1, "morning", 16, 3));
+        ASSERT_TRUE(store->saveFoodLogMonth(3));
+    }
+}
+
+// A save that rights refuse names what keeps the person out, the year folder
+// or the month file, and the command that lets them through; pasted into a
+// shell, it does, and the save goes through.
+TEST_F(MonthReadTest, ASaveRefusedForRightsNamesWhatBlocksItAndWhatUnblocksIt)
+{
+    saveMarch15();
+    const QString year = tmp.yearPath(2010);
+    const std::string own = "\rIt is your own, and its rights keep you out; this gives them back:\r    ";
+    const struct {
+        const char* what;
+        QString closed;
+        mode_t mode;
+        std::string fault, command;
+    } cases[] = {
+        {"the year folder closed", year, 0,
+         "The folder \"" + year.toStdString() + "\" cannot be entered (Permission denied).",
+         "chmod u+rwx " + shellWord(year)},
+        {"the year folder read-only", year, 0500, "The folder \"" + year.toStdString() + "\" cannot be written",
+         "chmod u+rwx " + shellWord(year)},
+        {"the month file read-only", path(march()), 0400, "", "chmod u+rw " + shellWord(path(march()))},
+    };
+    QTemporaryDir shell;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
+        const std::string before = TestSupport::fileBytes(path(march()));
+        const ModeWhile closed(c.closed, c.mode);
+        ASSERT_TRUE(closed.changed());
+        {
+            const RootBoundByPermissions bound;
+            ASSERT_TRUE(bound.binds()) << bound.why();
+            said();
+            EXPECT_FALSE(store->saveFoodLogMonth(3));
+            const std::vector<std::string> shown = said();
+            ASSERT_EQ(shown.size(), 1u);
+            const std::string& message = shown[0];
+            EXPECT_EQ(message.rfind("The file \"" + marchPath() + "\" could not be saved: ", 0), 0u) << message;
+            EXPECT_NE(message.find("\r" + c.fault), std::string::npos) << message;
+            EXPECT_NE(message.find(own + c.command + "\rThe file on disk was left as it was."), std::string::npos)
+                << message;
+            const TestSupport::Pasted pasted = TestSupport::PasteIntoShell(c.command, shell.path());
+            EXPECT_EQ(pasted.status, 0) << pasted.err;
+            EXPECT_TRUE(store->saveFoodLogMonth(3));
+            EXPECT_TRUE(said().empty());
+        }
+        EXPECT_NE(TestSupport::fileBytes(path(march())), before);
         ASSERT_TRUE(store->deleteFoodLogItem(1, "morning", 16, 3));
         ASSERT_TRUE(store->saveFoodLogMonth(3));
     }

@@ -42,7 +42,7 @@ class SaveRefusal {
 public:
     template <size_t N>
         requires(N > 1)
-    SaveRefusal(const char (&what)[N], int error = 0) : text_(what)
+    SaveRefusal(const char (&what)[N], int error = 0) : text_(what), error_(error)
     {
         if (error)
             addReason(error);
@@ -50,10 +50,13 @@ public:
     // What the save left behind that could not be removed, named.
     void addLeftBehind(const QByteArray& path, int error);
     const std::string& text() const { return text_; }
+    // The system's error that refused it; 0 where none did.
+    int error() const { return error_; }
 
 private:
     void addReason(int error);
     std::string text_;
+    int error_ = 0;
 };
 
 // What was begun (a save, or its stream), or nullptr where it was refused,
