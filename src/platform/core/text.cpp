@@ -434,6 +434,21 @@ std::string FirstLineWith(std::string_view message, std::string_view words)
     return out;
 }
 
+std::string WithoutCommands(std::string_view message)
+{
+    const std::vector<std::string_view> lines = linesOf(message);
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const bool leads = i + 1 < lines.size() && IsCommandLine(lines[i + 1]) && !IsCommandLine(lines[i]);
+        if (IsCommandLine(lines[i]) || leads)
+            continue;
+        if (!out.empty())
+            out.append(1, '\r');
+        out.append(lines[i]);
+    }
+    return out;
+}
+
 std::string EndedWith(std::string_view message, std::string_view words)
 {
     std::string out(message);

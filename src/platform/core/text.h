@@ -76,6 +76,9 @@ std::string LinesJoined(std::string_view message);
 // message gives with the line that leads to it: what a program without
 // windows keeps of a message whose other lines speak of the windows.
 std::string FirstLineWith(std::string_view message, std::string_view words = {});
+// The message without its commands and the lines that lead to them: for a
+// place too narrow to show a command whole, where the message box gives it.
+std::string WithoutCommands(std::string_view message);
 // The message with `words` after its last line, or, where that line is a
 // command, on a line of their own (blanks at their start left out).
 std::string EndedWith(std::string_view message, std::string_view words);

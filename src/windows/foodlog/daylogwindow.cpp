@@ -9,6 +9,7 @@
 #include "ui/selone.h"
 #include "ui/sourcelists.h"
 #include "platform/core/dialogs.h"
+#include "platform/core/text.h"
 #include "platform/core/scopedflag.h"
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
@@ -111,13 +112,17 @@ void DayLogWindow<Form>::fillMealLists()
     const foodLogDayPtr day = FoodLogCommon::dayShown();
     const std::string unread = FoodLogCommon::dayUnread();
     // The way on: the note stays until something reads the month again. A
-    // reason too long for the note is shortened in the middle, whole in its tooltip.
+    // reason too long for the note is shortened in the middle, whole in its
+    // tooltip. A command is never broken across the note's lines: the message
+    // of the read that comes again gives it whole.
+    const bool command = GivesCommand(unread);
     if (unread.empty())
         SetLabelText(notReadNote, "");
     else
         ShowFittedName(notReadNote, "This day's food log could not be read, so it is not shown." + Chr(13) + Chr(13),
-                       unread,
-                       Chr(13) + Chr(13) + "Save, Cancel Changes or your next change of this day reads it again.");
+                       command ? WithoutCommands(unread) : unread,
+                       Chr(13) + Chr(13) + "Save, Cancel Changes or your next change of this day reads it again" +
+                           (command ? "; its message gives the command to run." : "."));
     notReadNote->setVisible(!unread.empty());
     notReadNote->raise();
     for (int m = 0; m < foodLogDay::kMeals; ++m) {

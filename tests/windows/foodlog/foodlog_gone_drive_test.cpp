@@ -7,6 +7,9 @@
 #include <QDialog>
 #include <sys/stat.h>
 #include "file_bytes.h"
+#include "folder_rights.h"
+#include "root_bound.h"
+#include "platform/core/text.h"
 #include "foodlog_fixture.h"
 #include "folder_gone_messages.h"
 #include "drive_away.h"
@@ -147,7 +150,10 @@ TEST_P(NewYearWhileAwayTest, TheDayIsShownAsNotReadAndNothingReachesItsFile)
     const auto check = [&](auto* window, QLabel* total) {
         auto& u = *window->ui;
         EXPECT_TRUE(window->notReadNote->isVisible());
-        EXPECT_NE(text(window->notReadNote).find(gone()), std::string::npos) << text(window->notReadNote);
+        // The folder moved: the command that puts it back is in the message, not broken in the note.
+        EXPECT_NE(text(window->notReadNote).find(WithoutCommands(gone())), std::string::npos)
+            << text(window->notReadNote);
+        EXPECT_EQ(text(window->notReadNote).find("    mv "), std::string::npos) << text(window->notReadNote);
         for (selOne* list : {u.sel1Morning, u.sel1Midday, u.sel1Evening, u.sel1Snack})
             EXPECT_EQ(list->ListCount(), 0);
         EXPECT_EQ(text(total), "");
@@ -221,7 +227,9 @@ TEST_F(FoodLogGoneDriveTest, SaveOrCancelShowsADayNotReadOnceItCanBeRead)
         w->ui->newDatePB->click();
         EXPECT_EQ(said(), Names{yearRefused()});
         ASSERT_TRUE(w->notReadNote->isVisible());
-        EXPECT_NE(text(w->notReadNote).find("Save, Cancel Changes or your next change of this day reads it again."),
+        EXPECT_NE(text(w->notReadNote)
+                      .find("Save, Cancel Changes or your next change of this day reads it again; its message gives "
+                            "the command to run."),
                   std::string::npos)
             << text(w->notReadNote);
 
@@ -265,6 +273,35 @@ TEST_F(FoodLogGoneDriveTest, AWindowOpeningOnADayNotReadShowsNoNumberBehindItsMe
     EXPECT_TRUE(w->notReadNote->isVisible());
     for (QLabel* label : {w->ui->totCalST, w->ui->totFatST, w->ui->perFatCalST, w->ui->STMcals})
         EXPECT_EQ(text(label), "");
+}
+
+// A day whose read the person's rights refused: the message gives the
+// command that lets them in on a line of its own; the note, too narrow to
+// show it whole, names what is at fault and says where the command comes.
+TEST_F(FoodLogGoneDriveTest, TheNoteOverADayRefusedByRightsNeverBreaksItsCommand)
+{
+    store().changeYear(2011);
+    log("evening", food("Next year", 300));
+    ASSERT_TRUE(store().saveFoodLogMonth(3));
+    store().changeYear(2010);
+    const QString month = monthFile(3, 2011);
+    const ModeWhile closed(month, 0);
+    ASSERT_TRUE(closed.changed());
+    const RootBoundByPermissions bound;
+    ASSERT_TRUE(bound.binds()) << bound.why();
+    foodLog* w = open();
+    said();
+    script.Answer(nextYear);
+    w->ui->newDatePB->click();
+    const Names shown = said();
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string command = "chmod u+rw " + ShellWord(month.toStdString());
+    EXPECT_NE(shown[0].find("this gives them back:" + CommandLine(command) + "\r"), std::string::npos) << shown[0];
+    ASSERT_TRUE(w->notReadNote->isVisible());
+    const std::string note = text(w->notReadNote);
+    EXPECT_EQ(note.find("chmod"), std::string::npos) << note;
+    EXPECT_NE(note.find("Permission denied"), std::string::npos) << note;
+    EXPECT_NE(note.find("reads it again; its message gives the command to run."), std::string::npos) << note;
 }
 
 // Cancel Changes while the drive is away changes nothing: the day keeps what
