@@ -516,6 +516,14 @@ TEST_F(SaveCopiesTest, ASaveInTheHeldFolderNumbersItsCopyWithoutALookUntilTheFol
              h.take(data);
          },
          5, 1},
+        // Nothing tells what another copy did while the lock was let go,
+        // whatever the folder's times say (a drive may keep them).
+        {"the lock let go and taken again, the folder's times as they were", nullptr,
+         [&](Held& h) {
+             h.lock.reset();
+             h.take(data);
+         },
+         1, 1},
         {"a copy put back by a read", nullptr,
          [](Held& h) {
              QFile::remove(h.file);

@@ -68,6 +68,14 @@ int openLockFile(int folder, bool& made)
     return -1;
 }
 
+// Numbers the takes of every lock in the process, so that a lock made anew
+// never repeats one an earlier lock had.
+uint64_t nextTake()
+{
+    static uint64_t takes = 0;
+    return ++takes;
+}
+
 void closeIfOpen(int& fd)
 {
     if (fd >= 0)
@@ -411,6 +419,7 @@ void FolderLock::readMount()
 
 bool FolderLock::take(const std::string& formerLockFile)
 {
+    takes_ = nextTake();
     folder_ = file_ = -1;
     folderLocked_ = false;
     fileLock_ = FileLock::None;
@@ -515,6 +524,7 @@ FolderLock::Presence FolderLock::keepHold()
     switch (answer) {
     case FileAnswer::Written:
         if (outcome_ != Outcome::Taken) {
+            takes_ = nextTake();
             outcome_ = Outcome::Taken;
             readMount();
         }

@@ -172,6 +172,11 @@ public:
     // computer) may be writing. Said from then on: it reads and saves nothing more.
     enum class Presence { Here, Gone, Moved, Removed, TakenMeanwhile, TakenWhileGone, NotAlone };
     Presence StillHere();
+    // Which take of a lock in this process this one's hold is: a new number
+    // each time a lock is taken, or grows to keep out copies on other
+    // computers too. What this copy knew of the folder under an earlier
+    // number may have been changed by another copy since.
+    uint64_t takes() const { return takes_; }
     // Where the folder is now, for Moved.
     const std::string& movedTo() const { return movedTo_; }
 
@@ -295,4 +300,5 @@ private:
     Presence lost_ = Presence::Here;   // what the last check found, where not Here
     Identity folderId_, fileId_;
     std::string movedTo_;
+    uint64_t takes_ = 0;
 };

@@ -217,6 +217,7 @@ std::optional<FolderTimes> timesOf(const QByteArray& folder)
 // it looked at since.
 struct KnownFolder {
     FolderTimes times;
+    uint64_t takes = 0;   // the lock's count of takes then (FolderLock::takes)
     std::map<QByteArray, uint64_t> highest;
 };
 std::map<QByteArray, KnownFolder>& knownFolders()
@@ -236,7 +237,10 @@ Numbering::Numbering(QByteArray target) : target_(std::move(target))
     const auto known = knownFolders().find(FolderOf(target_));
     if (known == knownFolders().end())
         return;
-    const std::optional<FolderTimes> now = heldFolderOf(target_, true) ? timesOf(known->first) : std::nullopt;
+    // A lock let go and taken again since: another copy may have saved meanwhile.
+    const FolderLock* lock = heldFolderOf(target_, true);
+    const std::optional<FolderTimes> now =
+        lock && lock->takes() == known->second.takes ? timesOf(known->first) : std::nullopt;
     known_ = now && *now == known->second.times;
     if (!known_)
         knownFolders().erase(known);
@@ -261,15 +265,18 @@ QByteArray Numbering::WholeCopyPath(const QByteArray& copy)
 void Numbering::Landed()
 {
     const QByteArray folder = FolderOf(target_);
-    const std::optional<FolderTimes> now = number_ && heldFolderOf(target_, true) ? timesOf(folder) : std::nullopt;
+    const FolderLock* lock = number_ ? heldFolderOf(target_, true) : nullptr;
+    const std::optional<FolderTimes> now = lock ? timesOf(folder) : std::nullopt;
     if (!now) {
         Failed();
         return;
     }
     KnownFolder& known = knownFolders()[folder];
-    if (!known_)
+    // Taken again while this save was under way: what was known goes.
+    if (!known_ || known.takes != lock->takes())
         known.highest.clear();
     known.times = *now;
+    known.takes = lock->takes();
     known.highest[NameOf(target_)] = number_ - 1;
 }
 
