@@ -229,9 +229,10 @@ std::map<QByteArray, KnownFolder>& knownFolders()
 
 // Kept only where the lock keeps every other copy out: where it holds on this
 // computer alone, another may save there at the same time. Held from before
-// the copy is made, the folder is known unchanged where its times are those
-// after this copy's last save there landed: the copy, its names and its
-// landing are then the only changes till this save lands.
+// the copy is made, without a break since this copy's last save there
+// landed, the folder is known unchanged where its times are those after that
+// landing: the copy, its names and its landing are then the only changes
+// till this save lands.
 Numbering::Numbering(QByteArray target) : target_(std::move(target))
 {
     const auto known = knownFolders().find(FolderOf(target_));

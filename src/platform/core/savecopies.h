@@ -51,10 +51,11 @@ QByteArray NewCopyPath(const QByteArray& target);
 // newest has the highest. Found by a look at the folder, and kept while this
 // copy holds the data folder the file lies in (FolderLock::Held) with a lock
 // that keeps every other copy out: only it saves there, so that its next
-// save of the file needs no look. Kept only while nothing but this copy's own
-// saves changed the folder since its last save there landed, as the folder's
-// times tell: another program's save (where the lock was lost and taken again
-// meanwhile), or any other change, means a look.
+// save of the file needs no look. Kept only while the lock has been held
+// without a break since this copy's last save there landed (FolderLock::takes:
+// a lock lost and taken again may have let another program save meanwhile),
+// and nothing but this copy's own saves changed the folder since, as the
+// folder's times tell: any other change means a look.
 class Numbering {
 public:
     // Made as the save of `target` begins, before its copy is made.
