@@ -11,7 +11,6 @@
 #include <optional>
 #include "folder_rights.h"
 #include "root_bound.h"
-#include "platform/core/text.h"
 #include "save_blockers.h"
 #include "ui_main.h"
 #include "window_refs.h"
@@ -294,12 +293,10 @@ TEST_F(ImportTest, AnOwnDiaryThatCannotBeWrittenAnyMoreKeepsItsUser)
         // A folder the person's rights keep them out of is named with the
         // command that lets them in; an immutable one needs no such command.
         const std::string folder = QFileInfo(file("Ann", "favorites")).absolutePath().toStdString();
-        const std::string tail = block == SaveBlock::ReadOnlyFolder
-                                     ? "\rThe folder \"" + folder + "\" cannot be written (Permission denied).\rIt is "
-                                       "your own, and its rights keep you out; this gives them back:" +
-                                           CommandLine("chmod u+rwx " + ShellWord(folder))
-                                     : ")." ;
-        EXPECT_TRUE(rec->messages[0].ends_with(tail + "\rThe file on disk was left as it was.")) << rec->messages[0];
+        const std::string wayThrough = wayThroughAfter(block, folder);
+        EXPECT_TRUE(rec->messages[0].ends_with((wayThrough.empty() ? ")." : wayThrough) +
+                                               "\rThe file on disk was left as it was."))
+            << rec->messages[0];
         EXPECT_EQ(App().loadedUser(), "Ann");
         EXPECT_EQ(Globals::gWhichUser, "Ann");
         EXPECT_EQ(Globals::gUserFolder->NativePath(), dataDir + "/Ann's Data");

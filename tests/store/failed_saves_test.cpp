@@ -8,7 +8,6 @@
 #include <optional>
 #include <QRegularExpression>
 #include "common/categories.h"
-#include "platform/core/text.h"
 #include "save_blockers.h"
 #include "store/storefile.h"
 #include "store/userswitch.h"
@@ -139,15 +138,9 @@ TEST_P(FailedSaveTest, KeepsTheOldFileTheFlagAndTheFolder)
         // A folder the person's rights keep them out of is named, with the
         // command that lets them in again.
         const std::string folder = QFileInfo(path(file)).absolutePath().toStdString();
-        const std::string inTheWay =
-            block == SaveBlock::ReadOnlyFolder
-                ? "\rThe folder \"" + folder +
-                      "\" cannot be written (Permission denied).\rIt is your own, and its rights keep you out; this "
-                      "gives them back:" +
-                      CommandLine("chmod u+rwx " + ShellWord(folder))
-                : std::string();
         EXPECT_EQ(rec->messages[0], "The file \"" + path(file).toStdString() + "\" could not be saved" +
-                                        reasonFor(block) + inTheWay + "\rThe file on disk was left as it was.");
+                                        reasonFor(block) + wayThroughAfter(block, folder) +
+                                        "\rThe file on disk was left as it was.");
         expectOneMessageNaming(file);
         EXPECT_TRUE(store->dataHasChanged);
         EXPECT_EQ(after, before);

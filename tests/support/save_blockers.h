@@ -18,6 +18,7 @@
 #include "needs_root.h"
 #include "root_bound.h"
 #include "platform/core/atomicsave.h"
+#include "platform/core/text.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,20 @@ inline constexpr SaveBlock kAllSaveBlocks[] = {SaveBlock::ReadOnlyFolder, SaveBl
                                                SaveBlock::FailedClose};
 
 inline bool isDiskBlock(SaveBlock b) { return b == SaveBlock::FullDisk || b == SaveBlock::NearlyFullDisk; }
+
+// What a refused save says after its reason where `block` is the person's
+// rights on the file's folder `folder`, their own: the folder and the command
+// that lets them in, each on a line of its own. Nothing for any other block:
+// no change of rights lifts it.
+inline std::string wayThroughAfter(SaveBlock block, const std::string& folder)
+{
+    if (block != SaveBlock::ReadOnlyFolder)
+        return {};
+    return "\rThe folder \"" + folder +
+           "\" cannot be written (Permission denied).\rIt is your own, and its rights keep you out; this gives them "
+           "back:" +
+           CommandLine("chmod u+rwx " + ShellWord(folder));
+}
 
 // A small tmpfs over `dir` while it lives (root only). Mount it before anything
 // is put in `dir`: what was there is hidden until the unmount.

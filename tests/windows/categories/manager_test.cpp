@@ -6,7 +6,6 @@
 #include "popup_checks.h"
 #include "folder_rights.h"
 #include "root_bound.h"
-#include "platform/core/text.h"
 #include "save_blockers.h"
 #include <functional>
 #include <optional>
@@ -222,12 +221,10 @@ TEST_F(CategoryWindowsTest, AnImportIntoAnOwnFolderThatCannotBeWrittenKeepsItsUs
         // A folder the person's rights keep them out of is named with the
         // command that lets them in; an immutable one needs no such command.
         const std::string folder = QFileInfo(userFile("Ann", "categoryNames")).absolutePath().toStdString();
-        const std::string tail = block == SaveBlock::ReadOnlyFolder
-                                     ? "\rThe folder \"" + folder + "\" cannot be written (Permission denied).\rIt is "
-                                       "your own, and its rights keep you out; this gives them back:" +
-                                           CommandLine("chmod u+rwx " + ShellWord(folder))
-                                     : ")." ;
-        EXPECT_TRUE(rec->messages[0].ends_with(tail + "\rThe file on disk was left as it was.")) << rec->messages[0];
+        const std::string wayThrough = wayThroughAfter(block, folder);
+        EXPECT_TRUE(rec->messages[0].ends_with((wayThrough.empty() ? ")." : wayThrough) +
+                                               "\rThe file on disk was left as it was."))
+            << rec->messages[0];
         EXPECT_EQ(readBytes(userFile("Ann", "categoryNames")), annsFile);
         EXPECT_EQ(shownNames(), annsShown);
         EXPECT_EQ(app->loadedUser(), "Ann");
