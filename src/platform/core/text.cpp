@@ -376,6 +376,12 @@ std::vector<std::string_view> linesOf(std::string_view message)
         at = end + 1;
     }
 }
+
+// Whether line `i` is the sentence that leads to a command on the next line.
+bool leadsToCommand(const std::vector<std::string_view>& lines, size_t i)
+{
+    return i + 1 < lines.size() && IsCommandLine(lines[i + 1]) && !IsCommandLine(lines[i]);
+}
 }
 
 bool GivesCommand(std::string_view message)
@@ -427,7 +433,7 @@ std::string FirstLineWith(std::string_view message, std::string_view words)
     for (size_t i = 1; i < lines.size(); ++i) {
         if (!IsCommandLine(lines[i]))
             continue;
-        if (i > 1 && !IsCommandLine(lines[i - 1]))
+        if (i > 1 && leadsToCommand(lines, i - 1))
             out.append(1, '\r').append(lines[i - 1]);
         out.append(1, '\r').append(lines[i]);
     }
@@ -439,8 +445,7 @@ std::string WithoutCommands(std::string_view message)
     const std::vector<std::string_view> lines = linesOf(message);
     std::string out;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const bool leads = i + 1 < lines.size() && IsCommandLine(lines[i + 1]) && !IsCommandLine(lines[i]);
-        if (IsCommandLine(lines[i]) || leads)
+        if (IsCommandLine(lines[i]) || leadsToCommand(lines, i))
             continue;
         if (!out.empty())
             out.append(1, '\r');

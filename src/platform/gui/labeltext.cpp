@@ -111,10 +111,9 @@ void ShowWholeText(QLabel* label, const std::string& bytes, int maxWidth)
     // selects in it once it has the focus (a click, or the window's Select All).
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QStringList lines = ToDisplay(bytes).split(QLatin1Char('\n'));
-    const QLatin1String indent(kCommandIndent.data(), static_cast<qsizetype>(kCommandIndent.size()));
     for (QString& line : lines) {
         // A command is copied whole from its line: it is never broken.
-        if (!(line.startsWith(indent) && line.size() > indent.size()))
+        if (!IsCommandLine(line.toStdString()))
             line = BreakToWidth(line, label->font(), maxWidth);
     }
     const QString shown = lines.join(QLatin1Char('\n'));
