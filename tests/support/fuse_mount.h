@@ -77,6 +77,10 @@ public:
             args.push_back(locks == Locks::Passed ? "--pass-locks" : "--refuse-locks");
         if (open != OpenFiles::Free)
             args.push_back(open == OpenFiles::Busy ? "--busy-while-open" : "--busy-losing-target");
+        ::unlink(faultsPath().constData());
+        const QByteArray faults = faultsPath();
+        args.push_back("--faults");
+        args.push_back(faults.constData());
         const std::string named = "subtype=kavora,fsname=" + owner();
         for (const char* option : {"-s", "-o", named.c_str()})
             args.push_back(option);
@@ -119,6 +123,7 @@ public:
     {
         if (unreachable_)
             setReachable(true);   // so that it can be unmounted
+        ::unlink(faultsPath().constData());
         if (mounted()) {
             const QByteArray at = QFile::encodeName(mountPoint_);
             if (::geteuid() == 0) {
@@ -169,6 +174,22 @@ public:
     }
     // The drive's process.
     pid_t pid() const { return pid_; }
+
+    // The faults the drive shows from its next call on, as drives were seen
+    // to fail (fuse_passthrough.cpp says each): "open-eio", "read-eio",
+    // "cut-reads" (a read gives 0 bytes while the size says more),
+    // "close-fails" (the close answers ENOTCONN); several apart by spaces;
+    // "" for none. False where they could not be written.
+    bool setFaults(const std::string& words)
+    {
+        const QByteArray path = faultsPath();
+        const QByteArray passing = path + ".new";
+        const int fd = ::open(passing.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        const bool written = ::write(fd, words.data(), words.size()) == static_cast<ssize_t>(words.size());
+        return ::close(fd) == 0 && written && ::rename(passing.constData(), path.constData()) == 0;
+    }
 
     // Where a test must run the drive: as root, with /dev/fuse there.
     static bool shouldMountHere() { return ::geteuid() == 0 && ::access("/dev/fuse", F_OK) == 0; }
@@ -297,6 +318,9 @@ private:
         }
         return path;
     }
+
+    // Beside the mount point, outside the drive.
+    QByteArray faultsPath() const { return QFile::encodeName(mountPoint_) + ".faults"; }
 
     bool mounted() const
     {

@@ -17,8 +17,16 @@
 // SIGUSR1 makes it answer every call with EIO, as a network drive whose
 // server cannot be reached answers (Samba stopped under smbnetfs); SIGUSR2
 // brings it back. Files are still let go at their close meanwhile.
+// With --faults <file>, each open, read and flush first reads that file (a
+// test writes it; missing or empty: no fault), whose words make the drive
+// fail as drives were seen to fail:
+//   open-eio     an open answers EIO, while the file's size and the folder answer
+//   read-eio     a read answers EIO
+//   cut-reads    a read answers end-of-file at once, while the size says more
+//                (sshfs, its connection cut: read() gives 0 bytes)
+//   close-fails  the close of a file answers ENOTCONN (sshfs says so only there)
 // Usage: kavora_fuse_passthrough <folder> <mount point> [how] [--busy-while-open | --busy-losing-target]
-//        [FUSE options]
+//        [--faults <file>] [FUSE options]
 // It runs in the foreground until the mount point is unmounted.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
@@ -131,8 +139,33 @@ int on_utimens(const char* path, const timespec times[2], fuse_file_info* fi)
                    : ::utimensat(backing, inside(path), times, AT_SYMLINK_NOFOLLOW));
 }
 
+// --faults: the file whose words say which faults the drive shows now.
+std::string faultsFile;
+
+bool faulty(const char* word)
+{
+    if (faultsFile.empty())
+        return false;
+    const int fd = ::open(faultsFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char text[256];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return false;
+    text[n] = '\0';
+    const size_t length = std::strlen(word);
+    for (const char* at = std::strstr(text, word); at; at = std::strstr(at + 1, word))
+        if ((at == text || at[-1] == ' ' || at[-1] == '\n') && (at[length] == '\0' || at[length] == ' ' || at[length] == '\n'))
+            return true;
+    return false;
+}
+
 int on_open(const char* path, fuse_file_info* fi)
 {
+    if (faulty("open-eio"))
+        return -EIO;
     const int fd = ::openat(backing, inside(path), (fi->flags & ~O_NOFOLLOW) | O_CLOEXEC);
     if (fd < 0)
         return fail();
@@ -153,6 +186,10 @@ int on_create(const char* path, mode_t mode, fuse_file_info* fi)
 
 int on_read(const char*, char* buf, size_t size, off_t offset, fuse_file_info* fi)
 {
+    if (faulty("read-eio"))
+        return -EIO;
+    if (faulty("cut-reads"))
+        return 0;
     const ssize_t n = ::pread(static_cast<int>(fi->fh), buf, size, offset);
     return n < 0 ? fail() : static_cast<int>(n);
 }
@@ -164,7 +201,7 @@ int on_write(const char*, const char* buf, size_t size, off_t offset, fuse_file_
 }
 
 int on_statfs(const char*, struct statvfs* st) { return done(::fstatvfs(backing, st)); }
-int on_flush(const char*, fuse_file_info*) { return 0; }
+int on_flush(const char*, fuse_file_info*) { return faulty("close-fails") ? -ENOTCONN : 0; }
 int on_release(const char*, fuse_file_info* fi)
 {
     opened(static_cast<int>(fi->fh), -1);
@@ -284,7 +321,7 @@ int main(int argc, char** argv)
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: %s <folder> <mount point> [--pass-locks | --refuse-locks] [--busy-while-open | --busy-losing-target] "
-                     "[FUSE options]\n",
+                     "[--faults <file>] [FUSE options]\n",
                      argv[0]);
         return 2;
     }
@@ -334,6 +371,10 @@ int main(int argc, char** argv)
     } else if (next < argc && std::strcmp(argv[next], "--busy-losing-target") == 0) {
         busyWhileOpen = losesTarget = true;
         ++next;
+    }
+    if (next + 1 < argc && std::strcmp(argv[next], "--faults") == 0) {
+        faultsFile = argv[next + 1];
+        next += 2;
     }
     for (; next < argc; ++next)
         args.push_back(argv[next]);
