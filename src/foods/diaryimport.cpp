@@ -8,6 +8,7 @@
 #include "platform/core/text.h"
 #include "store/finddiary.h"
 #include "store/installation.h"
+#include "store/knownfile.h"
 #include "store/storefile.h"
 #include "store/userdata.h"
 
@@ -121,9 +122,20 @@ struct DiaryState {
     Categories::Snapshot categories;
     std::optional<int32_t> category;
     FolderItemPtr listFile;
+    KnownFile list;   // how the list file stands: saved over only while known
     std::vector<foodItemPtr> foods;   // entries 1..count
     int32_t count = 0;
+
+    KnownFile::ReadFile reader()
+    {
+        return [this](const FolderItem& file, KnownFile::Reading& reading) {
+            return readFoodListFile(file, foods, count, reading);
+        };
+    }
 };
+
+const KnownFile::Words kListWords{"the list", "Run kavora-foods again once it can be read.", "the list shows",
+                                  "Run kavora-foods again."};
 
 std::optional<DiaryState> readDiary(const Request& request, const Messages& messages, std::string& problem)
 {
@@ -161,9 +173,10 @@ std::optional<DiaryState> readDiary(const Request& request, const Messages& mess
     // Only a list the open found not there starts from the default: never one
     // its drive or a folder on its way kept from the read, which the save
     // below would replace.
-    bool missing = !state.listFile;
-    const bool read = (state.listFile && loadFoodListFile(*state.listFile, state.foods, state.count, &missing)) ||
-                      (missing && loadDefaultFoodList(which, state.foods, state.count));
+    const FileRead list =
+        state.listFile ? state.list.read(*state.listFile, state.reader(), false, kListWords) : FileRead::Missing;
+    const bool read = list == FileRead::Read ||
+                      (list == FileRead::Missing && loadDefaultFoodList(which, state.foods, state.count));
     if (!read) {
         problem = messages.firstLineWith(" Nothing was added.");
         return std::nullopt;
@@ -253,6 +266,9 @@ Ending importFoods(const Request& request, const Voice& voice, const SourceOpene
         // refused says the refusal alone.
         for (const std::string& line : lock->WhatItMisses(state->diary.dataFolder->NativePath().toStdString()))
             note(line);
+        // Only over the list as it was read under this hold of the lock.
+        if (!state->list.know(*state->listFile, state->reader(), true, kListWords))
+            return refused(messages.wholeWith(" Nothing was added."));
         std::vector<foodItemPtr>& foods = state->foods;
         foods.resize(static_cast<size_t>(state->count) + 1);
         foods.insert(foods.end(), plan.added.begin(), plan.added.end());

@@ -1,6 +1,8 @@
 // The category file "categoryNames": a 16-bit count n, the n names by id, then
 // the n ids by display position.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include "common/categories.h"
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
@@ -15,6 +17,31 @@ constexpr FolderItem::ReadLimit kCategoryFileLimit{
     2 + StoreFile::kMaxCount * (1 + kMaxStoredText + 2) + StoreFile::kTrailingRoom, "category file"};
 }
 
+namespace {
+const KnownFile::Words kCategoryWords{"the categories", "They are read again at your next change of them.",
+                                      "the categories show", "They are read again at your next change of them."};
+
+// The categories in `in`: nothing where the whole file was good; see
+// StoreFile::readParsed.
+std::optional<std::string> parseCategories(BinaryStream& in, Categories::Snapshot& read)
+{
+    // Each category takes at least a length byte and its two order bytes.
+    const int32_t n = in.ReadShort();
+    if (in.Error() || !StoreFile::countFits(in, n, 3))
+        return std::string();
+    std::vector<std::string> names(static_cast<size_t>(n) + 1);
+    std::vector<int32_t> order(static_cast<size_t>(n) + 1);
+    for (int32_t i = 0; i < n; ++i)
+        names[i] = in.ReadPString();
+    for (int32_t p = 0; p < n; ++p)
+        order[p] = in.ReadShort();
+    if (in.Error() || !Categories::IsCompleteOrder(order, n))
+        return std::string();
+    read = {n, std::move(names), std::move(order)};
+    return StoreFile::pastRoom(in, StoreFile::holding("category file", n, "category", "categories"));
+}
+}
+
 bool userData::saveCategories()
 {
     const FolderItemPtr& file = Globals::gUserCategoriesF;
@@ -22,6 +49,9 @@ bool userData::saveCategories()
         MsgBox("no file found");
         return false;
     }
+    // Memory holds what is about to be saved: nothing is read over it.
+    if (!categories_.know(*file, categoryReader(), true, kCategoryWords))
+        return false;
     using Globals::gCategory, Globals::gCatOrder;
     const int32_t n = std::max(Globals::gCategoryCount, 0);
     StoreFile::Writer w(*file);
@@ -37,8 +67,30 @@ bool userData::saveCategories()
     }
     if (!w.commit())
         return false;
+    categories_.saved(*file);
     dataHasChanged = false;
     return true;
+}
+
+bool userData::changeCategories(const std::function<bool()>& edit)
+{
+    // A change names categories as they were shown: where their read put
+    // others in their place, it is not made over those.
+    const Categories::Snapshot shown = Categories::Snapshot::Take();
+    if (!knowCategories())
+        return false;
+    const Categories::Snapshot before = Categories::Snapshot::Take();
+    if (before.count != shown.count || before.names != shown.names || before.order != shown.order) {
+        StoreFile::sayOnce("The categories were read from their file \"" +
+                           Globals::gUserCategoriesF->NativePath().toStdString() +
+                           "\" before this change, and it holds others than were shown.\rNothing was changed: the "
+                           "categories show what it holds now; make your change again.");
+        return false;
+    }
+    if (edit() && saveCategories())
+        return true;
+    before.Restore();
+    return false;
 }
 
 std::optional<Categories::Snapshot> categoriesOrBuiltIn(const FolderItemPtr& file)
@@ -52,75 +104,101 @@ std::optional<Categories::Snapshot> categoriesOrBuiltIn(const FolderItemPtr& fil
     return std::nullopt;
 }
 
+ReadEnd readCategoryFile(const FolderItem& file, Categories::Snapshot& read, KnownFile::Reading& reading)
+{
+    Categories::Snapshot fresh;
+    const ReadEnd end = StoreFile::readParsed(
+        file, kCategoryFileLimit, [&](BinaryStream& in) { return parseCategories(in, fresh); }, reading);
+    if (end == ReadEnd::Read)
+        read = std::move(fresh);
+    return end;
+}
+
 bool readCategoryFile(const FolderItem& file, Categories::Snapshot& read, bool* missing)
 {
-    auto in = StoreFile::openForReading(file, kCategoryFileLimit, missing);
-    if (!in)
+    KnownFile::Reading reading;
+    switch (readCategoryFile(file, read, reading)) {
+    case ReadEnd::Read:
+        return true;
+    case ReadEnd::Missing:
+        if (missing) {
+            *missing = true;
+            return false;
+        }
+        reading.unread = {StoreFile::unreadableLine(file, std::strerror(ENOENT)), false};
+        break;
+    case ReadEnd::Damaged:
         return false;
-    // Each category takes at least a length byte and its two order bytes.
-    const int32_t n = in->ReadShort();
-    bool good = !in->Error() && StoreFile::countFits(*in, n, 3);
-    std::vector<std::string> names;
-    std::vector<int32_t> order;
-    if (good) {
-        names.resize(static_cast<size_t>(n) + 1);
-        order.resize(static_cast<size_t>(n) + 1);
-        for (int32_t i = 0; i < n; ++i)
-            names[i] = in->ReadPString();
-        for (int32_t p = 0; p < n; ++p)
-            order[p] = in->ReadShort();
-        good = !in->Error() && Categories::IsCompleteOrder(order, n);
+    case ReadEnd::Unread:
+        break;
     }
-    if (!good) {
-        StoreFile::reportBadFile(file);
-        return false;
-    }
-    if (!StoreFile::endsInRoom(*in, file, StoreFile::holding("category file", n, "category", "categories")))
-        return false;
-    in->Close();
-    read = {n, std::move(names), std::move(order)};
-    return true;
+    if (!reading.unread.said)
+        StoreFile::sayOnce(reading.unread.why + "\rNothing was changed.");
+    return false;
+}
+
+KnownFile::ReadFile userData::categoryReader()
+{
+    return [](const FolderItem& file, KnownFile::Reading& reading) {
+        Categories::Snapshot read;
+        const ReadEnd end = readCategoryFile(file, read, reading);
+        if (end == ReadEnd::Read && !reading.judgeOnly)
+            read.Restore();
+        return end;
+    };
+}
+
+FileRead userData::categoriesRead() const { return categories_.state(); }
+const std::string& userData::categoriesUnread() const { return categories_.unread(); }
+
+bool userData::knowCategories()
+{
+    const FolderItemPtr& file = Globals::gUserCategoriesF;
+    // No file: the save says so.
+    if (!file)
+        return true;
+    return categories_.know(*file, categoryReader(), false, kCategoryWords);
 }
 
 bool userData::readCategories()
 {
     const FolderItemPtr& file = Globals::gUserCategoriesF;
-    categoriesLoaded = false;
     if (!file) {
+        categories_.forget();
         MsgBox("no file found");
         return false;
     }
     // Only a file the open found not there is missing.
-    bool missing = false;
-    Categories::Snapshot read;
-    if (readCategoryFile(*file, read, &missing)) {
-        read.Restore();
-        categoriesLoaded = true;
+    switch (categories_.read(*file, categoryReader(), false, kCategoryWords)) {
+    case FileRead::Read:
         return true;
+    case FileRead::Missing:
+        Globals::gSetCategories();
+        return saveCategories();
+    case FileRead::Kept:
+    case FileRead::NotRead:
+        break;
     }
-    if (!missing)
-        return false;
-    Globals::gSetCategories();
-    categoriesLoaded = true;
-    return saveCategories();
+    return false;
 }
 
 bool userData::loadCategories()
 {
     const FolderItemPtr& file = Globals::gUserCategoriesF;
-    categoriesLoaded = false;
     if (!file) {
+        categories_.forget();
         MsgBox("no file found");
         return false;
     }
-    bool missing = false;
-    Categories::Snapshot read;
-    if (readCategoryFile(*file, read, &missing))
-        read.Restore();
-    else if (missing)
+    switch (categories_.read(*file, categoryReader(), false, kCategoryWords)) {
+    case FileRead::Read:
+        return true;
+    case FileRead::Missing:
         Globals::gSetCategories();
-    else
-        return false;
-    categoriesLoaded = true;
-    return true;
+        return true;
+    case FileRead::Kept:
+    case FileRead::NotRead:
+        break;
+    }
+    return false;
 }

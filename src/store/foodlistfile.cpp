@@ -1,5 +1,7 @@
 // The food list files "baseList" and "favoritesList": a 16-bit count, then that
 // many food records. The defaults in programData have the same format.
+#include <cerrno>
+#include <cstring>
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "store/foodrecord.h"
@@ -35,35 +37,118 @@ bool saveFoodListFile(const FolderItem& file, const std::vector<foodItemPtr>& li
     return w.commit();
 }
 
-bool loadFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count, bool* missing)
+namespace {
+// The list in `in` into `fresh` (entry 0 the placeholder) and `n`: nothing
+// where the whole file was good; see StoreFile::readParsed.
+std::optional<std::string> parseFoodList(BinaryStream& in, std::vector<foodItemPtr>& fresh, int32_t& n)
 {
-    auto in = StoreFile::openForReading(file, kFoodListLimit, missing);
-    if (!in)
-        return false;
-    const int32_t n = in->ReadShort();
-    if (in->Error() || !StoreFile::countFits(*in, n, StoreFile::kFoodRecordMin)) {
-        StoreFile::reportBadFile(file);
-        return false;
-    }
+    n = in.ReadShort();
+    if (in.Error() || !StoreFile::countFits(in, n, StoreFile::kFoodRecordMin))
+        return std::string();
     StoreFile::SharingTexts sharing;
-    std::vector<foodItemPtr> fresh;
     fresh.reserve(static_cast<size_t>(n) + 1);
     fresh.push_back(StoreFile::placeholder());
     for (int32_t i = 1; i <= n; ++i) {
         auto item = std::make_shared<foodItem>();
         item->init();
-        if (!StoreFile::readFoodRecord(*in, *item)) {
-            StoreFile::reportBadFile(file);
-            return false;
-        }
+        if (!StoreFile::readFoodRecord(in, *item))
+            return std::string();
         fresh.push_back(std::move(item));
     }
-    if (!StoreFile::endsInRoom(*in, file, StoreFile::holding("food list", n, "food", "foods")))
+    return StoreFile::pastRoom(in, StoreFile::holding("food list", n, "food", "foods"));
+}
+}
+
+ReadEnd readFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count,
+                         KnownFile::Reading& reading)
+{
+    std::vector<foodItemPtr> fresh;
+    int32_t n = 0;
+    const ReadEnd end = StoreFile::readParsed(
+        file, kFoodListLimit, [&](BinaryStream& in) { return parseFoodList(in, fresh, n); }, reading);
+    if (end == ReadEnd::Read && !reading.judgeOnly) {
+        list = std::move(fresh);
+        count = n;
+    }
+    return end;
+}
+
+bool loadFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count, bool* missing)
+{
+    KnownFile::Reading reading;
+    switch (readFoodListFile(file, list, count, reading)) {
+    case ReadEnd::Read:
+        return true;
+    case ReadEnd::Missing:
+        if (missing) {
+            *missing = true;
+            return false;
+        }
+        reading.unread = {StoreFile::unreadableLine(file, std::strerror(ENOENT)), false};
+        break;
+    case ReadEnd::Damaged:
         return false;
-    in->Close();
-    list = std::move(fresh);
-    count = n;
-    return true;
+    case ReadEnd::Unread:
+        break;
+    }
+    if (!reading.unread.said)
+        StoreFile::sayOnce(reading.unread.why + "\rNothing was changed.");
+    return false;
+}
+
+namespace {
+const KnownFile::Words kListWords{"that list", "It is read again at your next change of it.", "the list shows",
+                                  "It is read again at your next change of it."};
+}
+
+const FolderItemPtr* userData::listFile(const std::string& whichDB)
+{
+    if (whichDB == "base")
+        return &Globals::gUserBaseF;
+    if (whichDB == "favorites")
+        return &Globals::gUserFavoritesF;
+    return nullptr;
+}
+
+KnownFile* userData::knownList(const std::string& whichDB)
+{
+    return whichDB == "base" ? &base_ : whichDB == "favorites" ? &favorites_ : nullptr;
+}
+
+const KnownFile* userData::knownList(const std::string& whichDB) const
+{
+    return whichDB == "base" ? &base_ : whichDB == "favorites" ? &favorites_ : nullptr;
+}
+
+FileRead userData::listRead(const std::string& whichDB) const
+{
+    const KnownFile* known = knownList(whichDB);
+    return known ? known->state() : FileRead::NotRead;
+}
+
+const std::string& userData::listUnread(const std::string& whichDB) const
+{
+    static const std::string none;
+    const KnownFile* known = knownList(whichDB);
+    return known ? known->unread() : none;
+}
+
+KnownFile::ReadFile userData::listReader(const std::string& whichDB)
+{
+    return [this, whichDB](const FolderItem& file, KnownFile::Reading& reading) {
+        int32_t* count = nullptr;
+        std::vector<foodItemPtr>* list = listFor(whichDB, count);
+        return readFoodListFile(file, *list, *count, reading);
+    };
+}
+
+bool userData::knowList(const std::string& whichDB)
+{
+    const FolderItemPtr* file = listFile(whichDB);
+    // No file: the save says so.
+    if (!file || !*file)
+        return file != nullptr;
+    return knownList(whichDB)->know(**file, listReader(whichDB), false, kListWords);
 }
 
 bool userData::saveDB(const std::string& whichDB)
@@ -72,28 +157,40 @@ bool userData::saveDB(const std::string& whichDB)
     auto* list = listFor(whichDB, count);
     if (!list)
         return false;
-    const FolderItemPtr& file = whichDB == "base" ? Globals::gUserBaseF : Globals::gUserFavoritesF;
+    const FolderItemPtr& file = *listFile(whichDB);
     if (!file) {
         MsgBox("no file found");
         return false;
     }
-    return saveFoodListFile(*file, *list, *count);
+    KnownFile& known = *knownList(whichDB);
+    // Memory holds what is about to be saved: nothing is read over it.
+    if (!known.know(*file, listReader(whichDB), true, kListWords) || !saveFoodListFile(*file, *list, *count))
+        return false;
+    known.saved(*file);
+    return true;
 }
 
 bool userData::readDB(const std::string& whichDB)
 {
     int32_t* count = nullptr;
-    auto* list = listFor(whichDB, count);
-    if (!list)
+    if (!listFor(whichDB, count))
         return false;
-    const FolderItemPtr& file = whichDB == "base" ? Globals::gUserBaseF : Globals::gUserFavoritesF;
+    const FolderItemPtr& file = *listFile(whichDB);
+    if (!file)
+        return setUpFoodFiles(whichDB);
     // A damaged user file is reported and kept: falling back to the default
     // here would overwrite it. Only a file the open found not there is
     // missing: never one its drive or a folder on its way kept from the read.
-    bool missing = !file;
-    if (file && loadFoodListFile(*file, *list, *count, &missing))
+    switch (knownList(whichDB)->read(*file, listReader(whichDB), false, kListWords)) {
+    case FileRead::Read:
         return true;
-    return missing && setUpFoodFiles(whichDB);
+    case FileRead::Missing:
+        return setUpFoodFiles(whichDB);
+    case FileRead::Kept:
+    case FileRead::NotRead:
+        break;
+    }
+    return false;
 }
 
 bool userData::setUpFoodFiles(const std::string& whichDB)

@@ -6,8 +6,6 @@
 
 namespace {
 
-const char* const kNotReadYet = "It was not read yet.";
-
 // The folder of `year` in the user's folder, made when missing; nullptr
 // without a user folder, so no file of another year is ever named. A link in
 // its place is never entered: the months would be written wherever it leads.
@@ -27,34 +25,23 @@ FolderItemPtr yearFolder(int32_t year, std::string& refused, bool& away)
     return folder;
 }
 
-// What a read says of a file it could not read. `retry`: the read of a month
-// not read, before a change or a save of it, which are refused.
-void sayUnread(const StoreFile::Unread& unread, bool retry)
-{
-    // Said once in the action: a folder at fault is said alike for each month in it.
-    if (unread.said)
-        return;
-    StoreFile::sayOnce(unread.why + (retry ? "\rNothing was changed or saved in that month. It is read again at "
-                                             "your next change or save of it."
-                                           : "\rNothing was changed."));
 }
 
-}
-
-LogMonths::LogMonths(std::vector<FolderItemPtr>& files, const char* prefix) : files_(&files), prefix_(prefix)
+LogMonths::LogMonths(std::vector<FolderItemPtr>& files, const char* prefix, const KnownFile::Words& words)
+    : files_(&files), prefix_(prefix), words_(words)
 {
     forget();
 }
 
 MonthRead LogMonths::state(int32_t month) const
 {
-    return month >= 1 && month <= 12 ? read_[static_cast<size_t>(month)] : MonthRead::Read;
+    return month >= 1 && month <= 12 ? months_[static_cast<size_t>(month)].state() : MonthRead::Read;
 }
 
 const std::string& LogMonths::unread(int32_t month) const
 {
     static const std::string none;
-    return state(month) == MonthRead::NotRead ? why_[static_cast<size_t>(month)] : none;
+    return month >= 1 && month <= 12 ? months_[static_cast<size_t>(month)].unread() : none;
 }
 
 FolderItemPtr LogMonths::file(int32_t month) const
@@ -69,8 +56,13 @@ void LogMonths::forget()
     year_ = 0;
     yearRefused_.clear();
     yearAway_ = false;
-    read_.fill(MonthRead::NotRead);
-    why_.fill(kNotReadYet);
+    forgetMonths();
+}
+
+void LogMonths::forgetMonths()
+{
+    for (KnownFile& month : months_)
+        month.forget(yearRefused_);
 }
 
 void LogMonths::point(const FolderItemPtr& folder)
@@ -88,7 +80,7 @@ void LogMonths::switchYear(int32_t year)
     Globals::gYearFolder = yearFolder(year, yearRefused_, yearAway_);
     point(Globals::gYearFolder);
     if (!yearRefused_.empty()) {
-        why_.fill(yearRefused_);
+        forgetMonths();
         sayYearRefused();
     }
 }
@@ -112,16 +104,16 @@ bool LogMonths::findYearAgain()
     const FolderItemPtr folder = yearFolder(year_, yearRefused_, yearAway_);
     if (!folder) {
         // Months not read are so for the folder's reason of now.
-        for (size_t m = 1; m <= 12; ++m)
-            if (read_[m] == MonthRead::NotRead && why_[m] == before)
-                why_[m] = yearRefused_;
+        for (KnownFile& month : months_)
+            if (month.state() == MonthRead::NotRead && month.unread() == before)
+                month.forget(yearRefused_);
         return false;
     }
     Globals::gYearFolder = folder;
     point(folder);
-    for (size_t m = 1; m <= 12; ++m)
-        if (read_[m] == MonthRead::NotRead)
-            why_[m] = kNotReadYet;
+    for (KnownFile& month : months_)
+        if (month.state() == MonthRead::NotRead)
+            month.forget();
     return true;
 }
 
@@ -136,30 +128,16 @@ MonthRead LogMonths::read(int32_t month, bool retry, const ReadFile& readFile)
             sayYearRefused();
         return MonthRead::NotRead;
     }
-    const auto m = static_cast<size_t>(month);
-    StoreFile::Unread unread;
-    switch (readFile(*file(month), unread)) {
-    case MonthFile::Missing:
-        read_[m] = MonthRead::Missing;
-        break;
-    case MonthFile::Damaged:
-        read_[m] = MonthRead::Kept;
-        break;
-    case MonthFile::Unread:
-        sayUnread(unread, retry);
-        if (read_[m] == MonthRead::NotRead)
-            why_[m] = unread.why;
-        return MonthRead::NotRead;
-    case MonthFile::Read:
-        read_[m] = MonthRead::Read;
-        break;
-    }
-    return read_[m];
+    return months_[static_cast<size_t>(month)].read(*file(month), readFile, retry, words_);
 }
 
-bool LogMonths::know(int32_t month, const ReadFile& readFile)
+bool LogMonths::know(int32_t month, const ReadFile& readFile, bool unsaved)
 {
-    return state(month) != MonthRead::NotRead || read(month, true, readFile) != MonthRead::NotRead;
+    if (month < 1 || month > 12)
+        return true;   // no month: the caller finds no day there
+    if (!file(month))
+        return read(month, true, readFile) != MonthRead::NotRead;
+    return months_[static_cast<size_t>(month)].know(*file(month), readFile, unsaved, words_);
 }
 
 bool LogMonths::refuseSave(int32_t month)
@@ -173,6 +151,6 @@ bool LogMonths::refuseSave(int32_t month)
 
 void LogMonths::saved(int32_t month)
 {
-    if (month >= 1 && month <= 12)
-        read_[static_cast<size_t>(month)] = MonthRead::Read;
+    if (const FolderItemPtr saved = file(month))
+        months_[static_cast<size_t>(month)].saved(*saved);
 }

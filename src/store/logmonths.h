@@ -1,36 +1,29 @@
 #pragma once
 // How each month of one log (the food log or the weight log) stands against
-// its file, and the year folder its month files lie in. What memory holds of a
-// month is saved over its file only once the file was read as it is now,
-// found missing, or kept aside as damaged; no month is taken for read without
-// a read, so each starts not read.
+// its file, and the year folder its month files lie in. Each month is a file
+// the store writes over (KnownFile): what memory holds of it is saved over
+// its file only while the file is known; no month is taken for read without a
+// read, so each starts not read.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 #include "platform/core/folderitem.h"
+#include "store/knownfile.h"
 #include "store/storefile.h"
 
-enum class MonthRead {
-    Read,      // read as the file is now
-    Missing,   // there is no file: the month is empty
-    Kept,      // the file is damaged: the next save over it keeps it aside
-    NotRead,   // not read since its year was chosen, or its read was refused for
-               // another reason (a drive gone, an error, a year folder that cannot
-               // be used): nothing is changed in it or saved over its file
-};
-
-// How one read of a month file ended. Damaged: said already (see
-// StoreFile::reportBadFile); Unread: why is given, said or not.
-enum class MonthFile { Missing, Damaged, Unread, Read };
+// A month stands as any file the store writes over (see KnownFile).
+using MonthRead = FileRead;
+using MonthFile = ReadEnd;
 
 class LogMonths {
 public:
     // `files`: the log's month file variables (Globals::gUserMonthlyLog or
     // gUserMonthlyWtLog), which this points at its year folder; `prefix`: the
-    // name of a month file before its number ("foodLog").
-    LogMonths(std::vector<FolderItemPtr>& files, const char* prefix);
+    // name of a month file before its number ("foodLog"); `words`: how a
+    // refusal speaks of a month (see KnownFile::Words).
+    LogMonths(std::vector<FolderItemPtr>& files, const char* prefix, const KnownFile::Words& words);
 
     // How month `month` stands (Read outside 1..12), and why one NotRead is
     // so (empty otherwise).
@@ -41,6 +34,9 @@ public:
 
     // Every month not read yet, the files as they are: a store made anew.
     void forget();
+    // Every month not read yet, its year folder and files as they are:
+    // nothing is looked for or made.
+    void forgetMonths();
     // Points the month files at the folder of `year` in Globals::gUserFolder
     // (made when missing, and made Globals::gYearFolder) and forgets every
     // month. A folder that cannot be used (a link, something else in its
@@ -53,17 +49,14 @@ public:
     void pointAt(const FolderItemPtr& folder);
 
     // Reads the file of `month` through `readFile` (which keeps what it read)
-    // and records how the month stands: its year folder looked for again
-    // first, where that was refused. A read refused for another reason than a
-    // damaged file leaves a month known before (read, missing or kept aside)
-    // as it was: memory still holds what its file held, and the changes made
-    // since; its reason is said (unless it was), and, where `retry` (a change
-    // or save waits on it), a year folder still refused too.
-    using ReadFile = std::function<MonthFile(const FolderItem& file, StoreFile::Unread& unread)>;
+    // and records how the month stands (see KnownFile::read): its year folder
+    // looked for again first, where that was refused; where it is still
+    // refused and `retry` (a change or save waits on it), that is said.
+    using ReadFile = KnownFile::ReadFile;
     MonthRead read(int32_t month, bool retry, const ReadFile& readFile);
-    // Before a month is changed or saved: true once it is read, found missing
-    // or kept aside; a month NotRead is read again first (read with `retry`).
-    bool know(int32_t month, const ReadFile& readFile);
+    // Before a month is changed or saved: the gate (KnownFile::know), its
+    // year folder looked for again first where that was refused.
+    bool know(int32_t month, const ReadFile& readFile, bool unsaved);
     // Why a save of `month` has no file to write: the year folder's refusal,
     // said once in the action. False.
     bool refuseSave(int32_t month);
@@ -80,11 +73,11 @@ private:
 
     std::vector<FolderItemPtr>* files_;
     const char* prefix_;
+    KnownFile::Words words_;
     int32_t year_ = 0;
     // The message of the year folder refused at the last switch or since, and
     // whether it tells of the data folder out of reach; empty when none was.
     std::string yearRefused_;
     bool yearAway_ = false;
-    std::array<MonthRead, 13> read_{};
-    std::array<std::string, 13> why_;
+    std::array<KnownFile, 13> months_;   // 1..12
 };

@@ -198,45 +198,16 @@ std::string holding(const std::vector<int32_t>&)
 // further. The month's counts bound the file: more bytes after its last field
 // than readers ignore make a file larger than any month of its foods can be
 // (a sparse file of zeros parses as an empty month in its first 256 bytes),
-// and it is refused without reading them. A read that fails is refused with
-// the system's reason, given in `unread` (a drive gone said already), not
-// said. `report` false: nothing is said; a missing file is refused.
+// and it is refused without reading them. See StoreFile::readParsed.
 template <class Parsed, class Parse>
 MonthFile readMonthFile(const FolderItem& file, const FolderItem::ReadLimit& limit, Parsed& fresh, Parse parse,
-                        bool report, FileStamp* stamp, StoreFile::Unread* unread = nullptr)
+                        KnownFile::Reading& reading)
 {
-    FileStamp read;
-    bool missing = false;
-    StoreFile::Unread refused;
-    auto in = report ? StoreFile::openForReading(file, limit, &missing, &read, &refused)
-                     : file.OpenAsBinaryFile(false, limit, &read);
-    if (!in) {
-        if (missing)
-            return MonthFile::Missing;
-        if (unread)
-            *unread = refused;
-        return report && refused.why.empty() ? MonthFile::Damaged : MonthFile::Unread;
-    }
-    const bool good = parse(*in, fresh);
-    const std::string failure = in->ReadFailure();
-    std::string tooLarge;
-    if (good && in->Length() - in->Position() > StoreFile::kTrailingRoom)
-        tooLarge = "it is larger than any " + holding(fresh) + " can be";
-    // The file is let go before anything is said.
-    in.reset();
-    if (!failure.empty()) {
-        if (unread)
-            *unread = {StoreFile::unreadableLine(file, failure), false};
-        return MonthFile::Unread;
-    }
-    if (!good || !tooLarge.empty()) {
-        if (report)
-            StoreFile::reportBadFile(file, tooLarge);
-        return MonthFile::Damaged;
-    }
-    if (stamp)
-        *stamp = read;
-    return MonthFile::Read;
+    return StoreFile::readParsed(file, limit, [&](BinaryStream& in) -> std::optional<std::string> {
+        if (!parse(in, fresh))
+            return std::string();
+        return StoreFile::pastRoom(in, holding(fresh));
+    }, reading);
 }
 
 void fillFoodMonth(StoreFile::Writer& w, const foodLogMnthPtr& mnth)
@@ -274,7 +245,7 @@ void keepFoodMonth(foodLogMnthPtr& mnth, ParsedMonth& fresh)
 
 bool userData::saveFoodLogMonth(int32_t month)
 {
-    if (!knowFoodMonth(month))
+    if (!foodMonths_.know(month, foodReader(month), dataHasChanged))
         return false;
     return saveMonth(foodMonths_, month, dataHasChanged,
                      [&](StoreFile::Writer& w) { fillFoodMonth(w, foodLog[month]); });
@@ -286,11 +257,11 @@ bool userData::readFoodLogMonth(int32_t month)
     return read == MonthRead::Read || read == MonthRead::Missing;
 }
 
-MonthFile userData::readFoodFile(const FolderItem& file, int32_t month, StoreFile::Unread& unread)
+MonthFile userData::readFoodFile(const FolderItem& file, int32_t month, KnownFile::Reading& reading)
 {
     ParsedMonth fresh{};
-    const MonthFile read = readMonthFile(file, kFoodMonthLimit, fresh, parseFoodMonth, true, nullptr, &unread);
-    if (read == MonthFile::Read) {
+    const MonthFile read = readMonthFile(file, kFoodMonthLimit, fresh, parseFoodMonth, reading);
+    if (read == MonthFile::Read && !reading.judgeOnly) {
         keepFoodMonth(foodLog[month], fresh);
         dataHasChanged = false;
     }
@@ -299,8 +270,8 @@ MonthFile userData::readFoodFile(const FolderItem& file, int32_t month, StoreFil
 
 LogMonths::ReadFile userData::foodReader(int32_t month)
 {
-    return [this, month](const FolderItem& file, StoreFile::Unread& unread) {
-        return readFoodFile(file, month, unread);
+    return [this, month](const FolderItem& file, KnownFile::Reading& reading) {
+        return readFoodFile(file, month, reading);
     };
 }
 
@@ -310,7 +281,9 @@ namespace {
 std::unique_ptr<ParsedMonth> parsedFoodMonthFile(const FolderItem& file)
 {
     auto fresh = std::make_unique<ParsedMonth>();
-    if (readMonthFile(file, kFoodMonthLimit, *fresh, parseFoodMonth, false, nullptr) != MonthFile::Read)
+    KnownFile::Reading quietly;
+    quietly.judgeOnly = quietly.silent = true;
+    if (readMonthFile(file, kFoodMonthLimit, *fresh, parseFoodMonth, quietly) != MonthFile::Read)
         return nullptr;
     return fresh;
 }
@@ -340,7 +313,8 @@ bool userData::readFoodLogMonthFrom(const FolderItem& file, int32_t month)
 
 bool userData::saveWtLogMonth(int32_t month)
 {
-    if (!knowWeightMonth(month))
+    // Memory holds the change about to be saved: nothing is read over it.
+    if (!weightMonths_.know(month, weightReader(month), true))
         return false;
     // The file is about to change, whatever the save's outcome.
     if (const FolderItemPtr file = weightMonths_.file(month))
@@ -362,10 +336,12 @@ bool userData::readWtLogMonth(int32_t month)
     return read == MonthRead::Read || read == MonthRead::Missing;
 }
 
-MonthFile userData::readWeightFile(const FolderItem& file, int32_t month, StoreFile::Unread& unread)
+MonthFile userData::readWeightFile(const FolderItem& file, int32_t month, KnownFile::Reading& reading)
 {
     using Weights = std::vector<int32_t>;
     auto keep = [&](Weights days) {
+        if (reading.judgeOnly)
+            return;
         if (!WtLog[month])
             WtLog[month] = std::make_shared<WtLogMnth>();
         WtLog[month]->theDay = std::move(days);
@@ -377,15 +353,16 @@ MonthFile userData::readWeightFile(const FolderItem& file, int32_t month, StoreF
     if (const auto known = weightsRead_.find(path); known != weightsRead_.end()) {
         if (file.Stamp(stamp) && stamp == known->second.stamp) {
             keep(known->second.days);
+            reading.stamp = stamp;
             return MonthFile::Read;
         }
         weightsRead_.erase(known);
     }
     Weights days;
-    const MonthFile read = readMonthFile(file, kWeightMonthLimit, days, parseWeightMonth, true, &stamp, &unread);
+    const MonthFile read = readMonthFile(file, kWeightMonthLimit, days, parseWeightMonth, reading);
     if (read == MonthFile::Read) {
-        if (settled(stamp))
-            weightsRead_[path] = {stamp, days};
+        if (settled(reading.stamp))
+            weightsRead_[path] = {reading.stamp, days};
         keep(std::move(days));
     }
     return read;
@@ -393,7 +370,7 @@ MonthFile userData::readWeightFile(const FolderItem& file, int32_t month, StoreF
 
 LogMonths::ReadFile userData::weightReader(int32_t month)
 {
-    return [this, month](const FolderItem& file, StoreFile::Unread& unread) {
-        return readWeightFile(file, month, unread);
+    return [this, month](const FolderItem& file, KnownFile::Reading& reading) {
+        return readWeightFile(file, month, reading);
     };
 }

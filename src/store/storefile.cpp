@@ -566,6 +566,11 @@ std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, const Folde
     return in;
 }
 
+std::string whyNotRead(const FolderItem& file, const std::string& why, const FolderItem::OpenAnswer& answer)
+{
+    return whyNotOpened(file, why, answer);
+}
+
 std::string unreadableLine(const FolderItem& file, const std::string& why)
 {
     return "The file \"" + label(file.NativePath()) + "\" could not be read: " + why + ".";
@@ -587,12 +592,22 @@ void reportBadFile(const FolderItem& file, const std::string& reason)
     MsgBox(text);
 }
 
-bool endsInRoom(const BinaryStream& in, const FolderItem& file, const std::string& what)
+void keepAsideAtNextSave(const FolderItem& file)
+{
+    if (visits() == 0 && !refusedFiles().contains(file.NativePath()))
+        refusedFiles()[file.NativePath()] = damagedCopy(file.NativePath());
+}
+
+void keepNothingAside(const FolderItem& file)
+{
+    refusedFiles().erase(file.NativePath());
+}
+
+std::optional<std::string> pastRoom(const BinaryStream& in, const std::string& what)
 {
     if (in.Length() - std::min(in.Position(), in.Length()) <= kTrailingRoom)
-        return true;
-    reportBadFile(file, "it is larger than any " + what + " can be");
-    return false;
+        return std::nullopt;
+    return "it is larger than any " + what + " can be";
 }
 
 std::string holding(const char* kind, int64_t count, const char* record, const char* records)

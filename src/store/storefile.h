@@ -4,6 +4,7 @@
 // that could not be saved or read. The food record is in foodrecord.h.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include "common/records.h"
@@ -141,15 +142,25 @@ struct Unread {
 };
 // "The file "<path>" could not be read: <why>.": the first line of that message.
 std::string unreadableLine(const FolderItem& file, const std::string& why);
+// What a read refused at its open (`why` and `answer` as the open gave them)
+// says, as openForReading says it: the file, or the folder on its way at
+// fault, and what lets the person through where rights keep them out.
+std::string whyNotRead(const FolderItem& file, const std::string& why, const FolderItem::OpenAnswer& answer);
 // Shown when a file's content is not a complete file of its kind, or, given
 // `reason`, why it is none ("it is larger than ..."); the file is then kept
 // aside by the next save over it.
 void reportBadFile(const FolderItem& file, const std::string& reason = {});
-// Whether no more bytes follow a file's last field than readers ignore; where
-// more do, the file is larger than any `what` ("food list of 3 foods") can
-// be: that is reported, and false.
-bool endsInRoom(const BinaryStream& in, const FolderItem& file, const std::string& what);
-// "food list of 3 foods": what a file of `count` records holds, for endsInRoom.
+// Marks `file` to be kept aside by the next save over it, as reportBadFile
+// does, without a word: a read at that save found it damaged still. Nothing
+// where it is marked already, or during a visit.
+void keepAsideAtNextSave(const FolderItem& file);
+// A file found damaged that reads whole now: nothing is kept aside.
+void keepNothingAside(const FolderItem& file);
+// Where more bytes follow a file's last field than readers ignore: why the
+// file is refused, as larger than any `what` ("food list of 3 foods") can
+// be; nothing where no more follow.
+std::optional<std::string> pastRoom(const BinaryStream& in, const std::string& what);
+// "food list of 3 foods": what a file of `count` records holds, for pastRoom.
 std::string holding(const char* kind, int64_t count, const char* record, const char* records);
 // While one of these lives, reads are a visit to another user's diary, which
 // saves nothing there: a damaged file is said without the promise to keep it

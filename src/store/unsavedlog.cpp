@@ -35,10 +35,9 @@ void told(const Why& why)
 
 void drop(userData& store)
 {
-    // The year again: each month is then known as not read, and nothing in
-    // memory can be saved over its file before it is read.
-    store.changeYear(Globals::gCurrentDate.Year());
-    store.dataHasChanged = false;
+    // Forgotten, not chosen again: choosing the year would make its folder
+    // where the person may have moved it away.
+    store.forgetFoodLog();
 }
 
 }

@@ -27,8 +27,9 @@ Why whyTheyWait(const userData& store);
 // would say of it again in the same action is not said.
 void told(const Why& why);
 
-// Drops them, writing nothing: every month of the food log is then not read,
-// to be read again when next needed, and the unsaved-changes flag is clear.
+// Drops them, writing nothing and making no folder: every month of the food
+// log is then not read, to be read again when next needed (see
+// userData::forgetFoodLog), and the unsaved-changes flag is clear.
 void drop(userData& store);
 
 }

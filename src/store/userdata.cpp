@@ -25,6 +25,14 @@ foodLogMnthPtr emptyFoodMonth()
     return month;
 }
 
+// A food-log month's changes wait for Save: where they cannot be saved over
+// the file, Cancel Changes is the way on. A weight month is saved at once.
+const KnownFile::Words kFoodMonthWords{"that month", "It is read again at your next change or save of it.",
+                                       "the month shows",
+                                       "Cancel Changes shows what it holds now; then make your changes again."};
+const KnownFile::Words kWeightMonthWords{"that month", "It is read again at your next change or save of it.",
+                                         "the month shows", "It is read again at your next change of it."};
+
 }
 
 std::vector<foodItemPtr>* userData::listFor(const std::string& whichDB, int32_t*& count)
@@ -42,7 +50,8 @@ foodLogDay* userData::dayAt(int32_t day, int32_t month)
 }
 
 userData::userData()
-    : foodMonths_(Globals::gUserMonthlyLog, "foodLog"), weightMonths_(Globals::gUserMonthlyWtLog, "wtLog")
+    : foodMonths_(Globals::gUserMonthlyLog, "foodLog", kFoodMonthWords),
+      weightMonths_(Globals::gUserMonthlyWtLog, "wtLog", kWeightMonthWords)
 {
 }
 
@@ -50,8 +59,8 @@ MonthRead userData::foodMonthRead(int32_t month) const { return foodMonths_.stat
 MonthRead userData::weightMonthRead(int32_t month) const { return weightMonths_.state(month); }
 const std::string& userData::foodMonthUnread(int32_t month) const { return foodMonths_.unread(month); }
 const std::string& userData::weightMonthUnread(int32_t month) const { return weightMonths_.unread(month); }
-bool userData::knowFoodMonth(int32_t month) { return foodMonths_.know(month, foodReader(month)); }
-bool userData::knowWeightMonth(int32_t month) { return weightMonths_.know(month, weightReader(month)); }
+bool userData::knowFoodMonth(int32_t month) { return foodMonths_.know(month, foodReader(month), dataHasChanged); }
+bool userData::knowWeightMonth(int32_t month) { return weightMonths_.know(month, weightReader(month), false); }
 
 void userData::init()
 {
@@ -64,6 +73,9 @@ void userData::initAllButFoodLog()
 {
     foodMonths_.forget();
     weightMonths_.forget();
+    base_.forget();
+    favorites_.forget();
+    categories_.forget();
     for (auto& month : WtLog)
         month = std::make_shared<WtLogMnth>();
     dataHasChanged = false;
@@ -123,7 +135,7 @@ bool userData::changeList(const std::string& whichDB, const std::function<bool()
 {
     int32_t* count = nullptr;
     auto* list = listFor(whichDB, count);
-    if (!list)
+    if (!list || !knowList(whichDB))
         return false;
     // Stored items are never changed in place: the pointers are the whole list.
     const std::vector<foodItemPtr> before = *list;
@@ -234,6 +246,14 @@ void userData::changeYear(int32_t year)
     foodMonths_.switchYear(year);
     for (auto& month : foodLog)
         month = emptyFoodMonth();
+}
+
+void userData::forgetFoodLog()
+{
+    foodMonths_.forgetMonths();
+    for (auto& month : foodLog)
+        month = emptyFoodMonth();
+    dataHasChanged = false;
 }
 
 void userData::changeWeightYear(int32_t year)

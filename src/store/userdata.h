@@ -20,6 +20,7 @@
 #include "common/categories.h"
 #include "common/records.h"
 #include "platform/core/folderitem.h"
+#include "store/knownfile.h"
 #include "store/logmonths.h"
 
 class userData {
@@ -47,15 +48,30 @@ public:
     // Removes the entries at these positions (each 1..count) and saves the list
     // once. False, with nothing removed, for a position outside the list.
     bool deleteFoodItems(std::vector<int32_t> indices, const std::string& whichDB);
-    // Runs `edit` on the list, then saves it. When the edit gives false or the
-    // save fails, the list goes back to what it was: memory keeps what the file
-    // holds, and the save's message named the file. True when saved.
+    // Runs `edit` on the list, then saves it. The list is known first
+    // (knowList): nothing is run where it is not. When the edit gives false or
+    // the save fails, the list goes back to what it was: memory keeps what the
+    // file holds, and the save's message named the file. True when saved.
     bool changeList(const std::string& whichDB, const std::function<bool()>& edit);
+    // How each list stands against its file ("base" or "favorites"; NotRead
+    // for another key), and why one NotRead is so (empty otherwise): a list
+    // not read is shown as not read, never as an empty list.
+    FileRead listRead(const std::string& whichDB) const;
+    const std::string& listUnread(const std::string& whichDB) const;
+    // Before a list is changed: a list not read is read again (one whose file
+    // is missing is then saved as memory holds it), and one known before a
+    // break in the lock's hold, or kept aside as damaged, is made sure of
+    // (see KnownFile::know). True where the change may go on; false after
+    // one message that names the file, why, and the way on.
+    bool knowList(const std::string& whichDB);
     // Empty lists, every month of both logs empty, flag clear.
     virtual void init();
+    // Saves the list as memory holds it, only over a file known (see
+    // KnownFile::know: a list not read is refused unless its file is missing).
     virtual bool saveDB(const std::string& whichDB);
     // The user's list file, or the default list when the user has none yet
-    // (its file not there; never one that could not be read).
+    // (its file not there; never one that could not be read). How the read
+    // ended is the list's state (listRead).
     virtual bool readDB(const std::string& whichDB);
     virtual foodItemPtr copyItem(const foodItemPtr& item);
 
@@ -72,18 +88,20 @@ public:
     MonthRead weightMonthRead(int32_t month) const;
     const std::string& foodMonthUnread(int32_t month) const;
     const std::string& weightMonthUnread(int32_t month) const;
-    // Before a month is changed or saved: a month NotRead is read again (its
-    // year folder found again first, where that was refused). True once it is
-    // read, found missing or kept aside; false after one message that says why
-    // not and that it is read again at the next change or save.
+    // Before a month is changed or saved: the gate (KnownFile::know; its
+    // year folder found again first, where that was refused). A month NotRead
+    // is read again; one known before a break in the lock's hold, or kept
+    // aside as damaged, is made sure of, and the food log's unsaved changes
+    // (dataHasChanged) are never read over. True where the change or save may
+    // go on; false after one message that says why not and the way on.
     bool knowFoodMonth(int32_t month);
     bool knowWeightMonth(int32_t month);
 
     // Food-log month files (Globals::gUserMonthlyLog). A missing file reads as
     // "nothing to do": memory and flag stay, the result is true. A read refused
     // for another reason than a damaged file leaves a month not read before
-    // NotRead, and one read before as it was. A save of a month NotRead reads
-    // it first (knowFoodMonth) and is refused where it still cannot be.
+    // NotRead, and one read before as it was. A save goes through the gate
+    // (knowFoodMonth) and is refused where it says no.
     virtual bool saveFoodLogMonth(int32_t month);
     virtual bool readFoodLogMonth(int32_t month);
     // The same file format over a given existing file, for callers that report
@@ -103,18 +121,32 @@ public:
     // its action).
     virtual void changeYear(int32_t year);
 
-    // The category file (Globals::gUserCategoriesF) and the category variables.
+    // The category file (Globals::gUserCategoriesF) and the category
+    // variables. A save writes the variables as they are, only over a file
+    // known (see KnownFile::know: categories not read are refused unless
+    // their file is missing).
     virtual bool saveCategories();
+    // Runs `edit` on the category variables, then saves them, the categories
+    // known first (knowCategories): nothing is run where they are not. When
+    // the edit gives false or the save fails, they go back to what they were.
+    // True when saved.
+    bool changeCategories(const std::function<bool()>& edit);
     // A missing file gives the built-in categories, saved at once; one that
-    // could not be read gives nothing.
+    // could not be read gives nothing. How the read ended is the categories'
+    // state (categoriesRead).
     virtual bool readCategories();
     // The same read for a reader that never writes the diary: a missing file
     // gives the built-in categories, not saved.
     bool loadCategories();
-    // Whether the last readCategories left this user's own categories in the
-    // category variables (read from the file, or the built-ins of a user who had
-    // none); false after a refused or unreadable file.
-    bool categoriesLoaded = false;
+    // How the categories stand against their file: Read or Missing where the
+    // variables hold this user's own (read from the file, or the built-ins
+    // of a user who has none), Kept where the file is damaged (the variables
+    // then hold the built-ins, and the next save keeps the file aside),
+    // NotRead where it could not be read, with why (empty otherwise).
+    FileRead categoriesRead() const;
+    const std::string& categoriesUnread() const;
+    // Before the categories are changed: as knowList, for the category file.
+    bool knowCategories();
 
     // Loads a list from the default list in Globals::gProgramDataFolder and saves
     // the user's own copy.
@@ -147,6 +179,11 @@ public:
     // file is missing or refused stays missing.
     void pointAtYear(const FolderItemPtr& yearFolder);
 
+    // Drops the food log's unsaved changes, writing nothing and making no
+    // folder: every food-log month is emptied and not read, the year folder
+    // as it is, and the unsaved-changes flag clear.
+    void forgetFoodLog();
+
     // What a user switch loads into a freshly reset store, from the current
     // Globals folder and file variables: both lists, the categories, then each
     // month 1..12 of the food log and of the weight log.
@@ -158,6 +195,7 @@ public:
 
 private:
     LogMonths foodMonths_, weightMonths_;
+    KnownFile base_, favorites_, categories_;
     // Each weight month file as this store last read it, by path: the weight
     // window and its charts read all twelve again and again, and a file whose
     // stamp has not changed since holds the same weights.
@@ -169,11 +207,18 @@ private:
 
     void initAllButFoodLog();
     // The read of a month's file into memory, for LogMonths::read.
-    MonthFile readFoodFile(const FolderItem& file, int32_t month, StoreFile::Unread& unread);
-    MonthFile readWeightFile(const FolderItem& file, int32_t month, StoreFile::Unread& unread);
+    MonthFile readFoodFile(const FolderItem& file, int32_t month, KnownFile::Reading& reading);
+    MonthFile readWeightFile(const FolderItem& file, int32_t month, KnownFile::Reading& reading);
     LogMonths::ReadFile foodReader(int32_t month);
     LogMonths::ReadFile weightReader(int32_t month);
+    // The read of a list's or the category file into memory, for KnownFile.
+    KnownFile::ReadFile listReader(const std::string& whichDB);
+    KnownFile::ReadFile categoryReader();
     std::vector<foodItemPtr>* listFor(const std::string& whichDB, int32_t*& count);
+    // A list's file and how it stands; nullptr for an unknown key.
+    static const FolderItemPtr* listFile(const std::string& whichDB);
+    KnownFile* knownList(const std::string& whichDB);
+    const KnownFile* knownList(const std::string& whichDB) const;
     foodLogDay* dayAt(int32_t day, int32_t month);
 };
 
@@ -185,6 +230,11 @@ private:
 bool saveFoodListFile(const FolderItem& file, const std::vector<foodItemPtr>& list, int32_t count);
 bool loadFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count,
                       bool* missing = nullptr);
+// The same read as one of the store's own (see StoreFile::readParsed): the
+// list is replaced only by a whole good file, and only where `reading` does
+// not only judge.
+ReadEnd readFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count,
+                         KnownFile::Reading& reading);
 // The program's default list "base" or "favorites" (in Globals::gProgramDataFolder)
 // loaded the same way; false, with the list as it was, after a message when it
 // is missing or bad.
@@ -194,6 +244,8 @@ bool loadDefaultFoodList(const std::string& whichDB, std::vector<foodItemPtr>& l
 // once the whole file was good. False after a message naming it, or without one
 // for a missing file where `missing` is given (it is then set).
 bool readCategoryFile(const FolderItem& file, Categories::Snapshot& read, bool* missing = nullptr);
+// The same read as one of the store's own (see StoreFile::readParsed).
+ReadEnd readCategoryFile(const FolderItem& file, Categories::Snapshot& read, KnownFile::Reading& reading);
 // The categories a user's folder holds as the program would show them: its
 // category file `file`, or the built-in ones where there is none yet (`file`
 // nullptr or missing). Nothing after the reader's message.

@@ -36,7 +36,7 @@ TEST_F(CategoryTest, LoadingMakesNoFile)
 {
     setCategories({"other"}, {0});
     ASSERT_TRUE(store->loadCategories());
-    EXPECT_TRUE(store->categoriesLoaded);
+    EXPECT_EQ(store->categoriesRead(), FileRead::Missing);
     EXPECT_EQ(Globals::gCategoryCount, 25);
     EXPECT_EQ(Globals::gCategory[Globals::gCatOrder[0]], "Baked Sweets");
     EXPECT_FALSE(Globals::gUserCategoriesF->Exists());
@@ -49,7 +49,7 @@ TEST_F(CategoryTest, LoadingMakesNoFile)
     EXPECT_EQ(Globals::gCategory[Globals::gCatOrder[0]], "Drinks");
     writeBytes(Globals::gUserCategoriesF, bytes({0, 1}));
     EXPECT_FALSE(store->loadCategories());
-    EXPECT_FALSE(store->categoriesLoaded);
+    EXPECT_EQ(store->categoriesRead(), FileRead::Kept);
     expectOneMessageNaming(Globals::gUserCategoriesF);
     EXPECT_EQ(Globals::gCategory[Globals::gCatOrder[0]], "Drinks");
 }
@@ -120,10 +120,12 @@ TEST_F(CategoryTest, SaveClearsTheFlagOnlyWhenItWorked)
     EXPECT_TRUE(store->dataHasChanged);
     EXPECT_EQ(readBytes(Globals::gUserCategoriesF), old);
 
+    // A file that cannot be read from its folder, a file: the folder at fault is named.
     Globals::gSetCategories();
-    Globals::gUserCategoriesF = Globals::gUserCategoriesF->Child("x");   // its parent is a file
+    const FolderItemPtr inTheWay = Globals::gUserCategoriesF;
+    Globals::gUserCategoriesF = Globals::gUserCategoriesF->Child("x");
     EXPECT_FALSE(store->saveCategories());
-    expectOneMessageNaming(Globals::gUserCategoriesF);
+    expectOneMessageNaming(inTheWay);
     EXPECT_TRUE(store->dataHasChanged);
 
     Globals::gUserCategoriesF.reset();
@@ -161,13 +163,13 @@ TEST_F(CategoryTest, AnOrderThatIsNotCompleteIsNeverSaved)
 TEST_F(CategoryTest, LoadedTellsWhetherTheUsersOwnCategoriesAreInMemory)
 {
     EXPECT_TRUE(store->readCategories());   // no file yet: the built-ins, saved
-    EXPECT_TRUE(store->categoriesLoaded);
+    EXPECT_EQ(store->categoriesRead(), FileRead::Read);
     EXPECT_TRUE(store->readCategories());   // the file just saved
-    EXPECT_TRUE(store->categoriesLoaded);
+    EXPECT_EQ(store->categoriesRead(), FileRead::Read);
     writeBytes(Globals::gUserCategoriesF, bytes({0, 2}));
     EXPECT_FALSE(store->readCategories());
     rec->messages.clear();
-    EXPECT_FALSE(store->categoriesLoaded);
+    EXPECT_EQ(store->categoriesRead(), FileRead::Kept);
 }
 
 }

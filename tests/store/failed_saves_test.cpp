@@ -36,7 +36,7 @@ void addFoods(userData& s, const std::string& key, int round)
         item->kiloCalories = 100 + i;
         if (key.empty())
             s.addFoodLogItem(item, i % 2 ? "evening" : "morning", 1 + i % 28, 5);
-        else
+        else if (s.knowList(key))   // read first, as a food added is
             s.addFoodItem(item, key);
     }
 }
@@ -47,7 +47,8 @@ const Saver kSavers[] = {
     {"favoritesList", [] { return Globals::gUserFavoritesF; }, [](userData& s, int r) { addFoods(s, "favorites", r); },
      [](userData& s) { return s.saveDB("favorites"); }, [](userData& s) { return s.readDB("favorites"); }},
     {"categoryNames", [] { return Globals::gUserCategoriesF; },
-     [](userData&, int r) {
+     [](userData& s, int r) {
+         s.knowCategories();   // read first, as a category changed is
          Globals::gSetCategories();
          for (int i = 0; i < Globals::gCategoryCount; ++i)
              Globals::gCategory[i] = std::string(200 + r, 'c') + std::to_string(i);

@@ -251,11 +251,13 @@ TEST_F(FoodListTest, FailedSaveKeepsTheOldFile)
     expectOneMessageNaming(Globals::gUserBaseF);
     EXPECT_EQ(readBytes(Globals::gUserBaseF), old);
 
-    // A folder that the new file cannot be committed into.
+    // A folder that the new file cannot be committed into, nor read from:
+    // the folder at fault is named.
     store->init();
+    const FolderItemPtr inTheWay = Globals::gUserBaseF;
     Globals::gUserBaseF = FolderItem::FromPath(path(Globals::gUserBaseF) + "/inside");
     EXPECT_FALSE(store->saveDB("base"));
-    expectOneMessageNaming(Globals::gUserBaseF);
+    expectOneMessageNaming(inTheWay);
     EXPECT_EQ(readBytes(Globals::gUserFolder->Child("baseList")), old);
 }
 
@@ -271,10 +273,11 @@ TEST_F(FoodListTest, DeletingSeveralSavesOnceAndAFailedSaveTakesThemBack)
     EXPECT_EQ(store->baseCount, 4);
     EXPECT_FALSE(file->Exists());
 
-    // A file that cannot be committed: the entries come back, one message.
+    // A file that cannot be committed, nor read from its folder: the entries
+    // come back, one message naming the folder at fault.
     Globals::gUserBaseF = FolderItem::FromPath(path(file) + "/inside");
     EXPECT_FALSE(store->deleteFoodItems({1, 3}, "base"));
-    expectOneMessageNaming(Globals::gUserBaseF);
+    expectOneMessageNaming(file);
     EXPECT_EQ(store->userBase, (std::vector<foodItemPtr>{placeholder, a, b, c, d}));
     EXPECT_EQ(store->baseCount, 4);
 

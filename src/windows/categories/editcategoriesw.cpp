@@ -83,14 +83,16 @@ void editCategoriesW::PBaccept_Action()
             if (exists) {
                 MsgBox("That Category Already Exists" + Chr(13) + "Please use a Unique Category Name");
             } else {
-                gCategory[static_cast<size_t>(id)] = newName;
                 renamed = true;
             }
         }
     }
     ui->EFNewName->clear();
-    if (!gCurrentData->saveCategories() && renamed)
-        gCategory[static_cast<size_t>(id)] = oldName;
+    gCurrentData->changeCategories([&] {
+        if (renamed)
+            gCategory[static_cast<size_t>(id)] = newName;
+        return true;
+    });
     fillPopup();
 }
 

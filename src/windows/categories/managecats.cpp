@@ -153,10 +153,10 @@ void manageCats::resetCategories_Action()
         Chr(13) + "This action cannot be undone !");
     if (cancelled)
         return;
-    const auto before = Categories::Snapshot::Take();
-    gSetCategories();
-    if (!gCurrentData->saveCategories())
-        before.Restore();
+    gCurrentData->changeCategories([] {
+        gSetCategories();
+        return true;
+    });
     refreshCategories();
 }
 
@@ -179,10 +179,10 @@ void manageCats::importCats_Action()
         MsgBox("\"" + importUser + "\" has no categories." + Chr(13) + "Nothing was imported.");
         return;
     }
-    const auto before = Categories::Snapshot::Take();
-    theirs.Restore();
-    if (!gCurrentData->saveCategories())
-        before.Restore();
+    gCurrentData->changeCategories([&] {
+        theirs.Restore();
+        return true;
+    });
     refreshCategories();
 }
 

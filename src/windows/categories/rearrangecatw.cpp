@@ -93,15 +93,14 @@ void rearrangeCatW::PBSave_Action()
     if (parentW && !parentW->showsCurrentUser())
         return;
     if (orderChanged()) {
-        const auto before = Categories::Snapshot::Take();
-        if (!makeNewCatOrder()) {
+        bool arranged = true;
+        gCurrentData->changeCategories([&] { return arranged = makeNewCatOrder(); });
+        if (!arranged) {
             fillList();
             MsgBox("The categories were changed while this window was open." + Chr(13) +
                    "The list shows them as they are now; arrange them again and press Save.");
             return;
         }
-        if (!gCurrentData->saveCategories())
-            before.Restore();
     }
     Close();
 }

@@ -339,7 +339,7 @@ TEST_F(CategoryWindowsTest, NoSequenceLeavesAFileTheNextStartRefuses)
     // The next start reads it without a word.
     rec->messages.clear();
     switchTo("Ann");
-    EXPECT_TRUE(Globals::gCurrentData->categoriesLoaded);
+    EXPECT_EQ(Globals::gCurrentData->categoriesRead(), FileRead::Read);
     EXPECT_TRUE(rec->messages.empty());
 }
 
