@@ -1,8 +1,6 @@
 // The category file "categoryNames": a 16-bit count n, the n names by id, then
 // the n ids by display position.
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include "common/categories.h"
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
@@ -116,25 +114,12 @@ ReadEnd readCategoryFile(const FolderItem& file, Categories::Snapshot& read, Kno
 
 bool readCategoryFile(const FolderItem& file, Categories::Snapshot& read, bool* missing)
 {
-    KnownFile::Reading reading;
-    switch (readCategoryFile(file, read, reading)) {
-    case ReadEnd::Read:
-        return true;
-    case ReadEnd::Missing:
-        if (missing) {
-            *missing = true;
-            return false;
-        }
-        reading.unread = {StoreFile::unreadableLine(file, std::strerror(ENOENT)), false};
-        break;
-    case ReadEnd::Damaged:
+    Categories::Snapshot fresh;
+    const auto parse = [&](BinaryStream& in) { return parseCategories(in, fresh); };
+    if (StoreFile::readReported(file, kCategoryFileLimit, parse, missing) != ReadEnd::Read)
         return false;
-    case ReadEnd::Unread:
-        break;
-    }
-    if (!reading.unread.said)
-        StoreFile::sayOnce(reading.unread.why + "\rNothing was changed.");
-    return false;
+    read = std::move(fresh);
+    return true;
 }
 
 KnownFile::ReadFile userData::categoryReader()

@@ -1,7 +1,5 @@
 // The food list files "baseList" and "favoritesList": a 16-bit count, then that
 // many food records. The defaults in programData have the same format.
-#include <cerrno>
-#include <cstring>
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "store/foodrecord.h"
@@ -75,25 +73,14 @@ ReadEnd readFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list,
 
 bool loadFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count, bool* missing)
 {
-    KnownFile::Reading reading;
-    switch (readFoodListFile(file, list, count, reading)) {
-    case ReadEnd::Read:
-        return true;
-    case ReadEnd::Missing:
-        if (missing) {
-            *missing = true;
-            return false;
-        }
-        reading.unread = {StoreFile::unreadableLine(file, std::strerror(ENOENT)), false};
-        break;
-    case ReadEnd::Damaged:
+    std::vector<foodItemPtr> fresh;
+    int32_t n = 0;
+    const auto parse = [&](BinaryStream& in) { return parseFoodList(in, fresh, n); };
+    if (StoreFile::readReported(file, kFoodListLimit, parse, missing) != ReadEnd::Read)
         return false;
-    case ReadEnd::Unread:
-        break;
-    }
-    if (!reading.unread.said)
-        StoreFile::sayOnce(reading.unread.why + "\rNothing was changed.");
-    return false;
+    list = std::move(fresh);
+    count = n;
+    return true;
 }
 
 namespace {

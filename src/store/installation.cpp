@@ -4,12 +4,14 @@
 #include "store/installation.h"
 
 #include <map>
+#include <optional>
 #include <cerrno>
 #include <QFile>
 #include <sys/stat.h>
 #include "platform/core/atomicsave.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
+#include "store/knownfile.h"
 #include "store/storefile.h"
 #include "store/userswitch.h"
 
@@ -122,18 +124,18 @@ Read readPrefs(const FolderItem& file, Prefs& prefs)
 {
     if (!file.Exists())
         return Read::Missing;
-    const auto in = StoreFile::openForReading(file, kPrefsLimit);
-    if (!in)
-        return Read::Refused;
     Prefs read;
-    for (std::string* f : {&read.startUser, &read.quote, &read.randomWisdom, &read.personalWisdom, &read.wisdom})
-        *f = in->ReadPString();
-    // Five whole texts, and a start-up user that can name a folder (or none).
-    // Bytes after the fifth are ignored, as the other readers ignore theirs.
-    if (in->Error() || (!read.startUser.empty() && !UserSwitch::isValidUserName(read.startUser))) {
-        StoreFile::reportBadFile(file);
+    const auto parse = [&read](BinaryStream& in) -> std::optional<std::string> {
+        for (std::string* f : {&read.startUser, &read.quote, &read.randomWisdom, &read.personalWisdom, &read.wisdom})
+            *f = in.ReadPString();
+        // Five whole texts, and a start-up user that can name a folder (or none).
+        // Bytes after the fifth are ignored, as the other readers ignore theirs.
+        if (in.Error() || (!read.startUser.empty() && !UserSwitch::isValidUserName(read.startUser)))
+            return std::string();
+        return std::nullopt;
+    };
+    if (StoreFile::readReported(file, kPrefsLimit, parse) != ReadEnd::Read)
         return Read::Refused;
-    }
     prefs = std::move(read);
     return Read::Done;
 }
@@ -154,24 +156,29 @@ FolderItemPtr userListFile(const FolderItem& dataFolder)
 
 Read readUserList(const FolderItem& file, std::vector<std::string>& names)
 {
+    std::vector<std::string> read(1);
+    const auto parse = [&read](BinaryStream& in) -> std::optional<std::string> {
+        const int32_t count = in.ReadShort();
+        bool good = !in.Error() && StoreFile::countFits(in, count, 1);
+        for (int32_t i = 1; good && i <= count; ++i) {
+            read.push_back(in.ReadPString());
+            good = !in.Error() && UserSwitch::isValidUserName(read.back());
+        }
+        return good && in.EOF_() ? std::nullopt : std::optional<std::string>(std::string());
+    };
     // Missing only where the open found nothing of its name.
     bool missing = false;
-    const auto in = StoreFile::openForReading(file, kUserListLimit, &missing);
-    if (!in)
-        return missing ? Read::Missing : Read::Refused;
-    const int32_t count = in->ReadShort();
-    std::vector<std::string> read(1);
-    bool good = !in->Error() && StoreFile::countFits(*in, count, 1);
-    for (int32_t i = 1; good && i <= count; ++i) {
-        read.push_back(in->ReadPString());
-        good = !in->Error() && UserSwitch::isValidUserName(read.back());
+    switch (StoreFile::readReported(file, kUserListLimit, parse, &missing)) {
+    case ReadEnd::Read:
+        names = dropSharedFolders(std::move(read), file);
+        return Read::Done;
+    case ReadEnd::Missing:
+        return Read::Missing;
+    case ReadEnd::Damaged:
+    case ReadEnd::Unread:
+        break;
     }
-    if (!good || !in->EOF_()) {
-        StoreFile::reportBadFile(file);
-        return Read::Refused;
-    }
-    names = dropSharedFolders(std::move(read), file);
-    return Read::Done;
+    return Read::Refused;
 }
 
 bool saveUserList(const FolderItem& file, const std::vector<std::string>& names, int32_t count)

@@ -1,5 +1,7 @@
 #include "store/knownfile.h"
 
+#include <cerrno>
+#include <cstring>
 #include "platform/core/folderlock.h"
 
 namespace {
@@ -114,8 +116,10 @@ bool KnownFile::know(const FolderItem& file, const ReadFile& readFile, bool unsa
 bool KnownFile::asKnown(const FolderItem& file) const
 {
     if (state_ != FileRead::Missing) {
+        // A drive mounted again shows the same file under another device number.
         FileStamp now;
-        return stamp_ != FileStamp{} && file.Stamp(now) && now == stamp_;
+        return stamp_ != FileStamp{} && file.Stamp(now) && now.inode == stamp_.inode && now.size == stamp_.size &&
+               now.modifiedNs == stamp_.modifiedNs && now.changedNs == stamp_.changedNs;
     }
     // Missing still only where its open finds nothing of its name.
     FolderItem::OpenAnswer answer;
@@ -246,8 +250,25 @@ std::unique_ptr<BinaryStream> openToJudge(const FolderItem& file, const FolderIt
 }
 }
 
-ReadEnd readParsed(const FolderItem& file, const FolderItem::ReadLimit& limit,
-                   const std::function<std::optional<std::string>(BinaryStream&)>& parse, KnownFile::Reading& reading)
+ReadEnd readReported(const FolderItem& file, const FolderItem::ReadLimit& limit, const Parse& parse, bool* missing)
+{
+    KnownFile::Reading reading;
+    ReadEnd end = readParsed(file, limit, parse, reading);
+    if (end == ReadEnd::Missing) {
+        if (missing) {
+            *missing = true;
+            return end;
+        }
+        reading.unread = {unreadableLine(file, std::strerror(ENOENT)), false};
+        end = ReadEnd::Unread;
+    }
+    if (end == ReadEnd::Unread && !reading.unread.said)
+        sayOnce(reading.unread.why + "\rNothing was changed.");
+    return end;
+}
+
+ReadEnd readParsed(const FolderItem& file, const FolderItem::ReadLimit& limit, const Parse& parse,
+                   KnownFile::Reading& reading)
 {
     bool missing = false, tooLarge = false;
     FileStamp stamp;

@@ -121,6 +121,13 @@ namespace StoreFile {
 // its close answering no error): any other is Unread with the system's
 // reason, never Damaged. Reading as `reading` asks: reported (openForReading,
 // reportBadFile), or judged only, saying nothing and marking nothing.
-ReadEnd readParsed(const FolderItem& file, const FolderItem::ReadLimit& limit,
-                   const std::function<std::optional<std::string>(BinaryStream&)>& parse, KnownFile::Reading& reading);
+using Parse = std::function<std::optional<std::string>(BinaryStream&)>;
+ReadEnd readParsed(const FolderItem& file, const FolderItem::ReadLimit& limit, const Parse& parse,
+                   KnownFile::Reading& reading);
+// The same read, reported, for a reader that keeps no state of the file: a
+// read refused is said once in the action, naming the file and why, with
+// "Nothing was changed."; so is a missing file, as a read refused (Unread),
+// unless `missing` is given: it is then set.
+ReadEnd readReported(const FolderItem& file, const FolderItem::ReadLimit& limit, const Parse& parse,
+                     bool* missing = nullptr);
 }

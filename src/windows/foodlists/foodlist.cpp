@@ -258,12 +258,14 @@ void foodList::saveTheSort(const std::string& which)
     for (int32_t k = 0; k < s.typCnt; ++k)
         shown.push_back(SourceLists::PositionOfRow(*s.list, k, s.indexRef, foods));
     std::vector<foodItemPtr>& list = which == "base" ? data->userBase : data->userFavorites;
-    bool written = false;
+    // The edit runs only once the list is known: a list refused before it said why.
+    bool edited = false, written = false;
     const bool saved = data->changeList(which, [&] {
+        edited = true;
         written = FoodListRules::WriteShownOrder(list, foods.count, shown);
         return written;
     });
-    if (!written) {
+    if (edited && !written) {
         MsgBox(which == "base" ? "Error; minimum not found in  the Base List"
                                : "Error; minimum not found in Favorites List");
         return;
