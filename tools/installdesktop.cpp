@@ -18,15 +18,17 @@
 // Given a folder, it removes the entry of the copy there instead, also one
 // of a build without this command or one already deleted.
 //
-// Entry and icons carry the copy's own name (see DesktopIdentity::MenuId):
-// an application folder's its own, so one copy's leave the others whole; a
-// package's "kavora", which `add` writes only where the "kavora" entry the
-// desktop takes is not there already for this copy (everyone's, as a package
-// whose share folder the desktop reads has), and `remove` takes out only
-// where it starts this copy; where it starts another copy, the package is
-// added under its folder's own id, which `remove` takes out too. Nothing
-// else is written. At
-// installation, where something cannot be written it says what and why on
+// Entry and icons carry the copy's own name. A package's entry for everyone,
+// which the installation writes, is "kavora", as packages are named after
+// their program. Every entry `add` writes into a person's menu has the id of
+// the copy's folder (DesktopIdentity::FolderId), an application folder's and
+// a package's alike, so that it never takes or hides the "kavora" of a
+// package installed later; `add` writes none for a package whose "kavora"
+// entry for everyone the desktop finds, and moves the "kavora" entry an
+// earlier version wrote into the person's menu for this copy to that id.
+// `remove` takes out the folder's id, and a "kavora" entry of the person's
+// where it starts this copy (an earlier version's). Nothing else is written.
+// At installation, where something cannot be written it says what and why on
 // standard error and ends with status 0: the program itself is installed and
 // starts by its path.
 #include <algorithm>
@@ -249,6 +251,20 @@ std::string removeEntry(const Menu& menu, const std::string& id, bool* removed)
     return failed;
 }
 
+// Whether the "kavora" entry the desktop takes is everyone's (not the
+// person's) and starts the package in `folder`, which then needs no entry of
+// the person's; said, with what `follows`.
+bool inEveryonesMenu(const std::string& folder, const char* follows)
+{
+    bool persons = false;
+    const std::string shared = DesktopEntryFound(DesktopIdentity::kExecutable, &persons);
+    if (shared.empty() || persons || !DesktopIdentity::EntryStarts(shared, folder))
+        return false;
+    std::printf("The copy of Kavora in %s is in everyone's menu already (%s): %s.\n", folder.c_str(), shared.c_str(),
+                follows);
+    return true;
+}
+
 // `kavora-menu add` or `remove`, for the copy this program lies beside or,
 // to remove, the one in `other`.
 int personsMenu(const std::string& command, const char* other)
@@ -293,23 +309,36 @@ int personsMenu(const std::string& command, const char* other)
         return 1;
     }
     const DesktopIdentity::Layout layout = DesktopIdentity::LayoutOf(folder);
-    const std::string id = DesktopIdentity::MenuId(folder, layout);
-    if (layout == DesktopIdentity::Layout::Package && id == DesktopIdentity::kExecutable) {
-        // A second entry of one id would only hide the one there.
-        bool persons = false;
-        if (const std::string shared = DesktopEntryFound(id, &persons); !shared.empty() && !persons) {
-            std::printf("The copy of Kavora in %s is in everyone's menu already (%s): nothing to add.\n",
-                        folder.c_str(), shared.c_str());
-            return 0;
-        }
-    }
+    const bool package = layout == DesktopIdentity::Layout::Package;
+    // A package's "kavora" entry that an earlier version wrote into this
+    // person's menu: it would hide a package installed later, so it gives
+    // way to the copy's own id.
+    const std::string plain = DesktopIdentity::EntryId(folder, DesktopIdentity::Layout::Package);
+    const bool earlier =
+        package && DesktopIdentity::EntryStarts(menu.data + "/applications/" + plain + ".desktop", folder);
+    if (package && !earlier && inEveryonesMenu(folder, "nothing to add"))
+        return 0;
     if (std::string why = whyNotOwnFolder(menu.data); !why.empty()) {
         std::fprintf(stderr, "kavora-menu: not written: %s\n", why.c_str());
         return 1;
     }
+    const std::string id = DesktopIdentity::FolderId(folder);
     const DesktopEntry entry = DesktopIdentity::EntryFor(
         folder, layout, DesktopIdentity::RealFolder(PersonsHome() + "/" + DesktopIdentity::kDefaultFolderName), id);
     if (std::string failed = addEntry(menu, entry); !failed.empty()) {
+        std::fprintf(stderr, "kavora-menu: %s\n", failed.c_str());
+        return 1;
+    }
+    if (!earlier)
+        return 0;
+    const Menu taking{menu.data, false, true, "Removed: "};
+    bool removed = false;
+    std::string failed = removeEntry(taking, plain, &removed);
+    // Behind it, the package's own entry for everyone: the one just written
+    // would only stand beside it.
+    if (failed.empty() && inEveryonesMenu(folder, "the entry in yours is taken out"))
+        failed = removeEntry(taking, id, &removed);
+    if (!failed.empty()) {
         std::fprintf(stderr, "kavora-menu: %s\n", failed.c_str());
         return 1;
     }
