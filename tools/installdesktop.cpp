@@ -69,16 +69,20 @@ std::string tidy(const std::string& path)
 }
 
 // Each missing folder of `path` made with `mode`: 0700 for a person's, as
-// desktops make their data folders.
-std::string makeFolders(const std::string& path, mode_t mode)
+// desktops make their data folders. Those made are added to `made`, where given.
+std::string makeFolders(const std::string& path, mode_t mode, std::vector<std::string>* made = nullptr)
 {
     for (size_t at = 1; at <= path.size(); ++at) {
         if (at < path.size() && path[at] != '/')
             continue;
         const std::string folder = path.substr(0, at);
         struct stat st;
-        if (mkdir(folder.c_str(), mode) != 0 && !(errno == EEXIST && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        if (mkdir(folder.c_str(), mode) == 0) {
+            if (made)
+                made->push_back(folder);
+        } else if (!(errno == EEXIST && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
             return folder + ": " + std::strerror(errno == EEXIST ? ENOTDIR : errno);
+        }
     }
     return {};
 }
@@ -89,13 +93,15 @@ struct Menu {
     bool everyone;          // a system-wide menu: its folders 0755
     bool rebuildCache;      // the icon cache may be rebuilt (not in a package being built)
     const char* said;       // put before each file written or removed
+    std::vector<std::string>* made = nullptr;   // where given, gets each folder made
 };
 
 // Empty when `bytes` is now the file at `path`, replaced whole; otherwise why not.
 std::string writeFile(const Menu& menu, const std::string& path, const QByteArray& bytes)
 {
     const size_t slash = path.find_last_of('/');
-    if (std::string failed = makeFolders(path.substr(0, slash), menu.everyone ? 0755 : 0700); !failed.empty())
+    if (std::string failed = makeFolders(path.substr(0, slash), menu.everyone ? 0755 : 0700, menu.made);
+        !failed.empty())
         return "its folder " + failed;
     std::string refusal;
     const std::unique_ptr<AtomicSave> save = AtomicSave::open(QFile::decodeName(path.c_str()), &refusal);
@@ -345,6 +351,54 @@ int personsMenu(const std::string& command, const char* other)
     return 0;
 }
 
+// The folders a straight installation into a system prefix made for its
+// entry and icons, below <prefix>/share, one a line, deepest first, so that
+// the removal lines in the README take out those and no folder that stood
+// there before (an icon size folder of another program's, empty or not).
+constexpr char kFoldersMade[] = "kavora/installed-folders";
+
+// Adds `made` (below menu.data) to the list of those made earlier, which a
+// reinstallation finds there already. Empty when the list holds them all.
+std::string noteFoldersMade(const Menu& menu, const std::vector<std::string>& made)
+{
+    const std::string list = menu.data + "/" + kFoldersMade;
+    std::vector<std::string> names;
+    const std::string unread = "the list of the folders it made, " + list + ", could not be read: ";
+    if (const int fd = open(list.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); fd >= 0) {
+        std::string text;
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+            text.append(buffer, static_cast<size_t>(std::max<ssize_t>(got, 0)));
+        const int readError = got < 0 ? errno : 0;
+        close(fd);
+        if (readError != 0)
+            return unread + std::strerror(readError);
+        for (size_t begin = 0, end = 0; begin < text.size(); begin = end + 1) {
+            end = std::min(text.find('\n', begin), text.size());
+            if (end > begin)
+                names.push_back(text.substr(begin, end - begin));
+        }
+    } else if (errno != ENOENT) {
+        return unread + std::strerror(errno);
+    }
+    for (const std::string& folder : made)
+        if (folder.size() > menu.data.size() + 1 && folder.compare(0, menu.data.size() + 1, menu.data + "/") == 0)
+            names.push_back(folder.substr(menu.data.size() + 1));
+    const auto depth = [](const std::string& name) { return std::count(name.begin(), name.end(), '/'); };
+    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        return depth(a) != depth(b) ? depth(a) > depth(b) : a < b;
+    });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    QByteArray bytes;
+    for (const std::string& name : names)
+        bytes += QByteArray::fromStdString(name) + '\n';
+    const Menu listing{menu.data, menu.everyone, false, menu.said};
+    if (std::string why = writeFile(listing, list, bytes); !why.empty())
+        return "the list of the folders it made, " + list + ", could not be written: " + why;
+    return {};
+}
+
 int warn(const std::string& what)
 {
     std::fprintf(stderr, "Kavora's desktop menu entry: %s\n", what.c_str());
@@ -379,8 +433,15 @@ int install(const std::string& prefix, bool everyone)
         // Everyone reads it, whatever the installer's umask.
         umask(022);
     }
-    const Menu menu{staging + data, everyone, staging.empty(), "-- Installing: "};
-    if (std::string failed = addEntry(menu, entry); !failed.empty())
+    std::vector<std::string> made;
+    // A stage becomes a package, whose system knows the folders it brings.
+    const bool notesFolders = everyone && staging.empty();
+    const Menu menu{staging + data, everyone, staging.empty(), "-- Installing: ", notesFolders ? &made : nullptr};
+    std::string failed = addEntry(menu, entry);
+    if (notesFolders)
+        if (std::string why = noteFoldersMade(menu, made); !why.empty())
+            failed += (failed.empty() ? "" : "; ") + why;
+    if (!failed.empty())
         return warn(failed + started);
     return 0;
 }

@@ -967,10 +967,13 @@ TEST_F(DesktopInstall, ASystemPrefixIsLaidOutAsPackagesAre)
 }
 
 // The README's lines that remove a copy installed straight into a system
-// prefix, run as written on a staged one: they leave the prefix as it was
-// before, with another program's entry and icon and the folders that held
-// them, and take every folder the installation made for the entry and icons
-// once empty; a prefix of Kavora's own keeps only its "bin" and "share".
+// prefix, run as written on one installed into a scratch prefix (laid out so
+// by KAVORA_SYSTEM_INSTALL): they leave the prefix as it was before, with
+// another program's entry and icon and the folders that held them, and icon
+// size folders that stood there empty; they take every folder the
+// installation made for the entry and icons once empty, also those a first
+// installation made where it was installed again; a prefix of Kavora's own
+// keeps only its "bin" and "share".
 TEST_F(DesktopInstall, TheReadmesRemovalLinesLeaveThePrefixAsItWas)
 {
     const std::string readme = read(fs::path(KAVORA_SOURCE_DIR) / "README.md");
@@ -987,37 +990,43 @@ TEST_F(DesktopInstall, TheReadmesRemovalLinesLeaveThePrefixAsItWas)
         std::string prefix;
         std::vector<std::string> before;   // files, and folders ending in '/'
         std::vector<std::string> left;     // folders the installation made and the lines leave
+        int installs;
     } cases[] = {
         {"/usr/local",
          {"usr/local/bin/", "usr/local/share/man/", "usr/local/share/applications/other.desktop",
-          "usr/local/share/icons/hicolor/48x48/apps/other.png", "usr/local/share/icons/hicolor/scalable/apps/"},
-         {}},
+          "usr/local/share/icons/hicolor/48x48/apps/other.png", "usr/local/share/icons/hicolor/scalable/apps/",
+          "usr/local/share/icons/hicolor/16x16/", "usr/local/share/icons/hicolor/24x24/apps/"},
+         {},
+         1},
         {"/usr/local/kavora scratch", {}, {"usr", "usr/local", "usr/local/kavora scratch",
-                                            "usr/local/kavora scratch/bin", "usr/local/kavora scratch/share"}},
+                                            "usr/local/kavora scratch/bin", "usr/local/kavora scratch/share"}, 1},
+        {"/usr/local/kavora again", {}, {"usr", "usr/local", "usr/local/kavora again",
+                                          "usr/local/kavora again/bin", "usr/local/kavora again/share"}, 2},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.prefix);
-        const fs::path stage = root_ / ("stage" + std::to_string(n++));
-        fs::create_directory(stage);
+        const fs::path scratch = root_ / ("scratch" + std::to_string(n++));
+        fs::create_directory(scratch);
         for (const std::string& item : c.before) {
-            fs::create_directories((stage / item).parent_path());
+            fs::create_directories((scratch / item).parent_path());
             if (item.back() != '/') {
-                ASSERT_TRUE(QFile(QString::fromStdString(stage / item)).open(QIODevice::WriteOnly));
+                ASSERT_TRUE(QFile(QString::fromStdString(scratch / item)).open(QIODevice::WriteOnly));
             }
         }
-        TestSupport::TreeEntries expected = TestSupport::treeEntries(stage);
+        TestSupport::TreeEntries expected = TestSupport::treeEntries(scratch);
         expected.insert(c.left.begin(), c.left.end());
-        env_.insert(QStringLiteral("DESTDIR"), QString::fromStdString(stage));
-        Run run = install(c.prefix);
-        ASSERT_EQ(run.status, 0) << run.output;
-        ASSERT_TRUE(fs::exists(stage / fs::path(c.prefix).relative_path() / "share/applications/kavora.desktop"));
-        env_.remove(QStringLiteral("DESTDIR"));
-        run = this->run(QStringLiteral("/bin/sh"),
-                        {QStringLiteral("-c"), QString::fromStdString("p='" + (stage.string() + c.prefix) + "'\n" + lines)});
+        const std::string prefix = scratch.string() + c.prefix;
+        for (int i = 0; i < c.installs; ++i) {
+            Run run = install(prefix, false, {QStringLiteral("-DKAVORA_SYSTEM_INSTALL=ON")});
+            ASSERT_EQ(run.status, 0) << run.output;
+        }
+        ASSERT_TRUE(fs::exists(prefix + "/share/applications/kavora.desktop"));
+        const Run run = this->run(QStringLiteral("/bin/sh"),
+                                  {QStringLiteral("-c"), QString::fromStdString("p='" + prefix + "'\n" + lines)});
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(run.output, "");
-        EXPECT_EQ(TestSupport::treeEntries(stage), expected);
+        EXPECT_EQ(TestSupport::treeEntries(scratch), expected);
     }
 }
 
