@@ -1162,6 +1162,26 @@ TEST_F(FolderLockTest, ALockFileTheOthersCannotOpenGuardsTheFolderOnThisComputer
     }
 }
 
+// A lock file whose mode could not be narrowed (a drive that keeps the modes
+// its server gives) stays open to those who may only read the data folder:
+// the copy that holds it says so, naming the file and the system's reason,
+// once, with what the lock misses; a copy kept out says nothing of it.
+TEST_F(FolderLockTest, ALockFileLeftOpenToReadersIsSaid)
+{
+    FolderLock::SetRightsGiver([](int, int, SharedRights::Kind) { return SharedRights::Shortfall{{}, 0, EPERM}; });
+    const std::string path = data.toStdString();
+    const std::string open = "the lock file \"" + lockFile.toStdString() +
+                             "\" of the data folder can be opened by those who may only read the folder, because "
+                             "its mode cannot be changed (Operation not permitted): one of them could hold it for "
+                             "reading, which keeps a copy of Kavora started meanwhile from locking it for itself.";
+    FolderLock copy{FolderItem(data)};
+    ASSERT_EQ(copy.outcome(), Outcome::Taken);
+    EXPECT_EQ(copy.WhatItMisses(path), std::vector<std::string>{open});
+    FolderLock another{FolderItem(data)};
+    ASSERT_EQ(another.outcome(), Outcome::HeldElsewhere);
+    EXPECT_EQ(another.WhatItMisses(path), std::vector<std::string>());
+}
+
 // Where nothing tells whether a copy runs, the refusal names the programs
 // that hold the file for reading and the folder's lock where the kernel's
 // list names them (a process's own lock; an open file's names none), and
@@ -1918,6 +1938,58 @@ TEST_F(FuseFolderLockTest, ALockTakenAgainOnceTheDriveIsBackIsANewTake)
     EXPECT_EQ(copy.outcome(), Outcome::Taken);
     EXPECT_NE(copy.takes(), before);
     EXPECT_EQ(FolderLock(FolderItem(points[0])).outcome(), Outcome::HeldElsewhere);
+}
+
+// A drive that keeps the modes its server gives (Samba through smbnetfs)
+// refuses the lock file's mode change. Where the file stays open to those who
+// may only read the data folder, the rights given say so and the start says
+// it once, with the system's reason; where the change would have let the
+// folder's writers open it, they are shut out, and the copy says that it
+// holds the folder on this computer only.
+TEST_F(FuseFolderLockTest, ALockFileModeTheDriveKeepsIsSaid)
+{
+    MOUNT_OR_SKIP(points, FuseMount::Locks::Passed);
+    ASSERT_TRUE(mounts[0]->setFaults("chmod-refused"));
+    const QString shown = points[0] + "/" + FolderLock::kLockFileName;
+    const std::string path = points[0].toStdString(), file = shown.toStdString();
+    const std::string open = "the lock file \"" + file +
+                             "\" of the data folder can be opened by those who may only read the folder, because "
+                             "its mode cannot be changed (Operation not permitted): one of them could hold it for "
+                             "reading, which keeps a copy of Kavora started meanwhile from locking it for itself.";
+    const std::string shut = "the data folder \"" + path + "\" can be locked on this computer only, because its lock "
+                             "file \"" + file + "\" cannot be given the mode that lets the data folder's writers open "
+                             "it (Operation not permitted), so that the others who may write the folder cannot lock "
+                             "it; make sure that no copy of Kavora on another computer uses it at the same time.";
+    using Part = SharedRights::Shortfall::Part;
+    struct Case {
+        const char* name;
+        mode_t folder, file;
+        SharedRights::Shortfall shortfall;
+        std::vector<std::string> misses;
+    };
+    const Case cases[] = {
+        {"open to all, in a folder its owner alone writes", 0755, 0644, {Part::None, 0, EPERM}, {open}},
+        {"its owner's alone, in a folder its group writes", 0775, 0600, {Part::Mode, EPERM, 0}, {shut}},
+        {"open to others but not its group, there", 0775, 0604, {Part::Mode, EPERM, EPERM}, {shut, open}},
+        {"as the rule gives it", 0755, 0600, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(lockFile);
+        TestSupport::writeFileBytes(lockFile, "");
+        ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), c.file), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), c.folder), 0);
+        const int folder = ::open(QFile::encodeName(points[0]).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = ::open(QFile::encodeName(shown).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(SharedRights::Give(folder, fd, SharedRights::Kind::LockFile), c.shortfall);
+        ::close(fd);
+        ::close(folder);
+        FolderLock lock{FolderItem(points[0])};
+        ASSERT_EQ(lock.outcome(), Outcome::Taken);
+        EXPECT_EQ(lock.WhatItMisses(path), c.misses);
+    }
 }
 
 // A drive mounted over another at the same place: the lock's reach is read for

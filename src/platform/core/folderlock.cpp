@@ -627,8 +627,10 @@ std::string notGiven(const SharedRights::Shortfall& shortfall)
     using Part = SharedRights::Shortfall::Part;
     const char* what = shortfall.part == Part::Owner   ? "cannot be given to the data folder's owner"
                        : shortfall.part == Part::Group ? "cannot be given the data folder's group"
-                                                       : "cannot be given the ACL that lets the data folder's writers "
-                                                         "open it";
+                       : shortfall.part == Part::Acl   ? "cannot be given the ACL that lets the data folder's writers "
+                                                         "open it"
+                                                       : "cannot be given the mode that lets the data folder's "
+                                                         "writers open it";
     return std::string(what) + " (" + std::strerror(shortfall.error) + "), so that the others who may write the "
            "folder cannot lock it";
 }
@@ -707,6 +709,11 @@ std::vector<std::string> FolderLock::WhatItMisses(const std::string& path) const
         lines.push_back(folder + " can be locked on this computer only, because " + lockFile + " " +
                         notGiven(shortfall_) + "; make sure that no copy of Kavora on another computer uses it at "
                         "the same time.");
+    if (shortfall_.leftOpen != 0 && (outcome_ == Outcome::Taken || outcome_ == Outcome::TakenOnThisComputer))
+        lines.push_back("the lock file \"" + path + "/" + kLockFileName +
+                        "\" of the data folder can be opened by those who may only read the folder, because its "
+                        "mode cannot be changed (" + std::strerror(shortfall_.leftOpen) + "): one of them could hold "
+                        "it for reading, which keeps a copy of Kavora started meanwhile from locking it for itself.");
     switch (outcome_) {
     case Outcome::Taken:
         if (thisMount)
