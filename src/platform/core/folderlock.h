@@ -68,20 +68,20 @@
 // So two copies never both write. Two write locks, or a write lock and a
 // share, exclude each other, on a server too; of two shares on this
 // computer, each read the list after it shared, so the one that read it
-// later saw the other's and did not run. No copy runs while one who may
+// later saw the other's and did not run; where the list cannot tell, only a
+// copy that holds the folder's lock runs. No copy starts while one who may
 // write the folder holds the folder's lock, whatever the file answers: that
-// one may be a copy whose lock file was removed or replaced since it locked
-// it, or one that could not make, open or lock the file when it started
-// (where the file's rights could not be given, some who may write the folder
-// never can), and it takes the file's lock at its next check. One who may
-// only read the folder holds neither lock of a copy. What no lock keeps out
-// is a copy started where the running one's folder lock does not reach (on
-// another computer, on a folder that cannot be locked, while a reader held
-// the folder) after the lock file was removed or replaced: it locks the new
-// file, and the running copy finds that at its next check, before it reads or
-// saves: it lost the folder (TakenMeanwhile), or, where that copy has ended,
-// holds the new file as a new take (takes), so that nothing it knew before is
-// written over unread.
+// one may be a copy that could not make, open or lock the file (some who may
+// write the folder never can, where the file's rights could not be given),
+// or whose lock file was removed or replaced since it locked it, which it
+// locks again at its next check. One who may only read the folder holds
+// neither lock of a copy. What no lock keeps out is a copy started where no
+// folder lock of the running one reaches (on another computer, on a folder
+// that cannot be locked, while a reader held the folder) after the lock file
+// was removed or replaced: it locks the new file, and the running copy finds
+// that at its next check, before it reads or saves: it lost the folder
+// (TakenMeanwhile), or, where that copy has ended, holds the new file as a
+// new take (takes), so that nothing it knew before is written over unread.
 // Copies on two computers may both share a reader's read lock (each says
 // that it holds the folder on this computer only); once the reader lets go
 // neither can take the write lock, and the first to find that at a check
