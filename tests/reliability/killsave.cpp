@@ -75,6 +75,11 @@ std::shared_ptr<userData> makeStore(int round)
 {
     auto s = std::make_shared<userData>();
     s->init();
+    // Each store knows the files before it fills them, as the program reads
+    // a list before it changes it: a store never saves over a file unknown.
+    Globals::gCurrentData = s;
+    if (!s->knowList("base") || !s->knowList("favorites") || !s->knowCategories() || !s->knowWeightMonth(5))
+        return nullptr;
     for (int i = 0; i < 40 + 200 * round; ++i) {
         auto item = std::make_shared<foodItem>();
         item->init();
@@ -177,6 +182,10 @@ int main(int argc, char** argv)
     Seam::Recorder& rec = Seam::Record();
     std::vector<DataFile> files = dataFiles();
     const std::shared_ptr<userData> stores[2] = {makeStore(0), makeStore(1)};
+    if (!stores[0] || !stores[1]) {
+        std::fprintf(stderr, "cannot read the files: %s\n", rec.messages.empty() ? "" : rec.messages[0].c_str());
+        return 2;
+    }
     // Each file's two contents, as the writers make them; then how long a round
     // of saves takes. Both in children: see above.
     for (int round : {1, 0}) {
