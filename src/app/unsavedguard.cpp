@@ -44,7 +44,8 @@ std::optional<Closing>& closingFor()
     return closing;
 }
 
-std::string whyTheyWait(const std::string& why)
+// The words for changes that wait on a folder, around the store's reason.
+std::string stuckChanges(const std::string& why)
 {
     const std::string cr = Chr(13);
     return "Changes have been made" + cr + "They can be neither saved nor cancelled now:" + cr + why + cr +
@@ -80,12 +81,12 @@ bool mayGoOn(const std::string& asked, Way askedWay)
     }
     // Another date is no way on: the window's Close is, and this says so.
     if (way == Way::NewDate) {
-        MsgBox(whyTheyWait(why) + " Until then, Close offers to close this window without them.");
+        MsgBox(stuckChanges(why) + " Until then, Close offers to close this window without them.");
         UnsavedLog::told(waiting);
         return false;
     }
     const GoOn on = goOn(way);
-    const std::string text = whyTheyWait(why) + " Or " + on.verb +
+    const std::string text = stuckChanges(why) + " Or " + on.verb +
                              " without them: what was changed in the food log of " +
                              Globals::gCurrentDate.LongDate() + " is then lost.";
     const bool goesOn = AskBeforeGoingOn(text, kWait, on.caption);
