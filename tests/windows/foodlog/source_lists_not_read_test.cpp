@@ -4,6 +4,7 @@
 #include "foodlog_fixture.h"
 #include "open_answered.h"
 #include "ui_foodlog.h"
+#include "windows/foodlog/foodlogsml.h"
 
 namespace {
 using Names = std::vector<std::string>;
@@ -14,7 +15,7 @@ std::string fileBytes(const FolderItemPtr& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<missing>");
 }
 
-// Opening the window reads what was not read again, and so does an add from
+// Opening either view reads what was not read again, and so does an add from
 // the source lists; refused still, each says so once, the day and the file
 // stay as they were. Once the file can be read, the next add reads it and
 // the lists fill, with nothing added yet.
@@ -37,18 +38,17 @@ TEST_F(FoodLogTest, SourceListsNotReadAreShownAsNotReadUntilAnAddReadsThem)
          "The categories could not be read, so no food list is shown by them.",
          "Opening this window again, or your next action on a list, reads them again.", "addFromBasePB"},
     };
+    for (const bool compact : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.which);
+        SCOPED_TRACE(c.which + (compact ? ", fewer details" : ""));
         const bool categories = c.which == "categories";
         const FolderItemPtr file = categories          ? Globals::gUserCategoriesF
                                    : c.which == "base" ? Globals::gUserBaseF
                                                        : Globals::gUserFavoritesF;
         const std::string before = fileBytes(file);
-        foodLog* w = nullptr;
-        const auto lists = [&] { return std::vector<selOne*>{w->ui->baseListSelOne, w->ui->favListSelOne}; };
-        const auto hidden = [&](selOne* list) {
-            return categories || list == (c.which == "base" ? w->ui->baseListSelOne : w->ui->favListSelOne);
-        };
+        Window* w = nullptr;
+        const auto list = [&](const char* name) { return w->findChild<selOne*>(name); };
+        const auto typToShow = [&] { return w->findChild<PopupMenu*>("typToShow"); };
         {
             const TestSupport::OpenAnswered refused(EIO, file->NativePath());
             Globals::gCurrentData = std::make_shared<userData>();   // Ann's files read anew
@@ -61,15 +61,25 @@ TEST_F(FoodLogTest, SourceListsNotReadAreShownAsNotReadUntilAnAddReadsThem)
             rec->messages.clear();
             w = open();
             ASSERT_TRUE(w);
+            if (compact) {
+                PersonsAction::Begin();   // "fewer details", pressed
+                rec->messages.clear();
+                static_cast<foodLog*>(w)->ui->openSmallW->click();
+                QApplication::processEvents();
+                w = windowAs<foodLogSml>(app->foodLogSmlW);
+                ASSERT_TRUE(w);
+            }
             EXPECT_EQ(rec->messages, Names{why + "\rNothing was changed."});   // opening read it again
             for (const char* name : {"baseNotReadNote", "favoritesNotReadNote", "categoriesNotReadNote"})
                 EXPECT_EQ(w->findChild<QLabel*>(name)->isVisible(), name == std::string(c.note)) << name;
             auto* note = w->findChild<QLabel*>(c.note);
             EXPECT_EQ(text(note), std::string(c.heading) + "\r\r" + why + "\r\r" + c.wayOn);
-            for (selOne* list : lists())
-                EXPECT_EQ(list->ListCount() == 0, hidden(list)) << list->objectName().toStdString();
-            EXPECT_EQ(w->ui->typToShow->ListCount() == 0, categories);
-            EXPECT_EQ(w->ui->typToShow->isEnabled(), !categories);
+            for (const char* name : {"baseListSelOne", "favListSelOne"})
+                EXPECT_EQ(list(name)->ListCount() == 0,
+                          categories || name == std::string(c.which == "base" ? "baseListSelOne" : "favListSelOne"))
+                    << name;
+            EXPECT_EQ(typToShow()->ListCount() == 0, categories);
+            EXPECT_EQ(typToShow()->isEnabled(), !categories);
 
             PersonsAction::Begin();
             rec->messages.clear();
@@ -86,13 +96,15 @@ TEST_F(FoodLogTest, SourceListsNotReadAreShownAsNotReadUntilAnAddReadsThem)
         w->findChild<QPushButton*>(c.button)->click();
         EXPECT_TRUE(rec->messages.empty()) << rec->messages.front();
         EXPECT_FALSE(w->findChild<QLabel*>(c.note)->isVisible());
-        EXPECT_EQ(w->ui->typToShow->ListCount(), 3);
-        EXPECT_EQ(names(w->ui->baseListSelOne), (Names{"Pretzels", "Crackers", "Almonds", "Zucchini chips"}));
-        EXPECT_EQ(names(w->ui->favListSelOne), Names{"Popcorn"});
+        EXPECT_EQ(typToShow()->ListCount(), 3);
+        EXPECT_EQ(names(list("baseListSelOne")), (Names{"Pretzels", "Crackers", "Almonds", "Zucchini chips"}));
+        EXPECT_EQ(names(list("favListSelOne")), Names{"Popcorn"});
         EXPECT_TRUE(script.Shown().empty());   // chosen from anew, nothing added yet
         EXPECT_FALSE(store().dataHasChanged);
         EXPECT_EQ(fileBytes(file), before);
-        w->Close();
+        for (Window* open : {app->foodLogSmlW.data(), app->foodLogW.data()})
+            if (open && open->IsOpen())
+                open->Close();
     }
 }
 
