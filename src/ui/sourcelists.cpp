@@ -1,8 +1,10 @@
 #include "ui/sourcelists.h"
 
 #include <algorithm>
+#include <QLabel>
 #include "common/categories.h"
 #include "common/globals.h"
+#include "ui/notreadnote.h"
 #include "ui/selone.h"
 #include "platform/core/text.h"
 #include "platform/gui/popupmenu.h"
@@ -20,7 +22,8 @@ const foodItemPtr* FoodList::at(int32_t position) const
 FoodList StoreList(const std::string& which)
 {
     userData* data = Globals::gCurrentData.get();
-    if (!data)
+    // What memory holds of a list not read is not the list.
+    if (!data || !Unread(which).empty())
         return {};
     if (which == "base")
         return {&data->userBase, data->baseCount};
@@ -29,12 +32,59 @@ FoodList StoreList(const std::string& which)
     return {};
 }
 
+std::string Unread(const std::string& which)
+{
+    const userData* data = Globals::gCurrentData.get();
+    if (!data)
+        return {};
+    return which == "categories" ? data->categoriesUnread() : data->listUnread(which);
+}
+
+bool ReadUnread(const std::string& which)
+{
+    userData* data = Globals::gCurrentData.get();
+    if (!data)
+        return false;
+    bool any = false;
+    // In the order the user's opening reads them.
+    for (const char* list : {"base", "favorites"})
+        if ((which.empty() || which == list) && !data->listUnread(list).empty()) {
+            data->readDB(list);
+            any = true;
+        }
+    if (!data->categoriesUnread().empty()) {
+        data->readCategories();
+        any = true;
+    }
+    return any;
+}
+
 void FillCategoryPopUp(PopupMenu& typToShow)
 {
     typToShow.DeleteAllRows();
+    // Categories not read would be named as the built-in ones.
+    const bool read = Unread("categories").empty();
+    typToShow.setEnabled(read);
     const auto& order = Globals::gCatOrder;
-    for (int i = 0; i < Globals::gCategoryCount && i < static_cast<int>(order.size()); ++i)
+    for (int i = 0; read && i < Globals::gCategoryCount && i < static_cast<int>(order.size()); ++i)
         typToShow.AddRow(Categories::NameOf(order[i]));
+}
+
+void ShowCategories(PopupMenu& typToShow, const std::function<void()>& fillLists)
+{
+    FillCategoryPopUp(typToShow);
+    if (typToShow.ListCount() > 0)
+        typToShow.SetListIndex(0);
+    else
+        fillLists();
+}
+
+void ShowAnew(PopupMenu& typToShow, const std::function<void()>& fillLists)
+{
+    if (typToShow.ListCount() == 0 || !Unread("categories").empty())
+        ShowCategories(typToShow, fillLists);
+    else
+        fillLists();
 }
 
 bool CategoryShown(const PopupMenu& typToShow, int32_t& id)
@@ -49,7 +99,12 @@ bool CategoryShown(const PopupMenu& typToShow, int32_t& id)
 std::string CategoryNameShown(const PopupMenu& typToShow)
 {
     int32_t id = 0;
-    return CategoryShown(typToShow, id) ? Categories::NameOf(id) : std::string();
+    return CategoryShown(typToShow, id) ? CategoryName(id) : std::string();
+}
+
+std::string CategoryName(int32_t id)
+{
+    return Unread("categories").empty() ? Categories::NameOf(id) : std::string();
 }
 
 void SetUpColumns(selOne& list, const std::string& heading)
@@ -123,6 +178,30 @@ bool ClearChoiceBeforeSort(selOne& list)
     list.prevSelection = -1;
     list.SetScrollPosition(0);
     return false;
+}
+
+void Notes::make(selOne& favoritesList, selOne& baseList)
+{
+    QWidget* parent = favoritesList.parentWidget();
+    favorites = MakeNotReadNote(parent, favoritesList.geometry(), "favoritesNotReadNote");
+    base = MakeNotReadNote(parent, baseList.geometry(), "baseNotReadNote");
+    categories = MakeNotReadNote(parent, favoritesList.geometry().united(baseList.geometry()),
+                                 "categoriesNotReadNote");
+}
+
+void Notes::show()
+{
+    const std::string categoriesUnread = Unread("categories");
+    ShowNotRead(categories, "The categories could not be read, so no food list is shown by them.", categoriesUnread,
+                "Opening this window again, or your next action on a list, reads them again");
+    // Under the categories' note a list's own would only be hidden.
+    const auto list = [&](QLabel* note, const std::string& which, const std::string& name) {
+        ShowNotRead(note, "The " + name + " could not be read, so it is not shown.",
+                    categoriesUnread.empty() ? Unread(which) : std::string(),
+                    "Opening this window again, or your next action on this list, reads it again");
+    };
+    list(favorites, "favorites", "favorites list");
+    list(base, "base", "base list");
 }
 
 }

@@ -6,18 +6,25 @@
 // click: the key, never the row number, names the item.
 //
 // Used by every window that shows the favorites and base lists by category.
+//
+// A list or the categories that could not be read are shown as not read,
+// never as empty: the list has no rows and a note over it says why (with
+// the categories not read, no list is shown by them and one note over both
+// says so), the pop-up lists no category, and no category is named.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 #include "common/records.h"
 
 class PopupMenu;
+class QLabel;
 class selOne;
 
 namespace SourceLists {
 
 // One food list: its entries (entry 0 unused) and count; no entries when the
-// store holds no such list.
+// store holds no such list or could not read it.
 struct FoodList {
     const std::vector<foodItemPtr>* foods = nullptr;
     int32_t count = 0;
@@ -27,13 +34,33 @@ struct FoodList {
 // The current user's list of that key ("base", "favorites").
 FoodList StoreList(const std::string& which);
 
-// Empties the pop-up and adds the category names in display order; no row chosen.
+// Why the current user's list "base" or "favorites", or with "categories"
+// their categories, could not be read; "" where it was read (or found
+// missing, or found damaged and kept aside at the next save).
+std::string Unread(const std::string& which);
+// Reads again, as opening the user does, the categories where they were not
+// read and the list `which` ("base", "favorites", "" for both, "categories"
+// for none) where it was not. True where one was not read: the window then
+// shows them anew. A read refused again says why, once in the person's action.
+bool ReadUnread(const std::string& which = {});
+
+// Empties the pop-up and adds the category names in display order; no row
+// chosen. Categories not read give no row, and the pop-up is disabled.
 void FillCategoryPopUp(PopupMenu& typToShow);
+// Fills the pop-up and chooses its first row, which fills the lists through
+// its Change event; where it has no row, `fillLists` fills them.
+void ShowCategories(PopupMenu& typToShow, const std::function<void()>& fillLists);
+// After a read again: the pop-up anew where categories not read left it
+// empty (ShowCategories), otherwise the lists alone, for the category shown.
+void ShowAnew(PopupMenu& typToShow, const std::function<void()>& fillLists);
 // The category id at the pop-up's chosen row; false when no row (or a row with
 // no display position) is chosen.
 bool CategoryShown(const PopupMenu& typToShow, int32_t& id);
 // The name of the category shown, "" when none is (or its id has no name).
 std::string CategoryNameShown(const PopupMenu& typToShow);
+// The name of a category id, "" for an id with no name or where the
+// categories were not read.
+std::string CategoryName(int32_t id);
 
 // Three columns: the hidden key, the check box, the names under `heading`.
 void SetUpColumns(selOne& list, const std::string& heading);
@@ -56,5 +83,18 @@ int32_t CheckedPosition(const selOne& list, const std::vector<int32_t>& indexRef
 // A header click: clears the check marks, the selection and the remembered
 // checked row, scrolls to the top, and returns false so the list sorts itself.
 bool ClearChoiceBeforeSort(selOne& list);
+
+// The notes over a window's favorites and base lists (see the top).
+class Notes {
+public:
+    // Made hidden, over each list and over both.
+    void make(selOne& favorites, selOne& base);
+    // Shown or hidden as the store stands now.
+    void show();
+
+    QLabel* favorites = nullptr;
+    QLabel* base = nullptr;
+    QLabel* categories = nullptr;
+};
 
 }

@@ -21,7 +21,8 @@ struct SampleCategories {
 
 // Puts the Globals back to their first values and makes the sample store, with
 // the foods `food(name, category)` makes, the current data of Ann in the
-// folder; false when the folders could not be made.
+// folder, its lists and categories saved (so read, as a user's opening reads
+// them); false when the folders could not be made or a save failed.
 inline bool startSampleStore(const UserFolder& folder,
                              const std::function<foodItemPtr(const std::string& name, int category)>& food)
 {
@@ -47,7 +48,7 @@ inline bool startSampleStore(const UserFolder& folder,
     for (auto [name, cat] : std::vector<std::pair<std::string, int>>{
              {"Banana", C::kFruits}, {"Popcorn", C::kSnacks}, {"Toast", C::kBreads}})
         store.addFoodItem(food(name, cat), "favorites");
-    return true;
+    return store.saveDB("base") && store.saveDB("favorites") && store.saveCategories();
 }
 
 }

@@ -7,6 +7,8 @@
 #include "common/globals.h"
 #include "ui/designfonts.h"
 #include "ui/message.h"
+#include "ui/notreadnote.h"
+#include "ui/sourcelists.h"
 #include "ui/storedtextfield.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
@@ -29,6 +31,7 @@ editCategoriesW::editCategoriesW() : ui(std::make_unique<Ui::editCategoriesW>())
     connect(ui->PBClose, &QPushButton::clicked, this, [this] { PBClose_Action(); });
     ui->PopupMenu1->Change = [this] { PopupMenu1_Change(); };
     KeepStorable(ui->EFNewName);
+    notReadNote = MakeNotReadNote(Content(), QRect(14, 18, 498, 126), "notReadNote");
 }
 
 editCategoriesW::~editCategoriesW() = default;
@@ -44,6 +47,15 @@ void editCategoriesW::init(manageCats* parent)
 void editCategoriesW::fillPopup()
 {
     ui->PopupMenu1->DeleteAllRows();
+    // Not read, the variables hold the built-in categories, not the user's.
+    const std::string unread = SourceLists::Unread("categories");
+    ShowCategoriesNotRead(notReadNote, unread);
+    for (QWidget* control : std::initializer_list<QWidget*>{ui->PopupMenu1, ui->EFNewName})
+        control->setEnabled(unread.empty());
+    if (!unread.empty()) {
+        SetLabelText(ui->originalName, "");
+        return;
+    }
     for (int32_t p = 0; p < gCategoryCount; ++p)
         ui->PopupMenu1->AddRow(gCategory[static_cast<size_t>(gCatOrder[static_cast<size_t>(p)])]);
     ui->PopupMenu1->SetListIndex(0);
@@ -68,6 +80,11 @@ void editCategoriesW::PBaccept_Action()
 {
     if (parentW && !parentW->showsCurrentUser())
         return;
+    if (!SourceLists::Unread("categories").empty()) {
+        ReadCategoriesAgain(parentW);
+        fillPopup();
+        return;
+    }
     const int32_t id = chosenId();
     if (id < 0)
         return;

@@ -5,10 +5,13 @@
 // a user other than the one the manager shows. The category file is
 // written at once; when that fails the old name is put back in memory. Closing
 // the window asks the manager that opened it to refresh its preview.
+// Categories not read are shown as not read: no row, and a note that says why;
+// "Save Change" then reads them again and saves nothing.
 #include <memory>
 #include <QPointer>
 #include "platform/gui/window.h"
 
+class QLabel;
 class manageCats;
 namespace Ui { class editCategoriesW; }
 
@@ -28,6 +31,7 @@ public:
     void PBClose_Action();
 
     QPointer<manageCats> parentW;   // null once a closed manager has been freed
+    QLabel* notReadNote = nullptr;  // over the controls, categories not read
 
 protected:
     void Event_Close() override;

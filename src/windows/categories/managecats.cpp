@@ -8,7 +8,9 @@
 #include "common/globals.h"
 #include "ui/designfonts.h"
 #include "ui/message.h"
+#include "ui/notreadnote.h"
 #include "ui/shownuser.h"
+#include "ui/sourcelists.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/scopedflag.h"
 #include "platform/core/text.h"
@@ -21,6 +23,12 @@
 #include "windows/categories/rearrangecatw.h"
 
 using namespace Globals;
+
+void ShowCategoriesNotRead(QLabel* note, const std::string& unread)
+{
+    ShowNotRead(note, "Your categories could not be read, so they are not shown.", unread,
+                "Opening this window again, or your next change of them, reads them again");
+}
 
 manageCats::manageCats() : ui(std::make_unique<Ui::manageCats>())
 {
@@ -37,6 +45,8 @@ manageCats::manageCats() : ui(std::make_unique<Ui::manageCats>())
     connect(ui->importCats, &QPushButton::clicked, this, [this] { importCats_Action(); });
     ui->CategoriesPopUp->Change = [this] { CategoriesPopUp_Change(); };
     ui->UserNamesPopUp->Change = [this] { UserNamesPopUp_Change(); };
+    // The whole part below the buttons: the note needs the room.
+    notReadNote = MakeNotReadNote(Content(), QRect(20, 178, 433, 137), "notReadNote");
 }
 
 manageCats::~manageCats() = default;
@@ -46,6 +56,24 @@ void manageCats::init(Window* caller)
     callingW = caller;
     windowOpenFlags::gManageCatsWOpen = true;
     showCurrentUser();
+    // Filled first: a message of the read shows over the note.
+    categoriesRead();
+}
+
+void ReadCategoriesAgain(manageCats* manager)
+{
+    if (manager)
+        manager->categoriesRead();
+    else
+        SourceLists::ReadUnread("categories");
+}
+
+bool manageCats::categoriesRead()
+{
+    if (!SourceLists::ReadUnread("categories"))
+        return true;
+    refreshCategories();
+    return SourceLists::Unread("categories").empty();
 }
 
 void manageCats::showCurrentUser()
@@ -53,7 +81,7 @@ void manageCats::showCurrentUser()
     saveTheUser = gWhichUser;
     importUser = gWhichUser;
     ShowFittedName(ui->currentUserName, {}, gWhichUser);
-    fillPreview(Categories::Snapshot::Take());
+    fillOwnPreview();
     firstRun = true;   // choosing the row in code previews nothing
     ui->UserNamesPopUp->DeleteAllRows();
     int current = 0;
@@ -84,10 +112,32 @@ void manageCats::finishedPB_Action()
 
 void manageCats::fillPreview(const Categories::Snapshot& shown)
 {
+    ShowCategoriesNotRead(notReadNote, {});
+    ui->CategoriesPopUp->setEnabled(true);
     ui->CategoriesPopUp->DeleteAllRows();
     for (int32_t p = 0; p < shown.count; ++p)
         ui->CategoriesPopUp->AddRow(shown.names[static_cast<size_t>(shown.order[static_cast<size_t>(p)])]);
     ui->CategoriesPopUp->SetListIndex(0);
+}
+
+void manageCats::fillOwnPreview()
+{
+    const std::string unread = SourceLists::Unread("categories");
+    if (unread.empty()) {
+        fillPreview(Categories::Snapshot::Take());
+    } else {
+        // What memory holds of them now is the built-in categories, not theirs.
+        ui->CategoriesPopUp->DeleteAllRows();
+        ui->CategoriesPopUp->setEnabled(false);
+        ShowCategoriesNotRead(notReadNote, unread);
+    }
+    using namespace windowOpenFlags;
+    auto* rename = gEditCategoriesOpen ? dynamic_cast<editCategoriesW*>(App().editCategories.data()) : nullptr;
+    if (rename && rename->notReadNote->isVisible())
+        rename->init(this);
+    auto* reorder = gRearrangeCatsOpen ? dynamic_cast<rearrangeCatW*>(App().rearrangeCats.data()) : nullptr;
+    if (reorder && reorder->notReadNote->isVisible())
+        reorder->init(this);
 }
 
 bool manageCats::visit(const std::string& user, const std::function<void(const Categories::Snapshot&)>& look)
@@ -117,7 +167,7 @@ void manageCats::refreshCategories()
     // The loaded user's categories are in memory as their file holds them (a
     // failed save puts them back): no need to read them again.
     if (importUser == App().loadedUser()) {
-        fillPreview(Categories::Snapshot::Take());
+        fillOwnPreview();
         return;
     }
     visit(importUser, [this](const Categories::Snapshot& theirs) { fillPreview(theirs); });
@@ -145,7 +195,7 @@ void manageCats::UserNamesPopUp_Change()
 
 void manageCats::resetCategories_Action()
 {
-    if (!showsCurrentUser())
+    if (!showsCurrentUser() || !categoriesRead())
         return;
     auto* ask = Window::Make<message>();
     const bool cancelled = ask->init(
@@ -162,7 +212,7 @@ void manageCats::resetCategories_Action()
 
 void manageCats::importCats_Action()
 {
-    if (!showsCurrentUser())
+    if (!showsCurrentUser() || !categoriesRead())
         return;
     auto* ask = Window::Make<message>();
     const bool cancelled = ask->init("Do you wish to import all category names and their order from :" + Chr(13) +
@@ -205,12 +255,16 @@ void openOnlyChild(manageCats* manager, bool tOpen, QPointer<Window>& ref, bool 
 
 void manageCats::renameCatsB_Action()
 {
+    if (!categoriesRead())
+        return;
     using namespace windowOpenFlags;
     openOnlyChild<editCategoriesW>(this, gEditCategoriesOpen, App().editCategories, gRearrangeCatsOpen, App().rearrangeCats);
 }
 
 void manageCats::rearrangeCatsB_Action()
 {
+    if (!categoriesRead())
+        return;
     using namespace windowOpenFlags;
     openOnlyChild<rearrangeCatW>(this, gRearrangeCatsOpen, App().rearrangeCats, gEditCategoriesOpen, App().editCategories);
 }

@@ -14,6 +14,11 @@
 // The manager and its children act only for the user they show: when another
 // window made someone else current, a preview, reset, import, rename or
 // reorder first shows the current user, says so and does nothing else.
+//
+// The current user's categories not read are shown as not read: the preview
+// lists none and a note over it says why. Opening the manager reads them
+// again, and so does each of its buttons, which goes on only once they are
+// read; the children show them as not read alike.
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,7 +26,18 @@
 #include "common/categories.h"
 #include "platform/gui/window.h"
 
+class QLabel;
 namespace Ui { class manageCats; }
+
+class manageCats;
+
+// Shows in `note` why the current user's categories were not read, or hides
+// it where `unread` is empty: the note of the manager and of its children.
+void ShowCategoriesNotRead(QLabel* note, const std::string& unread);
+
+// Categories not read are read again, and the manager shows them (they are
+// read alone where it is gone); the caller then fills itself anew.
+void ReadCategoriesAgain(manageCats* manager);
 
 class manageCats final : public Window {
 public:
@@ -45,6 +61,12 @@ public:
     // False, after showing the current user and saying so, when the current
     // user is no longer the one shown. The children ask it before they save.
     bool showsCurrentUser();
+    // Where the categories were not read, they are read again and shown;
+    // false where they still are not. The children ask it before they save.
+    bool categoriesRead();
+
+    // Over the preview of the current user's categories not read.
+    QLabel* notReadNote = nullptr;
 
     QPointer<Window> callingW;
     std::string saveTheUser;   // the user the manager shows and acts for
@@ -62,6 +84,10 @@ private:
     // current user, who becomes the user shown and the one to import from.
     void showCurrentUser();
     void fillPreview(const Categories::Snapshot& shown);
+    // The preview of the current user's own categories, or the note where
+    // they were not read; open children that showed them as not read are
+    // filled again.
+    void fillOwnPreview();
 
     bool visiting_ = false;
 };

@@ -6,6 +6,8 @@
 #include "app/menu.h"
 #include "common/globals.h"
 #include "ui/designfonts.h"
+#include "ui/notreadnote.h"
+#include "ui/sourcelists.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 #include "platform/gui/listbox.h"
@@ -29,6 +31,7 @@ rearrangeCatW::rearrangeCatW() : ui(std::make_unique<Ui::rearrangeCatW>())
     ui->categoryList->SetDragReorder(true);
     connect(ui->PBSave, &QPushButton::clicked, this, [this] { PBSave_Action(); });
     connect(ui->PBClose, &QPushButton::clicked, this, [this] { PBClose_Action(); });
+    notReadNote = MakeNotReadNote(Content(), ui->categoryList->geometry(), "notReadNote");
     Content()->installEventFilter(this);
 }
 
@@ -47,6 +50,7 @@ void rearrangeCatW::placeControls()
 {
     const int h = Content()->height();
     ui->categoryList->setGeometry(20, 22, 288, std::max(0, h - 22 - 68));
+    notReadNote->setGeometry(ui->categoryList->geometry());
     ui->PBSave->move(20, h - 40);
     ui->PBClose->move(228, h - 40);
 }
@@ -61,6 +65,11 @@ void rearrangeCatW::init(manageCats* parent)
 void rearrangeCatW::fillList()
 {
     ui->categoryList->DeleteAllRows();
+    // Not read, the variables hold the built-in categories, not the user's.
+    const std::string unread = SourceLists::Unread("categories");
+    ShowCategoriesNotRead(notReadNote, unread);
+    if (!unread.empty())
+        return;
     for (int32_t p = 0; p < gCategoryCount; ++p)
         ui->categoryList->AddRow(gCategory[static_cast<size_t>(gCatOrder[static_cast<size_t>(p)])]);
 }
@@ -92,6 +101,11 @@ void rearrangeCatW::PBSave_Action()
     // The manager fills this list again for the current user.
     if (parentW && !parentW->showsCurrentUser())
         return;
+    if (!SourceLists::Unread("categories").empty()) {
+        ReadCategoriesAgain(parentW);
+        fillList();
+        return;
+    }
     if (orderChanged()) {
         bool arranged = true;
         gCurrentData->changeCategories([&] { return arranged = makeNewCatOrder(); });

@@ -6,7 +6,9 @@
 // categories in memory (they were reset, imported or another user's since it
 // was filled) is filled anew instead of saved; so is one left from a user who
 // is no longer current (the manager says so). Closing the window asks the
-// manager that opened it to refresh its preview.
+// manager that opened it to refresh its preview. Categories not read are
+// shown as not read: no row, and a note that says why; "Save" then reads
+// them again and saves nothing.
 //
 // The class also lists the food-log month files of the current user's year
 // folders and reads or rewrites one of them through a store of its own; no
@@ -16,6 +18,7 @@
 #include "common/logfilefolderdata.h"
 #include "platform/gui/window.h"
 
+class QLabel;
 class manageCats;
 class userData;
 namespace Ui { class rearrangeCatW; }
@@ -49,6 +52,7 @@ public:
     std::shared_ptr<logFileFolderData> theData;
     std::shared_ptr<userData> tempData;
     QPointer<manageCats> parentW;   // null once a closed manager has been freed
+    QLabel* notReadNote = nullptr;  // over the list, categories not read
 
 protected:
     void Event_Close() override;

@@ -1,5 +1,6 @@
 #include "windows/foodlists/foodlist.h"
 
+#include <optional>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -49,6 +50,7 @@ foodList::foodList() : ui(std::make_unique<Ui::foodList>())
     setIcon(u.BevelButton2, arrowLft2());
     for (selOne* list : {u.favListSelOne, u.baseListSelOne})
         list->SetHasHeading(true);
+    notes.make(*u.favListSelOne, *u.baseListSelOne);
 
     auto onClick = [this](QAbstractButton* b, void (foodList::*handler)()) {
         connect(b, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
@@ -84,12 +86,23 @@ void foodList::init(Window* caller)
     // instead of every row being touched again afterwards.
     SourceLists::SetUpColumns(*u.baseListSelOne, kHeading);
     SourceLists::SetUpColumns(*u.favListSelOne, kHeading);
-    SourceLists::FillCategoryPopUp(*u.typToShow);
-    // Choosing the first row fills both lists through its Change event.
-    if (u.typToShow->ListCount() > 0)
-        u.typToShow->SetListIndex(0);
-    else
-        populateLists();
+    SourceLists::ShowCategories(*u.typToShow, [this] { populateLists(); });
+    // Filled first: a message of the read shows over the notes.
+    if (SourceLists::ReadUnread())
+        showAnew();
+}
+
+void foodList::showAnew()
+{
+    SourceLists::ShowAnew(*ui->typToShow, [this] { populateLists(); });
+}
+
+bool foodList::mayActOn(const std::string& which)
+{
+    if (!SourceLists::ReadUnread(which))
+        return true;
+    showAnew();
+    return false;
 }
 
 foodList::Side foodList::side(const std::string& which)
@@ -107,6 +120,7 @@ void foodList::populateLists()
         Side s = side(which);
         SourceLists::Fill(*s.list, *u.typToShow, SourceLists::StoreList(which), s.indexRef, s.typCnt);
     }
+    notes.show();
 }
 
 void foodList::ResetReferences()
@@ -152,6 +166,13 @@ bool foodList::baseListSelOne_HeaderPressed(int32_t)
 
 void foodList::addNewPB_Action()
 {
+    // The item's category is chosen from the categories read; each list is
+    // read, where it was not, by the store before the item joins it.
+    if (SourceLists::ReadUnread("categories")) {
+        showAnew();
+        if (!SourceLists::Unread("categories").empty())
+            return;
+    }
     {
         std::unique_ptr<addFoods> w(Window::Make<addFoods>());
         w->init();
@@ -162,7 +183,7 @@ void foodList::addNewPB_Action()
 
 void foodList::editItem(const std::string& which)
 {
-    const int32_t p = checkedItem(which);
+    const int32_t p = mayActOn(which) ? checkedItem(which) : 0;
     if (p == 0)
         return;
     {
@@ -178,7 +199,7 @@ void foodList::editBasePB_Action() { editItem("base"); }
 
 void foodList::copyAcross(const std::string& from, const std::string& to)
 {
-    const int32_t p = checkedItem(from);
+    const int32_t p = mayActOn(from) ? checkedItem(from) : 0;
     userData* data = Globals::gCurrentData.get();
     if (p == 0 || !data)
         return;
@@ -192,13 +213,13 @@ void foodList::BevelButton2_Action() { copyAcross("base", "favorites"); }
 
 void foodList::deleteFavsPB_Action()
 {
-    if (const int32_t p = checkedItem("favorites"))
+    if (const int32_t p = mayActOn("favorites") ? checkedItem("favorites") : 0)
         DeleteItem(p, "favorites");
 }
 
 void foodList::deleteBasePB_Action()
 {
-    if (const int32_t p = checkedItem("base"))
+    if (const int32_t p = mayActOn("base") ? checkedItem("base") : 0)
         DeleteItem(p, "base");
 }
 
@@ -220,6 +241,8 @@ void foodList::deleteALLBasePB_Action() { DeleteAll("base"); }
 
 void foodList::DeleteAll(const std::string& which)
 {
+    if (!mayActOn(which))
+        return;
     Side s = side(which);
     const int32_t n = s.typCnt;
     if (n < 1) {
@@ -250,7 +273,7 @@ void foodList::saveSortBase_Action() { saveTheSort("base"); }
 void foodList::saveTheSort(const std::string& which)
 {
     userData* data = Globals::gCurrentData.get();
-    if (!data || (which != "base" && which != "favorites"))
+    if (!data || (which != "base" && which != "favorites") || !mayActOn(which))
         return;
     const Side s = side(which);
     const SourceLists::FoodList foods = SourceLists::StoreList(which);
@@ -280,7 +303,7 @@ void foodList::saveTheSort(const std::string& which)
 
 void foodList::showItem(const std::string& which)
 {
-    const int32_t p = checkedItem(which);
+    const int32_t p = mayActOn(which) ? checkedItem(which) : 0;
     if (p == 0)
         return;
     if (windowOpenFlags::gDisplayFoodWOpen && myDisplay)
@@ -308,6 +331,6 @@ void foodList::displayFoodItem(int32_t index, const std::string& which)
     SetLabelText(v.proteinST, Globals::oneDecimal(item->protienGrams));
     SetLabelText(v.sugarST, Globals::oneDecimal(item->sugarGrams));
     SetLabelText(v.carbsST, Globals::oneDecimal(item->carbGrams));
-    ShowFittedName(v.foodTypST, {}, Categories::NameOf(item->foodTypIndex));
+    ShowFittedName(v.foodTypST, {}, SourceLists::CategoryName(item->foodTypIndex));
     SetLabelText(v.servSizeST, servingsMath::servingSizeText(*item));
 }

@@ -5,6 +5,11 @@
 // list's file before the handler ends (one save per action), a change whose save
 // failed is taken back, and the store's unsaved-changes flag is never touched.
 //
+// A list or the categories not read are shown as not read (SourceLists):
+// opening the window reads them again, and so does the next action on a
+// list, which then goes no further (an add goes on once they are read, each
+// list read first by the store's gate).
+//
 // Made by the main window (App().foodListW), then init(callingW). It never
 // refuses to close; closing it closes an open food item view too.
 #include <cstdint>
@@ -13,6 +18,7 @@
 #include <vector>
 #include <QPointer>
 #include "platform/gui/window.h"
+#include "ui/sourcelists.h"
 
 class selOne;
 namespace Ui { class foodList; }
@@ -41,6 +47,8 @@ public:
     void init(Window* callingW);
     // Refills both lists and their maps for the category shown; no row checked.
     void populateLists();
+    // The notes over the lists, or the categories, not read.
+    SourceLists::Notes notes;
     // Rebuilds both maps and counts alone, leaving the rows as they are.
     void ResetReferences();
     // Writes the order the list box of "base" or "favorites" shows back into
@@ -82,6 +90,11 @@ private:
         int32_t& typCnt;
     };
     Side side(const std::string& which);
+    // Before an action on a list: where it or the categories were not read,
+    // they are read again and shown, and the action goes no further.
+    bool mayActOn(const std::string& which);
+    // After a read again: the pop-up anew where it was empty, the lists.
+    void showAnew();
     // The store position of the checked row of that list; 0 (after the
     // message) when no row is checked.
     int32_t checkedItem(const std::string& which);

@@ -35,6 +35,7 @@ manageFoodListW::manageFoodListW() : ui(std::make_unique<Ui::manageFoodListW>())
     Ui::manageFoodListW& u = *ui;
     for (selOne* list : {u.favListSelOne, u.baseListSelOne})
         list->SetHasHeading(true);
+    notes_.make(*u.favListSelOne, *u.baseListSelOne);
 
     auto onClick = [this](QPushButton* b, void (manageFoodListW::*handler)()) {
         connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
@@ -64,11 +65,7 @@ void manageFoodListW::init(Window* opener)
     // The columns first: choosing the first category fills the lists.
     SourceLists::SetUpColumns(*u.baseListSelOne, "to Sort, Click Here");
     SourceLists::SetUpColumns(*u.favListSelOne, "to Sort, Click Here");
-    SourceLists::FillCategoryPopUp(*u.typToShow);
-    if (u.typToShow->ListCount() > 0)
-        u.typToShow->SetListIndex(0);
-    else
-        populateLists();
+    SourceLists::ShowCategories(*u.typToShow, [this] { populateLists(); });
 
     u.UserNamesPopUp->DeleteAllRows();
     int current = -1;
@@ -82,6 +79,14 @@ void manageFoodListW::init(Window* opener)
     saveTheUser = gWhichUser;
     importUser = gWhichUser;
     firstRun = false;
+    // Filled first: a message of the read shows over the notes.
+    if (SourceLists::ReadUnread())
+        showAnew();
+}
+
+void manageFoodListW::showAnew()
+{
+    SourceLists::ShowAnew(*ui->typToShow, [this] { populateLists(); });
 }
 
 void manageFoodListW::populateLists()
@@ -91,11 +96,26 @@ void manageFoodListW::populateLists()
     ShowFittedName(u.userNameST, {}, saveTheUser);
     SourceLists::Fill(*u.baseListSelOne, *u.typToShow, SourceLists::StoreList("base"), basIndexRef, basTypCnt);
     SourceLists::Fill(*u.favListSelOne, *u.typToShow, SourceLists::StoreList("favorites"), favIndexRef, favTypCnt);
+    notes_.show();
 }
 
 bool manageFoodListW::showsCurrentUser()
 {
-    return ShowsCurrentUser(saveTheUser, [this] { populateLists(); });
+    // Another user's categories: the pop-up is filled anew.
+    return ShowsCurrentUser(saveTheUser,
+                            [this] { SourceLists::ShowCategories(*ui->typToShow, [this] { populateLists(); }); });
+}
+
+bool manageFoodListW::mayActOn(const std::string& which)
+{
+    if (!showsCurrentUser())
+        return false;
+    if (!SourceLists::ReadUnread(which))
+        return true;
+    // Read again, or refused once more with the read's message: the person
+    // sees the list before a change of the whole of it.
+    showAnew();
+    return false;
 }
 
 void manageFoodListW::finishedPB_Action() { Close(); }
@@ -114,7 +134,7 @@ void manageFoodListW::typToShow_Change() { populateLists(); }
 
 void manageFoodListW::clearList(const std::string& whichDB, const std::string& question)
 {
-    if (!showsCurrentUser() || !confirmed(question))
+    if (!mayActOn(whichDB) || !confirmed(question))
         return;
     userData& data = *Globals::gCurrentData;
     data.changeList(whichDB, [&] {
@@ -136,20 +156,22 @@ void manageFoodListW::clearBaseB_Action()
 
 void manageFoodListW::resertFavsB_Action()
 {
-    if (!showsCurrentUser() ||
-        !confirmed("Do you wish to set all user Favorites food items to the Base values?"))
+    // The favorites become copies of the base list.
+    if (!mayActOn({}) || !confirmed("Do you wish to set all user Favorites food items to the Base values?"))
         return;
+    // The copies are made of the base list as its file holds it.
     userData& data = *Globals::gCurrentData;
-    data.changeList("favorites", [&] {
-        data.favFromBase();
-        return true;
-    });
+    if (data.knowList("base"))
+        data.changeList("favorites", [&] {
+            data.favFromBase();
+            return true;
+        });
     populateLists();
 }
 
 void manageFoodListW::resertBaseB_Action()
 {
-    if (!showsCurrentUser() ||
+    if (!mayActOn("base") ||
         !confirmed("Do you wish to set all user Base food items to the program default values?"))
         return;
     // A missing default leaves the list as it was, with nothing to save.
@@ -160,7 +182,7 @@ void manageFoodListW::resertBaseB_Action()
 
 void manageFoodListW::importList(const std::string& whichDB, const std::string& question)
 {
-    if (!showsCurrentUser() || !confirmed(question + Chr(13) + Chr(13) + "User:  " + importUser))
+    if (!mayActOn(whichDB) || !confirmed(question + Chr(13) + Chr(13) + "User:  " + importUser))
         return;
     if (FoodListImport::importList(importUser, whichDB) == FoodListImport::Result::Imported)
         populateLists();

@@ -9,6 +9,11 @@
 // while it was open, a button first shows the current user's lists, says so
 // and does nothing else.
 //
+// A list or the categories not read are shown as not read (SourceLists):
+// opening the window reads them again, and so does a button that changes a
+// list, which then goes no further; a list read goes through the store's
+// gate at its change.
+//
 // Made by the main window into App().listFileW (Window::MakeInto), then
 // init(opener).
 #include <cstdint>
@@ -17,6 +22,7 @@
 #include <vector>
 #include <QPointer>
 #include "platform/gui/window.h"
+#include "ui/sourcelists.h"
 
 namespace Ui { class manageFoodListW; }
 
@@ -59,6 +65,13 @@ private:
     // False, after showing the current user's lists and saying so, when the
     // current user is no longer the one shown.
     bool showsCurrentUser();
+    // Before a change of the list `which` ("" for both): showsCurrentUser,
+    // then, where it or the categories were not read, they are read again
+    // and shown, and the change goes no further.
+    bool mayActOn(const std::string& which);
+    // The pop-up anew where it was empty or holds categories not read, and
+    // the lists.
+    void showAnew();
     void clearList(const std::string& whichDB, const std::string& question);
     void importList(const std::string& whichDB, const std::string& question);
 
@@ -66,4 +79,5 @@ private:
     int32_t basTypCnt = 0;
     std::vector<int32_t> favIndexRef = std::vector<int32_t>(1, 0);
     std::vector<int32_t> basIndexRef = std::vector<int32_t>(1, 0);
+    SourceLists::Notes notes_;
 };

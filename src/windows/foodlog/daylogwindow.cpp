@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include "common/globals.h"
 #include "ui/selone.h"
+#include "ui/notreadnote.h"
 #include "ui/sourcelists.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
@@ -72,14 +73,8 @@ void DayLogWindow<Form>::connectDayControls()
     QRect meals = ui->sel1Morning->geometry();
     for (selOne* list : {ui->sel1Midday, ui->sel1Evening, ui->sel1Snack})
         meals = meals.united(list->geometry());
-    notReadNote = new QLabel(ui->sel1Morning->parentWidget());
-    notReadNote->setObjectName("notReadNote");
-    notReadNote->setAlignment(Qt::AlignCenter);
-    notReadNote->setAutoFillBackground(true);
-    notReadNote->setFrameShape(QFrame::Box);
-    notReadNote->setMargin(12);
-    notReadNote->setGeometry(meals);
-    notReadNote->hide();
+    notReadNote = MakeNotReadNote(ui->sel1Morning->parentWidget(), meals, "notReadNote");
+    sourceNotes.make(*ui->favListSelOne, *ui->baseListSelOne);
 }
 
 template <class Form>
@@ -90,12 +85,7 @@ void DayLogWindow<Form>::setUpDayLists()
     SourceLists::SetUpColumns(*ui->favListSelOne, "To Sort, Click here");
     for (selOne* list : {ui->sel1Morning, ui->sel1Midday, ui->sel1Evening, ui->sel1Snack})
         SourceLists::SetUpColumns(*list, "Food Name");
-    SourceLists::FillCategoryPopUp(*ui->typToShow);
-    // With no categories there is no row to choose, and the lists stay empty.
-    if (ui->typToShow->ListCount() > 0)
-        ui->typToShow->SetListIndex(0);
-    else
-        rePopMainLists();
+    SourceLists::ShowCategories(*ui->typToShow, [this] { rePopMainLists(); });
 }
 
 template <class Form>
@@ -104,27 +94,25 @@ void DayLogWindow<Form>::rePopMainLists()
     SourceLists::Fill(*ui->baseListSelOne, *ui->typToShow, SourceLists::StoreList("base"), basIndexRef, basTypCnt);
     SourceLists::Fill(*ui->favListSelOne, *ui->typToShow, SourceLists::StoreList("favorites"), favIndexRef,
                       favTypCnt);
+    sourceNotes.show();
+}
+
+template <class Form>
+void DayLogWindow<Form>::readUnread()
+{
+    if (FoodLogCommon::readUnreadDay())
+        rePopulateDayLists();
+    if (SourceLists::ReadUnread())
+        SourceLists::ShowAnew(*ui->typToShow, [this] { rePopMainLists(); });
 }
 
 template <class Form>
 void DayLogWindow<Form>::fillMealLists()
 {
     const foodLogDayPtr day = FoodLogCommon::dayShown();
-    const std::string unread = FoodLogCommon::dayUnread();
-    // The way on: the note stays until something reads the month again. A
-    // reason too long for the note is shortened in the middle, whole in its
-    // tooltip. A command is never broken across the note's lines: the message
-    // of the read that comes again gives it whole.
-    const bool command = GivesCommand(unread);
-    if (unread.empty())
-        SetLabelText(notReadNote, "");
-    else
-        ShowFittedName(notReadNote, "This day's food log could not be read, so it is not shown." + Chr(13) + Chr(13),
-                       command ? WithoutCommands(unread) : unread,
-                       Chr(13) + Chr(13) + "Save, Cancel Changes or your next change of this day reads it again" +
-                           (command ? "; its message gives the command to run." : "."));
-    notReadNote->setVisible(!unread.empty());
-    notReadNote->raise();
+    // The way on: the note stays until something reads the month again.
+    ShowNotRead(notReadNote, "This day's food log could not be read, so it is not shown.", FoodLogCommon::dayUnread(),
+                "Save, Cancel Changes or your next change of this day reads it again");
     for (int m = 0; m < foodLogDay::kMeals; ++m) {
         selOne* list = mealList(foodLogDay::mealKey(m));
         list->DeleteAllRows();
@@ -204,6 +192,11 @@ void DayLogWindow<Form>::chooseNewDate()
 template <class Form>
 void DayLogWindow<Form>::addFood(selOne& source, const std::vector<int32_t>& indexRef, const std::string& whichDB)
 {
+    // A list not read is read again and shown, to choose from anew.
+    if (SourceLists::ReadUnread(whichDB)) {
+        SourceLists::ShowAnew(*ui->typToShow, [this] { rePopMainLists(); });
+        return;
+    }
     if (source.mySelection < 0 || source.mySelection >= source.ListCount()) {
         MsgBox("No Selection Made");
         return;

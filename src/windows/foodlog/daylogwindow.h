@@ -16,6 +16,7 @@
 #include "common/records.h"
 #include "platform/core/date.h"
 #include "platform/gui/window.h"
+#include "ui/sourcelists.h"
 
 class QLabel;
 class selOne;
@@ -28,6 +29,8 @@ public:
     // The note over the meal lists of a day whose month was not read, saying
     // so and why; hidden otherwise.
     QLabel* notReadNote = nullptr;
+    // The notes over the source lists, or the categories, not read.
+    SourceLists::Notes sourceNotes;
 
     // The window that asked for the daily food log window (always the main
     // window); only handed on between the two views and to printing.
@@ -52,6 +55,9 @@ public:
 
     // Rebuilds the two source lists and their maps for the category shown.
     void rePopMainLists();
+    // A window opening: the day's month, the source lists and the categories
+    // that were not read are read again, and shown anew where they were.
+    void readUnread();
     void clearDayData();
     void removeItem();
     void chooseNewDate();
@@ -91,7 +97,7 @@ protected:
     void connectDayControls();
     // Headings, widths and check-box columns of the six lists; the category
     // pop-up filled in display order with its first row chosen, which fills
-    // the source lists.
+    // the source lists (SourceLists::ShowCategories).
     void setUpDayLists();
     // Fills the meal lists: keys 1..count, nothing chosen. A day whose month
     // was not read has none, and a note over them says so and why.

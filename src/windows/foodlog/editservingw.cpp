@@ -9,6 +9,7 @@
 #include "common/helpers.h"
 #include "common/servings_math.h"
 #include "ui/designfonts.h"
+#include "ui/sourcelists.h"
 #include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
 #include "platform/gui/popupmenu.h"
@@ -104,9 +105,7 @@ void editServingW::rePopulateTxtFields()
     SetLabelText(ui->proteinST, Globals::oneDecimal(item.protienGrams));
     SetLabelText(ui->sugarST, Globals::oneDecimal(item.sugarGrams));
     SetLabelText(ui->carbsST, Globals::oneDecimal(item.carbGrams));
-    const auto& names = Globals::gCategory;
-    const int32_t id = item.foodTypIndex;
-    ShowFittedName(ui->foodTypST, {}, id >= 0 && id < static_cast<int32_t>(names.size()) ? names[id] : std::string());
+    ShowFittedName(ui->foodTypST, {}, SourceLists::CategoryName(item.foodTypIndex));
     SetLabelText(ui->servSizeST, servingsMath::servingSizeText(item));
 }
 

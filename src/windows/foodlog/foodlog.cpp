@@ -81,8 +81,7 @@ void foodLog::init(Window* caller)
     // Filled first: a message of the read shows over the note, never over
     // the numbers the design holds.
     rePopulateDayLists();
-    if (FoodLogCommon::readUnreadDay())
-        rePopulateDayLists();
+    readUnread();
 }
 
 foodLog::Rated foodLog::rate(double value, double low, double high)

@@ -48,8 +48,7 @@ void foodLogSml::init(Window* caller)
     // Filled first: a message of the read shows over the note, never over
     // the numbers the design holds.
     rePopulateDayLists();
-    if (FoodLogCommon::readUnreadDay())
-        rePopulateDayLists();
+    readUnread();
 }
 
 void foodLogSml::rePopulateDayLists()

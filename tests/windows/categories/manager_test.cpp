@@ -7,6 +7,8 @@
 #include "folder_rights.h"
 #include "root_bound.h"
 #include "save_blockers.h"
+#include "open_answered.h"
+#include "platform/core/dialogs.h"
 #include <functional>
 #include <optional>
 
@@ -393,4 +395,86 @@ TEST_F(CategoryWindowsTest, PopUpsShowLongNamesReadably)
     EXPECT_EQ(app->loadedUser(), "Ann");
     EXPECT_TRUE(rec->messages.empty());
 }
+}
+
+namespace {
+
+// Ann's categories, whose file holds Bob's three, could not be read: the
+// manager and its children show them as not read, with the reason, never the
+// built-in names memory still holds. Opening the manager and each button read
+// them again first; refused still, each says so once and nothing is saved
+// over the file. Once the file can be read, the next button reads it, the
+// windows fill and the button's own work goes on.
+TEST_F(CategoryWindowsTest, CategoriesNotReadAreShownAsNotReadUntilAButtonReadsThem)
+{
+    const QString file = userFile("Ann", "categoryNames");
+    writeBytes(file, bobsFile());
+    const std::string before = readBytes(file);
+    const std::string heading = "Your categories could not be read, so they are not shown.\r\r";
+    const std::string wayOn = "\r\rOpening this window again, or your next change of them, reads them again.";
+    manageCats* m = openManager();
+    m->ui->renameCatsB->click();
+    editCategoriesW* rename = renameWindow();
+    ASSERT_TRUE(rename && rename->IsOpen());
+    std::string why;
+    {
+        const TestSupport::OpenAnswered refused(EIO, file);
+        Globals::gCurrentData = std::make_shared<userData>();   // Ann's files read anew
+        Globals::gCurrentData->init();
+        Globals::gCurrentData->loadUserFiles();
+        why = Globals::gCurrentData->categoriesUnread();
+        ASSERT_EQ(why.rfind("The file \"" + file.toStdString() + "\" could not be read: ", 0), 0u) << why;
+
+        // The rename window left open reads them again at its button.
+        PersonsAction::Begin();
+        rec->messages.clear();
+        rename->ui->EFNewName->setText("Fish");
+        rename->ui->PBaccept->click();
+        ASSERT_EQ(rec->messages.size(), 1u);
+        EXPECT_EQ(rec->messages.front().rfind(why, 0), 0u) << rec->messages.front();
+        EXPECT_TRUE(rename->notReadNote->isVisible());
+        EXPECT_EQ(LabelText(rename->notReadNote), heading + why + wayOn);
+        EXPECT_EQ(rename->ui->PopupMenu1->ListCount(), 0);
+        EXPECT_FALSE(rename->ui->PopupMenu1->isEnabled());
+        EXPECT_EQ(readBytes(file), before);
+        m->ui->finishedPB->click();
+
+        PersonsAction::Begin();
+        rec->messages.clear();
+        m = openManager();
+        EXPECT_EQ(rec->messages, Names{why + "\rNothing was changed."});   // opening read them again
+        EXPECT_TRUE(m->notReadNote->isVisible());
+        EXPECT_EQ(LabelText(m->notReadNote), heading + why + wayOn);
+        EXPECT_EQ(m->ui->CategoriesPopUp->ListCount(), 0);
+        EXPECT_FALSE(m->ui->CategoriesPopUp->isEnabled());
+
+        for (QPushButton* button : {m->ui->resetCategories, m->ui->importCats, m->ui->renameCatsB,
+                                    m->ui->rearrangeCatsB}) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            PersonsAction::Begin();
+            rec->messages.clear();
+            button->click();   // refused before any question
+            ASSERT_EQ(rec->messages.size(), 1u);
+            EXPECT_EQ(rec->messages.front().rfind(why, 0), 0u) << rec->messages.front();
+            EXPECT_TRUE(m->notReadNote->isVisible());
+            EXPECT_FALSE(windowOpenFlags::gEditCategoriesOpen || windowOpenFlags::gRearrangeCatsOpen);
+            EXPECT_EQ(readBytes(file), before) << "nothing saved over what could not be read";
+        }
+        EXPECT_TRUE(script.Shown().empty());
+    }
+    // Readable again: the next button reads them, the preview fills, and the
+    // child opens on them.
+    PersonsAction::Begin();
+    rec->messages.clear();
+    m->ui->rearrangeCatsB->click();
+    EXPECT_TRUE(rec->messages.empty()) << rec->messages.front();
+    EXPECT_FALSE(m->notReadNote->isVisible());
+    EXPECT_EQ(rows(m->ui->CategoriesPopUp), kBobShown);
+    rearrangeCatW* reorder = reorderWindow();
+    ASSERT_TRUE(reorder && reorder->IsOpen());
+    EXPECT_FALSE(reorder->notReadNote->isVisible());
+    EXPECT_EQ(rows(reorder->ui->categoryList), kBobShown);
+    EXPECT_EQ(readBytes(file), before);
+}
+
 }

@@ -6,7 +6,10 @@
 #include "message_checks.h"
 #include "check_lists.h"
 #include "listbox_checks.h"
+#include "save_blockers.h"
 #include "shipped_foods.h"
+#include "open_answered.h"
+#include "platform/core/dialogs.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -334,16 +337,98 @@ TEST_F(BrowserTest, ASortThatCannotBeWrittenOrSavedChangesNothing)
     rec->messages.clear();
     typToShow->SetListIndex(0);
     clickHeader(base, 2);
-    Globals::gUserBaseF = FolderItem::FromPath(folder.root() + "/missing/baseList");
-    press("saveSortBase");
+    {
+        SaveBlocker away(SaveBlock::MissingFolder, Globals::gUserBaseF->NativePath(), nullptr, 0);
+        ASSERT_EQ(away.apply(), "");
+        press("saveSortBase");
+    }
     EXPECT_EQ(rec->messages.size(), 1u);
     EXPECT_EQ(names("base"), (Names{"Rye bread", "Pretzels", "Apple", "Crackers", "Almonds", "Bagel", "Zucchini chips"}));
     EXPECT_EQ(shown(base), (Names{"Pretzels", "Crackers", "Almonds", "Zucchini chips"}));
-    EXPECT_EQ(baseBytes(), QByteArray());   // nothing at the missing place
+    EXPECT_EQ(baseBytes(), before);
 
     script.Answer(fill([](Window&) {}, "cancel"));
     press("addNewPB");   // the favorites keep their own order through it all
     EXPECT_EQ(names("favorites"), (Names{"Banana", "Popcorn", "Toast"}));
+}
+
+// A list whose read was refused is shown as not read, with the reason, never
+// as an empty list: opening the browser and each action on that list read it
+// again first; refused still, each says so once and nothing is saved over the
+// file. Once it can be read, the next action reads it and the list fills.
+TEST_F(BrowserTest, AListNotReadIsShownAsNotReadUntilAnActionReadsIt)
+{
+    struct Case {
+        const char* which;
+        const char* noteName;
+        const char* otherNote;
+        std::vector<const char*> buttons;   // each an action on the list not read
+        Names filled;                         // the list shown once read, first category
+    };
+    const Case cases[] = {
+        {"base", "baseNotReadNote", "favoritesNotReadNote",
+         {"deleteBasePB", "deleteALLBasePB", "saveSortBase", "editBasePB", "displayBaseItemPB", "BevelButton1"},
+         {"Pretzels", "Crackers", "Almonds", "Zucchini chips"}},
+        {"favorites", "favoritesNotReadNote", "baseNotReadNote",
+         {"deleteFavsPB", "deleteALLFavsPB", "SaveSortFav", "editFavsPB", "displayFavItemPB", "BevelButton2"},
+         {"Popcorn"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.which);
+        const std::string which = c.which;
+        const FolderItemPtr file = which == "base" ? Globals::gUserBaseF : Globals::gUserFavoritesF;
+        const QByteArray before = fileBytes(file);
+        std::string why;
+        {
+            const TestSupport::OpenAnswered refused(EIO, file->NativePath());
+            loadAgain();
+            why = store().listUnread(which);
+            ASSERT_EQ(why.rfind("The file \"" + file->NativePath().toStdString() + "\" could not be read: ", 0), 0u)
+                << why;
+            PersonsAction::Begin();   // the main window's button, pressed
+            rec->messages.clear();
+            open();
+            EXPECT_EQ(rec->messages, Names{why + "\rNothing was changed."});   // opening read it again
+
+            selOne* list = which == "base" ? base : fav;
+            selOne* other = which == "base" ? fav : base;
+            auto* note = w->findChild<QLabel*>(c.noteName);
+            ASSERT_TRUE(note);
+            EXPECT_TRUE(note->isVisible());
+            EXPECT_EQ(LabelText(note), "The " + std::string(which == "base" ? "base list" : "favorites list") +
+                                           " could not be read, so it is not shown.\r\r" + why +
+                                           "\r\rOpening this window again, or your next action on this list, reads "
+                                           "it again.");
+            EXPECT_TRUE(shown(list).empty());
+            EXPECT_FALSE(shown(other).empty());
+            EXPECT_FALSE(w->findChild<QLabel*>(c.otherNote)->isVisible());
+            EXPECT_FALSE(w->findChild<QLabel*>("categoriesNotReadNote")->isVisible());
+
+            for (const char* name : c.buttons) {
+                SCOPED_TRACE(name);
+                clickRow(other, 0);   // a copy into the list not read has something to copy
+                PersonsAction::Begin();
+                rec->messages.clear();
+                press(name);
+                ASSERT_EQ(rec->messages.size(), 1u);
+                EXPECT_EQ(rec->messages.front().rfind(why, 0), 0u) << rec->messages.front();
+                EXPECT_TRUE(note->isVisible());
+                EXPECT_TRUE(shown(list).empty());
+                EXPECT_EQ(fileBytes(file), before) << "nothing saved over what could not be read";
+                EXPECT_EQ(store().listRead(which), FileRead::NotRead);
+            }
+        }
+        // Readable again: the next action reads it, and the window shows it.
+        PersonsAction::Begin();
+        rec->messages.clear();
+        press(c.buttons.front());
+        EXPECT_TRUE(rec->messages.empty()) << rec->messages.front();
+        EXPECT_EQ(store().listRead(which), FileRead::Read);
+        EXPECT_FALSE(w->findChild<QLabel*>(c.noteName)->isVisible());
+        EXPECT_EQ(shown(which == "base" ? base : fav), c.filled);
+        EXPECT_EQ(fileBytes(file), before);
+        w->Close();
+    }
 }
 
 TEST_F(BrowserTest, AnAddedItemIsInItsListsAfterAStartAgain)

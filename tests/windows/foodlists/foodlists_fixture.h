@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QTest>
+#include <memory>
 #include <string>
 #include <vector>
 #include "common/globals.h"
@@ -34,6 +35,13 @@ protected:
     void TearDown() override { TestSupport::tearDownWindows(); }
 
     static userData& store() { return *Globals::gCurrentData; }
+    // A new store of the current user, read from the files as opening them reads.
+    static void loadAgain()
+    {
+        Globals::gCurrentData = std::make_shared<userData>();
+        store().init();
+        store().loadUserFiles();
+    }
 
     static foodItemPtr food(const std::string& name, int category, double kcal = 100)
     {

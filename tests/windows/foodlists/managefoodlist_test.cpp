@@ -9,6 +9,8 @@
 #include "listbox_checks.h"
 #include "message_checks.h"
 #include "popup_checks.h"
+#include "open_answered.h"
+#include "platform/core/dialogs.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -348,6 +350,80 @@ TEST_F(ManagerTest, ImportsAnotherUsersListAndEndsOnTheOwnUser)
     ctl<QPushButton>(w, "importBaseB")->click();
     EXPECT_EQ(App().loadedUser(), "Ann");
     EXPECT_TRUE(rec->messages.empty());
+}
+
+// A list whose read was refused is shown as not read, with the reason, never
+// as an empty list. Opening the manager and each button that changes the list
+// read it again first and go no further: refused still, the read says so once,
+// nothing is asked and nothing is saved over the file. Once the file can be
+// read, the next button reads it and the list fills; the one after goes on.
+TEST_F(ManagerTest, AListNotReadIsShownAsNotReadAndReadBeforeAnyChange)
+{
+    struct Case {
+        const char* which;
+        const char* note;
+        const char* list;
+        std::vector<const char*> buttons;
+        Names filled;   // the first category, once read
+    };
+    const Case cases[] = {
+        {"base", "baseNotReadNote", "baseListSelOne", {"clearBaseB", "resertBaseB", "importBaseB", "resertFavsB"},
+         {"Rye", "Bagel"}},
+        {"favorites", "favoritesNotReadNote", "favListSelOne", {"clearFavsB", "resertFavsB", "importFavs"},
+         {"Toast"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.which);
+        ASSERT_TRUE(store().saveDB("base") && store().saveDB("favorites"));
+        const QString path = file("Ann", c.which);
+        const std::string before = bytes(path);
+        manageFoodListW* w = nullptr;
+        {
+            const TestSupport::OpenAnswered refused(EIO, path);
+            Globals::gCurrentData = std::make_shared<userData>();   // Ann's files read anew
+            store().init();
+            store().loadUserFiles();
+            const std::string why = store().listUnread(c.which);
+            ASSERT_EQ(why.rfind("The file \"" + path.toStdString() + "\" could not be read: ", 0), 0u) << why;
+            PersonsAction::Begin();   // the main window's button, pressed
+            rec->messages.clear();
+            w = open();
+            ASSERT_TRUE(w);
+            EXPECT_EQ(rec->messages, Names{why + "\rNothing was changed."});   // opening read it again
+            auto* note = ctl<QLabel>(w, c.note);
+            EXPECT_TRUE(note->isVisible());
+            EXPECT_EQ(LabelText(note), "The " + std::string(c.which) + " list could not be read, so it is not shown.\r\r" +
+                                           why +
+                                           "\r\rOpening this window again, or your next action on this list, reads "
+                                           "it again.");
+            EXPECT_TRUE(column(ctl<selOne>(w, c.list), 2).empty());
+            const size_t asked = script.Shown().size();
+            for (const char* name : c.buttons) {
+                SCOPED_TRACE(name);
+                PersonsAction::Begin();
+                rec->messages.clear();
+                ctl<QPushButton>(w, name)->click();
+                EXPECT_EQ(rec->messages, Names{why + "\rNothing was changed."});
+                EXPECT_EQ(script.Shown().size(), asked);   // nothing asked of a list not shown
+                EXPECT_TRUE(note->isVisible());
+                EXPECT_EQ(bytes(path), before) << "nothing saved over what could not be read";
+            }
+        }
+        PersonsAction::Begin();
+        rec->messages.clear();
+        ctl<QPushButton>(w, c.buttons.front())->click();
+        EXPECT_TRUE(rec->messages.empty()) << rec->messages.front();
+        EXPECT_FALSE(ctl<QLabel>(w, c.note)->isVisible());
+        EXPECT_EQ(column(ctl<selOne>(w, c.list), 2), c.filled);
+        EXPECT_EQ(bytes(path), before);
+        // Read, the list is cleared as asked.
+        script.Answer(press("OKPB"));
+        ctl<QPushButton>(w, c.buttons.front())->click();
+        EXPECT_TRUE(column(ctl<selOne>(w, c.list), 2).empty());
+        EXPECT_FALSE(ctl<QLabel>(w, c.note)->isVisible());
+        EXPECT_EQ(bytes(path), std::string("\0\0", 2));
+        w->Close();
+    }
 }
 
 // Every confirmation, the imports naming a user with the longest name there is.

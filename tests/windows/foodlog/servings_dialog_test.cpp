@@ -91,6 +91,8 @@ protected:
             data->addFoodItem(f, "favorites");
         for (auto f : {food("Pear", kFruit, 100), food("Candy", kMiscellaneous, 50)})
             data->addFoodItem(f, "base");
+        // Saved, so read, as a user's opening reads them.
+        ASSERT_TRUE(data->saveDB("favorites") && data->saveDB("base") && data->saveCategories());
         recorder = &Seam::Record();
         window = Window::Make<foodLog>();
         App().foodLogW = window;
