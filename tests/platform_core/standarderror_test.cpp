@@ -10,6 +10,7 @@
 
 #include "platform/core/standarderror.h"
 #include "platform/core/text.h"
+#include "standard_error_capture.h"
 
 TEST(TerminalLine, ControlsAndStrayBytesAreShownEscaped)
 {
@@ -59,27 +60,7 @@ TEST(TerminalLine, SaidOnStandardError)
 }
 
 namespace {
-// What `say` wrote on standard error.
-std::string caughtFrom(const std::function<void()>& say)
-{
-    std::FILE* caught = std::tmpfile();
-    EXPECT_NE(caught, nullptr);
-    if (!caught)
-        return {};
-    std::fflush(stderr);
-    const int saved = ::dup(STDERR_FILENO);
-    ::dup2(::fileno(caught), STDERR_FILENO);
-    say();
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
-    std::rewind(caught);
-    std::string text;
-    char block[4096];
-    for (size_t n; (n = std::fread(block, 1, sizeof block, caught)) > 0;)
-        text.append(block, n);
-    std::fclose(caught);
-    return text;
-}
+std::string caughtFrom(const std::function<void()>& say) { return TestSupport::SaidOnStandardError(say); }
 }
 
 // A command a message gives stands on a line of its own, once, without the
@@ -97,8 +78,10 @@ TEST(TerminalLine, ACommandStandsOnALineOfItsOwnOnce)
          "kavora: Ann:\n    chmod g+w 'a'\nkavora: Bob: the command above.\n"},
         {"two commands", "Ann:" + CommandLine("chmod g+w 'a'") + CommandLine("chmod g+w 'b'"),
          "kavora: Ann:\n    chmod g+w 'a'\n    chmod g+w 'b'\n"},
-        {"a control character in it, escaped on its line", "Run:" + CommandLine("chgrp 'g' '/a\nb\x1B'"),
-         "kavora: Run:\n    chgrp 'g' '/a\\nb\\x1B'\n"},
+        // Made without ShellCommand: no line of it is given as a command.
+        {"a control character in it", "Run:" + CommandLine("chgrp 'g' '/a\nb\x1B'"),
+         "kavora: Run: no command can be given here: a name in it holds a line break, another control character "
+         "or bytes that are not UTF-8, which no line copied from this message can hold.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 std::string Str(int32_t v) { return std::to_string(v); }
@@ -327,13 +328,105 @@ std::vector<qsizetype> LetterCuts(const QString& text)
     return cuts;
 }
 
+namespace {
+// What a message shows of the character at text[at] where it is not to be
+// shown as it is (a control character, a line or paragraph separator, a byte
+// that is no UTF-8), and how many bytes it takes.
+struct Escape {
+    std::string shown;   // empty: the character shows as it is
+    size_t length = 1;
+};
+
+Escape escapeAt(std::string_view text, size_t at)
+{
+    const auto c = static_cast<unsigned char>(text[at]);
+    char shown[8];
+    if (c < 0x20 || c == 0x7F) {
+        switch (c) {
+        case '\r': return {"\\r", 1};
+        case '\n': return {"\\n", 1};
+        case '\t': return {"\\t", 1};
+        default: std::snprintf(shown, sizeof shown, "\\x%02X", c); return {shown, 1};
+        }
+    }
+    uint32_t code = 0;
+    const size_t n = c < 0x80 ? 1 : utf8At(text, at, &code);
+    if (n == 0) {
+        std::snprintf(shown, sizeof shown, "\\x%02X", c);
+        return {shown, 1};
+    }
+    if ((code >= 0x80 && code <= 0x9F) || code == 0x2028 || code == 0x2029) {
+        std::snprintf(shown, sizeof shown, "\\u%04X", static_cast<unsigned>(code));
+        return {shown, n};
+    }
+    return {{}, n};
+}
+
+// Mac Roman bytes as UTF-8, every other byte as it is.
+std::string macRomanAsUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(2 * bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out += b < 0x80 ? std::string(1, c) : Chr(kMacRoman[b - 0x80]);
+    }
+    return out;
+}
+
+std::string escaped(std::string_view text, bool backslashes)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        // What a shell's double quotes would act on, and the escape itself.
+        if (backslashes && (text[at] == '\\' || text[at] == '"' || text[at] == '$' || text[at] == '`')) {
+            out.append(1, '\\').append(1, text[at]);
+            ++at;
+            continue;
+        }
+        const Escape e = escapeAt(text, at);
+        if (e.shown.empty())
+            out.append(text.substr(at, e.length));
+        else
+            out += e.shown;
+        at += e.length;
+    }
+    return out;
+}
+
+// The first character of the text that no line copied from a message holds
+// as it is; npos where none.
+size_t firstUnfit(std::string_view text)
+{
+    for (size_t at = 0; at < text.size();) {
+        const Escape e = escapeAt(text, at);
+        if (!e.shown.empty())
+            return at;
+        at += e.length;
+    }
+    return std::string_view::npos;
+}
+}
+
+std::string Escaped(std::string_view text)
+{
+    return isValidUtf8(text) ? escaped(text, true) : escaped(macRomanAsUtf8(text), true);
+}
+
 std::string Quoted(std::string_view text)
 {
     // Appended, not "\"" + text: GCC 12 warns wrongly (-Wrestrict) on that at -O3.
+    const std::string shown = Escaped(text);
     std::string out;
-    out.reserve(text.size() + 2);
-    out.append(1, '"').append(text).append(1, '"');
+    out.reserve(shown.size() + 2);
+    out.append(1, '"').append(shown).append(1, '"');
     return out;
+}
+
+std::string WithControlsEscaped(std::string_view line)
+{
+    return escaped(line, false);
 }
 
 std::string ShellWord(std::string_view text)
@@ -351,9 +444,50 @@ std::string ShellWord(std::string_view text)
     return out;
 }
 
+ShellCommand& ShellCommand::own(std::string_view words)
+{
+    text_.append(words);
+    return *this;
+}
+
+ShellCommand& ShellCommand::name(std::string_view word)
+{
+    if (!unfit_ && firstUnfit(word) != std::string_view::npos)
+        unfit_ = std::string(word);
+    text_.append(ShellWord(word));
+    return *this;
+}
+
+std::string WhyNoCommand(std::string_view name)
+{
+    const size_t at = firstUnfit(name);
+    std::string what = "bytes that are not UTF-8";
+    if (at != std::string_view::npos && isValidUtf8(name.substr(at, escapeAt(name, at).length))) {
+        const std::string shown = escapeAt(name, at).shown;
+        const bool lineBreak = shown == "\\r" || shown == "\\n" || shown == "\\x0B" || shown == "\\x0C" ||
+                               shown == "\\u0085" || shown == "\\u2028" || shown == "\\u2029";
+        what = std::string(lineBreak ? "a line break" : shown == "\\t" ? "a tab" : "a control character") +
+               " (shown as " + shown + ")";
+    }
+    return "No command is given here: " + Quoted(name) + " holds " + what +
+           ", which no line copied from this message can hold.";
+}
+
+std::string WithCommand(std::string_view leadIn, const ShellCommand& command, std::string_view byHand)
+{
+    std::string out;
+    if (!command.unfit())
+        return out.append(leadIn).append(1, ':').append(CommandLine(command.text()));
+    return out.append(byHand).append(". ").append(WhyNoCommand(*command.unfit()));
+}
+
 std::string CommandLine(std::string_view command)
 {
     std::string line;
+    // A command made without ShellCommand: a name in it would break its line.
+    if (firstUnfit(command) != std::string_view::npos)
+        return line.append(" no command can be given here: a name in it holds a line break, another control "
+                           "character or bytes that are not UTF-8, which no line copied from this message can hold.");
     line.reserve(1 + kCommandIndent.size() + command.size());
     line.append(1, '\r').append(kCommandIndent).append(command);
     return line;
