@@ -3,6 +3,7 @@
 // stands on a line of its own.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include "platform/core/standarderror.h"
 #include "platform/core/text.h"
+#include "named_refusal.h"
+#include "shell_paste.h"
 #include "standard_error_capture.h"
 
 TEST(TerminalLine, ControlsAndStrayBytesAreShownEscaped)
@@ -102,4 +105,32 @@ TEST(TerminalLine, EachProgramsLinesNameIt)
     EXPECT_EQ(said, "kavora-export: The file \"/d/foodLog1\" is missing.\nkavora-export: Run:\n    ls\n"
                     "kavora-export: Done.\n");
     EXPECT_EQ(caughtFrom([] { sayOnStandardError("moved"); }), "kavora: moved\n");
+}
+
+// Each line a message naming a folder writes on standard error, pasted alone
+// into /bin/sh, runs nothing the name held: the name keeps to its line, shown
+// escaped as the box shows it, and the command stands alone only where the
+// whole path fits its line.
+TEST(TerminalLine, NoLineOnStandardErrorRunsWhatANameHeld)
+{
+    std::vector<std::string> names = TestSupport::HostileNames();
+    for (const std::string& name : TestSupport::LineBreakingNames())
+        names.push_back(name);
+    QTemporaryDir shell;
+    ASSERT_TRUE(shell.isValid());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string path = "/srv/kavora/" + name;
+        const std::string said =
+            caughtFrom([&] { sayOnStandardError("kavora", TestSupport::RefusalNaming(path)); });
+        const bool fits = !ShellCommand().name(path).unfit();
+        const std::string command = std::string(kCommandIndent) + "chmod u+rwx " + ShellWord(path);
+        EXPECT_EQ(said, "kavora: The folder " + Quoted(path) + " cannot be entered (Permission denied). " +
+                            (fits ? "It is your own, and its rights keep you out; this gives them back:\n" + command +
+                                        "\nkavora: Nothing was changed.\n"
+                                  : "It is your own, and its rights keep you out: give yourself the right to enter, "
+                                    "read and write it in a file manager. " + WhyNoCommand(path) +
+                                        " Nothing was changed.\n"));
+        TestSupport::ExpectNoLineRunsAName(said, shell.path());
+    }
 }

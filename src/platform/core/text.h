@@ -97,7 +97,10 @@ std::string WhyNoCommand(std::string_view name);
 // A command a message gives stands on a line of its own, set in by this
 // indent, so that a person can take the whole line into a shell: the box
 // never breaks it and standard error gives it a line of its own. Made where
-// the message is made (CommandLine), never guessed from the text.
+// the message is made (CommandLine), never guessed from the text. No other
+// line begins so: the program's own lines never do, a name shown in a
+// message holds no line break (Quoted), and a command that would hold one
+// is not given.
 inline constexpr std::string_view kCommandIndent = "    ";
 // The command as the next line of a message: a carriage return, the indent
 // and the command. A sentence that leads to it ends with ':'; nothing may
