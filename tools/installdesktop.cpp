@@ -324,7 +324,7 @@ int personsMenu(const std::string& command, const char* other)
 
 int warn(const std::string& what)
 {
-    std::fprintf(stderr, "Kavora's desktop menu entry: %s\n", what.c_str());
+    std::fprintf(stderr, "Kavora's desktop menu entry: %s\n", shown(what).c_str());
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/core/dialogs.h"
 #include "platform/core/standarderror.h"
 #include "platform/core/text.h"
 #include "named_refusal.h"
@@ -132,5 +133,7 @@ TEST(TerminalLine, NoLineOnStandardErrorRunsWhatANameHeld)
                                     "read and write it in a file manager. " + WhyNoCommand(path) +
                                         " Nothing was changed.\n"));
         TestSupport::ExpectNoLineRunsAName(said, shell.path());
+        // A message box before any window can show it says the same.
+        EXPECT_EQ(caughtFrom([&] { MsgBox(TestSupport::RefusalNaming(path)); }), said);
     }
 }
