@@ -126,7 +126,7 @@ TEST(TerminalLine, NoLineOnStandardErrorRunsWhatANameHeld)
             caughtFrom([&] { sayOnStandardError("kavora", TestSupport::RefusalNaming(path)); });
         const bool fits = !ShellCommand().name(path).unfit();
         const std::string command = std::string(kCommandIndent) + "chmod u+rwx " + ShellWord(path);
-        EXPECT_EQ(said, "kavora: The folder " + Quoted(path) + " cannot be entered (Permission denied). " +
+        EXPECT_EQ(said, "kavora: The folder " + Quoted(path) + " cannot be entered: Permission denied. " +
                             (fits ? "It is your own, and its rights keep you out; this gives them back:\n" + command +
                                         "\nkavora: Nothing was changed.\n"
                                   : "It is your own, and its rights keep you out: give yourself the right to enter, "

@@ -10,7 +10,9 @@ namespace TestSupport {
 inline std::string RefusalNaming(const std::string& path)
 {
     const std::string own = "It is your own, and its rights keep you out";
-    return "The folder " + Quoted(path) + " cannot be entered (Permission denied).\r" +
+    // Words a shell reads to their end, as most lines of a message are: a
+    // name between them that ran would run.
+    return "The folder " + Quoted(path) + " cannot be entered: Permission denied.\r" +
            WithCommand(own + "; this gives them back", ShellCommand("chmod u+rwx ").name(path),
                        own + ": give yourself the right to enter, read and write it in a file manager") +
            "\rNothing was changed.";
