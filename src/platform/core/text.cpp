@@ -331,35 +331,39 @@ std::vector<qsizetype> LetterCuts(const QString& text)
 namespace {
 // What a message shows of the character at text[at] where it is not to be
 // shown as it is (a control character, a line or paragraph separator, a byte
-// that is no UTF-8), and how many bytes it takes.
+// that is no UTF-8), and how many bytes it takes; and what it is, in words.
+const char* const kNotUtf8 = "bytes that are not UTF-8";
+
 struct Escape {
-    std::string shown;   // empty: the character shows as it is
+    char shown[12] = {};
     size_t length = 1;
+    const char* what = nullptr;   // none: the character shows as it is
 };
 
 Escape escapeAt(std::string_view text, size_t at)
 {
     const auto c = static_cast<unsigned char>(text[at]);
-    char shown[8];
-    if (c < 0x20 || c == 0x7F) {
-        switch (c) {
-        case '\r': return {"\\r", 1};
-        case '\n': return {"\\n", 1};
-        case '\t': return {"\\t", 1};
-        default: std::snprintf(shown, sizeof shown, "\\x%02X", c); return {shown, 1};
-        }
+    Escape e;
+    uint32_t code = c;
+    e.length = c < 0x80 ? 1 : utf8At(text, at, &code);
+    if (e.length == 0) {
+        std::snprintf(e.shown, sizeof e.shown, "\\x%02X", c);
+        e.length = 1;
+        e.what = kNotUtf8;
+        return e;
     }
-    uint32_t code = 0;
-    const size_t n = c < 0x80 ? 1 : utf8At(text, at, &code);
-    if (n == 0) {
-        std::snprintf(shown, sizeof shown, "\\x%02X", c);
-        return {shown, 1};
-    }
-    if ((code >= 0x80 && code <= 0x9F) || code == 0x2028 || code == 0x2029) {
-        std::snprintf(shown, sizeof shown, "\\u%04X", static_cast<unsigned>(code));
-        return {shown, n};
-    }
-    return {{}, n};
+    const bool lineBreak = code == '\r' || code == '\n' || code == '\v' || code == '\f' || code == 0x85 ||
+                           code == 0x2028 || code == 0x2029;
+    if (code == '\r' || code == '\n' || code == '\t')
+        std::snprintf(e.shown, sizeof e.shown, "\\%c", code == '\r' ? 'r' : code == '\n' ? 'n' : 't');
+    else if (code < 0x20 || code == 0x7F)
+        std::snprintf(e.shown, sizeof e.shown, "\\x%02X", static_cast<unsigned>(code));
+    else if ((code >= 0x80 && code <= 0x9F) || code == 0x2028 || code == 0x2029)
+        std::snprintf(e.shown, sizeof e.shown, "\\u%04X", static_cast<unsigned>(code));
+    else
+        return e;
+    e.what = lineBreak ? "a line break" : code == '\t' ? "a tab" : "a control character";
+    return e;
 }
 
 // Mac Roman bytes as UTF-8, every other byte as it is.
@@ -386,10 +390,10 @@ std::string escaped(std::string_view text, bool backslashes)
             continue;
         }
         const Escape e = escapeAt(text, at);
-        if (e.shown.empty())
-            out.append(text.substr(at, e.length));
-        else
+        if (e.what)
             out += e.shown;
+        else
+            out.append(text.substr(at, e.length));
         at += e.length;
     }
     return out;
@@ -401,7 +405,7 @@ size_t firstUnfit(std::string_view text)
 {
     for (size_t at = 0; at < text.size();) {
         const Escape e = escapeAt(text, at);
-        if (!e.shown.empty())
+        if (e.what)
             return at;
         at += e.length;
     }
@@ -461,14 +465,9 @@ ShellCommand& ShellCommand::name(std::string_view word)
 std::string WhyNoCommand(std::string_view name)
 {
     const size_t at = firstUnfit(name);
-    std::string what = "bytes that are not UTF-8";
-    if (at != std::string_view::npos && isValidUtf8(name.substr(at, escapeAt(name, at).length))) {
-        const std::string shown = escapeAt(name, at).shown;
-        const bool lineBreak = shown == "\\r" || shown == "\\n" || shown == "\\x0B" || shown == "\\x0C" ||
-                               shown == "\\u0085" || shown == "\\u2028" || shown == "\\u2029";
-        what = std::string(lineBreak ? "a line break" : shown == "\\t" ? "a tab" : "a control character") +
-               " (shown as " + shown + ")";
-    }
+    const Escape e = at == std::string_view::npos ? Escape{} : escapeAt(name, at);
+    const std::string what =
+        !e.what || e.what == kNotUtf8 ? std::string(kNotUtf8) : std::string(e.what) + " (shown as " + e.shown + ")";
     return "No command is given here: " + Quoted(name) + " holds " + what +
            ", which no line copied from this message can hold.";
 }
