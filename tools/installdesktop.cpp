@@ -18,15 +18,17 @@
 // Given a folder, it removes the entry of the copy there instead, also one
 // of a build without this command or one already deleted.
 //
-// Entry and icons carry the copy's own name (see DesktopIdentity::MenuId):
-// an application folder's its own, so one copy's leave the others whole; a
-// package's "kavora", which `add` writes only where the "kavora" entry the
-// desktop takes is not there already for this copy (everyone's, as a package
-// whose share folder the desktop reads has), and `remove` takes out only
-// where it starts this copy; where it starts another copy, the package is
-// added under its folder's own id, which `remove` takes out too. Nothing
-// else is written. At
-// installation, where something cannot be written it says what and why on
+// Entry and icons carry the copy's own name. A package's entry for everyone,
+// which the installation writes, is "kavora", as packages are named after
+// their program. Every entry `add` writes into a person's menu has the id of
+// the copy's folder (DesktopIdentity::FolderId), an application folder's and
+// a package's alike, so that it never takes or hides the "kavora" of a
+// package installed later; `add` writes none for a package whose "kavora"
+// entry for everyone the desktop finds, and moves the "kavora" entry an
+// earlier version wrote into the person's menu for this copy to that id.
+// `remove` takes out the folder's id, and a "kavora" entry of the person's
+// where it starts this copy (an earlier version's). Nothing else is written.
+// At installation, where something cannot be written it says what and why on
 // standard error and ends with status 0: the program itself is installed and
 // starts by its path.
 #include <algorithm>
@@ -73,16 +75,20 @@ std::string tidy(const std::string& path)
 std::string shown(const std::string& text) { return WithControlsEscaped(text); }
 
 // Each missing folder of `path` made with `mode`: 0700 for a person's, as
-// desktops make their data folders.
-std::string makeFolders(const std::string& path, mode_t mode)
+// desktops make their data folders. Those made are added to `made`, where given.
+std::string makeFolders(const std::string& path, mode_t mode, std::vector<std::string>* made = nullptr)
 {
     for (size_t at = 1; at <= path.size(); ++at) {
         if (at < path.size() && path[at] != '/')
             continue;
         const std::string folder = path.substr(0, at);
         struct stat st;
-        if (mkdir(folder.c_str(), mode) != 0 && !(errno == EEXIST && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        if (mkdir(folder.c_str(), mode) == 0) {
+            if (made)
+                made->push_back(folder);
+        } else if (!(errno == EEXIST && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
             return shown(folder) + ": " + std::strerror(errno == EEXIST ? ENOTDIR : errno);
+        }
     }
     return {};
 }
@@ -93,13 +99,15 @@ struct Menu {
     bool everyone;          // a system-wide menu: its folders 0755
     bool rebuildCache;      // the icon cache may be rebuilt (not in a package being built)
     const char* said;       // put before each file written or removed
+    std::vector<std::string>* made = nullptr;   // where given, gets each folder made
 };
 
 // Empty when `bytes` is now the file at `path`, replaced whole; otherwise why not.
 std::string writeFile(const Menu& menu, const std::string& path, const QByteArray& bytes)
 {
     const size_t slash = path.find_last_of('/');
-    if (std::string failed = makeFolders(path.substr(0, slash), menu.everyone ? 0755 : 0700); !failed.empty())
+    if (std::string failed = makeFolders(path.substr(0, slash), menu.everyone ? 0755 : 0700, menu.made);
+        !failed.empty())
         return "its folder " + failed;
     std::string refusal;
     const std::unique_ptr<AtomicSave> save = AtomicSave::open(QFile::decodeName(path.c_str()), &refusal);
@@ -255,6 +263,20 @@ std::string removeEntry(const Menu& menu, const std::string& id, bool* removed)
     return failed;
 }
 
+// Whether the "kavora" entry the desktop takes is everyone's (not the
+// person's) and starts the package in `folder`, which then needs no entry of
+// the person's; said, with what `follows`.
+bool inEveryonesMenu(const std::string& folder, const char* follows)
+{
+    bool persons = false;
+    const std::string shared = DesktopEntryFound(DesktopIdentity::kExecutable, &persons);
+    if (shared.empty() || persons || !DesktopIdentity::EntryStarts(shared, folder))
+        return false;
+    std::printf("The copy of Kavora in %s is in everyone's menu already (%s): %s.\n", shown(folder).c_str(),
+                shown(shared).c_str(), follows);
+    return true;
+}
+
 // `kavora-menu add` or `remove`, for the copy this program lies beside or,
 // to remove, the one in `other`.
 int personsMenu(const std::string& command, const char* other)
@@ -299,27 +321,88 @@ int personsMenu(const std::string& command, const char* other)
         return 1;
     }
     const DesktopIdentity::Layout layout = DesktopIdentity::LayoutOf(folder);
-    const std::string id = DesktopIdentity::MenuId(folder, layout);
-    if (layout == DesktopIdentity::Layout::Package && id == DesktopIdentity::kExecutable) {
-        // A second entry of one id would only hide the one there.
-        bool persons = false;
-        if (const std::string shared = DesktopEntryFound(id, &persons); !shared.empty() && !persons) {
-            std::printf("The copy of Kavora in %s is in everyone's menu already (%s): nothing to add.\n",
-                        shown(folder).c_str(), shown(shared).c_str());
-            return 0;
-        }
-    }
+    const bool package = layout == DesktopIdentity::Layout::Package;
+    // A package's "kavora" entry that an earlier version wrote into this
+    // person's menu: it would hide a package installed later, so it gives
+    // way to the copy's own id.
+    const std::string plain = DesktopIdentity::EntryId(folder, DesktopIdentity::Layout::Package);
+    const bool earlier =
+        package && DesktopIdentity::EntryStarts(menu.data + "/applications/" + plain + ".desktop", folder);
+    if (package && !earlier && inEveryonesMenu(folder, "nothing to add"))
+        return 0;
     if (std::string why = whyNotOwnFolder(menu.data); !why.empty()) {
         std::fprintf(stderr, "kavora-menu: not written: %s\n", why.c_str());
         return 1;
     }
+    const std::string id = DesktopIdentity::FolderId(folder);
     const DesktopEntry entry = DesktopIdentity::EntryFor(
         folder, layout, DesktopIdentity::RealFolder(PersonsHome() + "/" + DesktopIdentity::kDefaultFolderName), id);
     if (std::string failed = addEntry(menu, entry); !failed.empty()) {
         std::fprintf(stderr, "kavora-menu: %s\n", failed.c_str());
         return 1;
     }
+    if (!earlier)
+        return 0;
+    const Menu taking{menu.data, false, true, "Removed: "};
+    bool removed = false;
+    std::string failed = removeEntry(taking, plain, &removed);
+    // Behind it, the package's own entry for everyone: the one just written
+    // would only stand beside it.
+    if (failed.empty() && inEveryonesMenu(folder, "the entry in yours is taken out"))
+        failed = removeEntry(taking, id, &removed);
+    if (!failed.empty()) {
+        std::fprintf(stderr, "kavora-menu: %s\n", failed.c_str());
+        return 1;
+    }
     return 0;
+}
+
+// The folders a straight installation into a system prefix made for its
+// entry and icons, below <prefix>/share, one a line, deepest first, so that
+// the removal lines in the README take out those and no folder that stood
+// there before (an icon size folder of another program's, empty or not).
+constexpr char kFoldersMade[] = "kavora/installed-folders";
+
+// Adds `made` (below menu.data) to the list of those made earlier, which a
+// reinstallation finds there already. Empty when the list holds them all.
+std::string noteFoldersMade(const Menu& menu, const std::vector<std::string>& made)
+{
+    const std::string list = menu.data + "/" + kFoldersMade;
+    std::vector<std::string> names;
+    const std::string unread = "the list of the folders it made, " + list + ", could not be read: ";
+    if (const int fd = open(list.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); fd >= 0) {
+        std::string text;
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+            text.append(buffer, static_cast<size_t>(std::max<ssize_t>(got, 0)));
+        const int readError = got < 0 ? errno : 0;
+        close(fd);
+        if (readError != 0)
+            return unread + std::strerror(readError);
+        for (size_t begin = 0, end = 0; begin < text.size(); begin = end + 1) {
+            end = std::min(text.find('\n', begin), text.size());
+            if (end > begin)
+                names.push_back(text.substr(begin, end - begin));
+        }
+    } else if (errno != ENOENT) {
+        return unread + std::strerror(errno);
+    }
+    for (const std::string& folder : made)
+        if (folder.size() > menu.data.size() + 1 && folder.compare(0, menu.data.size() + 1, menu.data + "/") == 0)
+            names.push_back(folder.substr(menu.data.size() + 1));
+    const auto depth = [](const std::string& name) { return std::count(name.begin(), name.end(), '/'); };
+    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        return depth(a) != depth(b) ? depth(a) > depth(b) : a < b;
+    });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    QByteArray bytes;
+    for (const std::string& name : names)
+        bytes += QByteArray::fromStdString(name) + '\n';
+    const Menu listing{menu.data, menu.everyone, false, menu.said};
+    if (std::string why = writeFile(listing, list, bytes); !why.empty())
+        return "the list of the folders it made, " + list + ", could not be written: " + why;
+    return {};
 }
 
 int warn(const std::string& what)
@@ -356,8 +439,15 @@ int install(const std::string& prefix, bool everyone)
         // Everyone reads it, whatever the installer's umask.
         umask(022);
     }
-    const Menu menu{staging + data, everyone, staging.empty(), "-- Installing: "};
-    if (std::string failed = addEntry(menu, entry); !failed.empty())
+    std::vector<std::string> made;
+    // A stage becomes a package, whose system knows the folders it brings.
+    const bool notesFolders = everyone && staging.empty();
+    const Menu menu{staging + data, everyone, staging.empty(), "-- Installing: ", notesFolders ? &made : nullptr};
+    std::string failed = addEntry(menu, entry);
+    if (notesFolders)
+        if (std::string why = noteFoldersMade(menu, made); !why.empty())
+            failed += (failed.empty() ? "" : "; ") + why;
+    if (!failed.empty())
         return warn(failed + started);
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "app/unsavedguard.h"
 
+#include <optional>
+#include <utility>
+
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
@@ -23,9 +26,22 @@ GoOn goOn(Way way)
     case Way::Close: return {"close", "Close Without Changes"};
     case Way::Quit: return {"quit", "Quit Without Changes"};
     case Way::ChangeUsers: return {"change users", "Change Users Without Changes"};
+    case Way::RenameUser: return {"rename the user", "Rename User Without Changes"};
+    case Way::CloseFoodLog: return {"close the food log", "Close Food Log Without Changes"};
     case Way::NewDate: break;
     }
     return {"", ""};
+}
+
+// The action a food log window's close is part of, while a ClosingFor lives.
+struct Closing {
+    Way way;
+    std::string refusal;
+};
+std::optional<Closing>& closingFor()
+{
+    static std::optional<Closing> closing;
+    return closing;
 }
 
 std::string whyTheyWait(const std::string& why)
@@ -36,8 +52,23 @@ std::string whyTheyWait(const std::string& why)
 }
 }
 
-bool mayGoOn(const std::string& refusal, Way way)
+ClosingFor::ClosingFor(Way way, std::string refusal) : outer_(!closingFor())
 {
+    if (outer_)
+        closingFor() = Closing{way, std::move(refusal)};
+}
+
+ClosingFor::~ClosingFor()
+{
+    if (outer_)
+        closingFor().reset();
+}
+
+bool mayGoOn(const std::string& asked, Way askedWay)
+{
+    const bool forAnother = askedWay == Way::Close && closingFor();
+    const std::string& refusal = forAnother ? closingFor()->refusal : asked;
+    const Way way = forAnother ? closingFor()->way : askedWay;
     userData* store = Globals::gCurrentData.get();
     if (!store || !store->dataHasChanged)
         return true;

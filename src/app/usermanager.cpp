@@ -121,6 +121,14 @@ bool moveUserFolder(const std::string& oldName, const std::string& newName, bool
     moved = true;
     return true;
 }
+
+// The switch asks about unsaved food-log changes as a change of users: the
+// food log windows it closes on its way are not what the person closes.
+bool switchUsers(UserSwitch::Refusal* refusal = nullptr)
+{
+    const UnsavedGuard::ClosingFor switching(UnsavedGuard::Way::ChangeUsers, UnsavedGuard::kChangeUsersRefusal);
+    return App().setCurrentUser(refusal);
+}
 }
 
 int32_t findUser(const std::string& name)
@@ -134,7 +142,7 @@ int32_t findUser(const std::string& name)
 bool makeCurrent(const std::string& name)
 {
     Globals::gWhichUser = name;
-    return App().setCurrentUser();
+    return switchUsers();
 }
 
 bool addUser(const std::string& name)
@@ -171,11 +179,20 @@ bool renameUser(const std::string& oldName, const std::string& newName)
     if (!usableNewName(newName, entry))
         return false;
 
-    // Unsaved food-log changes are asked about while their folder is still
-    // where they would be saved.
-    if (oldName == gWhichUser &&
-        !UnsavedGuard::mayGoOn("Please Save or Cancel before closing.", UnsavedGuard::Way::Close))
-        return false;
+    if (oldName == gWhichUser) {
+        // The diary is opened again under its new name at the end: one that
+        // could not be is refused now, before the food log's changes could
+        // be given up for a rename that would then be undone.
+        UserSwitch::Refusal refusal;
+        if (!UserSwitch::mayOpen(oldName, &refusal, UserSwitch::Folders::AsTheyAre)) {
+            refusal.show("The user name was not changed.");
+            return false;
+        }
+        // Unsaved food-log changes are asked about while their folder is
+        // still where they would be saved.
+        if (!UnsavedGuard::mayGoOn(UnsavedGuard::kRenameRefusal, UnsavedGuard::Way::RenameUser))
+            return false;
+    }
     // The folder first: the list never names a user whose diary is elsewhere.
     bool moved = false;
     if (!sameFolder(oldName, newName) && !moveUserFolder(oldName, newName, moved))
@@ -287,7 +304,7 @@ bool savePreferences(const PrefsChoice& choice)
     UserSwitch::Refusal refusal;
     if (choice.makeCurrent) {
         gWhichUser = startUser;
-        if (!App().setCurrentUser(&refusal)) {
+        if (!switchUsers(&refusal)) {
             // A food log that keeps its changes said so itself.
             if (!refusal.message.empty())
                 refusal.show("Neither the current user nor the startup user was changed.");

@@ -16,7 +16,8 @@ namespace UserManager {
 // there is none.
 int32_t findUser(const std::string& name);
 
-// gWhichUser = name, then the user switch; false when the switch refused.
+// gWhichUser = name, then the user switch, which asks about unsaved food-log
+// changes as a change of users; false when the switch refused.
 bool makeCurrent(const std::string& name);
 
 // Appends a new user and saves the list. Refused, with a message, for an empty
@@ -35,8 +36,11 @@ bool addAndOpen(const std::string& name);
 // user in the preferences file and the current user. Refused, with a message,
 // when oldName is not on the list, the new name is not usable or already on
 // the list, a folder of the new name exists already (a deleted user's diary is
-// never handed to someone else), or the folder cannot be renamed; whatever
-// fails later is undone, so a refusal changes nothing. A new name equal to the
+// never handed to someone else), or the folder cannot be renamed; for the
+// current user, also when the diary could not be opened again (the switch's
+// own check, before anything is asked or changed) or the food log's unsaved
+// changes are kept (the close guard, as a rename); whatever fails later is
+// undone, so a refusal changes nothing. A new name equal to the
 // old one changes nothing and succeeds.
 bool renameUser(const std::string& oldName, const std::string& newName);
 

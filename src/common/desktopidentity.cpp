@@ -120,11 +120,11 @@ bool EntryStarts(const std::string& file, const std::string& folder)
 
 std::string MenuId(const std::string& folder, Layout layout)
 {
-    if (layout == Layout::ApplicationFolder)
-        return FolderId(folder);
-    const std::string taken = DesktopEntryFound(kExecutable);
-    if (taken.empty() ? DesktopEntryFound(FolderId(folder)).empty() : EntryStarts(taken, folder))
-        return kExecutable;
+    if (layout == Layout::Package) {
+        const std::string taken = DesktopEntryFound(kExecutable);
+        if (!taken.empty() && EntryStarts(taken, folder))
+            return kExecutable;
+    }
     return FolderId(folder);
 }
 }

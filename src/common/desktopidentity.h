@@ -45,19 +45,19 @@ DesktopEntry EntryFor(const std::string& folder, Layout layout, const std::strin
 // finds it; for an application folder, FolderId.
 std::string EntryId(const std::string& folder, Layout layout);
 // The id from the folder's path (DesktopEntryId), its own whatever other
-// copies there are: an application folder's, and a package's where another
-// copy has "kavora".
+// copies there are: an application folder's, and that of every entry
+// written into a person's menu.
 std::string FolderId(const std::string& folder);
 
 // Whether the desktop entry `file` starts the program that lies in `folder`.
 bool EntryStarts(const std::string& file, const std::string& folder);
 
 // The id under which the desktop's menu knows the copy whose program lies in
-// `folder` now (DesktopEntryFound), which `kavora-menu add` writes and the
-// running program gives its windows: an application folder's EntryId; for a
-// package "kavora" where the "kavora" entry the desktop takes starts this
-// copy, or where there is no such entry nor one of the folder's own id;
-// otherwise FolderId, so that a second package-laid copy never takes or
-// hides the entry of another.
+// `folder` now (DesktopEntryFound), which the running program gives its
+// windows: for a package "kavora" where the "kavora" entry the desktop takes
+// starts this copy (the package's own, for everyone, or one an earlier
+// version wrote into a person's menu); otherwise FolderId, the id of every
+// entry `kavora-menu add` writes for a person, so that no copy takes the
+// "kavora" of a package installed later, nor hides it.
 std::string MenuId(const std::string& folder, Layout layout);
 }

@@ -268,7 +268,7 @@ std::string whyNotHere(FolderLock& lock, const std::string& folder)
 {
     const std::string shown = "The data folder " + Quoted(folder);
     const std::string nothing = " Nothing was read or saved.\r";
-    switch (lock.StillHere()) {
+    switch (lock.KeepHold()) {
     case FolderLock::Presence::Here:
         noteAbove(folder);
         return {};

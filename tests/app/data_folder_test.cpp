@@ -395,9 +395,9 @@ TEST_F(DataFolder, LocksThatAReaderTakesKeepNoCopyOut)
 // for reading, and the kernel's list of locks does not show this copy's share
 // (a drive whose locks it does not keep), nothing tells whether another copy
 // runs: the start says so, naming the file and the system's reason and how
-// to go on, and writes nothing. So too where the lock file was missing and
+// to go on, and writes nothing. So too where the lock file is missing and
 // another program, which may write the data folder, holds its lock: the
-// start names it.
+// start names it, and leaves the file for that program to make.
 TEST_F(DataFolder, WhereNothingTellsWhetherACopyRunsTheStartSaysSoAndQuits)
 {
     makeDataFolder();
@@ -433,7 +433,7 @@ TEST_F(DataFolder, WhereNothingTellsWhetherACopyRunsTheStartSaysSoAndQuits)
              heldFolder = ::open(QFile::encodeName(dataDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
              ASSERT_EQ(::flock(heldFolder, LOCK_EX | LOCK_NB), 0);
          },
-         head + "was missing, and the data folder itself is locked by " +
+         head + "is missing, and the data folder itself is locked by " +
              Mounts::ReadSystemText("/proc/self/comm").substr(0, Mounts::ReadSystemText("/proc/self/comm").find('\n')) +
              " (process " + std::to_string(::getpid()) + ").\rStart Kavora again once that program has let go of "
              "the data folder; this one will quit."},
@@ -455,20 +455,16 @@ TEST_F(DataFolder, WhereNothingTellsWhetherACopyRunsTheStartSaysSoAndQuits)
         EXPECT_FALSE(App().myMainW);
         FolderLock::SetLockers(nullptr);
         FolderLock::SetSystemFileReader(nullptr);
-        // The lock file alone is made, for the folder's holder to lock.
-        auto after = snapshot(root.path());
-        after.erase(QDir(root.path()).relativeFilePath(dataDir + "/" + FolderLock::kLockFileName).toStdString());
-        auto expected = before;
-        expected.erase(QDir(root.path()).relativeFilePath(dataDir + "/" + FolderLock::kLockFileName).toStdString());
-        EXPECT_EQ(after, expected);
+        // Nothing written: not even a lock file, which is the folder's holder's to make.
+        EXPECT_EQ(snapshot(root.path()), before);
     }
 }
 
 // The owner's own program (a backup tool) holds the lock file for reading
 // while one who may only read the data folder (as root, another person with
-// the others' rights; otherwise this person) holds the folder's lock: the
-// owner's copy starts, and says once, on standard error, that its lock holds
-// on this computer only.
+// the others' rights; otherwise this person, whom the kernel's ids are told
+// to be such a one's) holds the folder's lock: the owner's copy starts, and
+// says once, on standard error, that its lock holds on this computer only.
 TEST_F(DataFolder, AReaderOfTheFolderAndTheOwnersToolReadingTheFileKeepNoCopyOut)
 {
     makeDataFolder();
@@ -482,6 +478,9 @@ TEST_F(DataFolder, AReaderOfTheFolderAndTheOwnersToolReadingTheFileKeepNoCopyOut
     const Reader folderReader(dataDir, Reader::Folder, ::geteuid() == 0 ? 4003 : 0, 4103);
     const Reader tool(dataDir, Reader::File);
     ASSERT_EQ(folderReader.whyNot() + tool.whyNot(), "");
+    if (::geteuid() != 0)
+        FolderLock::SetSystemFileReader(TestSupport::mayOnlyReadAs(folderReader.pid()));
+    const auto told = qScopeGuard([] { FolderLock::SetSystemFileReader(nullptr); });
     ::testing::internal::CaptureStderr();
     App().Event_Open();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),

@@ -546,10 +546,11 @@ TEST_F(DesktopInstall, EachPersonAddsTheCopyToTheirMenuAndRemovesIt)
 
 // A package's kavora-menu: where the desktop reads the prefix's share folder,
 // its entry for everyone is the person's already, and nothing is added; a
-// package whose share folder it does not read (as below /opt) is added as
-// "kavora", the id its windows carry. Removal takes that entry out only
-// where it starts this copy, with an entry an earlier version gave it under
-// its folder's id.
+// package whose share folder it does not read (as below /opt) is added under
+// its folder's own id, named by its prefix, never as "kavora", which a
+// package installed later has. Removal takes that entry out, and a "kavora"
+// entry of the person's that starts this copy, as an earlier version added
+// it, with its icons; add moves such an entry to the folder's id.
 TEST_F(DesktopInstall, APackageIsInAPersonsMenuUnderItsOwnId)
 {
     // Installed where it runs (a staged entry starts the program where it
@@ -558,6 +559,7 @@ TEST_F(DesktopInstall, APackageIsInAPersonsMenuUnderItsOwnId)
     Run run = install(prefix, false, {QStringLiteral("-DKAVORA_SYSTEM_INSTALL=ON")});
     ASSERT_EQ(run.status, 0) << run.output;
     const fs::path bin = fs::canonical(prefix / "bin");
+    const std::string id = folderId(bin);
     const QString menu = QString::fromStdString(bin / "kavora-menu");
     const fs::path data = root_ / "ann data", everyones = fs::canonical(prefix / "share");
     env_.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(data));
@@ -574,13 +576,13 @@ TEST_F(DesktopInstall, APackageIsInAPersonsMenuUnderItsOwnId)
     env_.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/share"));
     run = this->run(menu, {QStringLiteral("add")});
     ASSERT_EQ(run.status, 0) << run.output;
-    const fs::path entry = data / "applications/kavora.desktop";
+    const fs::path entry = data / "applications" / (id + ".desktop");
     expectValidWithIcons(entry, data);
     const std::string text = read(entry);
-    EXPECT_EQ(TestSupport::DesktopEntryValue(text, "Name"), "Kavora");
-    EXPECT_EQ(TestSupport::DesktopEntryValue(text, "StartupWMClass"), "kavora");
+    EXPECT_EQ(TestSupport::DesktopEntryValue(text, "Name"), "Kavora (package)");
+    EXPECT_EQ(TestSupport::DesktopEntryValue(text, "StartupWMClass"), id);
     EXPECT_EQ(TestSupport::DesktopEntryValue(text, "TryExec"), (bin / "kavora").string());
-    EXPECT_EQ(TestSupport::treeEntries(data), entryTree("kavora"));
+    EXPECT_EQ(TestSupport::treeEntries(data), entryTree(id));
 
     // Another copy's removal leaves it.
     const fs::path other = root_ / "other/bin";
@@ -589,33 +591,61 @@ TEST_F(DesktopInstall, APackageIsInAPersonsMenuUnderItsOwnId)
     EXPECT_NE(run.output.find("The copy of Kavora in " + other.string() + " has no entry in your menu"),
               std::string::npos)
         << run.output;
-    EXPECT_EQ(TestSupport::treeEntries(data), entryTree("kavora"));
-
-    const fs::path earlier = data / "applications" / (folderId(bin) + ".desktop");
-    ASSERT_TRUE(QFile(QString::fromStdString(earlier)).open(QIODevice::WriteOnly));
+    EXPECT_EQ(TestSupport::treeEntries(data), entryTree(id));
     run = this->run(menu, {QStringLiteral("remove")});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(TestSupport::treeEntries(data), TestSupport::TreeEntries{});
+
+    // An earlier version's "kavora" for this copy, with its icons: removed, or
+    // moved to the folder's id; one that starts another copy is left.
+    const auto earlier = [&](const std::string& starts) {
+        fs::create_directories(data / "applications");
+        std::ofstream(data / "applications/kavora.desktop")
+            << DesktopEntryText(DesktopIdentity::EntryFor(starts, Layout::Package, std::string()));
+        for (const int n : kIconSizes) {
+            const fs::path apps = data / "icons/hicolor" / (std::to_string(n) + "x" + std::to_string(n)) / "apps";
+            fs::create_directories(apps);
+            std::ofstream(apps / "kavora.png") << "icon";
+        }
+    };
+    earlier(bin);
+    run = this->run(menu, {QStringLiteral("remove")});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Removed: " + (data / "applications/kavora.desktop").string()), std::string::npos)
+        << run.output;
+    EXPECT_EQ(TestSupport::treeEntries(data), TestSupport::TreeEntries{});
+    earlier(bin);
+    run = this->run(menu, {QStringLiteral("add")});
+    ASSERT_EQ(run.status, 0) << run.output;
+    expectValidWithIcons(entry, data);
+    EXPECT_EQ(TestSupport::treeEntries(data), entryTree(id));
+    fs::remove_all(data);
+    earlier(root_ / "other/bin");
+    run = this->run(menu, {QStringLiteral("remove")});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(TestSupport::treeEntries(data), entryTree("kavora"));
 }
 
 // Two copies laid out as packages whose share folders the desktop does not
-// read (as below /opt): the first is "kavora" in a person's menu, the second
-// is added under its folder's id, named by its prefix, and never takes or
-// hides the first's entry; each copy's windows carry the id of the entry that
-// starts it, and each removal takes out its own. Where a package's own entry
-// is in the menu through XDG_DATA_DIRS, that copy is there already, and the
-// other keeps its own id.
+// read (as below /opt): each is added to a person's menu under its folder's
+// own id, named by its prefix, and neither takes "kavora". So a package
+// installed later, whose own "kavora" entry the desktop reads (here through
+// XDG_DATA_DIRS), is the menu's "kavora", which `gtk-launch kavora` starts,
+// and carries that id; the copies added before keep theirs, and each removal
+// takes out its own. A "kavora" entry an earlier version added for one of
+// them, which hides the later package's, gives way to that copy's own id.
 TEST_F(DesktopInstall, TwoPackagesEachHaveTheirOwnEntryInTheMenu)
 {
     std::vector<fs::path> bins;
-    for (const char* name : {"a", "b"}) {
+    for (const char* name : {"a", "b", "later"}) {
         const fs::path prefix = root_ / "opt" / name;
         const Run run = install(prefix, false, {QStringLiteral("-DKAVORA_SYSTEM_INSTALL=ON")});
         ASSERT_EQ(run.status, 0) << run.output;
         bins.push_back(fs::canonical(prefix / "bin"));
     }
     const fs::path data = root_ / "ann data", noShare = root_ / "no share";
-    const std::string bOwn = DesktopIdentity::FolderId(bins[1]);
+    const fs::path laterShare = fs::canonical(root_ / "opt/later/share");
+    const std::string aOwn = DesktopIdentity::FolderId(bins[0]), bOwn = DesktopIdentity::FolderId(bins[1]);
     env_.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(data));
     env_.insert(QStringLiteral("XDG_DATA_DIRS"), QString::fromStdString(noShare));
     const auto menu = [&](size_t copy, const char* command) {
@@ -631,51 +661,76 @@ TEST_F(DesktopInstall, TwoPackagesEachHaveTheirOwnEntryInTheMenu)
         SpecialFolder::SetApplicationFolder(QString());
         return qgetenv("RESOURCE_NAME").toStdString();
     };
+    // The copy the menu's "kavora" starts, as gtk-launch finds it: 0, 1, 2, or -1 for none.
+    const auto kavoraStarts = [&] {
+        const MenuFolders folders(QByteArray::fromStdString(data.string()),
+                                  env_.value(QStringLiteral("XDG_DATA_DIRS")).toUtf8());
+        const std::string found = DesktopEntryFound(DesktopIdentity::kExecutable);
+        for (size_t copy = 0; copy < bins.size(); ++copy)
+            if (!found.empty() && DesktopIdentity::EntryStarts(found, bins[copy]))
+                return static_cast<int>(copy);
+        return -1;
+    };
 
     Run run = menu(0, "add");
     ASSERT_EQ(run.status, 0) << run.output;
-    const fs::path taken = data / "applications/kavora.desktop", second = data / "applications" / (bOwn + ".desktop");
-    const std::string first = read(taken);
-    EXPECT_EQ(TestSupport::DesktopEntryValue(first, "TryExec"), (bins[0] / "kavora").string());
+    const fs::path first = data / "applications" / (aOwn + ".desktop");
+    const fs::path second = data / "applications" / (bOwn + ".desktop");
+    const std::string firstText = read(first);
+    EXPECT_EQ(TestSupport::DesktopEntryValue(firstText, "Name"), "Kavora (a)");
+    EXPECT_EQ(TestSupport::DesktopEntryValue(firstText, "TryExec"), (bins[0] / "kavora").string());
     for (int twice = 0; twice < 2; ++twice) {
         run = menu(1, "add");
         ASSERT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(entries(data), (std::vector<fs::path>{second, taken}));
-        EXPECT_EQ(read(taken), first);
+        EXPECT_EQ(entries(data), (std::vector<fs::path>{std::min(first, second), std::max(first, second)}));
+        EXPECT_EQ(read(first), firstText);
     }
     expectValidWithIcons(second, data);
     const std::string text = read(second);
     EXPECT_EQ(TestSupport::DesktopEntryValue(text, "Name"), "Kavora (b)");
     EXPECT_EQ(TestSupport::DesktopEntryValue(text, "TryExec"), (bins[1] / "kavora").string());
     EXPECT_EQ(TestSupport::DesktopEntryValue(text, "StartupWMClass"), bOwn);
-    TestSupport::TreeEntries both = entryTree("kavora");
+    TestSupport::TreeEntries both = entryTree(aOwn);
     const TestSupport::TreeEntries own = entryTree(bOwn);
     both.insert(own.begin(), own.end());
     EXPECT_EQ(TestSupport::treeEntries(data), both);
-    EXPECT_EQ(windowsId(0), "kavora");
+    EXPECT_EQ(kavoraStarts(), -1);
+    EXPECT_EQ(windowsId(0), aOwn);
     EXPECT_EQ(windowsId(1), bOwn);
+
+    // The later package's own entry for everyone, which the desktop reads.
+    env_.insert(QStringLiteral("XDG_DATA_DIRS"), QString::fromStdString(noShare.string() + ":" + laterShare.string()));
+    EXPECT_EQ(kavoraStarts(), 2);
+    EXPECT_EQ(windowsId(2), "kavora");
+    EXPECT_EQ(windowsId(0), aOwn);
+    EXPECT_EQ(windowsId(1), bOwn);
+    run = menu(2, "add");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string laterEntry = laterShare.string() + "/applications/kavora.desktop";
+    EXPECT_NE(run.output.find("is in everyone's menu already (" + laterEntry + ")"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(TestSupport::treeEntries(data), both);
 
     run = menu(0, "remove");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("Removed: " + taken.string()), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Removed: " + first.string()), std::string::npos) << run.output;
     EXPECT_EQ(TestSupport::treeEntries(data), own);
     EXPECT_EQ(windowsId(1), bOwn);
 
-    // a's own entry seen through XDG_DATA_DIRS.
-    const fs::path everyones = fs::canonical(root_ / "opt/a/share");
-    env_.insert(QStringLiteral("XDG_DATA_DIRS"), QString::fromStdString(noShare.string() + ":" + everyones.string()));
+    // a's "kavora", as an earlier version added it, hides the later package's
+    // until a's add moves it to a's own id.
+    std::ofstream(data / "applications/kavora.desktop")
+        << DesktopEntryText(DesktopIdentity::EntryFor(bins[0], Layout::Package, std::string()));
+    EXPECT_EQ(kavoraStarts(), 0);
     run = menu(0, "add");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("is in everyone's menu already (" + everyones.string() + "/applications/kavora.desktop)"),
-              std::string::npos)
-        << run.output;
-    run = menu(1, "add");
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(TestSupport::treeEntries(data), own);
-    EXPECT_EQ(windowsId(0), "kavora");
-    EXPECT_EQ(windowsId(1), bOwn);
-    run = menu(1, "remove");
-    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(kavoraStarts(), 2);
+    EXPECT_EQ(TestSupport::treeEntries(data), both);
+    EXPECT_EQ(read(first), firstText);
+    for (const size_t copy : {0, 1}) {
+        run = menu(copy, "remove");
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
     EXPECT_EQ(TestSupport::treeEntries(data), TestSupport::TreeEntries{});
 }
 
@@ -915,10 +970,13 @@ TEST_F(DesktopInstall, ASystemPrefixIsLaidOutAsPackagesAre)
 }
 
 // The README's lines that remove a copy installed straight into a system
-// prefix, run as written on a staged one: they leave the prefix as it was
-// before, with another program's entry and icon and the folders that held
-// them, and take every folder the installation made for the entry and icons
-// once empty; a prefix of Kavora's own keeps only its "bin" and "share".
+// prefix, run as written on one installed into a scratch prefix (laid out so
+// by KAVORA_SYSTEM_INSTALL): they leave the prefix as it was before, with
+// another program's entry and icon and the folders that held them, and icon
+// size folders that stood there empty; they take every folder the
+// installation made for the entry and icons once empty, also those a first
+// installation made where it was installed again; a prefix of Kavora's own
+// keeps only its "bin" and "share".
 TEST_F(DesktopInstall, TheReadmesRemovalLinesLeaveThePrefixAsItWas)
 {
     const std::string readme = read(fs::path(KAVORA_SOURCE_DIR) / "README.md");
@@ -935,37 +993,43 @@ TEST_F(DesktopInstall, TheReadmesRemovalLinesLeaveThePrefixAsItWas)
         std::string prefix;
         std::vector<std::string> before;   // files, and folders ending in '/'
         std::vector<std::string> left;     // folders the installation made and the lines leave
+        int installs;
     } cases[] = {
         {"/usr/local",
          {"usr/local/bin/", "usr/local/share/man/", "usr/local/share/applications/other.desktop",
-          "usr/local/share/icons/hicolor/48x48/apps/other.png", "usr/local/share/icons/hicolor/scalable/apps/"},
-         {}},
+          "usr/local/share/icons/hicolor/48x48/apps/other.png", "usr/local/share/icons/hicolor/scalable/apps/",
+          "usr/local/share/icons/hicolor/16x16/", "usr/local/share/icons/hicolor/24x24/apps/"},
+         {},
+         1},
         {"/usr/local/kavora scratch", {}, {"usr", "usr/local", "usr/local/kavora scratch",
-                                            "usr/local/kavora scratch/bin", "usr/local/kavora scratch/share"}},
+                                            "usr/local/kavora scratch/bin", "usr/local/kavora scratch/share"}, 1},
+        {"/usr/local/kavora again", {}, {"usr", "usr/local", "usr/local/kavora again",
+                                          "usr/local/kavora again/bin", "usr/local/kavora again/share"}, 2},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.prefix);
-        const fs::path stage = root_ / ("stage" + std::to_string(n++));
-        fs::create_directory(stage);
+        const fs::path scratch = root_ / ("scratch" + std::to_string(n++));
+        fs::create_directory(scratch);
         for (const std::string& item : c.before) {
-            fs::create_directories((stage / item).parent_path());
+            fs::create_directories((scratch / item).parent_path());
             if (item.back() != '/') {
-                ASSERT_TRUE(QFile(QString::fromStdString(stage / item)).open(QIODevice::WriteOnly));
+                ASSERT_TRUE(QFile(QString::fromStdString(scratch / item)).open(QIODevice::WriteOnly));
             }
         }
-        TestSupport::TreeEntries expected = TestSupport::treeEntries(stage);
+        TestSupport::TreeEntries expected = TestSupport::treeEntries(scratch);
         expected.insert(c.left.begin(), c.left.end());
-        env_.insert(QStringLiteral("DESTDIR"), QString::fromStdString(stage));
-        Run run = install(c.prefix);
-        ASSERT_EQ(run.status, 0) << run.output;
-        ASSERT_TRUE(fs::exists(stage / fs::path(c.prefix).relative_path() / "share/applications/kavora.desktop"));
-        env_.remove(QStringLiteral("DESTDIR"));
-        run = this->run(QStringLiteral("/bin/sh"),
-                        {QStringLiteral("-c"), QString::fromStdString("p='" + (stage.string() + c.prefix) + "'\n" + lines)});
+        const std::string prefix = scratch.string() + c.prefix;
+        for (int i = 0; i < c.installs; ++i) {
+            Run run = install(prefix, false, {QStringLiteral("-DKAVORA_SYSTEM_INSTALL=ON")});
+            ASSERT_EQ(run.status, 0) << run.output;
+        }
+        ASSERT_TRUE(fs::exists(prefix + "/share/applications/kavora.desktop"));
+        const Run run = this->run(QStringLiteral("/bin/sh"),
+                                  {QStringLiteral("-c"), QString::fromStdString("p='" + prefix + "'\n" + lines)});
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(run.output, "");
-        EXPECT_EQ(TestSupport::treeEntries(stage), expected);
+        EXPECT_EQ(TestSupport::treeEntries(scratch), expected);
     }
 }
 

@@ -72,10 +72,11 @@ TEST(DesktopName, EveryWindowShowsTheEmblemAtEachSize)
 // The entry the running program names (the windows' X resource name, the
 // instance part of WM_CLASS that Qt reads from RESOURCE_NAME, and the desktop
 // file name) is the one in the menu that starts it: "kavora" for a copy laid
-// out as a package, unless the menu's "kavora" entry starts another copy
-// (then its folder's id, under which `kavora-menu add` puts it), the
-// folder's own id for an application folder, also one named "bin" that keeps
-// its "kavora Data" beside the program.
+// out as a package whose entry for everyone the menu has; otherwise, also
+// where the menu's "kavora" entry starts another copy or there is none, its
+// folder's id, under which `kavora-menu add` puts it; the folder's own id for
+// an application folder, also one named "bin" that keeps its "kavora Data"
+// beside the program.
 TEST(DesktopName, TheProgramNamesItsCopysEntry)
 {
     const RestoreDesktopNames restore;
@@ -88,8 +89,8 @@ TEST(DesktopName, TheProgramNamesItsCopysEntry)
     const MenuFolders menu(QFile::encodeName(root + "/menu"), QFile::encodeName(root + "/share"));
     const std::string usr = (root + "/usr/bin").toStdString(), opt = (root + "/opt/b/bin").toStdString();
     const struct { QString folder; std::string id; bool usrInMenu; } cases[] = {
-        {root + "/usr/bin", "kavora", false},
-        {root + "/opt/b/bin", "kavora", false},
+        {root + "/usr/bin", DesktopEntryId("kavora", usr), false},
+        {root + "/opt/b/bin", DesktopEntryId("kavora", opt), false},
         {root + "/usr/bin", "kavora", true},
         {root + "/opt/b/bin", DesktopEntryId("kavora", opt), true},
         {root + "/app/bin", DesktopEntryId("kavora", (root + "/app/bin").toStdString()), false},

@@ -204,17 +204,17 @@ TEST_F(UserManagerTest, RenamingTheStartUpUserRewritesThePreferences)
 }
 
 // Renaming the current user whose food log holds changes that neither Save
-// nor Cancel Changes can take (its year folder cannot be entered): the food
-// log's guard asks while the folder is still where the changes would be
-// saved, and names it with the system's reason; waiting renames nothing.
-TEST_F(UserManagerTest, ARenameAsksAboutStuckChangesBeforeTheFolderMoves)
+// nor Cancel Changes can take (its year folder cannot be entered): the
+// renamed diary is opened again at the end, which that folder refuses too, so
+// the rename is refused at once with the switch's own message, before the
+// food log's changes are asked about; they stay, and nothing is renamed.
+TEST_F(UserManagerTest, ARenameWithStuckChangesIsRefusedBeforeTheyAreAskedAbout)
 {
     writeDiary(150);
     const QString year = folder("Ann") + "/2010";
     Window::MakeInto<foodLog>(App().foodLogW)->init(nullptr);
     Globals::gCurrentData->dataHasChanged = true;
     ModalScript script([](const std::string& m) { ADD_FAILURE() << m; });
-    script.AnswerQuestion([](QDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); });
     ASSERT_EQ(::chmod(QFile::encodeName(year).constData(), 0), 0);
     {
         RootBoundByPermissions bound;
@@ -222,13 +222,13 @@ TEST_F(UserManagerTest, ARenameAsksAboutStuckChangesBeforeTheFolderMoves)
         EXPECT_FALSE(UserManager::renameUser("Ann", "Anna"));
     }
     ::chmod(QFile::encodeName(year).constData(), 0755);
-    ASSERT_EQ(script.Shown().size(), 1u);
-    EXPECT_EQ(script.Shown()[0].texts.at(0).find("Changes have been made\rThey can be neither saved nor cancelled "
-                                                 "now:\rThe folder \"" +
-                                                 year.toStdString() + "\" cannot be entered (Permission denied)."),
+    EXPECT_TRUE(script.Shown().empty());
+    ASSERT_EQ(rec->messages.size(), 1u);
+    EXPECT_EQ(rec->messages[0].find("The folder \"" + year.toStdString() + "\" cannot be entered (Permission denied)."),
               0u)
-        << script.Shown()[0].texts.at(0);
-    EXPECT_TRUE(rec->messages.empty());
+        << rec->messages[0];
+    EXPECT_NE(rec->messages[0].find("\rThe user name was not changed."), std::string::npos) << rec->messages[0];
+    EXPECT_TRUE(Globals::gCurrentData->dataHasChanged);
     EXPECT_EQ(users(), (std::vector<std::string>{"Ann"}));
     EXPECT_TRUE(exists(folder("Ann")));
     EXPECT_FALSE(exists(folder("Anna")));
@@ -250,7 +250,8 @@ TEST_F(UserManagerTest, ARenameThatCannotFinishIsUndoneWhole)
     Window::MakeInto<foodLog>(App().foodLogW)->init(nullptr);
     store->dataHasChanged = true;
     EXPECT_FALSE(UserManager::renameUser("Ann", "Anna"));
-    EXPECT_EQ(rec->messages.back(), "Changes have been made\rPlease Save or Cancel before closing.");
+    EXPECT_EQ(rec->messages.back(),
+              "Changes have been made\rPlease save or cancel changes before renaming the current user.");
 
     const auto unchanged = [&] {
         EXPECT_EQ(bytes(userListFile()), list);
@@ -406,7 +407,7 @@ TEST_F(UserManagerTest, SavingPreferences)
     choice.chosen = "Ann";
     choice.makeCurrent = true;
     EXPECT_FALSE(UserManager::savePreferences(choice));
-    refused("Changes have been made\rPlease Save or Cancel before closing.");
+    refused("Changes have been made\rPlease save or cancel changes before changing users.");
     EXPECT_TRUE(Globals::gCurrentData->dataHasChanged);
     Globals::gCurrentData->dataHasChanged = false;
     App().foodLogW->Close();

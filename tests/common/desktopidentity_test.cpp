@@ -82,11 +82,12 @@ TEST(DesktopIdentity, AFolderIsNamedByWhereItsLinksLead)
 
 // The id a copy has in the menu, as the desktop finds its entries (the
 // person's data folder first, then XDG_DATA_DIRS): a package is "kavora"
-// where that entry starts it or where no copy has one; where the "kavora"
+// only where that entry starts it; where there is none, or the "kavora"
 // entry the desktop takes starts another copy (the person's, or a package's
 // own seen through XDG_DATA_DIRS) or is no Kavora's, it is the one of its
-// folder, as it is where only an entry of that id starts it. A second
-// package-laid copy is named by its prefix.
+// folder, as it is where only an entry of that id starts it: a copy never
+// claims the "kavora" of a package installed later. A package-laid copy
+// under its folder's id is named by its prefix.
 TEST(DesktopIdentity, APackageTakesNoOtherCopysEntry)
 {
     using DesktopIdentity::Layout;
@@ -104,14 +105,14 @@ TEST(DesktopIdentity, APackageTakesNoOtherCopysEntry)
         const char* dirs;   // XDG_DATA_DIRS, "@" for the test's folder of menus
         std::string aId, bId;
     } cases[] = {
-        {"no entry", {}, "@/a", "kavora", "kavora"},
+        {"no entry", {}, "@/a", aOwn, bOwn},
         {"the person's starts a", {{"home", "kavora", a}}, "@/a", "kavora", bOwn},
         {"a's own in XDG_DATA_DIRS", {{"a", "kavora", a}}, "@/b:@/a/", "kavora", bOwn},
         {"the person's starts a and hides b's own", {{"home", "kavora", a}, {"b", "kavora", b}}, "@/b", "kavora", bOwn},
         {"b's own comes first", {{"a", "kavora", a}, {"b", "kavora", b}}, "@/b:@/a", aOwn, "kavora"},
-        {"b under its own id", {{"home", bOwn, b}}, "@/a", "kavora", bOwn},
+        {"b under its own id", {{"home", bOwn, b}}, "@/a", aOwn, bOwn},
         {"another program's", {{"a", "kavora", ""}}, "@/a", aOwn, bOwn},
-        {"a relative folder, from where it would lead", {{"a", "kavora", a}}, ":a:", "kavora", "kavora"},
+        {"a relative folder, from where it would lead", {{"a", "kavora", a}}, ":a:", aOwn, bOwn},
     };
     const fs::path before = fs::current_path();
     for (const auto& c : cases) {

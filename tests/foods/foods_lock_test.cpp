@@ -267,8 +267,13 @@ TEST_F(FoodsLock, AnImportWhileACopyRunsIsRefused)
         QFile::remove(lockFile);
         { const FolderLock earlierStart(*FolderItem::FromPath(dataPath())); }
         std::optional<Reader> reader;
-        if (c.held == Held::AReadersFolderLock)
+        FolderLock::SetSystemFileReader(nullptr);
+        if (c.held == Held::AReadersFolderLock) {
             reader.emplace(dataPath(), Reader::Folder, ::geteuid() == 0 ? 4003 : 0, 4103);
+            // This person's own program holding the folder may be a copy: told as one who may only read it.
+            if (::geteuid() != 0)
+                FolderLock::SetSystemFileReader(TestSupport::mayOnlyReadAs(reader->pid()));
+        }
         if (c.held == Held::TheOwnersReadLock)
             reader.emplace(dataPath(), Reader::File);
         ASSERT_EQ(reader ? reader->whyNot() : "", "");
@@ -289,18 +294,20 @@ TEST_F(FoodsLock, AnImportWhileACopyRunsIsRefused)
                   c.held != Held::NoFileAtTheCopysStart
                       ? "Kavora is running for this data folder: quit it first"
                       : "Whether Kavora is running for this data folder cannot be told: its lock file \"" +
-                            lockFile.toStdString() + "\" was missing, and the data folder itself is locked by "
+                            lockFile.toStdString() + "\" is missing, and the data folder itself is locked by "
                             "test_foods (process " + std::to_string(copy.pid()) + "); run kavora-foods again once "
                             "that program has let go of the data folder. Nothing was added.");
         EXPECT_EQ(namesIn(listOf("Ann")), std::vector<std::string>{"Toast"});
     }
+    FolderLock::SetSystemFileReader(nullptr);
 }
 
 // The owner's own program (a backup tool) holds the lock file for reading
 // while one who may only read the data folder (as root, another person with
-// the others' rights; otherwise this person) holds the folder's lock: no copy
-// of Kavora runs, and the import adds what it read, saying that the data
-// folder was held on this computer only.
+// the others' rights; otherwise this person, whom the kernel's ids are told
+// to be such a one's) holds the folder's lock: no copy of Kavora runs, and
+// the import adds what it read, saying that the data folder was held on this
+// computer only.
 TEST_F(FoodsLock, AReaderOfTheFolderAndTheOwnersToolReadingTheFileKeepNoImportOut)
 {
     using Reader = TestSupport::ReaderLocks;
@@ -310,6 +317,9 @@ TEST_F(FoodsLock, AReaderOfTheFolderAndTheOwnersToolReadingTheFileKeepNoImportOu
     const Reader folderReader(dataPath(), Reader::Folder, anotherPerson ? 4003 : 0, 4103);
     const Reader tool(dataPath(), Reader::File);
     ASSERT_EQ(folderReader.whyNot() + tool.whyNot(), "");
+    if (!anotherPerson)
+        FolderLock::SetSystemFileReader(TestSupport::mayOnlyReadAs(folderReader.pid()));
+    const auto told = qScopeGuard([] { FolderLock::SetSystemFileReader(nullptr); });
     std::vector<std::string> said;
     const Foods::Ending ending = Foods::importFoods(
         bananas(), {[&](const std::string& line) { said.push_back(line); }, {}, nullptr}, opener(nullptr));

@@ -242,8 +242,9 @@ TEST_F(Folder, AReadTakesNoMoreThanItsLimit)
 
 // A file read as it is taken: read in growing pieces as its reader goes on,
 // each byte as in the file, what was taken earlier still where it lay; the
-// end met where the file ends, or where it stops shorter than its size said.
-// A read that fails runs the stream out and says why.
+// end met where the file ends. One that stops shorter than its size said, and
+// a read that fails, run the stream out and say why, and its close says the
+// read was not whole.
 TEST_F(Folder, AFileReadAsItIsTakenIsReadNoFurtherThanItsReader)
 {
     QByteArray data(5'000'000, '\0');
@@ -295,7 +296,8 @@ TEST_F(Folder, AFileReadAsItIsTakenIsReadNoFurtherThanItsReader)
         EXPECT_TRUE(in->Error());
         EXPECT_EQ(in->Length(), 3000u);
         EXPECT_EQ(in->Position(), 3000u);
-        EXPECT_TRUE(in->ReadFailure().empty());
+        EXPECT_EQ(in->ReadFailure(), "its read ended after 3000 of its 5000000 bytes");
+        EXPECT_FALSE(in->Close());
         makeFile("file", data);
     }
     {
@@ -305,6 +307,8 @@ TEST_F(Folder, AFileReadAsItIsTakenIsReadNoFurtherThanItsReader)
         EXPECT_NE(in->ReadRaw(1'500'000), nullptr);
         EXPECT_EQ(in->ReadRaw(1'000'000), nullptr);
         EXPECT_TRUE(in->Error());
+        EXPECT_EQ(in->ReadFailure(), std::strerror(EIO));
+        EXPECT_FALSE(in->Close());
         EXPECT_EQ(in->ReadFailure(), std::strerror(EIO));
     }
 }

@@ -22,6 +22,7 @@
 #include <grp.h>
 #include <optional>
 #include <thread>
+#include <map>
 #include <memory>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -45,6 +46,7 @@
 
 namespace {
 using namespace FilesystemAnswers;
+using TestSupport::mayOnlyReadAs;
 using Outcome = FolderLock::Outcome;
 using Presence = FolderLock::Presence;
 
@@ -291,19 +293,22 @@ protected:
     }
 
     // Such a copy takes the lock file first: `copy` knows it lost the folder
-    // while that copy runs, and has it back once it ends.
+    // while that copy runs, and has it back once it ends, as a new take.
     void expectLostWhileACopyElsewhereRuns(FolderLock& copy)
     {
+        const uint64_t before = copy.takes();
         {
             Pipe go;
             Contender elsewhere({data, takenHereAlone}, go);
             ASSERT_EQ(::write(go.write, "g", 1), 1);
             ASSERT_EQ(elsewhere.outcome(), Outcome::Taken);
-            EXPECT_EQ(copy.StillHere(), Presence::TakenMeanwhile);
-            EXPECT_EQ(copy.StillHere(), Presence::TakenMeanwhile) << "while that copy runs";
+            EXPECT_EQ(copy.KeepHold(), Presence::TakenMeanwhile);
+            EXPECT_EQ(copy.KeepHold(), Presence::TakenMeanwhile) << "while that copy runs";
+            EXPECT_EQ(copy.takes(), before) << "no hold, no new take";
         }
-        EXPECT_EQ(copy.StillHere(), Presence::Here);
+        EXPECT_EQ(copy.KeepHold(), Presence::Here);
         EXPECT_EQ(copy.outcome(), Outcome::Taken);
+        EXPECT_NE(copy.takes(), before);
     }
 
     QStringList entries() const
@@ -666,18 +671,18 @@ TEST_F(FolderLockTest, OnlyTheFilesLockTakesARefusalForAHolder)
 }
 
 // Who holds what decides whether a copy runs (the table in folderlock.h), as
-// the lock's calls answer it: the file's write lock is a copy's; the folder's
-// lock, which anyone who may read the folder can take, counts only where the
-// file cannot tell: it cannot be opened for writing or locked, or it was
-// missing (a copy that could not make it may hold the folder: the file is
-// made for that copy, and left unlocked, and this one cannot tell). A file
-// held for reading is shared, and the kernel's list of locks, which shows the
-// share, decides (another copy's shows there too); where the list shows
-// nothing (a drive whose locks the kernel does not keep), the folder's lock
-// decides, and where it is not had, nothing tells whether a copy runs: kept
-// out, and told why. A read lock that leaves out the byte that copies leave
-// out is copies' alone. A read lock answered as the SMB client answers a held
-// range (EACCES) is the same.
+// the lock's calls answer it: the file's write lock is a copy's. The folder's
+// lock held by one who may write the folder may be a copy's whose lock file
+// was removed or replaced, or that could not make it: whatever the file
+// answers, this copy cannot tell, and a missing file is left for that one to
+// make. A file held for reading is shared, and the kernel's list of locks,
+// which shows the share, decides (another copy's shows there too); where the
+// list shows nothing (a drive whose locks the kernel does not keep), the
+// folder's lock decides, and where it is not had, nothing tells whether a
+// copy runs: kept out, and told why and what lets the next start in. A read
+// lock that leaves out the byte that copies leave out is copies' alone. A
+// read lock answered as the SMB client answers a held range (EACCES) is the
+// same.
 TEST_F(FolderLockTest, WhoHoldsWhatDecidesWhetherACopyRuns)
 {
     enum class File { There, Missing, AFolderInItsPlace };
@@ -690,12 +695,16 @@ TEST_F(FolderLockTest, WhoHoldsWhatDecidesWhetherACopyRuns)
         std::string unsure = {};   // what WhyKeptOut says after the file's name
         bool listHidden = false;
         Locker readerAsker = nullptr;
+        std::string lets = {};   // what WhatLetsItIn says
     };
     const std::string held = ", and the data folder itself is locked by another program";
+    const std::string folderGoes = "that program has let go of the data folder",
+                      folderHoldersGo = "the program that locks the data folder has let go of it";
     const std::string noLocks = ", and the data folder itself cannot be locked here (No locks available)";
     const Case cases[] = {
         {"nothing held", nullptr, nullptr, nullptr, File::There, Outcome::Taken},
-        {"the folder's lock held, the file's had", heldByAnother, nullptr, nullptr, File::There, Outcome::Taken},
+        {"the folder's lock held, the file's had", heldByAnother, nullptr, nullptr, File::There, Outcome::HeldElsewhere,
+         false, " is not locked" + held, false, nullptr, folderGoes},
         {"the folder's lock held, the file's held for writing", heldByAnother, heldByAnother, someoneHoldsIt,
          File::There, Outcome::HeldElsewhere},
         {"the file's held for writing", nullptr, heldByAnother, someoneHoldsIt, File::There, Outcome::HeldElsewhere},
@@ -703,23 +712,24 @@ TEST_F(FolderLockTest, WhoHoldsWhatDecidesWhetherACopyRuns)
         {"the file missing, the folder's lock told taken (another computer's)", takenHereAlone, nullptr, nullptr,
          File::Missing, Outcome::Taken},
         {"the folder's lock held, the file missing", heldByAnother, nullptr, nullptr, File::Missing,
-         Outcome::HeldElsewhere, false, " was missing" + held},
+         Outcome::HeldElsewhere, false, " is missing" + held, false, nullptr, folderGoes},
         {"the file's held for reading", nullptr, heldByAnother, someoneReadsIt, File::There,
          Outcome::TakenOnThisComputer, true},
         {"the file's refused for a reader, as SMB answers", nullptr, refusedAccess, someoneReadsIt, File::There,
          Outcome::TakenOnThisComputer, true},
         {"the folder's lock held, the file's for reading", heldByAnother, heldByAnother, someoneReadsIt, File::There,
-         Outcome::TakenOnThisComputer, true},
+         Outcome::HeldElsewhere, true, " is locked for reading by another program" + held, false, nullptr,
+         folderHoldersGo},
         {"no folder lock here, the file's held for reading", noLocksHere, heldByAnother, someoneReadsIt, File::There,
          Outcome::TakenOnThisComputer, true},
         {"the file's held for reading, the list hidden", nullptr, heldByAnother, someoneReadsIt, File::There,
          Outcome::TakenOnThisComputer, true, {}, true},
         {"the folder's lock held, the file's for reading, the list hidden", heldByAnother, heldByAnother,
          someoneReadsIt, File::There, Outcome::HeldElsewhere, true, " is locked for reading by another program" + held,
-         true},
+         true, nullptr, folderHoldersGo},
         {"no folder lock here, the file's held for reading, the list hidden", noLocksHere, heldByAnother,
          someoneReadsIt, File::There, Outcome::HeldElsewhere, true,
-         " is locked for reading by another program" + noLocks, true},
+         " is locked for reading by another program" + noLocks, true, nullptr, "that program has let go of the file"},
         {"the file's held for reading by copies alone", nullptr, heldByAnother, someoneReadsIt, File::There,
          Outcome::HeldElsewhere, false, {}, false, nobodyHoldsIt},
         {"the folder's lock held, no lock service for the file", heldByAnother, noLocksHere, nullptr, File::There,
@@ -743,29 +753,28 @@ TEST_F(FolderLockTest, WhoHoldsWhatDecidesWhetherACopyRuns)
         EXPECT_EQ(lock.outcome(), c.outcome);
         EXPECT_EQ(lock.heldForReading(), c.heldForReading);
         EXPECT_EQ(lock.WhyKeptOut(path), c.unsure.empty() ? "" : "its lock file \"" + lockFile.toStdString() + "\"" + c.unsure);
+        EXPECT_EQ(lock.WhatLetsItIn(), c.lets);
         if (c.lockFile == File::Missing && c.outcome == Outcome::HeldElsewhere) {
-            // Made for the copy that holds the folder, which takes it at its next check.
-            EXPECT_TRUE(QFileInfo(lockFile).isFile());
-            FolderLock::SetLockers(nullptr);
-            EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::Taken) << "left unlocked";
+            EXPECT_FALSE(QFileInfo::exists(lockFile)) << "left for the folder's holder to make at its next check";
         }
     }
     QDir().rmdir(lockFile);
 }
 
 // The rule alone (FolderLock::Decide), one case for each row of the table in
-// folderlock.h, each with every answer of the folder's lock the row takes.
+// folderlock.h, each with every answer of the folder's lock the row takes;
+// every pair of answers is some row's, and one row's only. Where one who may
+// write the folder holds it (a copy, perhaps, whose lock file was removed or
+// replaced), no answer of the file lets a copy in.
 TEST(FolderLockRule, EachRowOfTheTableDecides)
 {
     using File = FolderLock::FileAnswer;
     using Folder = FolderLock::FolderAnswer;
     using Decision = FolderLock::Decision;
-    enum class Shut { No, Yes, Either };
     struct Row {
         const char* name;
-        File file;
+        std::vector<File> files;
         std::vector<Folder> folders;
-        Shut shut;
         Decision decision;
     };
     const std::vector<Folder> any{Folder::Had, Folder::HeldByAnother, Folder::HeldByAReader, Folder::NotToBeHad};
@@ -773,43 +782,39 @@ TEST(FolderLockRule, EachRowOfTheTableDecides)
     const Decision taken{Outcome::Taken}, here{Outcome::TakenOnThisComputer}, keptOut{Outcome::HeldElsewhere},
         unsure{Outcome::HeldElsewhere, true}, none{Outcome::NotPossible};
     const Row rows[] = {
-        {"had, the file shut to some, the folder held by another", File::Written, {Folder::HeldByAnother}, Shut::Yes,
-         unsure},
-        {"shared alone, the same", File::SharedAlone, {Folder::HeldByAnother}, Shut::Yes, unsure},
-        {"shared, the list untold, the same", File::SharedUntold, {Folder::HeldByAnother}, Shut::Yes, unsure},
-        {"had for writing", File::Written, any, Shut::No, taken},
-        {"had, the file shut to some, the folder not held by another", File::Written, notAnothers, Shut::Yes, taken},
-        {"held for writing by another", File::HeldForWriting, any, Shut::Either, keptOut},
-        {"held for reading by copies alone", File::CopiesShare, any, Shut::Either, keptOut},
-        {"shared; the list shows another copy's share", File::SharedWithACopy, any, Shut::Either, keptOut},
-        {"shared; the list shows this copy's alone", File::SharedAlone, any, Shut::No, here},
-        {"shared alone, the file shut to some", File::SharedAlone, notAnothers, Shut::Yes, here},
-        {"shared; the list untold, the folder had", File::SharedUntold, {Folder::Had}, Shut::Either, here},
-        {"shared; the list untold, the folder not had", File::SharedUntold,
-         {Folder::HeldByAReader, Folder::NotToBeHad}, Shut::Either, unsure},
-        {"shared; the list untold, the folder held by another", File::SharedUntold, {Folder::HeldByAnother},
-         Shut::No, unsure},
-        {"missing, made for the folder's holder", File::MadeForAnother, {Folder::HeldByAnother}, Shut::Either, unsure},
-        {"not to be had, the folder had", File::NoAnswer, {Folder::Had}, Shut::Either, here},
-        {"not to be had, the folder held by another", File::NoAnswer, {Folder::HeldByAnother}, Shut::Either,
-         keptOut},
-        {"not to be had, the folder held by a reader", File::NoAnswer, {Folder::HeldByAReader}, Shut::Either,
-         unsure},
-        {"not to be had, nor the folder", File::NoAnswer, {Folder::NotToBeHad}, Shut::Either, none},
+        {"held for writing by another", {File::HeldForWriting}, any, keptOut},
+        {"held for reading by copies alone", {File::CopiesShare}, any, keptOut},
+        {"shared; the list shows another copy's share", {File::SharedWithACopy}, any, keptOut},
+        {"not to be had, the folder held by another", {File::NoAnswer}, {Folder::HeldByAnother}, keptOut},
+        {"had or shared, the folder held by another", {File::Written, File::SharedAlone, File::SharedUntold},
+         {Folder::HeldByAnother}, unsure},
+        {"missing, left for the folder's holder", {File::LeftMissing}, any, unsure},
+        {"had for writing", {File::Written}, notAnothers, taken},
+        {"shared; the list shows this copy's alone", {File::SharedAlone}, notAnothers, here},
+        {"shared; the list untold, the folder had", {File::SharedUntold}, {Folder::Had}, here},
+        {"shared; the list untold, the folder not had", {File::SharedUntold},
+         {Folder::HeldByAReader, Folder::NotToBeHad}, unsure},
+        {"not to be had, the folder had", {File::NoAnswer}, {Folder::Had}, here},
+        {"not to be had, the folder held by a reader", {File::NoAnswer}, {Folder::HeldByAReader}, unsure},
+        {"not to be had, nor the folder", {File::NoAnswer}, {Folder::NotToBeHad}, none},
     };
+    std::map<std::pair<File, Folder>, int> rowsOf;
     for (const Row& row : rows) {
-        for (const Folder folder : row.folders) {
-            for (const bool shut : {false, true}) {
-                if ((row.shut == Shut::No && shut) || (row.shut == Shut::Yes && !shut))
-                    continue;
-                SCOPED_TRACE(testing::Message() << row.name << ", folder " << static_cast<int>(folder)
-                                                << (shut ? ", shut" : ""));
-                const Decision decision = FolderLock::Decide(row.file, folder, shut);
+        for (const File file : row.files) {
+            for (const Folder folder : row.folders) {
+                SCOPED_TRACE(testing::Message() << row.name << ", file " << static_cast<int>(file) << ", folder "
+                                                << static_cast<int>(folder));
+                ++rowsOf[{file, folder}];
+                const Decision decision = FolderLock::Decide(file, folder);
                 EXPECT_EQ(decision.outcome, row.decision.outcome);
                 EXPECT_EQ(decision.unsure, row.decision.unsure);
             }
         }
     }
+    for (int file = 0; file <= static_cast<int>(File::NoAnswer); ++file)
+        for (const Folder folder : any)
+            EXPECT_EQ((rowsOf[{static_cast<File>(file), folder}]), 1)
+                << "file " << file << ", folder " << static_cast<int>(folder);
 }
 
 // Two copies started one after the other while someone holds what reading
@@ -820,8 +825,10 @@ TEST(FolderLockRule, EachRowOfTheTableDecides)
 // more than it lets the second in. The owner's own program (a backup tool:
 // without root, the reader is this person) may lock the file for reading: the
 // first copy shares that lock, holds the folder on this computer only and
-// says so, also where that program holds the folder's lock too: the kernel's
-// list shows that no copy shares the file. Never do both copies run.
+// says so, also where one who may only read holds the folder's lock (without
+// root, the kernel's ids of the reader are told to be such a one's: this
+// person's own program holding the folder may be a copy): the kernel's list
+// shows that no copy shares the file. Never do both copies run.
 TEST_F(FolderLockTest, TwoCopiesNeverBothRunWhateverAReaderHolds)
 {
     using Reader = TestSupport::ReaderLocks;
@@ -854,11 +861,14 @@ TEST_F(FolderLockTest, TwoCopiesNeverBothRunWhateverAReaderHolds)
                                           {"both", Reader::Both, Outcome::TakenOnThisComputer, {forReading}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        FolderLock::SetSystemFileReader(nullptr);
         std::optional<Reader> held;
         if (c.what != 0) {
             held.emplace(data, static_cast<Reader::What>(c.what), reader, readersGroup);
             EXPECT_EQ(held->whyNot(), anotherPerson && (c.what & Reader::File) ? "(f)" : "")
                 << "one who may only read the folder cannot open the file";
+            if (!anotherPerson && (c.what & Reader::Folder))
+                FolderLock::SetSystemFileReader(mayOnlyReadAs(held->pid()));
         }
         {
             Pipe go, goToo;
@@ -889,7 +899,7 @@ TEST_F(FolderLockTest, ACopySharingAReadLockTakesTheWriteLockOnceTheReaderLetsGo
     FolderLock copy{FolderItem(data)};
     ASSERT_EQ(copy.outcome(), Outcome::TakenOnThisComputer);
     EXPECT_TRUE(copy.heldForReading());
-    EXPECT_EQ(copy.StillHere(), Presence::Here);
+    EXPECT_EQ(copy.KeepHold(), Presence::Here);
     EXPECT_EQ(copy.outcome(), Outcome::TakenOnThisComputer) << "the reader still holds it";
     {
         Pipe go;
@@ -897,25 +907,16 @@ TEST_F(FolderLockTest, ACopySharingAReadLockTakesTheWriteLockOnceTheReaderLetsGo
         ASSERT_EQ(::write(go.write, "g", 1), 1);
         EXPECT_EQ(meanwhile.outcome(), Outcome::HeldElsewhere);
     }
+    const uint64_t shared = copy.takes();
     reader.reset();
-    EXPECT_EQ(copy.StillHere(), Presence::Here);
+    EXPECT_EQ(copy.KeepHold(), Presence::Here);
     EXPECT_EQ(copy.outcome(), Outcome::Taken);
     EXPECT_FALSE(copy.heldForReading());
+    EXPECT_NE(copy.takes(), shared) << "a copy elsewhere may have shared it unseen till now";
     EXPECT_EQ(startedElsewhere(), Outcome::HeldElsewhere);
 }
 
 namespace {
-// The kernel's files, but for the ids of the process `pid`, which are those
-// of one who may only read the data folder: none of its owner's or group's.
-FolderLock::SystemFileReader mayOnlyReadAs(pid_t pid)
-{
-    return [pid](const char* path) {
-        if (std::string(path) == "/proc/" + std::to_string(pid) + "/status")
-            return std::string("Name:\treader\nUid:\t4003\t4003\t4003\t4003\nGid:\t4103\t4103\t4103\t4103\nGroups:\t\n");
-        return Mounts::ReadSystemText(path);
-    };
-}
-
 // Holds the folder's lock (flock of the folder opened for reading) as `uid`
 // where it is not 0 (root gives the process that person's ids), else as
 // this process is: 'y' where it holds it.
@@ -946,8 +947,9 @@ std::string process(const char* name, pid_t pid) { return std::string(name) + " 
 
 // The owner's own program (a backup tool) holds the lock file for reading
 // while one who may only read the data folder (as root, another person with
-// the others' rights; otherwise this person, whose program it may be too)
-// holds the folder's lock: the owner's copy is not kept out. It shares the
+// the others' rights; otherwise this person, whom the kernel's ids are told
+// to be such a one's) holds the folder's lock: the owner's copy is not kept
+// out. It shares the
 // tool's lock, and holds the folder on this computer only; the kernel's list
 // shows its share to a second copy, which is kept out, as two started
 // together never both run. Once the tool lets go, the copy takes the write
@@ -960,6 +962,8 @@ TEST_F(FolderLockTest, OneWhoMayOnlyReadTheFolderKeepsItsOwnerOutNeitherWhileThe
     const bool anotherPerson = ::geteuid() == 0;
     const Reader folderReader(data, Reader::Folder, anotherPerson ? 4003 : 0, 4103);
     ASSERT_EQ(folderReader.whyNot(), "");
+    if (!anotherPerson)
+        FolderLock::SetSystemFileReader(mayOnlyReadAs(folderReader.pid()));
     std::optional<Reader> tool(std::in_place, data, Reader::File);
     ASSERT_EQ(tool->whyNot(), "");
     const Tally together = race({data}, {data}, 8);
@@ -984,20 +988,20 @@ TEST_F(FolderLockTest, OneWhoMayOnlyReadTheFolderKeepsItsOwnerOutNeitherWhileThe
     FolderLock again{FolderItem(data)};
     EXPECT_EQ(again.outcome(), Outcome::HeldElsewhere);
     EXPECT_EQ(again.WhyKeptOut(path), "") << "a copy runs: said as that";
-    EXPECT_EQ(first.StillHere(), Presence::Here);
+    EXPECT_EQ(first.KeepHold(), Presence::Here);
     tool.reset();
-    EXPECT_EQ(first.StillHere(), Presence::Here);
+    EXPECT_EQ(first.KeepHold(), Presence::Here);
     EXPECT_EQ(first.outcome(), Outcome::Taken) << "the write lock, once the tool let go";
     EXPECT_EQ(startedElsewhere(), Outcome::HeldElsewhere);
 }
 
-// The lock file removed while someone holds the folder's lock: a copy makes
-// it anew. Where the kernel names the holder and it may only read the folder
-// (as root, another person; otherwise, as the kernel would name one), it is
-// no copy: the new file is locked, and the copy runs. Where the holder may
-// write the folder, it may be a copy that could not make the file: the file
-// is left to it, and the copy is kept out, naming that program, not saying
-// that a copy runs.
+// The lock file removed while someone holds the folder's lock. Where the
+// kernel names the holder and it may only read the folder (as root, another
+// person; otherwise, as the kernel would name one), it is no copy: a copy
+// makes the file anew, locks it, and runs. Where the holder may write the
+// folder, it may be a copy whose file was removed, or that could not make
+// it: the file is left for it to make, and the copy is kept out, naming that
+// program, not saying that a copy runs.
 TEST_F(FolderLockTest, AMissingLockFileIsLockedWhereOnlyOneWhoMayOnlyReadTheFolderHoldsIt)
 {
     ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
@@ -1022,14 +1026,14 @@ TEST_F(FolderLockTest, AMissingLockFileIsLockedWhereOnlyOneWhoMayOnlyReadTheFold
         FolderLock::SetSystemFileReader(c.toldAReader ? mayOnlyReadAs(holder.pid()) : FolderLock::SystemFileReader());
         FolderLock copy{FolderItem(data)};
         EXPECT_EQ(copy.outcome(), c.outcome);
-        EXPECT_TRUE(QFileInfo(lockFile).isFile()) << "made";
+        EXPECT_EQ(QFileInfo(lockFile).isFile(), c.outcome == Outcome::Taken) << "made only by one that runs";
         if (c.outcome == Outcome::Taken) {
             EXPECT_EQ(copy.WhatItMisses(path), std::vector<std::string>());
             EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::HeldElsewhere) << "the new file locked";
             continue;
         }
         EXPECT_EQ(copy.WhyKeptOut(path), "its lock file \"" + lockFile.toStdString() +
-                                             "\" was missing, and the data folder itself is locked by " +
+                                             "\" is missing, and the data folder itself is locked by " +
                                              process("indexer", holder.pid()));
         EXPECT_EQ(copy.WhatLetsItIn(), "that program has let go of the data folder");
     }
@@ -1054,15 +1058,15 @@ TEST_F(FolderLockTest, CopiesOnTwoComputersSharingAReadersLockNeverBothWriteOnce
     for (FolderLock* copy : {&here, &*there}) {
         EXPECT_EQ(copy->outcome(), Outcome::TakenOnThisComputer);
         EXPECT_TRUE(copy->heldForReading());
-        EXPECT_EQ(copy->StillHere(), Presence::Here) << "the reader still holds the file";
+        EXPECT_EQ(copy->KeepHold(), Presence::Here) << "the reader still holds the file";
     }
     reader.reset();
-    EXPECT_EQ(here.StillHere(), Presence::NotAlone);
-    EXPECT_EQ(there->StillHere(), Presence::Here);
+    EXPECT_EQ(here.KeepHold(), Presence::NotAlone);
+    EXPECT_EQ(there->KeepHold(), Presence::Here);
     EXPECT_EQ(there->outcome(), Outcome::Taken);
-    EXPECT_EQ(here.StillHere(), Presence::NotAlone) << "said from then on";
+    EXPECT_EQ(here.KeepHold(), Presence::NotAlone) << "said from then on";
     there.reset();
-    EXPECT_EQ(here.StillHere(), Presence::NotAlone) << "also once the other copy ended";
+    EXPECT_EQ(here.KeepHold(), Presence::NotAlone) << "also once the other copy ended";
     EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::Taken) << "all let go";
 }
 
@@ -1105,13 +1109,17 @@ TEST_F(FolderLockTest, TheSameFolderThroughAnotherMountHasItsLockTakenAgainThere
     ASSERT_TRUE(FolderLock::SystemIdentity(AT_FDCWD, QFile::encodeName(data).constData(), 0, now));
     if (now.mount == 0)
         GTEST_SKIP() << "this kernel names no mount of a file";
-    EXPECT_EQ(copy.StillHere(), Presence::Here);
+    EXPECT_EQ(copy.KeepHold(), Presence::Here);
     EXPECT_TRUE(releases.empty());
+    const uint64_t before = copy.takes();
     remounted = true;
-    EXPECT_EQ(copy.StillHere(), Presence::Here);
+    EXPECT_EQ(copy.KeepHold(), Presence::Here);
     EXPECT_EQ(releases, std::vector<std::string>{"open, held, then free"}) << "let go through the mount that went";
-    EXPECT_EQ(copy.StillHere(), Presence::Here);
+    EXPECT_NE(copy.takes(), before) << "a new take";
+    const uint64_t again = copy.takes();
+    EXPECT_EQ(copy.KeepHold(), Presence::Here);
     EXPECT_EQ(releases.size(), 1u) << "and held through the new one";
+    EXPECT_EQ(copy.takes(), again);
     EXPECT_EQ(copy.outcome(), Outcome::Taken);
     EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::HeldElsewhere);
 }
@@ -1154,15 +1162,40 @@ TEST_F(FolderLockTest, ALockFileTheOthersCannotOpenGuardsTheFolderOnThisComputer
     }
 }
 
+// A lock file whose mode could not be narrowed (a drive that keeps the modes
+// its server gives) stays open to those who may only read the data folder:
+// the copy that holds it says so, naming the file and the system's reason,
+// once, with what the lock misses; a copy kept out says nothing of it.
+TEST_F(FolderLockTest, ALockFileLeftOpenToReadersIsSaid)
+{
+    FolderLock::SetRightsGiver([](int, int, SharedRights::Kind) { return SharedRights::Shortfall{{}, 0, EPERM}; });
+    const std::string path = data.toStdString();
+    const std::string open = "the lock file \"" + lockFile.toStdString() +
+                             "\" of the data folder can be opened by those who may only read the folder, because "
+                             "its mode cannot be changed (Operation not permitted): one of them could hold it for "
+                             "reading, which keeps a copy of Kavora started meanwhile from locking it for itself.";
+    FolderLock copy{FolderItem(data)};
+    ASSERT_EQ(copy.outcome(), Outcome::Taken);
+    EXPECT_EQ(copy.WhatItMisses(path), std::vector<std::string>{open});
+    FolderLock another{FolderItem(data)};
+    ASSERT_EQ(another.outcome(), Outcome::HeldElsewhere);
+    EXPECT_EQ(another.WhatItMisses(path), std::vector<std::string>());
+}
+
 // Where nothing tells whether a copy runs, the refusal names the programs
 // that hold the file for reading and the folder's lock where the kernel's
 // list names them (a process's own lock; an open file's names none), and
-// what lets the next start in. Here the list shows no open file's lock, as
-// on a drive whose locks it does not keep.
+// what lets the next start in: where one who may write the folder holds it,
+// only its letting go does; where one who may only read it does, either's.
+// Here the list shows no open file's lock, as on a drive whose locks it does
+// not keep.
 TEST_F(FolderLockTest, TheRefusalNamesTheProgramsThatHoldTheFileAndTheFolder)
 {
     { FolderLock made{FolderItem(data)}; }
-    FolderLock::SetSystemFileReader([](const char* path) {
+    pid_t reader = -1;   // the process the kernel's ids are told to be a reader's
+    FolderLock::SetSystemFileReader([&reader](const char* path) {
+        if (reader > 0 && std::string(path) == "/proc/" + std::to_string(reader) + "/status")
+            return mayOnlyReadAs(reader)(path);
         std::string text = Mounts::ReadSystemText(path), kept;
         if (std::string(path) != "/proc/locks")
             return text;
@@ -1191,17 +1224,22 @@ TEST_F(FolderLockTest, TheRefusalNamesTheProgramsThatHoldTheFileAndTheFolder)
     Contender holder([this] { return holdTheFolder(data, 0); }, goToo, "indexer");
     ASSERT_EQ(::write(goToo.write, "g", 1), 1);
     ASSERT_EQ(holder.answer(), 'y');
-    FolderLock lock{FolderItem(data)};
-    EXPECT_EQ(lock.WhyKeptOut(path), readBy + ", and the data folder itself is locked by " +
-                                         process("indexer", holder.pid()));
-    EXPECT_EQ(lock.WhatLetsItIn(), "one of those programs has let go");
+    for (const bool mayOnlyRead : {false, true}) {
+        reader = mayOnlyRead ? holder.pid() : -1;
+        FolderLock lock{FolderItem(data)};
+        EXPECT_EQ(lock.WhyKeptOut(path), readBy + ", and the data folder itself is locked by " +
+                                             process("indexer", holder.pid()) + (mayOnlyRead ? ", which may only read it" : ""));
+        EXPECT_EQ(lock.WhatLetsItIn(), mayOnlyRead ? "one of those programs has let go"
+                                                   : "the program that locks the data folder has let go of it");
+    }
 }
 
 // A first copy started while the lock file could not be made (the data
 // folder briefly unwritable) holds the folder's lock alone. A copy started
 // once the file can be made finds the folder held and the file missing: it
-// makes the file for the first and is refused; the first takes the file's
-// lock at its next check, and keeps later copies out through it. Where a copy
+// leaves the file for the first to make and is refused; the first makes it
+// and takes its lock at its next check, as a new take (copies elsewhere were
+// not kept out till then), and keeps later copies out through it. Where a copy
 // whose folder lock does not meet this one's (on another computer) took the
 // file's lock first, the first knows it lost the folder, and has it back once
 // that copy ends.
@@ -1218,7 +1256,7 @@ TEST_F(FolderLockTest, ACopyThatCouldNotMakeTheFileTakesItsLockOnceItCan)
         FolderLock first{FolderItem(data)};
         ASSERT_EQ(first.outcome(), Outcome::TakenOnThisComputer);
         ASSERT_TRUE(first.fileMissing());
-        EXPECT_EQ(first.StillHere(), Presence::Here);
+        EXPECT_EQ(first.KeepHold(), Presence::Here);
         EXPECT_EQ(first.outcome(), Outcome::TakenOnThisComputer) << "the file still cannot be made";
         blocker.reset();
         if (!elsewhereFirst) {
@@ -1227,10 +1265,13 @@ TEST_F(FolderLockTest, ACopyThatCouldNotMakeTheFileTakesItsLockOnceItCan)
                 Contender second({data}, go);
                 ASSERT_EQ(::write(go.write, "g", 1), 1);
                 EXPECT_EQ(second.outcome(), Outcome::HeldElsewhere);
-                EXPECT_TRUE(QFileInfo(lockFile).isFile()) << "made for the first";
+                EXPECT_FALSE(QFileInfo::exists(lockFile)) << "left for the first to make";
             }
-            EXPECT_EQ(first.StillHere(), Presence::Here);
+            const uint64_t before = first.takes();
+            EXPECT_EQ(first.KeepHold(), Presence::Here);
             EXPECT_EQ(first.outcome(), Outcome::Taken);
+            EXPECT_TRUE(QFileInfo(lockFile).isFile());
+            EXPECT_NE(first.takes(), before);
             EXPECT_EQ(startedElsewhere(), Outcome::HeldElsewhere);
         } else {
             expectLostWhileACopyElsewhereRuns(first);
@@ -1253,13 +1294,114 @@ TEST_F(FolderLockTest, ALockFileRemovedUnderACopyIsLockedAgain)
         ASSERT_TRUE(QFile::remove(lockFile));
         if (replaced)
             TestSupport::writeFileBytes(lockFile, "");
-        EXPECT_EQ(copy.StillHere(), Presence::Here);
+        EXPECT_EQ(copy.KeepHold(), Presence::Here);
         EXPECT_TRUE(QFileInfo(lockFile).isFile());
         EXPECT_EQ(startedElsewhere(), Outcome::HeldElsewhere);
     }
     ASSERT_TRUE(QFile::remove(lockFile));
     expectLostWhileACopyElsewhereRuns(copy);
     EXPECT_EQ(startedElsewhere(), Outcome::HeldElsewhere);
+}
+
+// A running copy's lock file removed (a cleaning or sync tool), or another
+// put in its place (as a copy of an older build made one): copies started
+// meanwhile on this computer find the folder held by the running one, and
+// are refused, saying that they cannot tell and what lets the next in; none
+// of them makes a file there that lets the next one in. The running copy
+// locks the file there at its next check (made anew where missing), as a new
+// take, and keeps later copies out through it, as a running copy.
+TEST_F(FolderLockTest, CopiesStartedWhileTheRunningOnesLockFileIsGoneAreRefused)
+{
+    const std::string path = data.toStdString(), file = lockFile.toStdString();
+    std::string name = Mounts::ReadSystemText("/proc/self/comm");
+    name.erase(name.find_last_not_of('\n') + 1);
+    const std::string holder = process(name.c_str(), ::getpid());
+    // 'u' where the copy cannot tell whether another runs; else its outcome.
+    const auto started = [this, path] {
+        Pipe go;
+        Contender copy(
+            [this, path] {
+                const FolderLock* lock = new FolderLock(FolderItem(data));   // held until the end
+                return lock->WhyKeptOut(path).empty() ? said(lock->outcome()) : 'u';
+            },
+            go);
+        return ::write(go.write, "g", 1) == 1 ? copy.answer() : 0;
+    };
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "another file in its place" : "removed");
+        FolderLock running{FolderItem(data)};
+        ASSERT_EQ(running.outcome(), Outcome::Taken);
+        const uint64_t before = running.takes();
+        ASSERT_TRUE(QFile::remove(lockFile));
+        if (replaced)
+            TestSupport::writeFileBytes(lockFile, "");
+        for (const char* copy : {"the first copy started", "the next"}) {
+            SCOPED_TRACE(copy);
+            EXPECT_EQ(started(), 'u');
+            EXPECT_EQ(QFileInfo::exists(lockFile), replaced) << "no lock file made";
+        }
+        FolderLock refused{FolderItem(data)};
+        EXPECT_EQ(refused.WhyKeptOut(path), "its lock file \"" + file + "\" " +
+                                                (replaced ? "is not locked" : "is missing") +
+                                                ", and the data folder itself is locked by " + holder);
+        EXPECT_EQ(refused.WhatLetsItIn(), "that program has let go of the data folder");
+        EXPECT_EQ(running.takes(), before) << "no check yet";
+        EXPECT_EQ(running.KeepHold(), Presence::Here);
+        EXPECT_EQ(running.outcome(), Outcome::Taken);
+        EXPECT_NE(running.takes(), before) << "a new take";
+        EXPECT_EQ(started(), said(Outcome::HeldElsewhere)) << "a copy runs";
+        EXPECT_EQ(startedElsewhere(), Outcome::HeldElsewhere);
+    }
+}
+
+// takes() counts holds without a break: it changes where another copy may
+// have written since (the lock file removed or replaced and the one there
+// locked, or the hold growing to keep copies elsewhere out) and at nothing
+// else: not at a check that finds the hold as it was, nor where the folder
+// was moved away and back (its locks went with it). A lock file replaced by
+// one that cannot be locked leaves the folder's lock alone held: the copy
+// says so (outcome), not the write lock it held before.
+TEST_F(FolderLockTest, EveryBreakInTheHoldIsANewTakeAndNothingElseIs)
+{
+    const QString away = tmp.path() + "/moved away";
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        Presence presence;
+        bool newTake;
+        Outcome outcome = Outcome::Taken;
+    };
+    const Step steps[] = {
+        {"a check, nothing changed", [] {}, Presence::Here, false},
+        {"the folder moved away", [&] { ASSERT_TRUE(QDir().rename(data, away)); }, Presence::Moved, false},
+        {"and back", [&] { ASSERT_TRUE(QDir().rename(away, data)); }, Presence::Here, false},
+        {"the lock file removed", [&] { ASSERT_TRUE(QFile::remove(lockFile)); }, Presence::Here, true},
+        {"another file put in its place",
+         [&] {
+             ASSERT_TRUE(QFile::remove(lockFile));
+             TestSupport::writeFileBytes(lockFile, "");
+         },
+         Presence::Here, true},
+        {"a check after that", [] {}, Presence::Here, false},
+        {"a folder put in its place",
+         [&] {
+             ASSERT_TRUE(QFile::remove(lockFile));
+             ASSERT_TRUE(QDir().mkdir(lockFile));
+         },
+         Presence::Here, true, Outcome::TakenOnThisComputer},
+        {"a check while it stands there", [] {}, Presence::Here, false, Outcome::TakenOnThisComputer},
+        {"a file made there once it is gone", [&] { ASSERT_TRUE(QDir().rmdir(lockFile)); }, Presence::Here, true},
+    };
+    FolderLock copy{FolderItem(data)};
+    ASSERT_EQ(copy.outcome(), Outcome::Taken);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const uint64_t before = copy.takes();
+        step.act();
+        EXPECT_EQ(copy.KeepHold(), step.presence);
+        EXPECT_EQ(copy.takes() != before, step.newTake);
+        EXPECT_EQ(copy.outcome(), step.outcome);
+    }
 }
 
 namespace {
@@ -1299,7 +1441,7 @@ TEST_F(FolderLockTest, AFolderMountedOverItselfHasTheLockTakenAgainThroughTheNew
     ASSERT_EQ(::statx(AT_FDCWD, QFile::encodeName(lockFile).constData(), 0, STATX_MNT_ID, &now), 0);
     ASSERT_TRUE(now.stx_mask & STATX_MNT_ID);
     ASSERT_NE(mountsHoldingOpen(lockFile), std::vector<int>{static_cast<int>(now.stx_mnt_id)});
-    EXPECT_EQ(copy.StillHere(), Presence::Here);
+    EXPECT_EQ(copy.KeepHold(), Presence::Here);
     EXPECT_EQ(mountsHoldingOpen(lockFile), std::vector<int>{static_cast<int>(now.stx_mnt_id)});
     EXPECT_EQ(copy.outcome(), Outcome::Taken);
     EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::HeldElsewhere);
@@ -1777,6 +1919,77 @@ TEST_F(FuseFolderLockTest, ADriveThatRefusesEveryLockIsNoOtherCopy)
     EXPECT_EQ(lock.mount().reach, FolderLock::Reach::ThisMount);
     EXPECT_EQ(lock.mount().type, "fuse.kavora");
     EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::Taken) << "not through the drive: not kept out";
+}
+
+// A drive gone under a running copy (its server out of reach) and back: the
+// copy holds nothing while it is gone, and takes the lock anew once it is
+// back, as a new take, for another copy may have written meanwhile.
+TEST_F(FuseFolderLockTest, ALockTakenAgainOnceTheDriveIsBackIsANewTake)
+{
+    MOUNT_OR_SKIP(points, FuseMount::Locks::Passed);
+    FolderLock copy{FolderItem(points[0])};
+    ASSERT_EQ(copy.outcome(), Outcome::Taken);
+    const uint64_t before = copy.takes();
+    ASSERT_TRUE(mounts[0]->setReachable(false));
+    EXPECT_EQ(copy.KeepHold(), Presence::Gone);
+    EXPECT_EQ(copy.takes(), before);
+    ASSERT_TRUE(mounts[0]->setReachable(true));
+    EXPECT_EQ(copy.KeepHold(), Presence::Here);
+    EXPECT_EQ(copy.outcome(), Outcome::Taken);
+    EXPECT_NE(copy.takes(), before);
+    EXPECT_EQ(FolderLock(FolderItem(points[0])).outcome(), Outcome::HeldElsewhere);
+}
+
+// A drive that keeps the modes its server gives (Samba through smbnetfs)
+// refuses the lock file's mode change. Where the file stays open to those who
+// may only read the data folder, the rights given say so and the start says
+// it once, with the system's reason; where the change would have let the
+// folder's writers open it, they are shut out, and the copy says that it
+// holds the folder on this computer only.
+TEST_F(FuseFolderLockTest, ALockFileModeTheDriveKeepsIsSaid)
+{
+    MOUNT_OR_SKIP(points, FuseMount::Locks::Passed);
+    ASSERT_TRUE(mounts[0]->setFaults("chmod-refused"));
+    const QString shown = points[0] + "/" + FolderLock::kLockFileName;
+    const std::string path = points[0].toStdString(), file = shown.toStdString();
+    const std::string open = "the lock file \"" + file +
+                             "\" of the data folder can be opened by those who may only read the folder, because "
+                             "its mode cannot be changed (Operation not permitted): one of them could hold it for "
+                             "reading, which keeps a copy of Kavora started meanwhile from locking it for itself.";
+    const std::string shut = "the data folder \"" + path + "\" can be locked on this computer only, because its lock "
+                             "file \"" + file + "\" cannot be given the mode that lets the data folder's writers open "
+                             "it (Operation not permitted), so that the others who may write the folder cannot lock "
+                             "it; make sure that no copy of Kavora on another computer uses it at the same time.";
+    using Part = SharedRights::Shortfall::Part;
+    struct Case {
+        const char* name;
+        mode_t folder, file;
+        SharedRights::Shortfall shortfall;
+        std::vector<std::string> misses;
+    };
+    const Case cases[] = {
+        {"open to all, in a folder its owner alone writes", 0755, 0644, {Part::None, 0, EPERM}, {open}},
+        {"its owner's alone, in a folder its group writes", 0775, 0600, {Part::Mode, EPERM, 0}, {shut}},
+        {"open to others but not its group, there", 0775, 0604, {Part::Mode, EPERM, EPERM}, {shut, open}},
+        {"as the rule gives it", 0755, 0600, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(lockFile);
+        TestSupport::writeFileBytes(lockFile, "");
+        ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), c.file), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), c.folder), 0);
+        const int folder = ::open(QFile::encodeName(points[0]).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = ::open(QFile::encodeName(shown).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(SharedRights::Give(folder, fd, SharedRights::Kind::LockFile), c.shortfall);
+        ::close(fd);
+        ::close(folder);
+        FolderLock lock{FolderItem(points[0])};
+        ASSERT_EQ(lock.outcome(), Outcome::Taken);
+        EXPECT_EQ(lock.WhatItMisses(path), c.misses);
+    }
 }
 
 // A drive mounted over another at the same place: the lock's reach is read for

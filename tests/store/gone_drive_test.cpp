@@ -251,7 +251,7 @@ TEST_F(GoneDriveTest, ACopyThatMayNotBeAloneOnceAReaderLetsGoReadsAndSavesNothin
                              "itself. Nothing was read or saved.\rQuit this copy, and start Kavora again once no "
                              "other copy uses the data folder.";
     expectEveryReadAndSaveRefused(said);
-    EXPECT_EQ(other->StillHere(), FolderLock::Presence::Here);
+    EXPECT_EQ(other->KeepHold(), FolderLock::Presence::Here);
     EXPECT_EQ(other->outcome(), FolderLock::Outcome::Taken) << "the other copy goes on";
     other.reset();
     expectEveryReadAndSaveRefused(said);

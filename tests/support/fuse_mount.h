@@ -178,7 +178,8 @@ public:
     // The faults the drive shows from its next call on, as drives were seen
     // to fail (fuse_passthrough.cpp says each): "open-eio", "read-eio",
     // "cut-reads" (a read gives 0 bytes while the size says more),
-    // "close-fails" (the close answers ENOTCONN); several apart by spaces;
+    // "close-fails" (the close answers ENOTCONN), "chmod-refused" (a mode
+    // change answers EPERM); several apart by spaces;
     // "" for none. False where they could not be written.
     bool setFaults(const std::string& words)
     {

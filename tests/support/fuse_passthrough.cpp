@@ -17,14 +17,15 @@
 // SIGUSR1 makes it answer every call with EIO, as a network drive whose
 // server cannot be reached answers (Samba stopped under smbnetfs); SIGUSR2
 // brings it back. Files are still let go at their close meanwhile.
-// With --faults <file>, each open, read and flush first reads that file (a
-// test writes it; missing or empty: no fault), whose words make the drive
-// fail as drives were seen to fail:
+// With --faults <file>, each open, read, flush and mode change first reads
+// that file (a test writes it; missing or empty: no fault), whose words make
+// the drive fail as drives were seen to fail:
 //   open-eio     an open answers EIO, while the file's size and the folder answer
 //   read-eio     a read answers EIO
 //   cut-reads    a read answers end-of-file at once, while the size says more
 //                (sshfs, its connection cut: read() gives 0 bytes)
 //   close-fails  the close of a file answers ENOTCONN (sshfs says so only there)
+//   chmod-refused  a mode change answers EPERM (smbnetfs keeps the modes Samba gives)
 // Usage: kavora_fuse_passthrough <folder> <mount point> [how] [--busy-while-open | --busy-losing-target]
 //        [--faults <file>] [FUSE options]
 // It runs in the foreground until the mount point is unmounted.
@@ -110,8 +111,12 @@ int on_rename(const char* from, const char* to, unsigned int flags)
     return done(::renameat2(backing, inside(from), backing, inside(to), flags));
 }
 
+bool faulty(const char* word);
+
 int on_chmod(const char* path, mode_t mode, fuse_file_info* fi)
 {
+    if (faulty("chmod-refused"))
+        return -EPERM;
     return done(fi ? ::fchmod(static_cast<int>(fi->fh), mode) : ::fchmodat(backing, inside(path), mode, 0));
 }
 

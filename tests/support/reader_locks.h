@@ -17,8 +17,22 @@
 #include <unistd.h>
 
 #include "child_guard.h"
+#include "platform/core/mounts.h"
 
 namespace TestSupport {
+
+// The kernel's files as FolderLock reads them, but for the ids of the
+// process `pid`, which are those of one who may only read the data folder
+// (none of its owner's or group's): where the tests cannot give a process
+// another person's ids (not root), the lock is told them.
+inline Mounts::SystemFileReader mayOnlyReadAs(pid_t pid)
+{
+    return [pid](const char* path) {
+        if (std::string(path) == "/proc/" + std::to_string(pid) + "/status")
+            return std::string("Name:\treader\nUid:\t4003\t4003\t4003\t4003\nGid:\t4103\t4103\t4103\t4103\nGroups:\t\n");
+        return Mounts::ReadSystemText(path);
+    };
+}
 
 class ReaderLocks {
 public:
@@ -47,6 +61,7 @@ public:
         }
         ::close(said[1]);
         ::close(end_[0]);
+        pid_ = pid;
         child_.emplace(pid);
         char answer = 0;
         result_ = pid > 0 && ::read(said[0], &answer, 1) == 1 && answer == 'y' ? "" : std::string("(") + answer + ")";
@@ -64,6 +79,8 @@ public:
     // become the person, 'd'/'f': the folder or the file not opened, 'k'/'r':
     // a lock not had).
     const std::string& whyNot() const { return result_; }
+    // The process holding them.
+    pid_t pid() const { return pid_; }
 
 private:
     static char holdIn(const QByteArray& folder, What what, uid_t uid, gid_t gid)
@@ -94,6 +111,7 @@ private:
     }
 
     int end_[2] = {-1, -1};
+    pid_t pid_ = -1;
     std::string result_;
     std::optional<ChildGuard> child_;
 };

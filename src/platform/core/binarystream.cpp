@@ -115,11 +115,14 @@ std::string BinaryStream::Cancel()
 bool BinaryStream::Close()
 {
     if (closed_)
-        return !error_;
+        return out_ ? !error_ : readFailure_.empty();
     closed_ = true;
     if (!out_) {
+        std::string closing;
+        if (source_ && !source_->close(closing))
+            readFailure_ = readFailure_.empty() ? closing : readFailure_ + ", and " + closing;
         source_.reset();
-        return true;
+        return readFailure_.empty();
     }
     // Any refused or failed write leaves the old file as it was.
     if (error_) {

@@ -1,8 +1,11 @@
 #pragma once
 // Big-endian binary stream over a whole file. Reading loads the file, whole or
 // as its reader takes its bytes, and keeps an end-of-data/error state that
-// readers check. Writing builds the whole file in memory; Close() writes it at
-// once to an atomic replace and reports failure.
+// readers check; a read is whole only where it read as many bytes as the size
+// its open saw and its close answered no error (a drive cut off mid-read ends
+// it early with no error, and may say so only at the close). Writing builds
+// the whole file in memory; Close() writes it at once to an atomic replace and
+// reports failure.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -18,11 +21,14 @@ class BinaryStream {
 public:
     // Where a stream read as it is taken gets its bytes: read() puts up to n
     // of them at `into` and gives how many (0 at the end), or -1 with why in
-    // `failure`, the system's reason.
+    // `failure`, the system's reason; an end met before the size it was
+    // opened with is a failure too. close() lets it go now: false, with why
+    // in `failure`, where the close answered an error.
     class Source {
     public:
         virtual ~Source() = default;
         virtual int64_t read(char* into, size_t n, std::string& failure) = 0;
+        virtual bool close(std::string& failure) = 0;
     };
 
     ~BinaryStream();
@@ -51,7 +57,8 @@ public:
     // was met.
     size_t Length() const { return out_ ? pos_ : length_; }
     // Why a stream read as it is taken could not read on (the system's
-    // reason), which ran it out; empty where nothing failed.
+    // reason, or that its read ended before the size its open saw), which ran
+    // it out, or why its Close() failed; empty where nothing failed.
     const std::string& ReadFailure() const { return readFailure_; }
 
     // Writing. Inline: writers call these for every field of every record.
@@ -70,8 +77,10 @@ public:
 
     // For a write stream: commits the new file over the old one; false on failure
     // (the old file is then untouched, unless the drive let it go: see
-    // KeptNewCopy()). For a read stream: true, and a file read as it is taken
-    // is let go.
+    // KeptNewCopy()). For a read stream: a file read as it is taken is closed
+    // now, and false, with why in ReadFailure(), where its read failed or its
+    // close answered an error: what was read may not be the file, and is
+    // never to be taken for a damaged one. A stream read whole: true.
     bool Close();
     // Why a write stream's Close() failed, with the system's reason; empty
     // where the stream's own error (a refused write) failed it.

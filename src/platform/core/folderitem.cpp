@@ -136,11 +136,6 @@ int openDataFile(const QString& path, bool writable, const FolderItem::ReadLimit
     return refuse(std::move(reason));
 }
 
-struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-};
-
 FolderItem::ReadCall readCall = nullptr;
 
 // read(2), through the tests' call where they gave one; EINTR is read again.
@@ -153,59 +148,92 @@ ssize_t readSome(int fd, void* into, size_t n)
     }
 }
 
+// A drive cut off mid-read (sshfs) answers end-of-file with no error: only
+// the size the open saw tells that the read ended early.
+std::string endedEarly(uint64_t got, uint64_t size)
+{
+    return "its read ended after " + std::to_string(got) + " of its " + std::to_string(size) + " bytes";
+}
+
+// How a read of a data file ended: why it failed (empty where it did not),
+// and the system's error where it gave one.
+struct ReadEnd {
+    std::string failure;
+    int error = 0;
+};
+
+// The descriptor of a file that was read, closed: a drive may say only there
+// that the read before it failed.
+void closeRead(int fd, ReadEnd& end)
+{
+    if (::close(fd) == 0)
+        return;
+    const int error = errno;
+    const std::string closing = Because("closing it failed", error);
+    end.failure = end.failure.empty() ? closing : end.failure + ", and " + closing;
+    if (!end.error)
+        end.error = error;
+}
+
 // A data file read as its reader takes the bytes; it owns the descriptor.
 class TakenFile : public BinaryStream::Source {
 public:
-    explicit TakenFile(int fd) : fd_(fd) {}
-    ~TakenFile() override { ::close(fd_); }
+    TakenFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    ~TakenFile() override
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
     TakenFile(const TakenFile&) = delete;
     TakenFile& operator=(const TakenFile&) = delete;
     int64_t read(char* into, size_t n, std::string& failure) override
     {
         const ssize_t got = readSome(fd_, into, n);
-        if (got < 0)
+        if (got < 0) {
             failure = std::strerror(errno);
+        } else if (got == 0 && read_ < size_) {
+            failure = endedEarly(read_, size_);
+            return -1;
+        }
+        read_ += static_cast<uint64_t>(std::max<ssize_t>(got, 0));
         return got;
+    }
+    bool close(std::string& failure) override
+    {
+        ReadEnd end;
+        if (fd_ >= 0)
+            closeRead(fd_, end);
+        fd_ = -1;
+        failure = end.failure;
+        return end.failure.empty();
     }
 
 private:
     int fd_;
+    uint64_t size_, read_ = 0;
 };
 
 // The first piece of a file read as it is taken: most files of the formats
 // read so fit in it whole, and are read in one call, as a whole read would.
 constexpr size_t kFirstPiece = size_t{1} << 20;
 
-// A data file's bytes, as `limit` asks, or false (see openDataFile). The read
-// stops one byte past the limit, so that a file growing meanwhile is refused
-// too, never read on.
-bool readDataFile(const QString& path, bool writable, const FolderItem::ReadLimit& limit,
-                  std::unique_ptr<char[]>* data, size_t* length, FileStamp* stamp = nullptr,
-                  std::string* why = nullptr, FolderItem::OpenAnswer* answer = nullptr)
+// The whole of the open file `fd`, whose open saw `size` bytes, into `buffer`
+// (`got` of them). The read stops one byte past the limit, so that a file
+// growing meanwhile is refused too, never read on.
+ReadEnd readWhole(int fd, uint64_t size, const FolderItem::ReadLimit& limit, std::unique_ptr<char[]>& buffer,
+                  uint64_t& got)
 {
-    const auto refuse = [why](std::string reason) {
-        if (why)
-            *why = std::move(reason);
-        return false;
-    };
-    const auto failed = [&refuse](int error) { return refuse(std::strerror(error)); };
-    struct stat st {};
-    const int fd = openDataFile(path, writable, limit, st, why, answer);
-    if (fd < 0)
-        return false;
-    const Closer closer{fd};
-    const auto size = static_cast<uint64_t>(st.st_size);
     // The whole file and a byte more, which only a file that grew since its
     // size was taken fills.
     const uint64_t ceiling = limit.maxSize < UINT64_MAX ? limit.maxSize + 1 : UINT64_MAX;
     uint64_t capacity = size + 1;
     // Straight into the buffer, which is not filled first.
-    auto buffer = std::make_unique_for_overwrite<char[]>(std::max<uint64_t>(capacity, 1));
-    uint64_t got = 0;
+    buffer = std::make_unique_for_overwrite<char[]>(std::max<uint64_t>(capacity, 1));
+    got = 0;
     for (;;) {
         if (got == capacity) {
             if (capacity >= ceiling)
-                return refuse(FolderItem::LargerThanAny(limit.kind));
+                return {FolderItem::LargerThanAny(limit.kind)};
             // Grown meanwhile: read on, in doubling steps, up to a byte past the limit.
             const uint64_t larger = capacity > ceiling / 2 ? ceiling : capacity * 2;
             auto bigger = std::make_unique_for_overwrite<char[]>(larger);
@@ -215,10 +243,34 @@ bool readDataFile(const QString& path, bool writable, const FolderItem::ReadLimi
         }
         const ssize_t n = readSome(fd, buffer.get() + got, capacity - got);
         if (n < 0)
-            return failed(errno);
+            return {std::strerror(errno), errno};
         if (n == 0)
-            break;
+            return got < size ? ReadEnd{endedEarly(got, size)} : ReadEnd{};
         got += static_cast<uint64_t>(n);
+    }
+}
+
+// A data file's bytes, as `limit` asks, or false (see openDataFile): a read
+// that ended before the size its open saw, or whose close answered an error,
+// fails, with the error in `answer` where the system gave one.
+bool readDataFile(const QString& path, bool writable, const FolderItem::ReadLimit& limit,
+                  std::unique_ptr<char[]>* data, size_t* length, FileStamp* stamp = nullptr,
+                  std::string* why = nullptr, FolderItem::OpenAnswer* answer = nullptr)
+{
+    struct stat st {};
+    const int fd = openDataFile(path, writable, limit, st, why, answer);
+    if (fd < 0)
+        return false;
+    std::unique_ptr<char[]> buffer;
+    uint64_t got = 0;
+    ReadEnd end = readWhole(fd, static_cast<uint64_t>(st.st_size), limit, buffer, got);
+    closeRead(fd, end);
+    if (!end.failure.empty()) {
+        if (why)
+            *why = std::move(end.failure);
+        if (answer)
+            answer->error = end.error;
+        return false;
     }
     *data = std::move(buffer);
     *length = got;
@@ -538,26 +590,32 @@ bool FolderItem::CopyFileTo(const FolderItem& destination, std::string* failure)
     const auto out = AtomicSave::open(target, &refusal);
     if (!out)
         return fail(refusal);
-    // In pieces: a damaged file kept aside may be as large as the limit.
+    // In pieces: a damaged file kept aside may be as large as the limit. A
+    // copy of what a read cut short gave would not be the file: only a read
+    // that met the file's end and closed cleanly is committed.
     struct stat st {};
-    const int fd = openDataFile(path_, false, {kMaxCopyBytes}, st, nullptr);
+    std::string why;
+    const int fd = openDataFile(path_, false, {kMaxCopyBytes}, st, &why);
     if (fd < 0)
-        return fail("it could not be read" + out->cancel());
-    const Closer closer{fd};
+        return fail("it could not be read (" + why + ")" + out->cancel());
+    TakenFile in(fd, static_cast<uint64_t>(st.st_size));
     constexpr size_t kPiece = size_t{1} << 20;
     const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
     uint64_t copied = 0;
+    why.clear();
     for (;;) {
-        const ssize_t n = ::read(fd, piece.get(), kPiece);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || (copied += static_cast<uint64_t>(std::max<ssize_t>(n, 0))) > kMaxCopyBytes)
-            return fail("it could not be read" + out->cancel());
-        if (n == 0)
+        const int64_t n = in.read(piece.get(), kPiece, why);
+        if (n > 0 && (copied += static_cast<uint64_t>(n)) > kMaxCopyBytes)
+            why = LargerThanAny(nullptr);
+        if (n <= 0 || !why.empty())
             break;
         if (!out->write(piece.get(), static_cast<size_t>(n)))
             return fail(out->failure());
     }
+    if (std::string closing; !in.close(closing))
+        why = why.empty() ? closing : why + ", and " + closing;
+    if (!why.empty())
+        return fail("it could not be read (" + why + ")" + out->cancel());
     return out->commit() ? true : fail(out->failure());
 }
 
@@ -622,7 +680,7 @@ std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable, const 
         const int fd = openDataFile(path_, writable, limit, st, why, answer);
         if (fd < 0)
             return nullptr;
-        auto file = std::make_unique<TakenFile>(fd);
+        auto file = std::make_unique<TakenFile>(fd, static_cast<uint64_t>(st.st_size));
         if (stamp)
             *stamp = stampOf(st);
         return BinaryStream::forReadingAsTaken(std::move(file), static_cast<uint64_t>(st.st_size), kFirstPiece);

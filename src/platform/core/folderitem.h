@@ -84,8 +84,9 @@ public:
     // system's own.
     using RenameCall = int (*)(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
     static void SetRenameCall(RenameCall call);
-    // Refuses a target that is a link, and a file over kMaxCopyBytes; why,
-    // worded as a save's refusal, in `failure` when given.
+    // Refuses a target that is a link, and a file over kMaxCopyBytes; a read
+    // that ends before the size its open saw, or whose close fails, commits
+    // nothing. Why, worded as a save's refusal, in `failure` when given.
     bool CopyFileTo(const FolderItem& destination, std::string* failure = nullptr) const;
     static constexpr uint64_t kMaxCopyBytes = uint64_t{1} << 32;
     // Gives this regular file a second name, replacing what was there (a link
@@ -116,9 +117,11 @@ public:
         const char* kind = nullptr;
         bool asTaken = false;
     };
-    // Where a file could not be opened, what the system answered: the error
-    // (errno) of the call that failed, 0 where the file was opened (and
-    // refused as no regular file, or as too large); whether that call was the
+    // Where a file could not be opened or read, what the system answered: the
+    // error (errno) of the call that failed (the open, a read, or the close
+    // after a whole read), 0 where none gave one (the file refused as no
+    // regular file, or as too large, or its read ended early with no error);
+    // whether that call was the
     // open of the folder that holds the file rather than the file's own open
     // in it; and whether the file is not there: its own open in its folder,
     // which was there, found nothing of its name (ENOENT), and no save's
@@ -130,11 +133,17 @@ public:
         bool notThere = false;
     };
     // Also nullptr for anything but a regular file (never blocks on a FIFO) and
-    // for a file larger than the limit. Read as it is taken, a read that fails
-    // later runs the stream out, with why in its ReadFailure().
+    // for a file larger than the limit. Read whole, also nullptr where the read
+    // ended before the size its open saw ("its read ended after 0 of its 361
+    // bytes": a drive cut off answers end-of-file with no error) or failed, or
+    // where the close answered an error ("closing it failed (...)"): a read
+    // that failed, never a file that is not there. Read as it is taken, a read
+    // that fails later, or ends before that size, runs the stream out, with
+    // why in its ReadFailure(); its Close() closes the file and says whether
+    // the read was whole (see BinaryStream::Close).
     // `stamp`, when given, receives the state of the file that was read;
     // `why`, when given, why nothing was read (the system's reason where it gave one);
-    // `answer`, when given, what the open answered.
+    // `answer`, when given, what the open (and a whole read) answered.
     std::unique_ptr<BinaryStream> OpenAsBinaryFile(bool writable, const ReadLimit& limit, FileStamp* stamp = nullptr,
                                                    std::string* why = nullptr, OpenAnswer* answer = nullptr) const;
     std::unique_ptr<BinaryStream> OpenAsBinaryFile(bool writable = false, uint64_t maxSize = UINT64_MAX,

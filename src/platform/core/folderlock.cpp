@@ -38,23 +38,20 @@ FolderLock::IdentityReader& identityReader()
 }
 
 // The lock file, opened for writing (NFS and SMB take a write lock on the
-// server only then), made where missing (`made` then true); -1 with errno
-// where it cannot be made or opened so (a folder or a file this person may
-// not write), and for a link (ELOOP) or anything but a regular file (EINVAL;
-// a folder: EISDIR) in its place.
-int openLockFile(int folder, bool& made)
+// server only then), made where missing and `mayMake`; -1 with errno where it
+// cannot be made or opened so (a folder or a file this person may not write;
+// ENOENT where it is missing and not to be made), and for a link (ELOOP) or
+// anything but a regular file (EINVAL; a folder: EISDIR) in its place.
+int openLockFile(int folder, bool mayMake)
 {
-    made = false;
     constexpr int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = -1;
-    // Made at once or found: whether this copy made it is part of the rule.
     for (int tries = 0; fd < 0 && tries < 3; ++tries) {
         fd = ::openat(folder, FolderLock::kLockFileName, flags);
-        if (fd >= 0 || errno != ENOENT)
+        if (fd >= 0 || errno != ENOENT || !mayMake)
             break;
         // Nobody else may open it before its rights are given (see SharedRights).
         fd = ::openat(folder, FolderLock::kLockFileName, flags | O_CREAT | O_EXCL, 0600);
-        made = fd >= 0;
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -268,35 +265,53 @@ bool FolderLock::SystemIdentity(int at, const char* path, int flags, Identity& i
     return true;
 }
 
-FolderLock::Decision FolderLock::Decide(FileAnswer file, FolderAnswer folder, bool shutToSome)
+namespace {
+using File = FolderLock::FileAnswer;
+using Folder = FolderLock::FolderAnswer;
+using Decision = FolderLock::Decision;
+
+constexpr unsigned bit(File answer) { return 1u << static_cast<unsigned>(answer); }
+constexpr unsigned bit(Folder answer) { return 1u << static_cast<unsigned>(answer); }
+template <typename... Answers>
+constexpr unsigned of(Answers... answers)
 {
-    const bool had = folder == FolderAnswer::Had, heldByAnother = folder == FolderAnswer::HeldByAnother;
-    const Decision keptOut{Outcome::HeldElsewhere}, unsure{Outcome::HeldElsewhere, true};
-    Decision decision = keptOut;
-    switch (file) {
-    case FileAnswer::Written:
-        decision = {Outcome::Taken};
-        break;
-    case FileAnswer::HeldForWriting:
-    case FileAnswer::CopiesShare:
-    case FileAnswer::SharedWithACopy:
-        return keptOut;
-    case FileAnswer::SharedAlone:
-        decision = {Outcome::TakenOnThisComputer};
-        break;
-    case FileAnswer::SharedUntold:
-        decision = had ? Decision{Outcome::TakenOnThisComputer} : unsure;
-        break;
-    case FileAnswer::MadeForAnother:
-        return unsure;
-    case FileAnswer::NoAnswer:
-        return had             ? Decision{Outcome::TakenOnThisComputer}
-               : heldByAnother ? keptOut
-               : folder == FolderAnswer::HeldByAReader ? unsure
-                                                        : Decision{Outcome::NotPossible};
-    }
-    // The folder's holder may be a copy of one who cannot open the file.
-    return shutToSome && heldByAnother && decision.outcome != Outcome::HeldElsewhere ? unsure : decision;
+    return (bit(answers) | ...);
+}
+constexpr unsigned kAny = ~0u;
+
+constexpr Decision kTaken{FolderLock::Outcome::Taken}, kHere{FolderLock::Outcome::TakenOnThisComputer},
+    kKeptOut{FolderLock::Outcome::HeldElsewhere}, kUnsure{FolderLock::Outcome::HeldElsewhere, true},
+    kNone{FolderLock::Outcome::NotPossible};
+
+struct Row {
+    unsigned files, folders;
+    Decision decision;
+};
+
+// The table in folderlock.h, row by row: the first that fits decides.
+constexpr Row kRows[] = {
+    {of(File::HeldForWriting), kAny, kKeptOut},
+    {of(File::CopiesShare), kAny, kKeptOut},
+    {of(File::SharedWithACopy), kAny, kKeptOut},
+    {of(File::NoAnswer), of(Folder::HeldByAnother), kKeptOut},
+    {of(File::Written, File::SharedAlone, File::SharedUntold), of(Folder::HeldByAnother), kUnsure},
+    {of(File::LeftMissing), kAny, kUnsure},
+    {of(File::Written), kAny, kTaken},
+    {of(File::SharedAlone), kAny, kHere},
+    {of(File::SharedUntold), of(Folder::Had), kHere},
+    {of(File::SharedUntold), kAny, kUnsure},
+    {of(File::NoAnswer), of(Folder::Had), kHere},
+    {of(File::NoAnswer), of(Folder::HeldByAReader), kUnsure},
+    {of(File::NoAnswer), of(Folder::NotToBeHad), kNone},
+};
+}
+
+FolderLock::Decision FolderLock::Decide(FileAnswer file, FolderAnswer folder)
+{
+    for (const Row& row : kRows)
+        if ((row.files & bit(file)) && (row.folders & bit(folder)))
+            return row.decision;
+    return kUnsure;   // never: every pair has a row
 }
 
 FolderLock::FolderLock(const FolderItem& folder, const std::string& formerLockFile) : path_(folder.NativePath())
@@ -305,12 +320,15 @@ FolderLock::FolderLock(const FolderItem& folder, const std::string& formerLockFi
         heldLocks().push_back(this);
 }
 
-FolderLock::FileAnswer FolderLock::tryFile(FolderAnswer folder)
+FolderLock::FileAnswer FolderLock::tryFile(FolderAnswer folder, bool* broke)
 {
     // A file this copy opened earlier may have been removed since, or
-    // another put in its place: the one the name leads to is the lock.
+    // another put in its place: the one the name leads to is the lock, and
+    // what this copy held of the one that went is a break in its hold.
     Identity there;
     if (file_ >= 0 && !(identityOf(folder_, kLockFileName, 0, there) && there.same(fileId_))) {
+        if (broke)
+            *broke = fileLock_ != FileLock::None;
         if (fileLock_ != FileLock::None)
             ReleaseFileLock(file_, releaser);
         closeIfOpen(file_);
@@ -320,8 +338,16 @@ FolderLock::FileAnswer FolderLock::tryFile(FolderAnswer folder)
     if (fileLock_ == FileLock::Write)
         return FileAnswer::Written;
     if (file_ < 0) {
-        bool made = false;
-        file_ = openLockFile(folder_, made);
+        // Where one who may write the folder holds it, that may be a copy
+        // whose file went, or that could not make it: it makes the file at
+        // its next check, so that no copy started meanwhile locks one there.
+        const bool leftToTheHolder = folder == FolderAnswer::HeldByAnother;
+        file_ = openLockFile(folder_, !leftToTheHolder);
+        if (file_ < 0 && leftToTheHolder && errno == ENOENT) {
+            fileError_ = 0;
+            fileMissing_ = true;
+            return FileAnswer::LeftMissing;
+        }
         if (file_ < 0) {
             fileError_ = errno;
             struct stat st {};
@@ -333,10 +359,6 @@ FolderLock::FileAnswer FolderLock::tryFile(FolderAnswer folder)
         // Whoever may write the folder may lock it, whatever umask made it.
         shortfall_ = rightsGiver(folder_, file_, SharedRights::Kind::LockFile);
         identityOf(file_, "", AT_EMPTY_PATH, fileId_);
-        // A copy that ran here made the file and never removes it: the folder's
-        // holder is one that could not make it. Left for it to lock.
-        if (made && folder == FolderAnswer::HeldByAnother)
-            return FileAnswer::MadeForAnother;
     }
     if (LockFileAtOnce(file_, fileLocker, Refusal::HolderAskedFor, holderAsker) == 0) {
         fileLock_ = FileLock::Write;
@@ -420,7 +442,6 @@ void FolderLock::readMount()
 
 bool FolderLock::take(const std::string& formerLockFile)
 {
-    takes_ = nextTake();
     folder_ = file_ = -1;
     folderLocked_ = false;
     fileLock_ = FileLock::None;
@@ -441,7 +462,7 @@ bool FolderLock::take(const std::string& formerLockFile)
     folderLocked_ = LockFolderAtOnce(folder_, folderLocker) == 0;
     folderAnswer_ = folderLocked_ ? FolderAnswer::Had : folderAnswer(errno);
     fileAnswer_ = tryFile(folderAnswer_);
-    const Decision decision = Decide(fileAnswer_, folderAnswer_, shortfall_.part != SharedRights::Shortfall::Part::None);
+    const Decision decision = Decide(fileAnswer_, folderAnswer_);
     outcome_ = decision.outcome;
     unsure_ = decision.unsure;
     if (outcome_ == Outcome::HeldElsewhere) {
@@ -451,9 +472,10 @@ bool FolderLock::take(const std::string& formerLockFile)
             fileError_ = lockError_ = folderError_ = 0;
             fileMissing_ = false;
         }
-        heldForReading_ = unsure_ && fileAnswer_ == FileAnswer::SharedUntold;
+        heldForReading_ = unsure_ && (fileAnswer_ == FileAnswer::SharedUntold || fileAnswer_ == FileAnswer::SharedAlone);
         return true;
     }
+    takes_ = nextTake();
     // Where neither lock is had, the copy goes on as where there is none.
     if (outcome_ != Outcome::NotPossible)
         removeFormerLockFile(folder_, formerLockFile);
@@ -480,7 +502,7 @@ FolderLock::~FolderLock()
 
 FolderLock* FolderLock::Held() { return heldLocks().empty() ? nullptr : heldLocks().front(); }
 
-FolderLock::Presence FolderLock::StillHere()
+FolderLock::Presence FolderLock::KeepHold()
 {
     if (lost_ == Presence::NotAlone)
         return lost_;
@@ -496,7 +518,7 @@ FolderLock::Presence FolderLock::StillHere()
     // Once gone, or lost to another copy, the lock is taken anew.
     const bool held = folder_ >= 0 && lost_ != Presence::Gone && lost_ != Presence::TakenWhileGone;
     if (found && held && now.same(folderId_))
-        return keepHold();
+        return mendHold();
     // Back, through another mount (a drive plugged in again, a mount over
     // it): the locks held were on what went, and are let go before this copy
     // takes them again there.
@@ -514,22 +536,16 @@ FolderLock::Presence FolderLock::StillHere()
 
 // The folder is the one locked: what this copy holds of the file's lock is
 // made whole where it can be.
-FolderLock::Presence FolderLock::keepHold()
+FolderLock::Presence FolderLock::mendHold()
 {
     lost_ = Presence::Here;
     // Held by another at the start (one who may read the folder): had once
     // let go, it keeps out a copy that finds the lock file missing.
     if (!folderLocked_ && folderError_ == 0)
         folderLocked_ = LockFolderAtOnce(folder_, folderLocker) == 0;
-    const FileAnswer answer = tryFile(FolderAnswer::Had);
+    bool broke = false;
+    const FileAnswer answer = tryFile(FolderAnswer::Had, &broke);
     switch (answer) {
-    case FileAnswer::Written:
-        if (outcome_ != Outcome::Taken) {
-            takes_ = nextTake();
-            outcome_ = Outcome::Taken;
-            readMount();
-        }
-        return Presence::Here;
     case FileAnswer::HeldForWriting:
     case FileAnswer::CopiesShare:
     case FileAnswer::SharedWithACopy:
@@ -544,8 +560,21 @@ FolderLock::Presence FolderLock::keepHold()
         outcome_ = Outcome::HeldElsewhere;
         return lost_;
     default:
-        return Presence::Here;
+        break;
     }
+    // What is held now: a file in the place of the one held may be one that
+    // cannot be had, or that a reader holds.
+    const Outcome was = outcome_;
+    outcome_ = answer == FileAnswer::Written                      ? Outcome::Taken
+               : folderLocked_ || fileLock_ == FileLock::Read ? Outcome::TakenOnThisComputer
+                                                              : Outcome::NotPossible;
+    if (outcome_ != was || broke)
+        readMount();
+    // Another copy may have written meanwhile: where the file held went, or
+    // where copies elsewhere were not kept out till now.
+    if (broke || (outcome_ == Outcome::Taken && was != Outcome::Taken))
+        takes_ = nextTake();
+    return Presence::Here;
 }
 
 FolderLock::Presence FolderLock::takeAgain()
@@ -599,11 +628,22 @@ std::string notGiven(const SharedRights::Shortfall& shortfall)
     using Part = SharedRights::Shortfall::Part;
     const char* what = shortfall.part == Part::Owner   ? "cannot be given to the data folder's owner"
                        : shortfall.part == Part::Group ? "cannot be given the data folder's group"
-                                                       : "cannot be given the ACL that lets the data folder's writers "
-                                                         "open it";
+                       : shortfall.part == Part::Acl   ? "cannot be given the ACL that lets the data folder's writers "
+                                                         "open it"
+                                                       : "cannot be given the mode that lets the data folder's "
+                                                         "writers open it";
     return std::string(what) + " (" + std::strerror(shortfall.error) + "), so that the others who may write the "
            "folder cannot lock it";
 }
+}
+
+// Whether a refusal names the program that holds the file for reading:
+// where the file's rights could not be given, that the folder's holder may
+// be a copy that cannot open it says more.
+bool FolderLock::namesTheReader() const
+{
+    return fileAnswer_ == FileAnswer::SharedUntold ||
+           (fileAnswer_ == FileAnswer::SharedAlone && shortfall_.part == SharedRights::Shortfall::Part::None);
 }
 
 std::string FolderLock::WhyKeptOut(const std::string& path) const
@@ -612,11 +652,8 @@ std::string FolderLock::WhyKeptOut(const std::string& path) const
         return {};
     std::string why = "its lock file " + Quoted(path + "/" + kLockFileName) + " ";
     switch (fileAnswer_) {
-    case FileAnswer::SharedUntold:
-        why += "is locked for reading by " + orAnother(fileReader_);
-        break;
-    case FileAnswer::MadeForAnother:
-        why += "was missing";
+    case FileAnswer::LeftMissing:
+        why += "is missing";
         break;
     case FileAnswer::NoAnswer:
         why += fileError_ ? std::string(fileMissing_ ? "cannot be made (" : "cannot be opened for writing (") +
@@ -624,7 +661,9 @@ std::string FolderLock::WhyKeptOut(const std::string& path) const
                           : "cannot be locked (" + std::string(std::strerror(lockError_)) + ")";
         break;
     default:
-        why += notGiven(shortfall_);
+        why += namesTheReader() ? "is locked for reading by " + orAnother(fileReader_)
+               : shortfall_.part != SharedRights::Shortfall::Part::None ? notGiven(shortfall_)
+                                                                        : std::string("is not locked");
         break;
     }
     why += ", and the data folder itself ";
@@ -638,6 +677,9 @@ std::string FolderLock::WhatLetsItIn() const
 {
     if (outcome_ != Outcome::HeldElsewhere || !unsure_)
         return {};
+    // Where one who may write the folder holds it, nothing the file answers lets a copy in.
+    if (folderAnswer_ == FolderAnswer::HeldByAnother && namesTheReader())
+        return "the program that locks the data folder has let go of it";
     if (fileAnswer_ != FileAnswer::SharedUntold)
         return "that program has let go of the data folder";
     return folderAnswer_ == FolderAnswer::NotToBeHad ? "that program has let go of the file"
@@ -668,6 +710,11 @@ std::vector<std::string> FolderLock::WhatItMisses(const std::string& path) const
         lines.push_back(folder + " can be locked on this computer only, because " + lockFile + " " +
                         notGiven(shortfall_) + "; make sure that no copy of Kavora on another computer uses it at "
                         "the same time.");
+    if (shortfall_.leftOpen != 0 && (outcome_ == Outcome::Taken || outcome_ == Outcome::TakenOnThisComputer))
+        lines.push_back("the lock file " + Quoted(path + "/" + kLockFileName) +
+                        " of the data folder can be opened by those who may only read the folder, because its "
+                        "mode cannot be changed (" + std::strerror(shortfall_.leftOpen) + "): one of them could hold "
+                        "it for reading, which keeps a copy of Kavora started meanwhile from locking it for itself.");
     switch (outcome_) {
     case Outcome::Taken:
         if (thisMount)

@@ -13,8 +13,9 @@
 //   it, so it keeps out a copy on another computer, and it meets the locks the
 //   server takes for its clients, so a copy on the computer that shares the
 //   folder and a copy on a client keep each other out too. Made when missing
-//   and never removed, so that no copy can lock a file that another is about
-//   to replace. Only those who may write the folder may open it (see
+//   (by a copy that finds the folder's lock free or held by a reader) and
+//   never removed, so that no copy can lock a file that another is about to
+//   replace. Only those who may write the folder may open it (see
 //   SharedRights): each of them must, or their copies lock the folder alone,
 //   and nobody else may, who could lock it for reading and so keep a copy
 //   from telling whether another runs. Released before it is closed, as a
@@ -27,56 +28,67 @@
 // copy's does not; and the kernel's list of locks (/proc/locks, where it
 // shows this copy's own) shows each copy's share on this computer. A copy
 // takes the folder's lock, then the file's (sharing it after the kernel's
-// list was read, and reading the list again once shared), and what they
-// answered decides (Decide), in this order:
+// list was read, and reading the list again once shared; a missing file is
+// made, except where another holds the folder: it is left for that one to
+// make), and the first row that fits what they answered decides (Decide):
 //
 //   the file's lock                     the folder's lock     outcome
 //   ----------------------------------  --------------------  ---------------------
-//   had, or shared as below, but some   held by another       HeldElsewhere, unsure:
-//     who may write the folder cannot                           a copy of theirs may
-//     open the file (its owner, group                           hold the folder alone
-//     or ACL could not be given)
-//   had for writing                     any                   Taken
 //   held for writing by another         any                   HeldElsewhere
 //   held for reading, nothing over the  any                   HeldElsewhere: copies
 //     left-out byte and no reader                              share it (one runs)
 //     in the kernel's list
-//   held for reading by a reader; shared by this copy, and the kernel's list
-//     shows another copy's share        any                   HeldElsewhere
-//     shows this copy's alone           any                   TakenOnThisComputer
-//     does not show this copy's         had                   TakenOnThisComputer
-//                                       held by another, by   HeldElsewhere, unsure
-//                                         a reader, or not to
-//                                         be had
-//   missing; made by this copy for the  held by another       HeldElsewhere, unsure
-//     folder's holder (left unlocked)
-//   not to be had (not opened for       had                   TakenOnThisComputer
-//     writing, or its lock refused:     held by another       HeldElsewhere
-//     ENOLCK, ...)                      held by a reader      HeldElsewhere, unsure
+//   held for reading by a reader, and   any                   HeldElsewhere
+//     shared by this copy; the kernel's
+//     list shows another copy's share
+//   not to be had (not opened for       held by another       HeldElsewhere
+//     writing, or its lock refused:
+//     ENOLCK, ...)
+//   had for writing, or shared as       held by another       HeldElsewhere, unsure:
+//     below                                                     a copy may hold the
+//                                                               folder (see below)
+//   missing, left for the folder's      any (only held by     HeldElsewhere, unsure
+//     holder to make                      another leaves it)
+//   had for writing                     any other             Taken
+//   shared; the list shows this copy's  any other             TakenOnThisComputer
+//     alone
+//   shared; the list does not show      had                   TakenOnThisComputer
+//     this copy's                       any other             HeldElsewhere, unsure
+//   not to be had                       had                   TakenOnThisComputer
+//                                       held by a reader      HeldElsewhere, unsure
 //                                       not to be had         NotPossible
 //
 // "held by a reader": the kernel's list names the process holding the
 // folder's lock, and that process may only read the folder (by its mode;
 // root, or a folder with an ACL, never so): no copy holds it, and it counts
-// as not had (a missing file is made and locked then). "unsure": nothing
-// tells whether a copy runs; WhyKeptOut says why, naming the programs that
-// hold the file and the folder where the kernel's list names them.
-// So two copies never both write: two write locks, or a write lock and a
-// share, exclude each other; of two shares on this computer, each read the
-// list after it shared, so the one that read it later saw the other's and
-// did not run; where the list cannot tell, only the copy holding the
-// folder's lock runs; a copy that holds the folder's lock alone could not
-// open or lock the file, which either nobody can (then nobody holds the
-// file's lock) or only some cannot, which the file's owner knows from the
-// rights it could not give (the first row); and one who may only read the
-// folder holds neither lock of a copy.
+// as not had. "held by another": one who may write the folder, who may be a
+// copy. "unsure": nothing tells whether a copy runs; WhyKeptOut says why,
+// naming the programs that hold the file and the folder where the kernel's
+// list names them.
+// So two copies never both write. Two write locks, or a write lock and a
+// share, exclude each other, on a server too; of two shares on this
+// computer, each read the list after it shared, so the one that read it
+// later saw the other's and did not run; where the list cannot tell, only a
+// copy that holds the folder's lock runs. No copy starts while one who may
+// write the folder holds the folder's lock, whatever the file answers: that
+// one may be a copy that could not make, open or lock the file (some who may
+// write the folder never can, where the file's rights could not be given),
+// or whose lock file was removed or replaced since it locked it, which it
+// locks again at its next check. One who may only read the folder holds
+// neither lock of a copy. What no lock keeps out is a copy started where no
+// folder lock of the running one reaches (on another computer, on a folder
+// that cannot be locked, while a reader held the folder) after the lock file
+// was removed or replaced: it locks the new file, and the running copy finds
+// that at its next check, before it reads or saves: it lost the folder
+// (TakenMeanwhile), or, where that copy has ended, holds the new file as a
+// new take (takes), so that nothing it knew before is written over unread.
 // Copies on two computers may both share a reader's read lock (each says
 // that it holds the folder on this computer only); once the reader lets go
 // neither can take the write lock, and the first to find that at a check
 // stops (NotAlone, below), so that the other takes it at its next.
 //
 // A copy that holds less than the file's write lock tries for it again at
-// each check (StillHere), and holds it once had; where another copy holds it
+// each check (KeepHold), and holds it once had; where another copy holds it
 // by then (one started meanwhile on another computer), this copy lost the
 // folder and says so. A copy sharing a reader's read lock that finds at a
 // check no reader left but the write lock still not to be had shares it with
@@ -86,7 +98,7 @@
 // passes no locks; NFS mounted "nolock" or "local_lock"; SMB mounted
 // "nobrl"), that is known too. Released when the object goes.
 // A drive that goes away under a running copy leaves the folder's path to
-// another folder (the one under the mount), or to nothing: StillHere() tells,
+// another folder (the one under the mount), or to nothing: KeepHold() tells,
 // so that nothing is read or saved there, and takes the lock again once the
 // folder is back. It also tells a folder moved, renamed or removed while the
 // copy runs from a drive gone, and takes the lock again on a new file where
@@ -127,8 +139,9 @@ public:
     // Why the lock file could not be opened for writing (an errno: EACCES for
     // a file or a folder this person may not write, EROFS, EISDIR for a folder
     // in its place, ELOOP for a link, ...), and whether it was missing then
-    // (it could not be made). 0 where it was opened, its lock had or not, and
-    // where it was not tried (no folder) or a copy holds the lock.
+    // (it could not be made, or was left for the folder's holder to make). 0
+    // where it was opened, its lock had or not, where it was left missing,
+    // and where it was not tried (no folder) or a copy holds the lock.
     int fileError() const { return fileError_; }
     bool fileMissing() const { return fileMissing_; }
     // Why the lock file, opened, could not be locked (ENOLCK where its mount
@@ -152,13 +165,14 @@ public:
     static FolderLock* Held();
     // The folder as given.
     const QString& path() const { return path_; }
-    // Whether the folder is still the one locked: its path leads to the lock
-    // file this copy holds (the same device, inode and mount; one stat while
-    // it does), or else to the folder it holds. There, a copy that holds less
-    // than the file's write lock tries for it again, and where only the lock
-    // file is gone or another is in its place, the lock is taken on the one
-    // there (made anew where missing): Here, or TakenMeanwhile where another
-    // copy holds it. Where the path leads elsewhere or to nothing while the
+    // Checks that the folder is still the one locked, and locks again what
+    // broke: its path leads to the lock file this copy holds (the same
+    // device, inode and mount; one stat while it does), or else to the folder
+    // it holds. There, a copy that holds less than the file's write lock
+    // tries for it again, and where only the lock file is gone or another is
+    // in its place, the lock is taken on the one there (made anew where
+    // missing), as a new take: Here, or TakenMeanwhile where another copy
+    // holds it. outcome() then says what is held. Where the path leads elsewhere or to nothing while the
     // folder held is still there: Moved, to where movedTo() says, or Removed.
     // Where the folder can no longer be reached (its drive went away: the
     // path leads to the folder under the mount, or to nothing, and the
@@ -171,11 +185,18 @@ public:
     // go the write lock could still not be had: another copy (on another
     // computer) may be writing. Said from then on: it reads and saves nothing more.
     enum class Presence { Here, Gone, Moved, Removed, TakenMeanwhile, TakenWhileGone, NotAlone };
-    Presence StillHere();
-    // Which take of a lock in this process this one's hold is: a new number
-    // each time a lock is taken, or grows to keep out copies on other
-    // computers too. What this copy knew of the folder under an earlier
-    // number may have been changed by another copy since.
+    Presence KeepHold();
+    // The number of this hold of the folder, held without a break since: a
+    // new one (never one another lock of this process had) where the hold
+    // begins and at every break in it, and at nothing else. A break is a time
+    // when another copy may have written: the lock file removed, or another
+    // put in its place, and the one there locked; the lock taken again after
+    // another copy took it, after the drive was gone, or through another
+    // mount; the hold growing to keep out copies on other computers, which
+    // it did not keep out before. A check that finds the hold as it was, or
+    // the folder moved and back where it was, keeps the number. While the
+    // hold is broken, KeepHold says so (not Here). What this copy knew of the
+    // folder under an earlier number may have been changed since.
     uint64_t takes() const { return takes_; }
     // Where the folder is now, for Moved.
     const std::string& movedTo() const { return movedTo_; }
@@ -255,7 +276,7 @@ public:
         SharedWithACopy,  // held for reading by a reader, shared; the kernel's list shows another copy's share
         SharedAlone,      // ... shows this copy's alone
         SharedUntold,     // ... does not show this copy's
-        MadeForAnother,   // missing; made for the folder's holder, left unlocked
+        LeftMissing,      // missing, and left for the folder's holder to make
         NoAnswer,         // not to be had
     };
     enum class FolderAnswer { Had, HeldByAnother, HeldByAReader, NotToBeHad };
@@ -264,21 +285,21 @@ public:
         bool unsure = false;   // HeldElsewhere where nothing tells whether a copy runs
         bool operator==(const Decision&) const = default;
     };
-    // The rule alone. `shutToSome`: some who may write the folder cannot open
-    // the file (SharedRights::Give fell short).
-    static Decision Decide(FileAnswer file, FolderAnswer folder, bool shutToSome);
+    // The rule alone: the table above, row by row.
+    static Decision Decide(FileAnswer file, FolderAnswer folder);
 
 private:
     enum class FileLock { None, Read, Write };
 
     // False where the folder could not be opened.
     bool take(const std::string& formerLockFile);
-    FileAnswer tryFile(FolderAnswer folder);
+    FileAnswer tryFile(FolderAnswer folder, bool* broke = nullptr);
     FileAnswer shareOrNot(bool sharing);
     FolderAnswer folderAnswer(int error);
     void readMount();
     void letGo();
-    Presence keepHold();
+    Presence mendHold();
+    bool namesTheReader() const;
     Presence takeAgain();
     Presence whereItWent();
 

@@ -418,7 +418,7 @@ bool heldBySave(const QByteArray& copy)
 bool holdsFolderOf(const QByteArray& target)
 {
     FolderLock* lock = heldFolderOf(target);
-    return lock && lock->StillHere() == FolderLock::Presence::Here && heldFolderOf(target) == lock;
+    return lock && lock->KeepHold() == FolderLock::Presence::Here && heldFolderOf(target) == lock;
 }
 
 // A rename that never replaces what has the name; a filesystem that cannot be

@@ -15,7 +15,7 @@
 // left of the file. The newest whole copy of a missing file is put in its
 // place by the copy of the program that holds the data folder's lock
 // (FolderLock::Held), and only while the folder at its path is still the one
-// it holds (FolderLock::StillHere), as only it saves there; any other (a
+// it holds (FolderLock::KeepHold), as only it saves there; any other (a
 // reader such as kavora-export) reads it where it lies, since its rename could
 // put an older copy over a save that landed in between on a drive that cannot
 // rename without replacing; where the holder put it in place, or saved the

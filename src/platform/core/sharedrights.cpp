@@ -263,6 +263,23 @@ Shortfall shortOf(const Rights& rights, Shortfall::Part part, int error)
     return {part, error};
 }
 
+// The item's mode, `now`, changed to `wanted`; where the change is refused,
+// what that leaves, by the system's reason: some it would let read or write
+// the item shut out (Mode), some it would keep out let in (leftOpen).
+Shortfall changeMode(int item, mode_t now, mode_t wanted)
+{
+    if ((now & 07777) == wanted || ::fchmod(item, wanted) == 0)
+        return {};
+    const int why = errno;
+    constexpr mode_t others = S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+    Shortfall shortfall;
+    if (wanted & ~now & others)
+        shortfall = {Shortfall::Part::Mode, why};
+    if (now & ~wanted & others)
+        shortfall.leftOpen = why;
+    return shortfall;
+}
+
 Shortfall give(const FolderFacts& folder, int item, Kind kind)
 {
     struct stat st {};
@@ -271,9 +288,13 @@ Shortfall give(const FolderFacts& folder, int item, Kind kind)
     const Rights rights =
         Decide(folder, {kind, st.st_mode & 07777, st.st_uid, st.st_gid, st.st_nlink}, thisProcess());
     const auto fallBack = [&](Shortfall::Part part, int error) {
-        if (rights.fallback && ::fstat(item, &st) == 0 && (st.st_mode & 07777) != *rights.fallback)
-            ::fchmod(item, *rights.fallback);
-        return shortOf(rights, part, error);
+        Shortfall shortfall = shortOf(rights, part, error);
+        if (rights.fallback && ::fstat(item, &st) == 0) {
+            const int leftOpen = changeMode(item, st.st_mode, *rights.fallback).leftOpen;
+            if (shortfall.part != Shortfall::Part::None)
+                shortfall.leftOpen = leftOpen;
+        }
+        return shortfall;
     };
     if (rights.owner || rights.group) {
         const uid_t owner = rights.owner.value_or(static_cast<uid_t>(-1));
@@ -294,8 +315,8 @@ Shortfall give(const FolderFacts& folder, int item, Kind kind)
             return fallBack(Shortfall::Part::Acl, errno);
         return {};
     }
-    if (rights.mode && ::fstat(item, &st) == 0 && (st.st_mode & 07777) != *rights.mode)
-        ::fchmod(item, *rights.mode);
+    if (rights.mode && ::fstat(item, &st) == 0)
+        return changeMode(item, st.st_mode, *rights.mode);
     return {};
 }
 }

@@ -123,10 +123,15 @@ struct Rights {
 Rights Decide(const FolderFacts& folder, const ItemFacts& item, const MakerFacts& maker);
 
 // What Give() could not give where that leaves some who may write the folder
-// unable to open the item (the fallback then holds), and the system's reason.
+// unable to open the item (the fallback then holds; Mode: the mode change
+// itself was refused), and the system's reason. `leftOpen`: where a mode
+// change that would narrow the item was refused (a drive such as Samba
+// through smbnetfs keeps its own modes), the system's reason: some who may
+// only read the folder may open it; 0 where not.
 struct Shortfall {
-    enum class Part { None, Owner, Group, Acl } part = Part::None;
+    enum class Part { None, Owner, Group, Acl, Mode } part = Part::None;
     int error = 0;
+    int leftOpen = 0;
     bool operator==(const Shortfall&) const = default;
 };
 

@@ -146,6 +146,8 @@ bool Main::closeOthers(const std::string& key)
         {"app.listFileW", gListFileWOpen, app.listFileW.data()},
         {"app.WeightMainW", gWtBMI_MainOpen, WeightMainW.data()},
     };
+    // The food log closes on the way to another window: its question names that.
+    const UnsavedGuard::ClosingFor closing(UnsavedGuard::Way::CloseFoodLog, "Please Save or Cancel before closing.");
     bool stillOpen = false;
     for (const Entry& e : entries) {
         // Read the flag now: closing an earlier window may have closed this one.
@@ -182,8 +184,7 @@ bool Main::Event_CancelClose(bool appQuitting)
 
 void Main::add_edit_users_button_Action()
 {
-    if (refuseWithUnsavedChanges(*this, "Please save or cancel changes before changing users.",
-                                 UnsavedGuard::Way::ChangeUsers))
+    if (refuseWithUnsavedChanges(*this, UnsavedGuard::kChangeUsersRefusal, UnsavedGuard::Way::ChangeUsers))
         return;
     class App& app = App();
     if (app.chooseUserWOpen) {

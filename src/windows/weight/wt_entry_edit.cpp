@@ -70,9 +70,11 @@ void Wt_Entry_Edit::init(Wt_BMI_Main* parent, const Date& date)
     SetLabelText(ui->showTheDate, myWeightDate.AbbreviatedDate());
     WidenToText(ui->showTheDate);   // the designed width was made for another font
     int32_t weight = storedWeight();
+    // A day without a weight may be a month not read, or one mended since:
+    // its own month is read again, and no other, whose file has nothing to
+    // say about this day.
     if (weight <= 0 && Globals::gCurrentData) {
-        for (int32_t m = 1; m <= 12; ++m)
-            Globals::gCurrentData->readWtLogMonth(m);
+        Globals::gCurrentData->readWtLogMonth(myWeightDate.Month());
         weight = storedWeight();
     }
     showStoredWeight(weight);

@@ -3,7 +3,9 @@
 // weight entry date. "Accept" takes the typed weight as a pending entry; "Save
 // New Weight" stores it and writes the month's weight file at once, then sets
 // the open charts up again. The field takes digits only, at most three of them
-// whichever way they arrive, so a weight is always 0 to 999.
+// whichever way they arrive, so a weight is always 0 to 999. Where the day
+// shows no weight as it opens, the date's month is read again (not read yet,
+// or mended since), and no other month: what it says is about that month.
 //
 // Closing with a pending entry asks "Do you wish to save your entry ?", from
 // the window's Close button and from the window manager's close box (or

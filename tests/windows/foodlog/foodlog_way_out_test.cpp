@@ -238,6 +238,55 @@ TEST_F(FoodLogWayOutTest, GoingOnDropsTheChangesAndWritesNothing)
     }
 }
 
+// A button of the main window that opens another window closes the food log
+// on the way: its question names that close ("Close Food Log Without
+// Changes"), not a close of the window the person pressed in. Waiting keeps
+// the log and its changes and opens nothing; going on closes the log, drops
+// its changes and opens the window.
+TEST_F(FoodLogWayOutTest, AWindowOpenedFromTheMainWindowAsksAboutClosingTheFoodLog)
+{
+    using namespace windowOpenFlags;
+    const struct {
+        const char* name;
+        QPushButton* Ui::Main::*button;
+        std::function<bool()> opened;
+    } ways[] = {
+        {"Add / Edit Food List Items", &Ui::Main::add_edit_foodList_button, [] { return gFoodListWOpen; }},
+        {"Manage Food List Files", &Ui::Main::foodLists_files_button, [] { return gListFileWOpen; }},
+        {"Manage Categories", &Ui::Main::edit_cats_button, [] { return gManageCatsWOpen; }},
+        {"Weight Chart", &Ui::Main::Wt_BMI_button, [] { return gWtBMI_MainOpen; }},
+        {"Change Date", &Ui::Main::PBDate,
+         [this] { return !script.Shown().empty() && script.Shown().back().what == "CalendarWindow"; }},
+    };
+    for (const auto& w : ways) {
+        for (const bool goOn : {false, true}) {
+            SCOPED_TRACE(std::string(w.name) + (goOn ? ", going on" : ", waiting"));
+            foodLog* log = openWithChanges();
+            block(Obstacle::ClosedYearFolder);
+            script.AnswerQuestion([goOn](QDialog& box) {
+                EXPECT_EQ(button(box, "stay")->text(), "Wait");
+                EXPECT_EQ(button(box, "goOn")->text(), "Close Food Log Without Changes");
+                button(box, goOn ? "goOn" : "stay")->click();
+            });
+            const bool calendar = w.button == &Ui::Main::PBDate;
+            if (goOn && calendar)
+                script.Answer([](Window& c) { static_cast<CalendarWindow&>(c).ui->CancelButton->click(); });
+            (main->ui.get()->*w.button)->click();
+            const auto& shown = script.Shown();
+            ASSERT_GE(shown.size(), goOn && calendar ? 2u : 1u);
+            EXPECT_EQ(shown[shown.size() - (goOn && calendar ? 2 : 1)].texts,
+                      Names{choice(why(Obstacle::ClosedYearFolder), "close the food log")});
+            EXPECT_EQ(log->IsOpen(), !goOn);
+            EXPECT_EQ(store().dataHasChanged, !goOn);
+            EXPECT_EQ(w.opened(), goOn);
+            unblock();
+            said();
+            ASSERT_NO_FATAL_FAILURE(resetDay());
+            main->closeOthers({});
+        }
+    }
+}
+
 // A new date is no way on: it says why and points to Close, changing nothing.
 TEST_F(FoodLogWayOutTest, NewDateSaysWhyAndPointsToClose)
 {

@@ -128,7 +128,8 @@ TEST_F(PreferencesTest, MakeCurrentSwitchesAtOnceOrStopsWithNothingWritten)
     log->init(nullptr);
     Globals::gCurrentData->dataHasChanged = true;
     f->acceptSavePB->click();
-    EXPECT_EQ(rec->messages, std::vector<std::string>{"Changes have been made\rPlease Save or Cancel before closing."});
+    EXPECT_EQ(rec->messages,
+              std::vector<std::string>{"Changes have been made\rPlease save or cancel changes before changing users."});
     EXPECT_TRUE(w->IsOpen());
     EXPECT_TRUE(log->IsOpen());
     EXPECT_EQ(bytes(prefsFile()), before);

@@ -815,4 +815,39 @@ TEST_F(WeightWindowTest, TheEntryWindowOwnsTheMessageOfItsRead)
     EXPECT_EQ(owners, std::vector<QWidget*>{w});
 }
 
+
+// The entry window reads its own month and no other: for December 16, a
+// November whose file cannot be read (a FIFO in its place) says nothing
+// there, while a December that cannot be read is said once, as its weight.
+TEST_F(WeightWindowTest, TheEntryWindowSaysOnlyWhatItsOwnMonthNeeds)
+{
+    const QString november = tmp.yearPath(2010) + "/wtLog11", december = tmp.yearPath(2010) + "/wtLog12";
+    const struct {
+        const char* name;
+        std::vector<QString> unread;
+        std::vector<std::string> said;
+        std::string shown;
+    } cases[] = {
+        {"November not read", {november}, {}, "Enter a weight for this day"},
+        {"November and December not read", {november, december}, {refusedFifo(december)},
+         "This weight could not be read"},
+    };
+    Globals::gCurrentDate.setYMD(2010, 12, 16);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& file : c.unread)
+            unreadable(file);
+        openWeightWindow();
+        rec->messages.clear();
+        PersonsAction::Begin();   // the entry's button, pressed
+        Wt_Entry_Edit* w = entry();
+        EXPECT_EQ(TestSupport::saidInAction(rec->messages), c.said);
+        EXPECT_EQ(LabelText(w->ui->showTheDate), "Thu, Dec 16, 2010");
+        EXPECT_EQ(LabelText(w->ui->showWeight), c.shown);
+        weight->Close();
+        for (const QString& file : c.unread)
+            ASSERT_TRUE(QFile::remove(file));
+    }
+}
+
 }
