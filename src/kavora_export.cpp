@@ -75,14 +75,15 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addVersionOption();
     if (!parser.parse(QCoreApplication::arguments()))
-        return refuse(parser.errorText().toStdString() + " kavora-export --help lists the options.");
+        return refuse(WithControlsEscaped(parser.errorText().toStdString()) +
+                      " kavora-export --help lists the options.");
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
     if (!parser.positionalArguments().isEmpty())
-        return refuse("\"" + parser.positionalArguments().first().toStdString() +
-                      "\" is no option. kavora-export --help lists the options.");
+        return refuse(Quoted(parser.positionalArguments().first().toStdString()) +
+                      " is no option. kavora-export --help lists the options.");
 
     DiaryExport::Request request;
     request.table = parser.isSet(foods) ? DiaryExport::Table::Foods : DiaryExport::Table::Days;
@@ -93,8 +94,8 @@ int main(int argc, char** argv)
         std::string why;
         *day = DiaryExport::parseDay(text, &why);
         if (!*day)
-            return refuse("--" + option->names().first().toStdString() + " \"" + text + "\" is not a date: " + why +
-                          ".");
+            return refuse("--" + option->names().first().toStdString() + " " + Quoted(text) + " is not a date: " +
+                          why + ".");
     }
     if (request.from && request.to && *request.to < *request.from)
         return refuse("--from " + DiaryExport::isoDate(*request.from) + " is after --to " +
@@ -109,9 +110,9 @@ int main(int argc, char** argv)
     if (!diary)
         return refuse(problem);
     if (!diary->userFolder)
-        return refuse("\"" + ToDisplayUtf8(diary->user) + "\" (" + diary->chosenBy +
-                      ") has no diary in the data folder \"" + diary->dataFolder->NativePath().toStdString() +
-                      "\": nothing was written. --user NAME names another user.");
+        return refuse(Quoted(diary->user) + " (" + diary->chosenBy + ") has no diary in the data folder " +
+                      Quoted(diary->dataFolder->NativePath().toStdString()) +
+                      ": nothing was written. --user NAME names another user.");
 
     // The output is made whole beside its place and replaces it only once
     // complete; standard output ("-", as elsewhere, or no --output) gets the
@@ -122,7 +123,7 @@ int main(int argc, char** argv)
     std::unique_ptr<AtomicSave> file;
     StandardOutput standardOutput;
     if (!outputPath.isEmpty()) {
-        const std::string shown = "\"" + outputPath.toStdString() + "\"";
+        const std::string shown = Quoted(outputPath.toStdString());
         if (inside(outputPath, QFileInfo(diary->dataFolder->NativePath()).canonicalFilePath()))
             return refuse("The output " + shown + " lies in the data folder, which kavora-export never writes: "
                           "choose a file elsewhere.");
@@ -137,7 +138,7 @@ int main(int argc, char** argv)
     DiaryExport::writeTable(*diary, request, csv);
     const bool written = csv.finish() && (!file || file->commit());
     if (!written && file)
-        return refuse("The output \"" + outputPath.toStdString() + "\" could not be saved: " + file->failure() +
+        return refuse("The output " + Quoted(outputPath.toStdString()) + " could not be saved: " + file->failure() +
                       "; nothing was written.");
     if (!written)
         return refuse("The standard output could not be written: " + standardOutput.failure() + ".");

@@ -11,6 +11,7 @@
 #include "export/standardoutput.h"
 #include "foods/diaryimport.h"
 #include "platform/core/standarderror.h"
+#include "platform/core/text.h"
 
 namespace {
 
@@ -90,8 +91,8 @@ std::optional<Foods::Request> requestOf(const QCommandLineParser& parser, const 
     if (sources.size() != 1) {
         problem = sources.isEmpty() ? "Name the FoodData Central .zip or folder to read, as in: kavora-foods "
                                       "FoodData_Central_sr_legacy_food_csv_2018-04.zip"
-                                    : "Name one source only; \"" + sources[1].toStdString() +
-                                          "\" is a second. kavora-foods --help lists the options.";
+                                    : "Name one source only; " + Quoted(sources[1].toStdString()) +
+                                          " is a second. kavora-foods --help lists the options.";
         return std::nullopt;
     }
     Foods::Request request;
@@ -99,14 +100,14 @@ std::optional<Foods::Request> requestOf(const QCommandLineParser& parser, const 
     request.user = parser.value(o.user).toStdString();
     const std::string list = parser.value(o.list).toStdString();
     if (list != "base" && list != "favorites") {
-        problem = "--list \"" + list + "\" names no list: it is base or favorites.";
+        problem = "--list " + Quoted(list) + " names no list: it is base or favorites.";
         return std::nullopt;
     }
     request.favorites = list == "favorites";
     for (const QString& text : parser.values(o.match)) {
         if (Foods::matchWords(text.toStdString()).empty()) {
-            problem = "--match \"" + text.toStdString() +
-                      "\" holds no letter or digit: give words of the foods' names, as in --match banana.";
+            problem = "--match " + Quoted(text.toStdString()) +
+                      " holds no letter or digit: give words of the foods' names, as in --match banana.";
             return std::nullopt;
         }
         request.choice.match.push_back(text.toStdString());
@@ -114,7 +115,7 @@ std::optional<Foods::Request> requestOf(const QCommandLineParser& parser, const 
     for (const QString& name : parser.values(o.type)) {
         const std::optional<Foods::DataType> t = Foods::dataTypeTyped(name.toStdString());
         if (!t) {
-            problem = "--type \"" + name.toStdString() + "\" is no data type of these foods: " +
+            problem = "--type " + Quoted(name.toStdString()) + " is no data type of these foods: " +
                       Foods::dataTypesShown() + ".";
             return std::nullopt;
         }
@@ -150,7 +151,7 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addVersionOption();
     if (!parser.parse(QCoreApplication::arguments()))
-        return refuse(parser.errorText().toStdString() + " kavora-foods --help lists the options.");
+        return refuse(WithControlsEscaped(parser.errorText().toStdString()) + " kavora-foods --help lists the options.");
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
     if (parser.isSet(QStringLiteral("version")))

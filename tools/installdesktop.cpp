@@ -52,6 +52,7 @@
 #include <QFile>
 #include "common/desktopidentity.h"
 #include "platform/core/atomicsave.h"
+#include "platform/core/text.h"
 
 extern char** environ;
 
@@ -68,6 +69,11 @@ std::string tidy(const std::string& path)
     return tidied;
 }
 
+// A path or name as this program's lines show it: a control character in
+// it escaped, as every message of Kavora's shows one, so that none starts
+// a line of its own.
+std::string shown(const std::string& text) { return WithControlsEscaped(text); }
+
 // Each missing folder of `path` made with `mode`: 0700 for a person's, as
 // desktops make their data folders. Those made are added to `made`, where given.
 std::string makeFolders(const std::string& path, mode_t mode, std::vector<std::string>* made = nullptr)
@@ -81,7 +87,7 @@ std::string makeFolders(const std::string& path, mode_t mode, std::vector<std::s
             if (made)
                 made->push_back(folder);
         } else if (!(errno == EEXIST && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
-            return folder + ": " + std::strerror(errno == EEXIST ? ENOTDIR : errno);
+            return shown(folder) + ": " + std::strerror(errno == EEXIST ? ENOTDIR : errno);
         }
     }
     return {};
@@ -109,7 +115,7 @@ std::string writeFile(const Menu& menu, const std::string& path, const QByteArra
         return refusal;
     if (!save->write(bytes.constData(), static_cast<size_t>(bytes.size())) || !save->commit())
         return save->failure();
-    std::printf("%s%s\n", menu.said, path.c_str());
+    std::printf("%s%s\n", menu.said, shown(path).c_str());
     return {};
 }
 
@@ -148,7 +154,7 @@ void freshenIcons(const Menu& menu)
     const timespec times[2] = {{0, UTIME_OMIT}, {cached ? std::max(now.tv_sec, cache.st_mtime + 1) : now.tv_sec, 0}};
     if (utimensat(AT_FDCWD, theme.c_str(), times, 0) != 0 && errno != ENOENT)
         std::fprintf(stderr, "Kavora's desktop menu entry: the time of %s could not be set (%s): its icons may show only "
-                             "after the next login\n", theme.c_str(), std::strerror(errno));
+                             "after the next login\n", shown(theme).c_str(), std::strerror(errno));
 }
 
 std::string userName(uid_t uid)
@@ -174,7 +180,7 @@ std::string whyNotOwnFolder(const std::string& path)
     if (st.st_uid == geteuid())
         return {};
     const std::string owner = userName(st.st_uid), installer = userName(geteuid());
-    return "the folder " + at + " is " + owner + "'s, and what " + installer + " wrote there " + owner +
+    return "the folder " + shown(at) + " is " + shown(owner) + "'s, and what " + installer + " wrote there " + owner +
            " could not change: install as " + owner + ", or with a home of " + installer + "'s (HOME)";
 }
 
@@ -203,12 +209,12 @@ std::string addEntry(const Menu& menu, const DesktopEntry& entry)
         const std::string target =
             theme + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/" + entry.icon + ".png";
         if (std::string why = writeFile(menu, target, in.readAll()); !why.empty())
-            return "the icon " + target + " could not be written: " + why;
+            return "the icon " + shown(target) + " could not be written: " + why;
     }
     freshenIcons(menu);
     const std::string file = menu.data + "/applications/" + entry.icon + ".desktop";
     if (std::string why = writeFile(menu, file, QByteArray::fromStdString(DesktopEntryText(entry))); !why.empty())
-        return file + " could not be written: " + why;
+        return shown(file) + " could not be written: " + why;
     return {};
 }
 
@@ -222,11 +228,11 @@ std::string removeEntry(const Menu& menu, const std::string& id, bool* removed)
     const auto remove = [&](const std::string& path) {
         if (unlink(path.c_str()) == 0) {
             *removed = true;
-            std::printf("%s%s\n", menu.said, path.c_str());
+            std::printf("%s%s\n", menu.said, shown(path).c_str());
             return true;
         }
         if (errno != ENOENT)
-            failed += (failed.empty() ? "" : "; ") + path + " could not be removed: " + std::strerror(errno);
+            failed += (failed.empty() ? "" : "; ") + shown(path) + " could not be removed: " + std::strerror(errno);
         return false;
     };
     // rmdir only ever removes an empty folder.
@@ -266,8 +272,8 @@ bool inEveryonesMenu(const std::string& folder, const char* follows)
     const std::string shared = DesktopEntryFound(DesktopIdentity::kExecutable, &persons);
     if (shared.empty() || persons || !DesktopIdentity::EntryStarts(shared, folder))
         return false;
-    std::printf("The copy of Kavora in %s is in everyone's menu already (%s): %s.\n", folder.c_str(), shared.c_str(),
-                follows);
+    std::printf("The copy of Kavora in %s is in everyone's menu already (%s): %s.\n", shown(folder).c_str(),
+                shown(shared).c_str(), follows);
     return true;
 }
 
@@ -306,12 +312,12 @@ int personsMenu(const std::string& command, const char* other)
         }
         if (!removed)
             std::printf("The copy of Kavora in %s has no entry in your menu (%s/applications): nothing to remove.\n",
-                        folder.c_str(), menu.data.c_str());
+                        shown(folder).c_str(), shown(menu.data).c_str());
         return 0;
     }
     if (std::string why = WhyNotDesktopValue(folder); !why.empty()) {
         std::fprintf(stderr, "kavora-menu: not written: the path of the folder %s cannot be written into a menu entry: %s\n",
-                     folder.c_str(), why.c_str());
+                     shown(folder).c_str(), why.c_str());
         return 1;
     }
     const DesktopIdentity::Layout layout = DesktopIdentity::LayoutOf(folder);
@@ -401,7 +407,7 @@ std::string noteFoldersMade(const Menu& menu, const std::vector<std::string>& ma
 
 int warn(const std::string& what)
 {
-    std::fprintf(stderr, "Kavora's desktop menu entry: %s\n", what.c_str());
+    std::fprintf(stderr, "Kavora's desktop menu entry: %s\n", shown(what).c_str());
     return 0;
 }
 

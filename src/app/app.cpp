@@ -31,8 +31,8 @@ std::function<Window*()>& mainWindowMaker()
 
 std::string dataFolderError(const FolderItemPtr& data, const std::string& problem)
 {
-    return "Error in reading program data folder\r\"" + (data ? data->NativePath().toStdString() : std::string()) +
-           "\": " + problem + ".";
+    return "Error in reading program data folder\r" + Quoted(data ? data->NativePath().toStdString() : std::string()) +
+           ": " + problem + ".";
 }
 
 void setRandomSayingSettings()
@@ -164,7 +164,7 @@ bool App::startOnAnotherUser(const std::string& user, const UserSwitch::Refusal&
     if (!offer.whyNoAdd.empty())
         message += "\r" + offer.whyNoAdd;
     if (!offer.choose && !offer.add) {
-        cannotStart(message + "\rKavora cannot open the diary of \"" + user + "\" and will quit.", 1);
+        cannotStart(message + "\rKavora cannot open the diary of " + Quoted(user) + " and will quit.", 1);
         return false;
     }
     message += offer.choose && offer.add ? "\rChoose or add another user in the window that follows; closing it "
@@ -180,7 +180,7 @@ bool App::startOnAnotherUser(const std::string& user, const UserSwitch::Refusal&
         return true;
     // Only what was offered can have been left undone.
     const std::string none = offer.choose && offer.add ? "chosen or added" : offer.choose ? "chosen" : "added";
-    cannotStart("No user was " + none + ", and the diary of \"" + user + "\" cannot be opened: Kavora will quit.", 1);
+    cannotStart("No user was " + none + ", and the diary of " + Quoted(user) + " cannot be opened: Kavora will quit.", 1);
     return false;
 }
 
@@ -193,8 +193,8 @@ bool App::keepsChosenUserAtStart(const std::string& refused) const
     SetButtonCaption(ask->OKPB(), "Yes");
     SetButtonCaption(ask->cancelPB(), "No");
     ask->cancelPB()->setDefault(true);   // Return keeps the preferences as they are
-    return !ask->init("Should \"" + loadedUser_ + "\" open when Kavora starts, from now on?\r\"" + refused +
-                      "\", the startup user of your preferences, could not be opened.\r"
+    return !ask->init("Should " + Quoted(loadedUser_) + " open when Kavora starts, from now on?\r" + Quoted(refused) +
+                      ", the startup user of your preferences, could not be opened.\r"
                       "Preferences can change the startup user at any time.");
 }
 

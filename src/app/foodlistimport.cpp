@@ -5,6 +5,7 @@
 #include <vector>
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
+#include "platform/core/text.h"
 #include "store/userdata.h"
 #include "store/uservisit.h"
 
@@ -16,7 +17,7 @@ Result importList(const std::string& fromUser, const std::string& whichDB)
     if (!copies)
         return Result::NotRead;
     if (UBound(*copies) < 1) {
-        MsgBox("Import Aborted:  No Data Available from " + fromUser);
+        MsgBox("Import Aborted:  No Data Available from " + Escaped(fromUser));
         return Result::NoData;
     }
     userData& data = *Globals::gCurrentData;

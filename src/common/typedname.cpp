@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <algorithm>
+#include "platform/core/text.h"
 #include "platform/core/textfold.h"
 
 namespace TypedName {
@@ -39,7 +40,7 @@ std::string Listed(const std::vector<std::string>& shown, const std::vector<size
 {
     std::string text;
     for (size_t i = 0; i < places.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == places.size() ? " and " : ", ") + ("\"" + shown[places[i]] + "\"");
+        text += (i == 0 ? "" : i + 1 == places.size() ? " and " : ", ") + Quoted(shown[places[i]]);
     return text;
 }
 

@@ -451,8 +451,8 @@ void writeTable(const Diary& diary, const Request& request, CsvWriter& csv)
     int unlisted = 0;
     const std::vector<int32_t> years = YearFolders::Years(*diary.userFolder, &unlisted);
     if (unlisted) {   // its years are not known: nothing of it is taken for empty
-        leavingOut("No day of the diary of \"" + diary.user + "\" is written.");
-        MsgBox("The folder \"" + diary.userFolder->NativePath().toStdString() + "\" cannot be read (" +
+        leavingOut("No day of the diary of " + Quoted(diary.user) + " is written.");
+        MsgBox("The folder " + Quoted(diary.userFolder->NativePath().toStdString()) + " cannot be read (" +
                std::strerror(unlisted) + ").");
     }
     for (const int32_t year : years) {

@@ -103,13 +103,13 @@ std::optional<int32_t> categoryTyped(const Categories::Snapshot& categories, con
     for (size_t i = 0; i < all.size(); ++i)
         all[i] = i;
     if (named.size() > 1)
-        problem = "--category \"" + typed + "\" names more than one of " + shownUser + "'s categories: " +
+        problem = "--category " + Quoted(typed) + " names more than one of " + shownUser + "'s categories: " +
                   TypedName::Listed(shown, named) + "; give the name as it is written.";
     else if (TypedName::Folded(typed) == TypedName::Folded(kAskedForName))
-        problem = "--category \"" + typed + "\" is the category whose foods the daily log asks a new name for: "
+        problem = "--category " + Quoted(typed) + " is the category whose foods the daily log asks a new name for: "
                   "choose one of " + TypedName::Listed(shown, all) + ".";
     else
-        problem = "--category \"" + typed + "\" is none of " + shownUser + "'s categories: choose one of " +
+        problem = "--category " + Quoted(typed) + " is none of " + shownUser + "'s categories: choose one of " +
                   TypedName::Listed(shown, all) + ".";
     return std::nullopt;
 }
@@ -144,11 +144,11 @@ std::optional<DiaryState> readDiary(const Request& request, const Messages& mess
     if (!diary)
         return std::nullopt;
     state.diary = std::move(*diary);
-    state.shownUser = Quoted(ToDisplayUtf8(state.diary.user));
+    state.shownUser = Quoted(state.diary.user);
     if (!state.diary.userFolder) {
-        problem = state.shownUser + " has no diary in the data folder \"" +
-                  state.diary.dataFolder->NativePath().toStdString() +
-                  "\" yet: open it in Kavora once, then run kavora-foods again.";
+        problem = state.shownUser + " has no diary in the data folder " +
+                  Quoted(state.diary.dataFolder->NativePath().toStdString()) +
+                  " yet: open it in Kavora once, then run kavora-foods again.";
         return std::nullopt;
     }
     // The user's categories as the program would show them: their file, or
@@ -246,8 +246,8 @@ Ending importFoods(const Request& request, const Voice& voice, const SourceOpene
     const std::string locked = before->diary.dataFolder->NativePath().toStdString();
     const std::string found = state->diary.dataFolder->NativePath().toStdString();
     if (lock && found != locked)
-        return refused("The data folder is now \"" + found + "\", no longer \"" + locked +
-                       "\", whose lock this run holds: it changed while the tables were read; run kavora-foods "
+        return refused("The data folder is now " + Quoted(found) + ", no longer " + Quoted(locked) +
+                       ", whose lock this run holds: it changed while the tables were read; run kavora-foods "
                        "again. Nothing was added.");
 
     const Plan plan = planImport(*tables, state->foods, state->count, state->categories, state->category);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include "common/typedname.h"
 #include "foods/csvtable.h"
+#include "platform/core/text.h"
 
 namespace Foods {
 
@@ -177,8 +178,8 @@ private:
 
     bool notANumber(CsvTable& table, size_t column, std::string_view name)
     {
-        table.fault("the " + std::string(name) + " \"" + std::string(table.field(at_[column]).substr(0, 40)) +
-                    "\" is not a number");
+        table.fault("the " + std::string(name) + " " + Quoted(table.field(at_[column]).substr(0, 40)) +
+                    " is not a number");
         problem_ = table.problem();
         return false;
     }
@@ -220,8 +221,8 @@ private:
                                   (name.find(kNutrients[s].word) != std::string::npos ||
                                    (s == FatSlot && name.find("fat") != std::string::npos));
                 if (!fits) {
-                    table->fault("the nutrient " + std::to_string(id) + " is \"" + std::string(table->field(at_[1])) +
-                                 "\" in " + std::string(table->field(at_[2])) +
+                    table->fault("the nutrient " + std::to_string(id) + " is " + Quoted(table->field(at_[1])) +
+                                 " in " + Escaped(table->field(at_[2])) +
                                  ", not what kavora-foods reads by that number: this release numbers its nutrients "
                                  "otherwise");
                     problem_ = table->problem();

@@ -146,10 +146,10 @@ Plan planImport(const Tables& tables, const std::vector<foodItemPtr>& list, int3
         int32_t category = fixedCategory ? *fixedCategory : builtInCategoryOf(food.category);
         if (!usable(categories, category)) {
             if (!said[category])
-                plan.notes.push_back("The category " + Str(category) + " (\"" +
-                                     nameOf(Categories::Snapshot::BuiltIn(), category) +
-                                     "\" as built in) is not among the user's categories: its foods go under \"" +
-                                     nameOf(categories, first) + "\".");
+                plan.notes.push_back("The category " + Str(category) + " (" +
+                                     Quoted(nameOf(Categories::Snapshot::BuiltIn(), category)) +
+                                     " as built in) is not among the user's categories: its foods go under " +
+                                     Quoted(nameOf(categories, first)) + ".");
             said[category] = true;
             category = first;
         }

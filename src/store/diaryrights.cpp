@@ -47,9 +47,11 @@ std::string theyOrRoot(const Owner& owner)
 // with the command, as shareCommand does.
 std::string joinTheGroup(const Owner& data)
 {
-    return "you are not of its group " + Quoted(groupOf(data)) +
-           " yet; root adds you, which holds from your next login:" +
-           CommandLine("adduser " + ShellWord(YourAccountName()) + " " + ShellWord(groupOf(data)));
+    return WithCommand("you are not of its group " + Quoted(groupOf(data)) +
+                           " yet; root adds you, which holds from your next login",
+                       ShellCommand("adduser ").name(YourAccountName()).own(" ").name(groupOf(data)),
+                       "you are not of its group " + Quoted(groupOf(data)) +
+                           " yet; root can add you to it, which holds from your next login");
 }
 
 // A sentence that ends with a command gets no full stop: copied with the
@@ -113,17 +115,21 @@ std::string accountOf(const Owner& owner)
 
 std::string shareCommand(const std::string& path, const Owner& item, const Owner& data, bool folder)
 {
-    const std::string r = folder ? "-R " : "";
-    const std::string chmod = "chmod " + r + (folder ? "g+rwX " : "g+rw ") + ShellWord(path);
-    if (item.group != data.group)
-        return "its group is not the data folder's group " + Quoted(groupOf(data)) + "; " + theyOrRoot(item) +
-               " can give it to that group:" +
-               CommandLine("chgrp " + r + ShellWord(groupOf(data)) + " " + ShellWord(path) + " && " + chmod);
+    const std::string chmod = folder ? "chmod -R g+rwX " : "chmod g+rw ";
+    if (item.group != data.group) {
+        const std::string group = "its group is not the data folder's group " + Quoted(groupOf(data)) + "; " +
+                                  theyOrRoot(item) + " can give it to that group";
+        return WithCommand(group,
+                           ShellCommand(folder ? "chgrp -R " : "chgrp ")
+                               .name(groupOf(data)).own(" ").name(path).own(" && " + chmod).name(path),
+                           group + " and let the group write it");
+    }
     if ((item.mode & S_IWGRP) && !item.yourGroup)
         return joinTheGroup(data);
-    return "its group " + Quoted(groupOf(data)) + " may not write it (its rights are " + rightsText(item.mode) +
-           ", as its maker's umask or rights left it); " + theyOrRoot(item) + " can let the group write it:" +
-           CommandLine(chmod);
+    const std::string write = "its group " + Quoted(groupOf(data)) + " may not write it (its rights are " +
+                              rightsText(item.mode) + ", as its maker's umask or rights left it); " + theyOrRoot(item) +
+                              " can let the group write it";
+    return WithCommand(write, ShellCommand(chmod).name(path), write);
 }
 
 std::string whoseFolder(const FolderItem& dataFolder, const std::string& user, const FolderItem& folder)

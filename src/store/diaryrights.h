@@ -19,8 +19,10 @@ std::string accountOf(const Owner& owner);
 // or a file) of a data folder shared through its group (`data`) keeps this
 // person out: its owner (or root) gives it the folder's group and the group's
 // read and write, or root makes the person one of the group. It ends with
-// the command on a line of its own (CommandLine), each path and name in it
-// one word for the shell (ShellWord), and no full stop follows it.
+// the command on a line of its own (WithCommand), each path and name in it
+// one word for the shell, and no full stop follows it; or, where a path or
+// name cannot be copied from a message in one line, with why no command is
+// given, full stop and all.
 std::string shareCommand(const std::string& path, const Owner& item, const Owner& data, bool folder);
 
 // Whose `folder` of `user`'s diary in `dataFolder` is, and where it is another

@@ -71,7 +71,7 @@ std::optional<std::string> typedAs(std::vector<std::string> users, const std::st
     if (named.size() == 1)
         return users[named.front()];
     if (named.size() > 1)
-        problem = "\"" + wanted + "\" names more than one user in " + where + ": " + TypedName::Listed(shown, named) +
+        problem = Quoted(wanted) + " names more than one user in " + where + ": " + TypedName::Listed(shown, named) +
                   "; give the name as it is written.";
     return std::nullopt;
 }
@@ -84,11 +84,11 @@ std::optional<Diary> findDiary(const std::string& wanted, std::string& problem)
     Diary diary;
     diary.dataFolder = named ? named->FollowedFolder(why) : nullptr;
     if (!diary.dataFolder) {
-        problem = "The data folder \"" + (named ? named->NativePath().toStdString() : std::string()) +
-                  "\" cannot be read: " + why + ".";
+        problem = "The data folder " + Quoted(named ? named->NativePath().toStdString() : std::string()) +
+                  " cannot be read: " + why + ".";
         return std::nullopt;
     }
-    const std::string where = "the data folder \"" + diary.dataFolder->NativePath().toStdString() + "\"";
+    const std::string where = "the data folder " + Quoted(diary.dataFolder->NativePath().toStdString());
 
     Installation::Prefs prefs;
     if (const FolderItemPtr file = Installation::prefsFile(false))
@@ -110,7 +110,7 @@ std::optional<Diary> findDiary(const std::string& wanted, std::string& problem)
         if (!listed && !problem.empty())
             return std::nullopt;
         if (!listed) {
-            problem = "There is no user \"" + wanted + "\" in " + where +
+            problem = "There is no user " + Quoted(wanted) + " in " + where +
                       (users.size() > 1 ? "; its users are " + listOf(users) + "."
                        : listRefused    ? ", and its user list could not be read: name a user whose folder is there."
                                         : ", which has no user yet.");
@@ -122,7 +122,7 @@ std::optional<Diary> findDiary(const std::string& wanted, std::string& problem)
         diary.user = prefs.startUser;
         const FolderItemPtr file = Installation::prefsFile(false);
         diary.chosenBy = "the start-up user of the preferences" +
-                         (file ? " \"" + file->NativePath().toStdString() + "\"" : std::string()) +
+                         (file ? " " + Quoted(file->NativePath().toStdString()) : std::string()) +
                          ", which every copy of Kavora you install shares";
     } else if (users.size() == 2) {
         diary.user = users[1];

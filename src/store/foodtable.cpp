@@ -49,7 +49,7 @@ std::string parseLine(const std::string& line, foodItem& item)
     for (const char* m : kMeasures)
         known = known || item.measureTyp == m;
     if (!known)
-        return "unknown measure \"" + f[2] + "\"";
+        return "unknown measure " + Quoted(f[2]);
     if (!wholeNumber(f[3], 0, 32767, item.servSizWhole))
         return "the whole serving must be a whole number";
     item.servSizPartTxt = f[4];
@@ -61,7 +61,7 @@ std::string parseLine(const std::string& line, foodItem& item)
         }
     }
     if (!known)
-        return "unknown serving fraction \"" + f[4] + "\"";
+        return "unknown serving fraction " + Quoted(f[4]);
     double* nutrients[] = {&item.kiloCalories, &item.fatGrams, &item.fiberGrams,
                            &item.protienGrams, &item.sugarGrams, &item.carbGrams};
     for (int i = 0; i < 6; ++i) {

@@ -45,12 +45,12 @@ std::vector<std::string> dropSharedFolders(std::vector<std::string> names, const
         if (isNew || first->second == names[i])
             kept.push_back(std::move(names[i]));
         else
-            dropped += (dropped.empty() ? " \"" : ", \"") + DecodeBytes(names[i]).toStdString() + "\"";
+            dropped += (dropped.empty() ? " " : ", ") + Quoted(names[i]);
     }
     // One line: a reader that shows only a message's first line shows them all.
     if (!dropped.empty())
-        MsgBox("The file \"" + file.NativePath().toStdString() +
-               "\" lists users who would share a folder with a user before them. "
+        MsgBox("The file " + Quoted(file.NativePath().toStdString()) +
+               " lists users who would share a folder with a user before them. "
                "They were left off the list:" + dropped + ".");
     return kept;
 }
@@ -89,15 +89,15 @@ bool makeFoldersAbove(const FolderItem& dataFolder, std::string& problem)
         struct stat st;
         if (::stat(folder.constData(), &st) != 0 && errno == ENOENT && ::mkdir(folder.constData(), 0700) != 0 &&
             errno != EEXIST) {
-            problem = Because("its folder \"" + folder.toStdString() + "\" could not be made", errno);
+            problem = Because("its folder " + Quoted(folder.toStdString()) + " could not be made", errno);
             return false;
         }
         if (::stat(folder.constData(), &st) != 0) {
-            problem = Because("its folder \"" + folder.toStdString() + "\" cannot be looked at", errno);
+            problem = Because("its folder " + Quoted(folder.toStdString()) + " cannot be looked at", errno);
             return false;
         }
         if (!S_ISDIR(st.st_mode)) {
-            problem = "its folder \"" + folder.toStdString() + "\" is not a folder";
+            problem = "its folder " + Quoted(folder.toStdString()) + " is not a folder";
             return false;
         }
     }

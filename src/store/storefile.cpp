@@ -9,6 +9,7 @@
 #include <optional>
 #include <map>
 #include <set>
+#include <vector>
 #include "platform/core/dialogs.h"
 #include "platform/core/folderlock.h"
 #include "platform/core/owner.h"
@@ -18,9 +19,10 @@
 namespace StoreFile {
 
 namespace {
+// A path as a message names it.
 std::string label(const QString& path)
 {
-    return path.toStdString();
+    return Quoted(path.toStdString());
 }
 
 // Files whose last read was refused, each with the name its damaged copy is
@@ -88,55 +90,176 @@ Told& toldNow()
     return told;
 }
 
-// Where `path` lies once a folder was moved: the highest folder on the data
-// folder's path `was` that moved, from and to, as `mv` puts it back. The
-// deepest folder above `was` that is still there tells which of its children
-// moved; where nothing is gone from the path (something else has the data
-// folder's name now), or where `now` does not end as `was` does below that
-// child, the two paths are the data folder's own.
-struct Move {
-    std::string from, to;
-    bool inTheWay = false;   // something has the name `from` now
-};
+using Identity = std::pair<dev_t, ino_t>;
 
-Move whatMoved(const std::string& was, const std::string& now)
+std::optional<Identity> identityAt(const std::string& path)
 {
     struct stat st {};
-    std::string there = was;
-    while (there.size() > 1 && ::lstat(there.c_str(), &st) != 0)
-        there = there.substr(0, std::max<size_t>(there.rfind('/'), 1));
-    if (there == was)
-        return {was, now, true};
-    const size_t childEnd = was.find('/', there.size() + 1);
-    const std::string child = was.substr(0, childEnd);
-    const std::string below = childEnd == std::string::npos ? std::string() : was.substr(childEnd);
-    if (now.size() <= below.size() || !now.ends_with(below))
-        return {was, now, false};
-    return {child, now.substr(0, now.size() - below.size()), false};
+    if (::lstat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return Identity{st.st_dev, st.st_ino};
 }
 
-// The words for a data folder moved or renamed, and the one command that puts
-// it back.
+bool isBelow(const std::string& path, const std::string& folder)
+{
+    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+// The folders above `path`, from the top: "/a", "/a/b" for "/a/b/c".
+std::vector<std::string> foldersAbove(const std::string& path)
+{
+    std::vector<std::string> above;
+    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+        above.push_back(path.substr(0, at));
+    return above;
+}
+
+// The data folder and the folders above it, each as it was while the data
+// folder was here: once folders were moved, what tells which went where.
+struct Above {
+    std::string folder;
+    std::optional<Identity> self;
+    std::vector<std::optional<Identity>> folders;   // as foldersAbove(folder)
+};
+
+Above& notedAbove()
+{
+    static Above above;
+    return above;
+}
+
+void noteAbove(const std::string& folder)
+{
+    if (notedAbove().folder == folder)
+        return;
+    Above above{folder, identityAt(folder), {}};
+    for (const std::string& f : foldersAbove(folder))
+        above.folders.push_back(identityAt(f));
+    notedAbove() = std::move(above);
+}
+
+// One move that puts a folder back: `from` is where it is once the moves
+// before it are done, `shownFrom` where it is now, `to` where it was, and
+// `toNow` where what has that name once those moves are done is now.
+struct Move {
+    std::string from, shownFrom, to, toNow;
+};
+
+// The data folder `was`, now at `now`: each folder on its path that moved,
+// from the top, in the order in which `mv` puts them back; and the highest
+// folder on its path that is nowhere to be found (removed, or moved off the
+// path), which must stand there again first. A folder is known by what it
+// was while the data folder was here; where that was not noted, a folder
+// still at its path is taken to be there, and one gone to be where the data
+// folder's path below it leads.
+struct PutBack {
+    std::vector<Move> moves;
+    std::string missing;
+};
+
+PutBack whatMoved(const std::string& was, const std::string& now)
+{
+    const Above& noted = notedAbove();
+    const bool known = noted.folder == was && noted.self && noted.self == identityAt(now);
+    const std::vector<std::string> above = foldersAbove(was);
+    PutBack back;
+    // Where `path` is now, and where what is now at `path` will be once the moves so far are done.
+    const auto nowOf = [&back](std::string path) {
+        for (auto m = back.moves.rbegin(); m != back.moves.rend(); ++m)
+            if (isBelow(path, m->to))
+                path = m->shownFrom + path.substr(m->to.size());
+        return path;
+    };
+    const auto afterMoves = [&back](std::string path) {
+        for (const Move& m : back.moves)
+            if (isBelow(path, m.shownFrom))
+                path = m.to + path.substr(m.shownFrom.size());
+        return path;
+    };
+    for (size_t i = 0; i < above.size(); ++i) {
+        const std::string& folder = above[i];
+        const std::string at = nowOf(folder);
+        std::string found;
+        if (known && noted.folders[i]) {
+            if (identityAt(at) == noted.folders[i])
+                continue;
+            for (const std::string& f : foldersAbove(now))
+                if (identityAt(f) == noted.folders[i])
+                    found = f;
+        } else if (identityAt(at)) {
+            continue;
+        } else if (const std::string below = was.substr(folder.size());
+                   now.size() > below.size() && now.ends_with(below)) {
+            found = now.substr(0, now.size() - below.size());
+        }
+        if (found.empty() && !identityAt(at) && back.missing.empty())
+            back.missing = folder;
+        if (!found.empty() && afterMoves(found) != folder)
+            back.moves.push_back({afterMoves(found), found, folder, at});
+    }
+    if (afterMoves(now) != was || back.moves.empty())
+        back.moves.push_back({afterMoves(now), now, was, nowOf(was)});
+    return back;
+}
+
+// What stands at the name a move puts a folder back to: nothing, an empty
+// folder (which `mv -T` replaces), or anything else (which it refuses).
+enum class AtTheName { Nothing, EmptyFolder, Taken };
+
+AtTheName atTheName(const std::string& path)
+{
+    if (!identityAt(path))
+        return AtTheName::Nothing;
+    const QString there = QFile::decodeName(path.c_str());
+    const QFileInfo info(there);
+    const bool empty = info.isDir() && !info.isSymLink() &&
+                       QDir(there).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return empty ? AtTheName::EmptyFolder : AtTheName::Taken;
+}
+
+// The words for a data folder moved or renamed, or a folder above it, and
+// the one command that puts each back, in the order that works. `mv -T`
+// never moves a folder into one made at its name meanwhile: it takes the
+// place of an empty one, and refuses any other.
 std::string movedBack(const std::string& shown, const std::string& nothing, const std::string& was,
                       const std::string& now)
 {
-    const Move move = whatMoved(was, now);
-    const std::string where = move.from == was ? " it is now " + Quoted(now)
-                                               : " the folder " + Quoted(move.from) + " is now " + Quoted(move.to);
-    std::string back = "This puts it back where Kavora looks for it, and Kavora goes on:", mv = "mv ";
-    if (move.inTheWay && QDir(QFile::decodeName(was.c_str()))
-                             .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        // Over an empty folder alone: `mv -T` moves nothing into it, and
-        // refuses a folder that holds anything.
-        back = "This puts it back where Kavora looks for it, in the place of the empty folder there now, and Kavora "
-               "goes on:";
-        mv = "mv -T ";
-    } else if (move.inTheWay) {
-        back = "Something else has its name now: once that is moved away, this puts it back where Kavora looks for "
-               "it, and Kavora goes on:";
+    const PutBack back = whatMoved(was, now);
+    const bool one = back.moves.size() == 1;
+    std::string where, byHand, taken, emptyFolder;
+    ShellCommand command;
+    for (const Move& m : back.moves) {
+        const bool first = &m == &back.moves.front();
+        const std::string what = m.to != was ? "the folder " + Quoted(m.to) : first ? "it" : "the data folder";
+        where += (first ? " " : ", and ") + what + " is now " + Quoted(m.shownFrom);
+        byHand += (first ? " " : ", then ") + Quoted(m.shownFrom) + " to " + Quoted(m.to);
+        command.own(first ? "mv -T " : " && mv -T ").name(m.from).own(" ").name(m.to);
+        const AtTheName there = atTheName(m.toNow);
+        if (there == AtTheName::Taken && taken.empty())
+            taken = m.to;
+        if (there == AtTheName::EmptyFolder && emptyFolder.empty())
+            emptyFolder = m.to;
     }
-    return shown + " was moved or renamed while Kavora was running:" + where + "." + nothing + back +
-           CommandLine(mv + ShellWord(move.to) + " " + ShellWord(move.from));
+    if (!back.missing.empty())
+        where += ", and the folder " + Quoted(back.missing) + " that held it is no longer there";
+    std::string putBack = one ? "this puts it back where Kavora looks for it"
+                              : "this puts them back one after the other, the data folder where Kavora looks for it";
+    if (!emptyFolder.empty())
+        putBack += one && emptyFolder == was ? ", in the place of the empty folder there now"
+                                             : ", in the place of the empty folder " + Quoted(emptyFolder) + " there now";
+    std::string before;
+    if (!back.missing.empty())
+        before = "Once a folder stands at " + Quoted(back.missing) + " again, ";
+    else if (!taken.empty())
+        before = (one && taken == was ? std::string("Something else has its name now")
+                                      : "Something else has the name " + Quoted(taken) + " now") +
+                 ": once that is moved away, ";
+    else
+        putBack[0] = 'T';
+    return shown + " was moved or renamed while Kavora was running:" + where + "." + nothing +
+           WithCommand(before + putBack + ", and Kavora goes on", command,
+                       "Put " + std::string(one ? "it" : "them") + " back in a file manager, moving" + byHand +
+                           ", and Kavora goes on");
 }
 
 // Why the data folder `folder` held by `lock` is not the one locked now;
@@ -147,6 +270,7 @@ std::string whyNotHere(FolderLock& lock, const std::string& folder)
     const std::string nothing = " Nothing was read or saved.\r";
     switch (lock.KeepHold()) {
     case FolderLock::Presence::Here:
+        noteAbove(folder);
         return {};
     case FolderLock::Presence::Gone:
         return shown + " is no longer reachable: its drive may have gone away." + nothing +
@@ -181,7 +305,7 @@ std::string unreachable(const FolderItem& item)
     const QString& folder = lock->path();
     if (path != folder && !(path.startsWith(folder) && path.size() > folder.size() && path[folder.size()] == '/'))
         return {};
-    return whyNotHere(*lock, label(folder));
+    return whyNotHere(*lock, folder.toStdString());
 }
 
 bool firstTelling(const std::string& message, Tells tells)
@@ -290,7 +414,7 @@ std::string Writer::finish(BinaryStream& out)
         reason = "writing failed";
     if (const auto refused = refusedFiles().find(path_); reason.empty() && refused != refusedFiles().end())
         if (const std::string why = keepDamaged(path_, refused->second); !why.empty())
-            reason = "the damaged file could not be kept as \"" + FolderItem(refused->second).Name() + "\": " + why;
+            reason = "the damaged file could not be kept as " + Quoted(FolderItem(refused->second).Name()) + ": " + why;
     // A save that ends before its file is complete says what it could not remove.
     if (!reason.empty())
         return reason + out.Cancel();
@@ -324,7 +448,7 @@ bool Writer::commit(bool report)
     }
     if (report) {
         const std::string inTheWay = rightsInTheWay(path_, refusedBy);
-        MsgBox("The file \"" + label(path_) + "\" could not be saved: " + reason + "." +
+        MsgBox("The file " + label(path_) + " could not be saved: " + reason + "." +
                (inTheWay.empty() ? "" : "\r" + inTheWay) + (asItWas ? "\rThe file on disk was left as it was." : ""));
     }
     return false;
@@ -385,9 +509,11 @@ std::string letThrough(const Fault& fault, const char* file = "read it")
     if (!owner)
         return {};
     if (owner->you)
-        return "It is your own, and its rights keep you out; this gives them back:" +
-               CommandLine(std::string("chmod ") + (fault.folder ? "u+rwx " : "u+rw ") +
-                           ShellWord(fault.item.toStdString()));
+        return WithCommand("It is your own, and its rights keep you out; this gives them back",
+                           ShellCommand(fault.folder ? "chmod u+rwx " : "chmod u+rw ").name(fault.item.toStdString()),
+                           std::string("It is your own, and its rights keep you out: give yourself the right to ") +
+                               (fault.folder ? "enter, read and write it" : "read and write it") +
+                               " in a file manager (its Properties, Permissions)");
     return "It belongs to " + DiaryRights::accountOf(*owner) + ": only they, or root, can let you " +
            (fault.folder ? "in" : file) + ", for instance by sharing the data folder through a group as the "
            "README says.";
@@ -397,7 +523,7 @@ std::string letThrough(const Fault& fault, const char* file = "read it")
 namespace {
 std::string folderIsAt(const std::string& folder, const std::string& why, int error)
 {
-    return "The folder \"" + folder + "\" " + why + (error ? std::string(" (") + std::strerror(error) + ")" : "") + ".";
+    return "The folder " + Quoted(folder) + " " + why + (error ? std::string(" (") + std::strerror(error) + ")" : "") + ".";
 }
 
 // The same of a folder that is there, with what lets the person through
@@ -573,7 +699,7 @@ std::string whyNotRead(const FolderItem& file, const std::string& why, const Fol
 
 std::string unreadableLine(const FolderItem& file, const std::string& why)
 {
-    return "The file \"" + label(file.NativePath()) + "\" could not be read: " + why + ".";
+    return "The file " + label(file.NativePath()) + " could not be read: " + why + ".";
 }
 
 Visiting::Visiting() { ++visits(); }
@@ -581,13 +707,13 @@ Visiting::~Visiting() { --visits(); }
 
 void reportBadFile(const FolderItem& file, const std::string& reason)
 {
-    const std::string what = reason.empty() ? "\" is damaged or incomplete and was not read."
-                                            : "\" could not be read: " + reason + ".";
-    std::string text = "The file \"" + label(file.NativePath()) + what + "\rNothing was changed.";
+    const std::string what = reason.empty() ? " is damaged or incomplete and was not read."
+                                            : " could not be read: " + reason + ".";
+    std::string text = "The file " + label(file.NativePath()) + what + "\rNothing was changed.";
     if (visits() == 0) {
         const QString aside = damagedCopy(file.NativePath());
         refusedFiles()[file.NativePath()] = aside;
-        text += "\rWhen the data is next saved, the damaged file will be kept as \"" + FolderItem(aside).Name() + "\".";
+        text += "\rWhen the data is next saved, the damaged file will be kept as " + Quoted(FolderItem(aside).Name()) + ".";
     }
     MsgBox(text);
 }

@@ -39,11 +39,7 @@ bool isValidUserName(const std::string& name)
 
 std::string invalidNameMessage(const std::string& name)
 {
-    std::string shown = CapBytes(name, 60);
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
-    return "\"" + shown + "\" cannot be used as a user name." + Chr(13) +
+    return Quoted(CapBytes(name, 60)) + " cannot be used as a user name." + Chr(13) +
            "A user name must not be empty, start with a period, hold a slash or control "
            "characters, or be longer than 248 bytes.";
 }

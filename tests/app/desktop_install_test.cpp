@@ -736,17 +736,20 @@ TEST_F(DesktopInstall, TwoPackagesEachHaveTheirOwnEntryInTheMenu)
 
 // Where no entry can be written, the installation says what and why and
 // how the program starts, and goes on: the program itself is installed.
+// The control character is shown escaped, as every line shows one.
 TEST_F(DesktopInstall, AnEntryThatCannotBeWrittenIsSaid)
 {
     const fs::path control = root_ / "Kavora\x01";
     fs::create_directory(control);
+    const std::string shown = (root_ / "Kavora\\x01").string();
     Run run = install(control, true);
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.output.find("Kavora's desktop menu entry: not written: the path of the folder " +
-                              control.string() + " cannot be written into one: it holds a control character"),
+    EXPECT_NE(run.output.find("Kavora's desktop menu entry: not written: the path of the folder " + shown +
+                              " cannot be written into one: it holds a control character"),
               std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find("starts as " + (control / "kavora").string()), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("starts as " + shown + "/kavora"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find('\x01'), std::string::npos) << run.output;
     EXPECT_EQ(TestSupport::treeEntries(home_), TestSupport::TreeEntries{});
 
     // A file where the applications folder belongs: no folder can be made

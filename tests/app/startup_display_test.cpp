@@ -505,8 +505,9 @@ TEST(QtStart, TheAdviceNamesTheCommandAsAShellTakesItBack)
 
 // The advice for an application folder whose name would run something in a
 // shell, pasted into /bin/sh as the terminal showed it: xvfb-run gets the
-// setting and every word whole, and nothing else runs. A control character
-// stays shown escaped, as every line on standard error shows it.
+// setting and every word whole, and nothing else runs. A name that holds a
+// line break gets no command, as no copied line can hold it: the advice says
+// why, the name shown escaped, and no line of it runs anything.
 TEST(QtStart, TheAdvicePastedIntoAShellGivesEachWordWholeAndRunsNothingElse)
 {
     const std::string unused = unusedDisplay();
@@ -521,12 +522,21 @@ TEST(QtStart, TheAdvicePastedIntoAShellGivesEachWordWholeAndRunsNothingElse)
         const Ending check = runProgram(KAVORA_DISPLAYCHECK, {"KAVORA_HOME=" + home, runScript}, {"DISPLAY=" + unused});
         EXPECT_EQ(check.status, 1) << check.errors;
         const std::string command = printedCommand(check.own);
+        if (ShellCommand().name(home).unfit()) {
+            EXPECT_TRUE(command.empty()) << check.own;
+            TestSupport::ExpectNoLineRunsAName(check.own, top.path());
+            EXPECT_NE(check.own.find("on a virtual screen with xvfb-run (Debian packages xvfb and xauth). " +
+                                     WhyNoCommand(home)),
+                      std::string::npos)
+                << check.own;
+            EXPECT_TRUE(TestSupport::RecordedWords(record).empty());
+            continue;
+        }
         ASSERT_FALSE(command.empty()) << check.errors;
         const TestSupport::Pasted run = TestSupport::PasteIntoShell(command, top.path(), top.filePath("bin"));
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(TestSupport::RecordedWords(record),
-                  (std::vector<std::string>{terminalLine(home), "-a", "-s", "-screen 0 1280x1024x24",
-                                            terminalLine(runScript)}));
+                  (std::vector<std::string>{home, "-a", "-s", "-screen 0 1280x1024x24", runScript}));
         EXPECT_FALSE(QFileInfo::exists(top.filePath("pwned")));
     }
 }

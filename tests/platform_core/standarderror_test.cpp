@@ -3,13 +3,18 @@
 // stands on a line of its own.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <unistd.h>
 
+#include "platform/core/dialogs.h"
 #include "platform/core/standarderror.h"
 #include "platform/core/text.h"
+#include "named_refusal.h"
+#include "shell_paste.h"
+#include "standard_error_capture.h"
 
 TEST(TerminalLine, ControlsAndStrayBytesAreShownEscaped)
 {
@@ -59,27 +64,7 @@ TEST(TerminalLine, SaidOnStandardError)
 }
 
 namespace {
-// What `say` wrote on standard error.
-std::string caughtFrom(const std::function<void()>& say)
-{
-    std::FILE* caught = std::tmpfile();
-    EXPECT_NE(caught, nullptr);
-    if (!caught)
-        return {};
-    std::fflush(stderr);
-    const int saved = ::dup(STDERR_FILENO);
-    ::dup2(::fileno(caught), STDERR_FILENO);
-    say();
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
-    std::rewind(caught);
-    std::string text;
-    char block[4096];
-    for (size_t n; (n = std::fread(block, 1, sizeof block, caught)) > 0;)
-        text.append(block, n);
-    std::fclose(caught);
-    return text;
-}
+std::string caughtFrom(const std::function<void()>& say) { return TestSupport::SaidOnStandardError(say); }
 }
 
 // A command a message gives stands on a line of its own, once, without the
@@ -97,8 +82,10 @@ TEST(TerminalLine, ACommandStandsOnALineOfItsOwnOnce)
          "kavora: Ann:\n    chmod g+w 'a'\nkavora: Bob: the command above.\n"},
         {"two commands", "Ann:" + CommandLine("chmod g+w 'a'") + CommandLine("chmod g+w 'b'"),
          "kavora: Ann:\n    chmod g+w 'a'\n    chmod g+w 'b'\n"},
-        {"a control character in it, escaped on its line", "Run:" + CommandLine("chgrp 'g' '/a\nb\x1B'"),
-         "kavora: Run:\n    chgrp 'g' '/a\\nb\\x1B'\n"},
+        // Made without ShellCommand: no line of it is given as a command.
+        {"a control character in it", "Run:" + CommandLine("chgrp 'g' '/a\nb\x1B'"),
+         "kavora: Run: no command can be given here: a name in it holds a line break, another control character "
+         "or bytes that are not UTF-8, which no line copied from this message can hold.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,4 +106,34 @@ TEST(TerminalLine, EachProgramsLinesNameIt)
     EXPECT_EQ(said, "kavora-export: The file \"/d/foodLog1\" is missing.\nkavora-export: Run:\n    ls\n"
                     "kavora-export: Done.\n");
     EXPECT_EQ(caughtFrom([] { sayOnStandardError("moved"); }), "kavora: moved\n");
+}
+
+// Each line a message naming a folder writes on standard error, pasted alone
+// into /bin/sh, runs nothing the name held: the name keeps to its line, shown
+// escaped as the box shows it, and the command stands alone only where the
+// whole path fits its line.
+TEST(TerminalLine, NoLineOnStandardErrorRunsWhatANameHeld)
+{
+    std::vector<std::string> names = TestSupport::HostileNames();
+    for (const std::string& name : TestSupport::LineBreakingNames())
+        names.push_back(name);
+    QTemporaryDir shell;
+    ASSERT_TRUE(shell.isValid());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string path = "/srv/kavora/" + name;
+        const std::string said =
+            caughtFrom([&] { sayOnStandardError("kavora", TestSupport::RefusalNaming(path)); });
+        const bool fits = !ShellCommand().name(path).unfit();
+        const std::string command = std::string(kCommandIndent) + "chmod u+rwx " + ShellWord(path);
+        EXPECT_EQ(said, "kavora: The folder " + Quoted(path) + " cannot be entered: Permission denied. " +
+                            (fits ? "It is your own, and its rights keep you out; this gives them back:\n" + command +
+                                        "\nkavora: Nothing was changed.\n"
+                                  : "It is your own, and its rights keep you out: give yourself the right to enter, "
+                                    "read and write it in a file manager. " + WhyNoCommand(path) +
+                                        " Nothing was changed.\n"));
+        TestSupport::ExpectNoLineRunsAName(said, shell.path());
+        // A message box before any window can show it says the same.
+        EXPECT_EQ(caughtFrom([&] { MsgBox(TestSupport::RefusalNaming(path)); }), said);
+    }
 }

@@ -202,13 +202,82 @@ TEST(FromTyped, Utf8WithCarriageReturns)
     EXPECT_EQ(ToDisplay(FromTyped(typed)), typed);
 }
 
-// Quotes around the bytes as they are, empty and quote-bearing texts too.
-TEST(TextFunctions, Quoted)
+// Quotes around the text, empty and quote-bearing texts too; every control
+// character, the line and paragraph separators and the backslash escaped, so
+// that no name breaks the message's line and no two names are shown alike.
+// A stored text that is no UTF-8 is read as Mac Roman, as every window shows it.
+TEST(TextFunctions, QuotedShowsEveryNameOnOneLineAndUnlikeAnyOther)
 {
-    EXPECT_EQ(Quoted("Ann"), "\"Ann\"");
-    EXPECT_EQ(Quoted(""), "\"\"");
-    EXPECT_EQ(Quoted("a \"b\"\r\x8E"), "\"a \"b\"\r\x8E\"");
-    EXPECT_EQ(Quoted(std::string("a\0b", 3)), std::string("\"a\0b\"", 5));
+    const struct {
+        std::string text, quoted;
+    } cases[] = {
+        {"Ann", "\"Ann\""},
+        {"", "\"\""},
+        // A shell's double quotes act on nothing in it.
+        {"a \"b\" $(c) `d` $HOME", "\"a \\\"b\\\" \\$(c) \\`d\\` \\$HOME\""},
+        {"Ann's Data; #", "\"Ann's Data; #\""},
+        {"P\xC3\xA2t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8D\x8C", "\"P\xC3\xA2t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8D\x8C\""},
+        {"kavora Data\r    touch pwned #", "\"kavora Data\\r    touch pwned #\""},
+        {"a\nb\tc\vd\fe", "\"a\\nb\\tc\\x0Bd\\x0Ce\""},
+        {std::string("nul\0\x1B[2J\x7F", 9), "\"nul\\x00\\x1B[2J\\x7F\""},
+        // C1 (next line, CSI) and the separators a label breaks its line at.
+        {"a\xC2\x85" "b\xC2\x9B" "c\xE2\x80\xA8" "d\xE2\x80\xA9", "\"a\\u0085b\\u009Bc\\u2028d\\u2029\""},
+        // A backslash is doubled: the name "a\\r" is not the name "a<CR>".
+        {"a\\r", "\"a\\\\r\""},
+        {"C:\\", "\"C:\\\\\""},
+        {"caf\x8E\r", "\"caf\xC3\xA9\\r\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quoted);
+        EXPECT_EQ(Quoted(c.text), c.quoted);
+        EXPECT_EQ(Escaped(c.text), c.quoted.substr(1, c.quoted.size() - 2));
+        EXPECT_TRUE(IsValidUtf8(c.quoted));
+        EXPECT_FALSE(ToDisplay(c.quoted).contains('\n'));
+        EXPECT_FALSE(ToDisplay(c.quoted).contains(QChar::LineSeparator));
+        EXPECT_FALSE(ToDisplay(c.quoted).contains(QChar::ParagraphSeparator));
+    }
+}
+
+// A command is given only where each name in it can be copied from the
+// message in one line; where one cannot, the message says what the person
+// can do by hand and why, the name shown escaped, and no line of it is a
+// command. A command made without ShellCommand is never given either.
+TEST(TextFunctions, ACommandIsGivenOnlyWhereEachNameInItFitsOneLine)
+{
+    const struct {
+        std::string name, why;   // why: empty where the command is given
+    } cases[] = {
+        {"/srv/kavora Data", ""},
+        {"/srv/it's \"$(touch pwned)\" `touch pwned`; #", ""},
+        {"/srv/kavora Data\r    touch pwned #", "a line break (shown as \\r)"},
+        {"/srv/a\nb", "a line break (shown as \\n)"},
+        {"/srv/a\xC2\x85" "b", "a line break (shown as \\u0085)"},
+        {"/srv/a\xE2\x80\xA8" "b", "a line break (shown as \\u2028)"},
+        {"/srv/a\tb", "a tab (shown as \\t)"},
+        {"/srv/a\x1B[2Jb", "a control character (shown as \\x1B)"},
+        {"/srv/caf\x8E", "bytes that are not UTF-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShellCommand command = ShellCommand("chmod u+rwx ").name(c.name);
+        EXPECT_EQ(command.text(), "chmod u+rwx " + ShellWord(c.name));
+        const std::string said = "It is yours." + WithCommand("\rThis gives it back", command, "\rGive it back by hand");
+        if (c.why.empty()) {
+            EXPECT_FALSE(command.unfit());
+            EXPECT_EQ(said, "It is yours.\rThis gives it back:" + CommandLine(command.text()));
+            continue;
+        }
+        ASSERT_TRUE(command.unfit());
+        EXPECT_EQ(*command.unfit(), c.name);
+        EXPECT_EQ(said, "It is yours.\rGive it back by hand. No command is given here: " + Quoted(c.name) + " holds " +
+                            c.why + ", which no line copied from this message can hold.");
+        EXPECT_FALSE(GivesCommand(said));
+        EXPECT_FALSE(GivesCommand(CommandLine(command.text())));
+        EXPECT_EQ(CommandLine(command.text()).find(command.text()), std::string::npos);
+    }
+    // The first name that does not fit is the one named.
+    const ShellCommand two = ShellCommand("mv -T ").name("/a\rb").own(" ").name("/c\nd");
+    EXPECT_EQ(two.unfit(), std::optional<std::string>("/a\rb"));
 }
 
 // A shell given the word takes back the text, byte for byte, and runs

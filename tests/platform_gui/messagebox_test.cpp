@@ -14,6 +14,7 @@
 #include <string>
 #include "label_checks.h"
 #include "message_copy.h"
+#include "named_refusal.h"
 #include "shell_paste.h"
 #include "platform/core/text.h"
 #include "platform/gui/application.h"
@@ -194,4 +195,48 @@ TEST(MessageBox, EscapeAndReturnKeepTheirWorkWhileTheTextIsSelected)
     auto* ok = box->findChild<QPushButton*>();
     TestSupport::typeKey(box.get(), Qt::Key_Tab);
     EXPECT_TRUE(ok->hasFocus());
+}
+
+// Each line of the box, selected and copied as a person does and pasted
+// alone into /bin/sh, runs nothing a name in it held: a name keeps to its
+// line (a carriage return, a line feed or a line separator in it shows
+// escaped), and a command is given only where every name in it fits its
+// line, the whole path one word of it.
+TEST(MessageBox, NoLineCopiedFromTheBoxRunsWhatANameHeld)
+{
+    std::vector<std::string> names = TestSupport::HostileNames();
+    for (const std::string& name : TestSupport::LineBreakingNames())
+        names.push_back(name);
+    names.push_back("    touch pwned");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        QTemporaryDir top;
+        ASSERT_TRUE(top.isValid());
+        const std::string path = "/srv/kavora/" + name;
+        const std::string message = TestSupport::RefusalNaming(path);
+        const std::unique_ptr<QDialog> box = MakeMessageBox(message);
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        const auto* label = box->findChild<QLabel*>("text");
+        ASSERT_NE(label, nullptr);
+        const QStringList lines = label->text().split('\n');
+        const bool fits = !ShellCommand().name(path).unfit();
+        // The message's own lines and no more (the box may break a long one to its width).
+        EXPECT_EQ(ToDisplay(message).count('\n'), fits ? 3 : 2) << message;
+        const std::string command = std::string(kCommandIndent) + "chmod u+rwx " + ShellWord(path);
+        EXPECT_EQ(lines.count(QString::fromStdString(command)), fits ? 1 : 0);
+        TestSupport::WriteRecordingProgram(top.filePath("bin"), "chmod", top.filePath("chmod.words"));
+        for (int at = 0; at < lines.size(); ++at) {
+            const std::string copied = TestSupport::CopiedFromBox(box.get(), TestSupport::CopiedBy::KeyboardLine, at);
+            EXPECT_EQ(copied, lines[at].toStdString());
+            if (IsCommandLine(copied)) {
+                EXPECT_EQ(copied, fits ? command : std::string()) << "no other line is a command";
+            }
+            TestSupport::PasteIntoShell(copied, top.path(), top.filePath("bin"));
+            EXPECT_FALSE(QFileInfo::exists(top.filePath("pwned"))) << "ran: " << copied;
+        }
+        const std::vector<std::string> chmodGot = TestSupport::RecordedWords(top.filePath("chmod.words"));
+        EXPECT_EQ(chmodGot, fits ? std::vector<std::string>({"u+rwx", path}) : std::vector<std::string>());
+        TestSupport::typeKey(box.get(), Qt::Key_Return);
+    }
 }

@@ -140,6 +140,15 @@ TEST(DiaryRights, TheCommandPastedIntoAShellActsOnWhatItNamesAndNothingElse)
             }
             const gid_t decoyGroup = groupOf(decoy), itemGroup = groupOf(item);
             const std::string said = DiaryRights::shareCommand(item.toStdString(), c.item, data, c.folder);
+            if (name.find('\n') != std::string::npos) {
+                // No command copied from a message can hold a line break: none
+                // is given, the words say why, and no line of them runs a thing.
+                EXPECT_FALSE(GivesCommand(said)) << said;
+                EXPECT_NE(said.find(WhyNoCommand(item.toStdString())), std::string::npos) << said;
+                TestSupport::ExpectNoLineRunsAName(said, top.path());
+                EXPECT_EQ(modeOf(item), c.folder ? 0700u : 0600u);
+                continue;
+            }
             const TestSupport::Pasted run = TestSupport::PasteIntoShell(commandIn(said, c.leadIn), top.path());
             EXPECT_EQ(run.status, 0) << run.err;
             EXPECT_FALSE(QFileInfo::exists(top.filePath("pwned")));
@@ -173,6 +182,12 @@ TEST(DiaryRights, TheCommandThatAddsAPersonToTheGroupGivesAdduserBothNamesWhole)
         const Owner data = owner(1000, "ann", 4242, name.c_str(), S_IFDIR | 02775, false);
         const Owner item = owner(1001, "bob", 4242, name.c_str(), S_IFDIR | 02775, false);
         const std::string said = DiaryRights::shareCommand("/d/Bob's Data", item, data, true);
+        if (name.find('\n') != std::string::npos) {
+            EXPECT_FALSE(GivesCommand(said)) << said;
+            EXPECT_NE(said.find(WhyNoCommand(name)), std::string::npos) << said;
+            TestSupport::ExpectNoLineRunsAName(said, top.path());
+            continue;
+        }
         const TestSupport::Pasted run =
             TestSupport::PasteIntoShell(commandIn(said, "next login:"), top.path(), top.filePath("bin"));
         EXPECT_EQ(run.status, 0) << run.err;

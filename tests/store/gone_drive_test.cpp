@@ -26,6 +26,8 @@
 #include "platform/core/mounts.h"
 #include "reader_locks.h"
 #include "shell_paste.h"
+#include "standard_error_capture.h"
+#include "platform/core/standarderror.h"
 #include "store/storefile.h"
 #include "store/userswitch.h"
 #include "store/weightedits.h"
@@ -603,20 +605,164 @@ TEST_F(GoneDriveTest, AFolderMovedIsNamedAndTheCommandGivenPutsItBack)
         ASSERT_EQ(messages.size(), 1u);
         const std::string& message = messages[0];
         const size_t lastLine = message.rfind('\r') + 1;
-        const std::string named = c.from == folder ? "it is now \"" + c.to.toStdString() + "\""
-                                                   : "the folder \"" + c.from.toStdString() + "\" is now \"" +
-                                                         c.to.toStdString() + "\"";
+        // Named as every message names a path: in double quotes that nothing in it ends or acts in.
+        const std::string named = c.from == folder ? "it is now " + Quoted(c.to.toStdString())
+                                                   : "the folder " + Quoted(c.from.toStdString()) + " is now " +
+                                                         Quoted(c.to.toStdString());
         EXPECT_EQ(message.substr(0, lastLine),
                   "The data folder \"" + folder.toStdString() + "\" was moved or renamed while Kavora was running: " +
                       named + ". Nothing was read or saved.\rThis puts it back where Kavora looks for it, " +
                       (c.emptyFolderLeft ? "in the place of the empty folder there now, " : "") +
                       "and Kavora goes on:\r");
         const std::string command = message.substr(lastLine);
-        EXPECT_EQ(command.rfind(c.emptyFolderLeft ? "    mv -T '" : "    mv '", 0), 0u) << command;
+        EXPECT_EQ(command.rfind("    mv -T '", 0), 0u) << command;
         const TestSupport::Pasted pasted = TestSupport::PasteIntoShell(command, shell.path());
         EXPECT_EQ(pasted.status, 0) << pasted.err;
         EXPECT_FALSE(QFileInfo::exists(shell.path() + "/pwned"));
         EXPECT_FALSE(QFileInfo::exists(c.to)) << "moved back";
+        expectItGoesOn();
+    }
+}
+
+namespace {
+// The one command line of a message, as a person copies it; empty, and a
+// failure, where there is none or more than one.
+std::string theCommandIn(const std::string& message)
+{
+    std::vector<std::string> commands;
+    for (size_t at = 0; at <= message.size();) {
+        const size_t end = std::min(message.find('\r', at), message.size());
+        if (IsCommandLine(std::string_view(message).substr(at, end - at)))
+            commands.push_back(message.substr(at, end - at));
+        at = end + 1;
+    }
+    EXPECT_EQ(commands.size(), 1u) << message;
+    return commands.empty() ? std::string() : commands.front();
+}
+}
+
+// Folders moved as a person moves them, the command the message gives run
+// by /bin/sh as it is taken from the message: each folder goes back where it
+// was, in the order that works, and the store goes on. A folder made at the
+// data folder's name after the message never receives the data folder: an
+// empty one gives it its place, and one that holds anything stops the move
+// until it is moved away.
+TEST_F(GoneDriveTest, FoldersMovedArePutBackByTheCommandInTheOrderThatWorks)
+{
+    takeLock();
+    saveAMonth();
+    const QString root = tmp.root(), folder = data();
+    const QString elsewhere = root + " elsewhere";
+    enum class Then { Nothing, EmptyFolderMade, FolderWithANoteMade, FolderAboveBackFirst };
+    const struct {
+        const char* what;
+        std::vector<std::pair<QString, QString>> renames;   // in the order the person made them
+        Then then;
+        std::string says;   // words the message holds
+    } cases[] = {
+        {"the data folder, then the folder above it, renamed",
+         {{folder, root + "/kavora Data renamed"}, {root, root + " renamed"}}, Then::Nothing,
+         "the folder " + Quoted(root.toStdString()) + " is now " + Quoted((root + " renamed").toStdString()) +
+             ", and the data folder is now " + Quoted((root + " renamed/kavora Data renamed").toStdString()) +
+             ". Nothing was read or saved.\rThis puts them back one after the other, the data folder where Kavora "
+             "looks for it, and Kavora goes on:"},
+        {"the data folder renamed, an empty folder made at its name after the message",
+         {{folder, root + "/away"}}, Then::EmptyFolderMade, "it is now "},
+        {"the data folder renamed, a folder made at its name after the message, with a note in it",
+         {{folder, root + "/away"}}, Then::FolderWithANoteMade, "it is now "},
+        {"the data folder moved out of the folder above, which was renamed",
+         {{folder, elsewhere}, {root, root + " renamed"}}, Then::FolderAboveBackFirst,
+         "it is now " + Quoted(elsewhere.toStdString()) + ", and the folder " + Quoted(root.toStdString()) +
+             " that held it is no longer there. Nothing was read or saved.\rOnce a folder stands at " +
+             Quoted(root.toStdString()) + " again, this puts it back where Kavora looks for it, and Kavora goes on:"},
+    };
+    QTemporaryDir shell;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [from, to] : c.renames)
+            ASSERT_TRUE(QDir().rename(from, to)) << from.toStdString();
+        const auto putBack = qScopeGuard([&] {
+            for (auto r = c.renames.rbegin(); r != c.renames.rend(); ++r)
+                if (QFileInfo::exists(r->second)) {
+                    QDir(r->first).removeRecursively();
+                    QDir().rename(r->second, r->first);
+                }
+        });
+        nextAction();
+        EXPECT_FALSE(store->readFoodLogMonth(3));
+        const std::vector<std::string> messages = said();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(c.says), std::string::npos) << messages[0];
+        const std::string command = theCommandIn(messages[0]);
+        EXPECT_EQ(command.rfind("    mv -T '", 0), 0u) << command;
+        switch (c.then) {
+        case Then::Nothing:
+            break;
+        case Then::EmptyFolderMade:
+            ASSERT_TRUE(QDir().mkdir(folder));
+            break;
+        case Then::FolderWithANoteMade: {
+            ASSERT_TRUE(QDir().mkdir(folder));
+            QFile note(folder + "/note");
+            ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+            note.close();
+            EXPECT_NE(TestSupport::PasteIntoShell(command, shell.path()).status, 0);
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{"note"})
+                << "nothing moved into the folder made at its name";
+            EXPECT_TRUE(QFileInfo::exists(root + "/away"));
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+            break;
+        }
+        case Then::FolderAboveBackFirst:
+            ASSERT_TRUE(QDir().rename(root + " renamed", root));
+            break;
+        }
+        const TestSupport::Pasted pasted = TestSupport::PasteIntoShell(command, shell.path());
+        EXPECT_EQ(pasted.status, 0) << pasted.err;
+        for (const auto& [from, to] : c.renames)
+            EXPECT_FALSE(QFileInfo::exists(to)) << to.toStdString() << " put back";
+        expectItGoesOn();
+    }
+}
+
+// A data folder renamed to a name that holds a line break (and after it
+// what a shell would run): the name shows escaped on the message's own line,
+// no line of the message is a command, and each line, pasted alone into
+// /bin/sh as the box shows it or as standard error writes it, runs nothing.
+// The message says why no command is given and how to put it back by hand;
+// done so, the store goes on.
+TEST_F(GoneDriveTest, ANameWithALineBreakMakesNoLineOfTheMessageAndGetsNoCommand)
+{
+    takeLock();
+    saveAMonth();
+    const QString root = tmp.root(), folder = data();
+    QTemporaryDir shell;
+    for (const std::string& name : TestSupport::LineBreakingNames()) {
+        SCOPED_TRACE(name);
+        const QString to = root + "/" + QString::fromStdString(name);
+        ASSERT_TRUE(QDir().rename(folder, to));
+        const auto putBack = qScopeGuard([&] {
+            if (QFileInfo::exists(to))
+                QDir().rename(to, folder);
+        });
+        nextAction();
+        EXPECT_FALSE(store->readFoodLogMonth(3));
+        const std::vector<std::string> messages = said();
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string& message = messages[0];
+        EXPECT_EQ(message, "The data folder " + Quoted(folder.toStdString()) +
+                               " was moved or renamed while Kavora was running: it is now " +
+                               Quoted(to.toStdString()) + ". Nothing was read or saved.\rPut it back in a file "
+                               "manager, moving " + Quoted(to.toStdString()) + " to " + Quoted(folder.toStdString()) +
+                               ", and Kavora goes on. " + WhyNoCommand(to.toStdString()));
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\r'), 1) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos);
+        EXPECT_FALSE(GivesCommand(message));
+        TestSupport::ExpectNoLineRunsAName(ToDisplayUtf8(message), shell.path());
+        TestSupport::ExpectNoLineRunsAName(TestSupport::SaidOnStandardError([&] { sayOnStandardError(message); }),
+                                           shell.path());
+        ASSERT_TRUE(QDir().rename(to, folder));
         expectItGoesOn();
     }
 }

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,23 @@ inline const std::vector<std::string>& HostileNames()
         "$HOME",
         "decoy\ntouch pwned",
         "it's \"$(touch pwned)\" `touch pwned`",
+    };
+    return names;
+}
+
+// Names that hold what ends a line (a carriage return, a line feed, the
+// Unicode line separator), then a line a shell would run: shown as they are,
+// each would make a line of a message that looks like a command.
+inline const std::vector<std::string>& LineBreakingNames()
+{
+    static const std::vector<std::string> names = {
+        "kavora Data\r    touch pwned #",
+        "kavora Data\n    touch pwned #",
+        "x\r$(touch pwned)",
+        "x\n`touch pwned`",
+        "x\r; touch pwned #",
+        "\r    touch pwned",
+        "x\xE2\x80\xA8    touch pwned",
     };
     return names;
 }
@@ -67,6 +86,23 @@ inline Pasted PasteIntoShell(const std::string& command, const QString& folder, 
     pasted.status = sh.exitStatus() == QProcess::NormalExit ? sh.exitCode() : 128;
     pasted.err = sh.readAllStandardError().toStdString();
     return pasted;
+}
+
+// Each line of `text` as a person sees it (a carriage return or a line feed
+// ends one) pasted alone into /bin/sh in `folder`: none runs anything a name
+// in it held, so none makes `pwned` there.
+inline void ExpectNoLineRunsAName(const std::string& text, const QString& folder)
+{
+    for (size_t at = 0; at <= text.size();) {
+        const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.empty())
+            continue;
+        PasteIntoShell(line, folder);
+        EXPECT_FALSE(QFileInfo::exists(folder + "/pwned")) << "ran: " << line;
+        QFile::remove(folder + "/pwned");
+    }
 }
 
 // A program `name` in `bin` that records, each ended by a NUL, the value of

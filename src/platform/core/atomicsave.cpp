@@ -12,6 +12,7 @@
 
 #include "savecopies.h"
 #include "sharedrights.h"
+#include "text.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ namespace {
 // removed (an append-only folder): so that the person can remove it.
 std::string leftBehind(const QByteArray& temp, int error)
 {
-    return Because(", and its new copy \"" + QFile::decodeName(temp).toStdString() + "\" could not be removed", error);
+    return Because(", and its new copy " + Quoted(QFile::decodeName(temp).toStdString()) + " could not be removed", error);
 }
 
 int faccessat2Now(int folder, const char* path, int mode, int flags)
@@ -356,8 +357,8 @@ bool AtomicSave::failRenamed(int error)
     done_ = true;
     keptNewCopy_ = true;
     numbering_.Failed();
-    failure_ = Because(whyNotRenamed(target_, error), error) + ", but the old file is gone: its new copy was kept as \"" +
-               QFile::decodeName(temp_).toStdString() + "\", and takes its place when the file is next read";
+    failure_ = Because(whyNotRenamed(target_, error), error) + ", but the old file is gone: its new copy was kept as " +
+               Quoted(QFile::decodeName(temp_).toStdString()) + ", and takes its place when the file is next read";
     return false;
 }
 

@@ -1,9 +1,9 @@
 #include "dialogs.h"
 
 #include <chrono>
-#include <iostream>
 #include <random>
 #include <utility>
+#include "standarderror.h"
 #include "text.h"
 
 namespace {
@@ -14,14 +14,9 @@ struct Handlers {
     std::function<bool()> optionKey;
 };
 
-void defaultMsgBox(const std::string& text)
-{
-    std::string shown = text;
-    for (char& c : shown)
-        if (c == '\r')
-            c = '\n';
-    std::cerr << shown << std::endl;
-}
+// Before a window can show it, a message is said where the program's other
+// lines are: on standard error, its commands on lines of their own.
+void defaultMsgBox(const std::string& text) { sayOnStandardError(text); }
 
 int defaultRandom(int low, int high)
 {

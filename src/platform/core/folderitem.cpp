@@ -639,7 +639,7 @@ bool FolderItem::LinkTo(const FolderItem& destination, std::string* leftBehind) 
     if (::rename(passing.constData(), to.constData()) != 0) {
         if (::unlink(passing.constData()) != 0 && leftBehind) {
             const int error = errno;
-            const std::string named = ", and \"" + QFile::decodeName(passing).toStdString() + "\" could not be removed";
+            const std::string named = ", and " + Quoted(QFile::decodeName(passing).toStdString()) + " could not be removed";
             *leftBehind = Because(named.c_str(), error);
         }
         return false;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "sharedrights.h"
+#include "text.h"
 
 namespace {
 Locker folderLocker = nullptr;
@@ -130,7 +131,7 @@ std::string programOf(int pid, const FolderLock::SystemFileReader& read)
     if (pid <= 0)
         return {};
     const std::string name = procField(pid, "comm", "", read);
-    return name.empty() ? std::string() : name + " (process " + std::to_string(pid) + ")";
+    return name.empty() ? std::string() : Escaped(name) + " (process " + std::to_string(pid) + ")";
 }
 
 std::vector<unsigned long> numbersIn(const std::string& text)
@@ -649,7 +650,7 @@ std::string FolderLock::WhyKeptOut(const std::string& path) const
 {
     if (outcome_ != Outcome::HeldElsewhere || !unsure_)
         return {};
-    std::string why = "its lock file \"" + path + "/" + kLockFileName + "\" ";
+    std::string why = "its lock file " + Quoted(path + "/" + kLockFileName) + " ";
     switch (fileAnswer_) {
     case FileAnswer::LeftMissing:
         why += "is missing";
@@ -688,8 +689,8 @@ std::string FolderLock::WhatLetsItIn() const
 std::vector<std::string> FolderLock::WhatItMisses(const std::string& path) const
 {
     std::vector<std::string> lines;
-    const std::string folder = "the data folder \"" + path + "\"";
-    const std::string lockFile = "its lock file \"" + path + "/" + kLockFileName + "\"";
+    const std::string folder = "the data folder " + Quoted(path);
+    const std::string lockFile = "its lock file " + Quoted(path + "/" + kLockFileName);
     std::string because;
     if (const int error = fileError_)
         because = ", because " + lockFile + " cannot be " + (fileMissing_ ? "made" : "opened for writing") + " (" +
@@ -710,17 +711,17 @@ std::vector<std::string> FolderLock::WhatItMisses(const std::string& path) const
                         notGiven(shortfall_) + "; make sure that no copy of Kavora on another computer uses it at "
                         "the same time.");
     if (shortfall_.leftOpen != 0 && (outcome_ == Outcome::Taken || outcome_ == Outcome::TakenOnThisComputer))
-        lines.push_back("the lock file \"" + path + "/" + kLockFileName +
-                        "\" of the data folder can be opened by those who may only read the folder, because its "
+        lines.push_back("the lock file " + Quoted(path + "/" + kLockFileName) +
+                        " of the data folder can be opened by those who may only read the folder, because its "
                         "mode cannot be changed (" + std::strerror(shortfall_.leftOpen) + "): one of them could hold "
                         "it for reading, which keeps a copy of Kavora started meanwhile from locking it for itself.");
     switch (outcome_) {
     case Outcome::Taken:
         if (thisMount)
-            lines.push_back(only + ", because its FUSE drive (" + mount_.drive + ") does not lock files itself" +
+            lines.push_back(only + ", because its FUSE drive (" + Escaped(mount_.drive) + ") does not lock files itself" +
                             keepOut);
         if (mount_.reach == Reach::ThisComputer)
-            lines.push_back(only + ", because it is mounted with \"" + mount_.option + "\" (" + mount_.drive +
+            lines.push_back(only + ", because it is mounted with " + Quoted(mount_.option) + " (" + Escaped(mount_.drive) +
                             ")" + keepOut);
         break;
     case Outcome::TakenOnThisComputer:

@@ -96,23 +96,22 @@ bool isAssignment(const std::string& word)
            !std::isdigit(static_cast<unsigned char>(word[0]));
 }
 
-std::string virtualScreenCommand(const Watch& watch)
+ShellCommand virtualScreenCommand(const Watch& watch)
 {
-    const std::vector<std::string>& command = watch.command;
-    std::string settings, rest;
-    bool inSettings = true;
-    for (const std::string& word : command) {
-        inSettings = inSettings && isAssignment(word);
-        if (inSettings) {
-            const size_t value = word.find('=') + 1;
-            settings.append(word, 0, value).append(ShellWord(word.substr(value))).append(" ");
-        } else {
-            rest.append(" ").append(ShellWord(word));
-        }
+    const std::vector<std::string>& words = watch.command;
+    ShellCommand command;
+    size_t at = 0;
+    for (; at < words.size() && isAssignment(words[at]); ++at) {
+        const std::string_view word = words[at];
+        const size_t value = word.find('=') + 1;
+        command.own(word.substr(0, value)).name(word.substr(value)).own(" ");
     }
     if (watch.platformUnset)
-        settings.append("env -u QT_QPA_PLATFORM ");
-    return settings.append("xvfb-run -a -s '-screen 0 1280x1024x24'").append(rest);
+        command.own("env -u QT_QPA_PLATFORM ");
+    command.own("xvfb-run -a -s '-screen 0 1280x1024x24'");
+    for (; at < words.size(); ++at)
+        command.own(" ").name(words[at]);
+    return command;
 }
 
 // QT_QPA_PLATFORM asked only for platforms Qt has no plug-in for: Qt's
@@ -121,15 +120,18 @@ std::string missingPluginAdvice(const Watch& watch)
 {
     if (!watch.platformAsked)
         return {};
-    if (watch.waylandMissing && watch.missing.empty())
-        return "QT_QPA_PLATFORM asks for Wayland and Qt has no plug-in for it; install the Debian package "
-               "qt6-wayland (its windows then open where the desktop puts them, not where they are designed), or "
-               "unset QT_QPA_PLATFORM to start it through X11 (XWayland on a Wayland desktop) or, without a "
-               "desktop, on a virtual screen (Debian packages xvfb and xauth):" +
-               CommandLine(virtualScreenCommand(watch));
+    if (watch.waylandMissing && watch.missing.empty()) {
+        const std::string unset =
+            "QT_QPA_PLATFORM asks for Wayland and Qt has no plug-in for it; install the Debian package "
+            "qt6-wayland (its windows then open where the desktop puts them, not where they are designed), or "
+            "unset QT_QPA_PLATFORM to start it through X11 (XWayland on a Wayland desktop) or, without a "
+            "desktop, on a virtual screen";
+        return WithCommand(unset + " (Debian packages xvfb and xauth)", virtualScreenCommand(watch),
+                           unset + " with xvfb-run (Debian packages xvfb and xauth)");
+    }
     if (!watch.missing.empty())
-        return "QT_QPA_PLATFORM asks for \"" + watch.missing +
-               "\", for which Qt has no plug-in here; unset it, or name one that Qt lists above";
+        return "QT_QPA_PLATFORM asks for " + Quoted(watch.missing) +
+               ", for which Qt has no plug-in here; unset it, or name one that Qt lists above";
     return {};
 }
 
@@ -142,21 +144,23 @@ std::string advice(const Watch& watch)
     std::string x11;
     if (watch.displayFailed)
         x11 = watch.display.empty() ? std::string("there is no display (DISPLAY is unset or empty)")
-                                    : "the display \"" + watch.display + "\" cannot be reached";
+                                    : "the display " + Quoted(watch.display) + " cannot be reached";
     const std::string virtualScreen =
-        "start it on a virtual screen (Debian packages xvfb and xauth):" + CommandLine(virtualScreenCommand(watch));
+        WithCommand("start it on a virtual screen (Debian packages xvfb and xauth)", virtualScreenCommand(watch),
+                    "start it on a virtual screen with xvfb-run (Debian packages xvfb and xauth)");
     if (watch.waylandUnreachable) {
         // Wayland's own default when none is named.
-        const std::string wayland = "the Wayland display \"" +
-                                    (watch.waylandDisplay.empty() ? std::string("wayland-0") : watch.waylandDisplay) +
-                                    "\" cannot be reached";
+        const std::string wayland =
+            "the Wayland display " +
+            Quoted(watch.waylandDisplay.empty() ? std::string("wayland-0") : watch.waylandDisplay) +
+            " cannot be reached";
         return (x11.empty() ? wayland : x11 + " and " + wayland) + "; without a desktop, " + virtualScreen;
     }
     if (!watch.waylandMissing || watch.waylandDisplay.empty())
         return x11 + "; without a desktop, " + virtualScreen;
     // A Wayland desktop without XWayland.
-    return x11 + " and Qt has no plug-in for the Wayland display \"" + watch.waylandDisplay +
-           "\"; start it where XWayland runs (Debian package xwayland; it sets DISPLAY), or install the Debian "
+    return x11 + " and Qt has no plug-in for the Wayland display " + Quoted(watch.waylandDisplay) +
+           "; start it where XWayland runs (Debian package xwayland; it sets DISPLAY), or install the Debian "
            "package qt6-wayland (its windows then open where the desktop puts them, not where they are designed), "
            "or, unseen, " + virtualScreen;
 }

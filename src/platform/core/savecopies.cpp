@@ -1,4 +1,5 @@
 #include "savecopies.h"
+#include "text.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -397,7 +398,8 @@ bool firstSaid(const QByteArray& copy)
     return said.insert(copy).second;
 }
 
-std::string shown(const QByteArray& path) { return QFile::decodeName(path).toStdString(); }
+// A path as a message names it.
+std::string shown(const QByteArray& path) { return Quoted(QFile::decodeName(path).toStdString()); }
 
 // Whether a running save holds the copy locked: it puts it in place itself.
 bool heldBySave(const QByteArray& copy)
@@ -441,19 +443,19 @@ int renameUnlessTaken(const QByteArray& from, const QByteArray& to)
 // said so. A reader says only that it did not read it.
 void keepAside(const QByteArray& target, const QByteArray& copy, bool holder)
 {
-    const std::string missing = "The file \"" + shown(target) + "\" is missing; a copy of it";
+    const std::string missing = "The file " + shown(target) + " is missing; a copy of it";
     const std::string judged = "which a save that did not end may have left incomplete,";
     if (!holder) {
         if (firstSaid(copy))
-            sayOnStandardError(missing + ", \"" + shown(copy) + "\", " + judged + " was not read.");
+            sayOnStandardError(missing + ", " + shown(copy) + ", " + judged + " was not read.");
         return;
     }
     int error = EEXIST;
     for (int n = 1; n <= 99 && error == EEXIST; ++n) {
         const QByteArray aside = target + kKeptAside + (n > 1 ? QByteArray::number(n) : QByteArray());
         if (AtomicSave::UntilNotBusy([&] { return renameUnlessTaken(copy, aside); }) == 0) {
-            sayOnStandardError(missing + ", " + judged + " was kept as \"" + shown(aside) +
-                               "\": give it the file's name to use it.");
+            sayOnStandardError(missing + ", " + judged + " was kept as " + shown(aside) +
+                               ": give it the file's name to use it.");
             return;
         }
         error = errno;
@@ -462,7 +464,7 @@ void keepAside(const QByteArray& target, const QByteArray& copy, bool holder)
     if (::lstat(copy.constData(), &st) == 0)
         spared().insert({st.st_dev, st.st_ino});
     if (firstSaid(copy))
-        sayOnStandardError(Because(missing + ", \"" + shown(copy) + "\", " + judged +
+        sayOnStandardError(Because(missing + ", " + shown(copy) + ", " + judged +
                                        " could not be given a name of its own",
                                    error) +
                            ": it stays as it is while Kavora runs; give it the file's name to use it.");
@@ -487,11 +489,9 @@ StandingIn StandIn(const QByteArray& target)
         return {};
     }
     const QByteArray copy = folder + '/' + copies.whole.front().name;
-    // Appended, not "\"" + text: GCC 12 warns wrongly (-Wrestrict) on that at -O3.
-    std::string file = "\"";
-    file.append(shown(target)).append("\"");
+    const std::string file = shown(target);
     const std::string itsCopy =
-        "its new copy \"" + shown(copies.whole.front().name) + "\", written in full by a save that did not end,";
+        "its new copy " + shown(copies.whole.front().name) + ", written in full by a save that did not end,";
     if (!holder) {
         if (firstSaid(copy))
             sayOnStandardError("The file " + file + " is missing: " + itsCopy + " is read where it lies.");

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 std::string Str(int32_t v) { return std::to_string(v); }
@@ -327,13 +328,109 @@ std::vector<qsizetype> LetterCuts(const QString& text)
     return cuts;
 }
 
+namespace {
+// What a message shows of the character at text[at] where it is not to be
+// shown as it is (a control character, a line or paragraph separator, a byte
+// that is no UTF-8), and how many bytes it takes; and what it is, in words.
+const char* const kNotUtf8 = "bytes that are not UTF-8";
+
+struct Escape {
+    char shown[12] = {};
+    size_t length = 1;
+    const char* what = nullptr;   // none: the character shows as it is
+};
+
+Escape escapeAt(std::string_view text, size_t at)
+{
+    const auto c = static_cast<unsigned char>(text[at]);
+    Escape e;
+    uint32_t code = c;
+    e.length = c < 0x80 ? 1 : utf8At(text, at, &code);
+    if (e.length == 0) {
+        std::snprintf(e.shown, sizeof e.shown, "\\x%02X", c);
+        e.length = 1;
+        e.what = kNotUtf8;
+        return e;
+    }
+    const bool lineBreak = code == '\r' || code == '\n' || code == '\v' || code == '\f' || code == 0x85 ||
+                           code == 0x2028 || code == 0x2029;
+    if (code == '\r' || code == '\n' || code == '\t')
+        std::snprintf(e.shown, sizeof e.shown, "\\%c", code == '\r' ? 'r' : code == '\n' ? 'n' : 't');
+    else if (code < 0x20 || code == 0x7F)
+        std::snprintf(e.shown, sizeof e.shown, "\\x%02X", static_cast<unsigned>(code));
+    else if ((code >= 0x80 && code <= 0x9F) || code == 0x2028 || code == 0x2029)
+        std::snprintf(e.shown, sizeof e.shown, "\\u%04X", static_cast<unsigned>(code));
+    else
+        return e;
+    e.what = lineBreak ? "a line break" : code == '\t' ? "a tab" : "a control character";
+    return e;
+}
+
+// Mac Roman bytes as UTF-8, every other byte as it is.
+std::string macRomanAsUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(2 * bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out += b < 0x80 ? std::string(1, c) : Chr(kMacRoman[b - 0x80]);
+    }
+    return out;
+}
+
+std::string escaped(std::string_view text, bool backslashes)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        // What a shell's double quotes would act on, and the escape itself.
+        if (backslashes && (text[at] == '\\' || text[at] == '"' || text[at] == '$' || text[at] == '`')) {
+            out.append(1, '\\').append(1, text[at]);
+            ++at;
+            continue;
+        }
+        const Escape e = escapeAt(text, at);
+        if (e.what)
+            out += e.shown;
+        else
+            out.append(text.substr(at, e.length));
+        at += e.length;
+    }
+    return out;
+}
+
+// The first character of the text that no line copied from a message holds
+// as it is; npos where none.
+size_t firstUnfit(std::string_view text)
+{
+    for (size_t at = 0; at < text.size();) {
+        const Escape e = escapeAt(text, at);
+        if (e.what)
+            return at;
+        at += e.length;
+    }
+    return std::string_view::npos;
+}
+}
+
+std::string Escaped(std::string_view text)
+{
+    return isValidUtf8(text) ? escaped(text, true) : escaped(macRomanAsUtf8(text), true);
+}
+
 std::string Quoted(std::string_view text)
 {
     // Appended, not "\"" + text: GCC 12 warns wrongly (-Wrestrict) on that at -O3.
+    const std::string shown = Escaped(text);
     std::string out;
-    out.reserve(text.size() + 2);
-    out.append(1, '"').append(text).append(1, '"');
+    out.reserve(shown.size() + 2);
+    out.append(1, '"').append(shown).append(1, '"');
     return out;
+}
+
+std::string WithControlsEscaped(std::string_view line)
+{
+    return escaped(line, false);
 }
 
 std::string ShellWord(std::string_view text)
@@ -351,9 +448,45 @@ std::string ShellWord(std::string_view text)
     return out;
 }
 
+ShellCommand& ShellCommand::own(std::string_view words)
+{
+    text_.append(words);
+    return *this;
+}
+
+ShellCommand& ShellCommand::name(std::string_view word)
+{
+    if (!unfit_ && firstUnfit(word) != std::string_view::npos)
+        unfit_ = std::string(word);
+    text_.append(ShellWord(word));
+    return *this;
+}
+
+std::string WhyNoCommand(std::string_view name)
+{
+    const size_t at = firstUnfit(name);
+    const Escape e = at == std::string_view::npos ? Escape{} : escapeAt(name, at);
+    const std::string what =
+        !e.what || e.what == kNotUtf8 ? std::string(kNotUtf8) : std::string(e.what) + " (shown as " + e.shown + ")";
+    return "No command is given here: " + Quoted(name) + " holds " + what +
+           ", which no line copied from this message can hold.";
+}
+
+std::string WithCommand(std::string_view leadIn, const ShellCommand& command, std::string_view byHand)
+{
+    std::string out;
+    if (!command.unfit())
+        return out.append(leadIn).append(1, ':').append(CommandLine(command.text()));
+    return out.append(byHand).append(". ").append(WhyNoCommand(*command.unfit()));
+}
+
 std::string CommandLine(std::string_view command)
 {
     std::string line;
+    // A command made without ShellCommand: a name in it would break its line.
+    if (firstUnfit(command) != std::string_view::npos)
+        return line.append(" no command can be given here: a name in it holds a line break, another control "
+                           "character or bytes that are not UTF-8, which no line copied from this message can hold.");
     line.reserve(1 + kCommandIndent.size() + command.size());
     line.append(1, '\r').append(kCommandIndent).append(command);
     return line;

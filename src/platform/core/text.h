@@ -2,6 +2,7 @@
 // Text and number conversions. Stored texts are byte strings (std::string);
 // QString appears only at the display boundary.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,22 +45,68 @@ std::string FromTyped(const QString& text);
 // Where each letter (a base with its accents, a surrogate pair) of a shown
 // text begins, and its end: the only places a shortened text may be cut.
 std::vector<qsizetype> LetterCuts(const QString& text);
-// The text in double quotes, as messages name a thing: "\"Ann\"". Never
-// for a command a message gives: ShellWord.
+// A name or path as a message or standard error shows it, so that no name
+// makes a line of its own or reads as another: each control character
+// escaped in one visible form ("\r", "\n", "\t", "\x1B"; C1 and the line
+// and paragraph separators as "\u0085", "\u2028"), and a backslash, a double
+// quote, '$' and '`' after a backslash. Bytes that are no UTF-8 are read as a
+// stored text's Mac Roman.
+std::string Escaped(std::string_view text);
+// The text escaped and in double quotes, as messages name a thing:
+// "\"Ann\"". In a line a person takes into a shell, nothing between the
+// quotes acts: no $(...), backtick or quote in a name runs or ends them.
+// Never for a command a message gives: ShellCommand.
 std::string Quoted(std::string_view text);
+// The control characters of a line of a message, and the bytes in it that
+// are no UTF-8 ("\xE9"), in the escaped form Escaped gives them; the rest,
+// backslashes too, as it is: for a line whose names were escaped already.
+std::string WithControlsEscaped(std::string_view line);
 // The text as one word of a command a message gives, whatever it holds: in
 // single quotes, each ' as '\'' ("Ann's" -> 'Ann'\''s'). Inside single
-// quotes a shell expands nothing, so no $(...), backtick or line break in a
-// name or path runs.
+// quotes a shell expands nothing, so no $(...), backtick or blank in a name
+// or path runs.
 std::string ShellWord(std::string_view text);
+// A command a message gives, made word by word: the program's own words as
+// they are, each name or path one shell-quoted word. A name that holds a
+// control character or bytes that are no UTF-8 cannot be copied from a
+// message in one line: the command then knows it, and no message gives it.
+class ShellCommand {
+public:
+    ShellCommand() = default;
+    explicit ShellCommand(std::string_view ownWords) : text_(ownWords) {}
+    // Appended as they are: a program, its options, blanks, "&&".
+    ShellCommand& own(std::string_view words);
+    // Appended as one word (ShellWord).
+    ShellCommand& name(std::string_view word);
+    const std::string& text() const { return text_; }
+    // The first name no copied line can hold; none where every one fits.
+    const std::optional<std::string>& unfit() const { return unfit_; }
+
+private:
+    std::string text_;
+    std::optional<std::string> unfit_;
+};
+// `leadIn` (the words that lead to the command, without the ':') and the
+// command on a line of its own (CommandLine); where a name in the command
+// cannot be copied from a message, `byHand` (what the person can do without
+// it, a sentence without its full stop) and why no command is given.
+std::string WithCommand(std::string_view leadIn, const ShellCommand& command, std::string_view byHand);
+// Why no command is given for `name`: what it holds that no line copied from
+// a message can, shown escaped (a sentence, full stop and all).
+std::string WhyNoCommand(std::string_view name);
 // A command a message gives stands on a line of its own, set in by this
 // indent, so that a person can take the whole line into a shell: the box
 // never breaks it and standard error gives it a line of its own. Made where
-// the message is made (CommandLine), never guessed from the text.
+// the message is made (CommandLine), never guessed from the text. No other
+// line begins so: the program's own lines never do, a name shown in a
+// message holds no line break (Quoted), and a command that would hold one
+// is not given.
 inline constexpr std::string_view kCommandIndent = "    ";
 // The command as the next line of a message: a carriage return, the indent
 // and the command. A sentence that leads to it ends with ':'; nothing may
-// follow it on its line (a full stop would stick to its last word).
+// follow it on its line (a full stop would stick to its last word). A command
+// that holds a control character (made without ShellCommand) is not given:
+// the line says so instead, so that no name in it makes a line of its own.
 std::string CommandLine(std::string_view command);
 // Whether a line of a message (no line break in it) is a command.
 bool IsCommandLine(std::string_view line);

@@ -216,17 +216,17 @@ void manageCats::importCats_Action()
         return;
     auto* ask = Window::Make<message>();
     const bool cancelled = ask->init("Do you wish to import all category names and their order from :" + Chr(13) +
-                                     Chr(13) + "User:  " + importUser + Chr(13) + Chr(13) +
+                                     Chr(13) + "User:  " + Escaped(importUser) + Chr(13) + Chr(13) +
                                      "This action cannot be undone !");
     if (cancelled)
         return;
     Categories::Snapshot theirs;
     if (!visit(importUser, [&](const Categories::Snapshot& read) { theirs = read; })) {
-        MsgBox("The categories of \"" + importUser + "\" could not be read." + Chr(13) + "Nothing was imported.");
+        MsgBox("The categories of " + Quoted(importUser) + " could not be read." + Chr(13) + "Nothing was imported.");
         return;
     }
     if (theirs.count <= 0) {
-        MsgBox("\"" + importUser + "\" has no categories." + Chr(13) + "Nothing was imported.");
+        MsgBox(Quoted(importUser) + " has no categories." + Chr(13) + "Nothing was imported.");
         return;
     }
     gCurrentData->changeCategories([&] {

@@ -182,7 +182,7 @@ void manageFoodListW::resertBaseB_Action()
 
 void manageFoodListW::importList(const std::string& whichDB, const std::string& question)
 {
-    if (!mayActOn(whichDB) || !confirmed(question + Chr(13) + Chr(13) + "User:  " + importUser))
+    if (!mayActOn(whichDB) || !confirmed(question + Chr(13) + Chr(13) + "User:  " + Escaped(importUser)))
         return;
     if (FoodListImport::importList(importUser, whichDB) == FoodListImport::Result::Imported)
         populateLists();
