@@ -714,7 +714,7 @@ int (*countedDrive)(int, const char*, int, const char*, unsigned) = nullptr;
 
 int countingOpenRenames(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
 {
-    if (openHere(from))
+    if (openHere(fromFolder, from))
         ++openCopyRenames;
     return countedDrive(fromFolder, from, toFolder, to, flags);
 }
@@ -724,7 +724,7 @@ int countingOpenRenames(int fromFolder, const char* from, int toFolder, const ch
 int renamedOverAnotherOnlyOnceClosed(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
 {
     struct stat st {};
-    if (openHere(from) && ::fstatat(toFolder, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
+    if (openHere(fromFolder, from) && ::fstatat(toFolder, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
         return refusedAs(EBUSY);
     return ::renameat2(fromFolder, from, toFolder, to, flags);
 }

@@ -17,6 +17,7 @@
 #include <map>
 
 #include "atomicsave.h"
+#include "checkedfolder.h"
 #include "desktopentry.h"
 #include "savecopies.h"
 #include "sharedrights.h"
@@ -68,20 +69,24 @@ FileStamp stampOf(const struct stat& st)
 int systemOpenAt(int folder, const char* name, int flags) { return ::openat(folder, name, flags); }
 FolderItem::OpenCall openCall = nullptr;
 
-// The file opened in its folder, which is opened first: the file's own open
-// then answers for its name in a folder that is there. -1, with what failed
-// in `answer`, where either open did.
-int openInFolder(const QByteArray& native, int flags, FolderItem::OpenAnswer& answer)
+// The file opened in its folder, which is opened first (CheckedFolder: in the
+// data folder held, reached from the folder the lock holds): the file's own
+// open then answers for its name in a folder that is there, and is the one
+// held. -1, with what failed in `answer` (and, for a folder that is not the
+// one held, why in `why`), where either open did.
+int openInFolder(const CheckedFolder& folder, const QByteArray& native, int flags, FolderItem::OpenAnswer& answer,
+                 std::string& why)
 {
-    const int folder = ::open(SaveCopies::FolderOf(native).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
-        answer = {errno, true, false};
+    if (!folder) {
+        answer = {folder.error(), true, false};
+        why = folder.replaced() ? CheckedFolder::kReplaced : std::strerror(folder.error());
         return -1;
     }
-    const int fd = (openCall ? openCall : systemOpenAt)(folder, SaveCopies::NameOf(native).constData(), flags);
+    const int fd = (openCall ? openCall : systemOpenAt)(folder.fd(), SaveCopies::NameOf(native).constData(), flags);
     const int error = fd < 0 ? errno : 0;
     answer = {error, false, error == ENOENT};
-    ::close(folder);
+    if (fd < 0)
+        why = error == ELOOP ? "it is a link, and links are never followed" : std::strerror(error);
     return fd;
 }
 
@@ -104,25 +109,29 @@ int openDataFile(const QString& path, bool writable, const FolderItem::ReadLimit
     const QByteArray native = QFile::encodeName(path);
     const int flags = (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
     FolderItem::OpenAnswer opened;
-    int fd = openInFolder(native, flags, opened);
+    const CheckedFolder folder(SaveCopies::FolderOf(native));
+    std::string notOpened;
+    int fd = openInFolder(folder, native, flags, opened, notOpened);
     // A file whose save was cut short after the drive let it go is read from
     // its new copy, put in its place or where it lies. A copy read where it
     // lies may go between the look and the open (the holder of the data
     // folder put it in place, or saved the file anew): it is looked for again, once.
     for (int look = 0; fd < 0 && opened.error == ENOENT && !opened.folder && look < 2; ++look) {
-        const SaveCopies::StandingIn standIn = SaveCopies::StandIn(native);
+        const SaveCopies::StandingIn standIn = SaveCopies::StandIn(folder, native);
         if (!standIn)
             break;
-        fd = ::open(standIn.path.constData(), flags);
+        fd = ::openat(folder.fd(), standIn.name.constData(), flags);
         opened = {fd < 0 ? errno : 0, false, false};
+        if (fd < 0)
+            notOpened = opened.error == ELOOP ? "it is a link, and links are never followed"
+                                              : std::strerror(opened.error);
         if (standIn.which != SaveCopies::StandingIn::Which::WholeCopy)
             break;
     }
     if (answer)
         *answer = opened;
     if (fd < 0)
-        return refuse(opened.error == ELOOP ? "it is a link, and links are never followed"
-                                            : std::strerror(opened.error));
+        return refuse(notOpened);
     std::string reason;
     if (::fstat(fd, &st) != 0)
         reason = std::strerror(errno);
