@@ -31,6 +31,7 @@
 #include "platform/core/checkedfolder.h"
 #include "platform/core/folderitem.h"
 #include "platform/core/folderlock.h"
+#include "platform/core/mounts.h"
 #include "platform/core/savecopies.h"
 #include "filesystem_answers.h"
 
@@ -109,6 +110,7 @@ protected:
     void TearDown() override
     {
         FolderLock::SetLockers(nullptr);
+        FolderLock::SetSystemFileReader(nullptr);
         AtomicSave::SetSystemCalls({});
     }
 };
@@ -471,6 +473,27 @@ int numbersKept(int fromFolder, const char* from, int toFolder, const char* to, 
 
 const AtomicSave::SystemCalls kCounted{nullptr, nullptr, nullptr, nullptr, numbersKept, countedLook};
 
+// The mount table as it would read were every filesystem NFS mounted with
+// "nolock": its locks held on this computer alone.
+std::string mountedNolock(const char* path)
+{
+    const std::string text = Mounts::ReadSystemText(path);
+    if (std::string(path) != "/proc/self/mountinfo")
+        return text;
+    std::string table;
+    size_t at = 0;
+    for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string line = text.substr(at, end - at);
+        // "... - <type> <source> <options>"
+        const size_t dash = line.find(" - ");
+        const size_t type = dash + 3, source = line.find(' ', type);
+        if (dash != std::string::npos && source != std::string::npos)
+            line = line.substr(0, type) + "nfs4" + line.substr(source) + ",nolock";
+        table += line + '\n';
+    }
+    return table;
+}
+
 // Another program's save comes after the clock that times the folder moved
 // on from this copy's last change there.
 void aMomentLater()
@@ -510,6 +533,7 @@ TEST_F(SaveCopiesTest, ASaveInTheHeldFolderNumbersItsCopyWithoutALookUntilTheFol
         std::function<void(Held&)> meanwhile;
         uint64_t number;
         int looks;
+        FolderLock::SystemFileReader mounts = {};   // the system's where empty
     } cases[] = {
         {"nothing", nullptr, [](Held&) {}, 1, 0},
         {"its own save cut short, its copy kept", nullptr,
@@ -547,17 +571,23 @@ TEST_F(SaveCopiesTest, ASaveInTheHeldFolderNumbersItsCopyWithoutALookUntilTheFol
              testing::internal::GetCapturedStderr();
          },
          1, 1},
-        {"nothing, the lock holding on this computer alone", noLocksHere, [](Held&) {}, 1, 1},
+        // A copy on another computer may save there meanwhile, the lock
+        // file's lock notwithstanding, where it holds on this computer alone.
+        {"nothing, the folder's lock alone held", noLocksHere, [](Held&) {}, 1, 1},
+        {"nothing, the lock file's lock held on this computer alone (NFS mounted nolock)", nullptr, [](Held&) {}, 1,
+         1, mountedNolock},
     };
     countedFolder = QFile::encodeName(year);
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FolderLock::SetLockers(nullptr, c.fileLocker);
+        FolderLock::SetSystemFileReader(c.mounts);
         Held held{nullptr, year + "/foodLog" + QString::number(++n)};
         held.take(data);
         ASSERT_EQ(held.lock->outcome(), c.fileLocker ? FolderLock::Outcome::TakenOnThisComputer
                                                      : FolderLock::Outcome::Taken);
+        ASSERT_EQ(held.lock->mount().reach == FolderLock::Reach::Everywhere, !c.fileLocker && !c.mounts);
         AtomicSave::SetSystemCalls(kCounted);
         ASSERT_TRUE(save(held.file, "first"));
         c.meanwhile(held);

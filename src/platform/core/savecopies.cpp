@@ -228,12 +228,12 @@ std::map<QByteArray, KnownFolder>& knownFolders()
 }
 }
 
-// Kept only where the lock keeps every other copy out: where it holds on this
-// computer alone, another may save there at the same time. Held from before
-// the copy is made, without a break since this copy's last save there
-// landed, the folder is known unchanged where its times are those after that
-// landing: the copy, its names and its landing are then the only changes
-// till this save lands.
+// Used only where the lock keeps every other copy out: where it holds on this
+// computer (or this mount) alone, another may save there at the same time,
+// and each save looks. Held from before the copy is made, without a break
+// since this copy's last save there landed, the folder is known unchanged
+// where its times are those after that landing: the copy, its names and its
+// landing are then the only changes till this save lands.
 Numbering::Numbering(const CheckedFolder& folder, QByteArray target) : folder_(folder), target_(std::move(target))
 {
     const auto known = knownFolders().find(FolderOf(target_));
@@ -262,12 +262,14 @@ QByteArray Numbering::WholeCopyPath(const QByteArray& copy)
            bytes(kWholeMark);
 }
 
-// Where the folder was not known unchanged when the save began, what was
-// known of its other files' copies goes: anyone may have changed them.
+// Kept under any lock this copy holds there, with the lock's count of takes:
+// whether it may be used is the next save's to decide. Where the folder was
+// not known unchanged when the save began, what was known of its other files'
+// copies goes: anyone may have changed them.
 void Numbering::Landed()
 {
     const QByteArray folder = FolderOf(target_);
-    const FolderLock* lock = number_ ? heldFolderOf(target_, true) : nullptr;
+    const FolderLock* lock = number_ ? heldFolderOf(target_) : nullptr;
     const std::optional<FolderTimes> now = lock ? timesOf(folder_) : std::nullopt;
     if (!now) {
         Failed();

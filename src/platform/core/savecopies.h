@@ -53,13 +53,19 @@ QByteArray NewCopyPath(const QByteArray& target);
 // The number a save gives its whole copy: one more than the highest whole
 // copy of its file beside it, so that two copies never have the same and the
 // newest has the highest. Found by a look at the folder, and kept while this
-// copy holds the data folder the file lies in (FolderLock::Held) with a lock
-// that keeps every other copy out: only it saves there, so that its next
-// save of the file needs no look. Kept only while the lock has been held
-// without a break since this copy's last save there landed (FolderLock::takes:
-// a lock lost and taken again may have let another program save meanwhile),
-// and nothing but this copy's own saves changed the folder since, as the
-// folder's times tell: any other change means a look.
+// copy holds the data folder the file lies in (FolderLock::Held); used only
+// where that lock keeps every other copy out (it holds the lock file on every
+// computer: FolderLock::Outcome::Taken, Reach::Everywhere): only it saves
+// there, so that its next save of the file needs no look. Where the lock holds
+// on this computer or mount alone, a copy elsewhere may save there too, and
+// every save looks. Used only where the lock's count of takes is the one its
+// last save there landed under, and nothing but this copy's own saves changed
+// the folder since, as the folder's times tell: any other change means a look.
+// So a break in the hold means a look, for the lock counts every break as a
+// new take (FolderLock::takes: the lock file made again, the lock taken
+// meanwhile or while the drive was gone): it finds a break when it checks its
+// hold (FolderLock::StillHere), which the store does before every save, and
+// the count read here is the one that check left.
 class Numbering {
 public:
     // Made as the save of `target` in the open `folder` begins, before its
