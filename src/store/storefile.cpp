@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include "platform/core/dialogs.h"
+#include "platform/core/heldcheck.h"
 #include "platform/core/folderlock.h"
 #include "platform/core/owner.h"
 #include "platform/core/text.h"
@@ -145,7 +146,7 @@ std::string whyNotHere(FolderLock& lock, const std::string& folder)
 {
     const std::string shown = "The data folder " + Quoted(folder);
     const std::string nothing = " Nothing was read or saved.\r";
-    switch (lock.StillHere()) {
+    switch (HeldCheck::Now(lock)) {
     case FolderLock::Presence::Here:
         return {};
     case FolderLock::Presence::Gone:

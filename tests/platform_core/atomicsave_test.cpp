@@ -28,6 +28,7 @@
 #include "platform/core/folderitem.h"
 #include "platform/core/folderlock.h"
 #include "platform/core/savecopies.h"
+#include "drive_folder.h"
 #include "fuse_mount.h"
 #include "another_person.h"
 #include "filesystem_answers.h"
@@ -457,24 +458,9 @@ TEST(AtomicSaveRename, ASaveRefusedAtItsRenameSaysWhy)
 namespace {
 using TestSupport::FuseMount;
 
-// A folder shown through the tests' own FUSE drive, as a network drive shows
-// its server's files: `data` is the server's side, `point` the mount's.
-class SaveOnADrive : public ::testing::Test {
+// A folder shown through the tests' own FUSE drive, where saves are made.
+class SaveOnADrive : public TestSupport::DriveFolder {
 protected:
-    QTemporaryDir tmp;
-    const QString data = tmp.path() + "/data", point = tmp.path() + "/mount";
-    std::unique_ptr<FuseMount> drive;
-
-    // Empty where it is mounted; why not otherwise.
-    std::string mount(FuseMount::Locks locks, FuseMount::OpenFiles open)
-    {
-        drive.reset();
-        QDir().mkpath(data);
-        QDir().mkpath(point);
-        drive = std::make_unique<FuseMount>(data, point, locks, open);
-        return drive->whyNot();
-    }
-
     // What the drive's folder holds that is hidden.
     QStringList hidden() const { return QDir(data).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegularExpression("^\\.")); }
 
@@ -484,12 +470,6 @@ protected:
         AtomicSave::SetSystemCalls({});
     }
 };
-
-#define MOUNTED_OR_SKIP(...)                            \
-    if (const std::string why = mount(__VA_ARGS__); !why.empty()) { \
-        FuseMount::excuseSkipWhereItCannotBe();         \
-        GTEST_SKIP() << why;                            \
-    }
 
 // Whether the drive refuses to rename a file open through it, as Samba does.
 int renameOfAnOpenFile(const QString& folder)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <cctype>
 #include <cerrno>
@@ -403,7 +404,7 @@ std::string whyNotFollowed(int error)
 bool unnamedFilesRefused = false;
 
 // The hidden file of a write check where no unnamed file can be made: the
-// mark, then mkostemp's six letters or digits.
+// mark, then six letters or digits.
 constexpr char kCheckMark[] = ".kavora-write-check.";
 constexpr size_t kCheckMarkLength = sizeof kCheckMark - 1;
 
@@ -419,9 +420,9 @@ bool isWriteCheck(const char* name)
 
 // A start killed during its write check leaves its file: the next check
 // removes it, unless another copy's check holds it.
-void removeWriteCheckLeftovers(const QByteArray& folder)
+void removeWriteCheckLeftovers(const CheckedFolder& folder)
 {
-    DIR* dir = ::opendir(folder.constData());
+    DIR* dir = AtomicSave::OpenFolder(folder);
     if (!dir)
         return;
     while (const dirent* entry = ::readdir(dir))
@@ -441,33 +442,50 @@ void removeWriteCheckLeftovers(const QByteArray& folder)
 // file, as Samba, refuses it otherwise), and only there can a killed trial
 // have left one to clear first. Its close is checked as a save's is: a mount
 // that writes at close reports a failure only there. A file that cannot be
-// removed again is why saves cannot work there either.
-int writeTrial(const QByteArray& folder)
+// removed again is why saves cannot work there either. Made in the folder
+// checked (CheckedFolder); within one action, a folder of the data folder
+// held that took a file once is not asked again.
+int writeTrial(const QByteArray& path)
 {
-    if (AtomicSave::AttributesOf(folder) & STATX_ATTR_APPEND)
+    const CheckedFolder folder(path);
+    if (!folder)
+        return folder.replaced() ? ESTALE : folder.error();
+    if (folder.KnownWritable())
+        return 0;
+    if (AtomicSave::AttributesOf(folder.fd(), "") & STATX_ATTR_APPEND)
         return EPERM;
     int fd = -1;
     if (unnamedFilesRefused)
         errno = EOPNOTSUPP;
     else
-        fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        fd = ::openat(folder.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         return errno;
     QByteArray probe;
     if (fd < 0) {
         removeWriteCheckLeftovers(folder);
-        probe = folder + "/" + kCheckMark + "XXXXXX";
-        fd = ::mkostemp(probe.data(), O_CLOEXEC);
+        for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+            static const char kinds[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+            probe = kCheckMark;
+            for (int i = 0; i < 6; ++i)
+                probe += kinds[QRandomGenerator::global()->bounded(62)];
+            fd = ::openat(folder.fd(), probe.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST)
+                return errno;
+        }
         if (fd < 0)
-            return errno;
+            return EEXIST;
         AtomicSave::LockNow(fd);   // where nothing can be locked, its age tells
     }
     // A file without a name goes with its one descriptor, whose close is the
     // check; a named one is closed, then removed: from then on another copy's
     // clean-up may take it too, which is no harm.
     const int closed = AtomicSave::Close(fd) ? 0 : (errno ? errno : EIO);
-    const int removed = probe.isEmpty() ? 0 : AtomicSave::RemoveClosed(probe.constData());
-    return closed ? closed : removed;
+    const int removed = probe.isEmpty() ? 0 : AtomicSave::RemoveClosed(folder.fd(), probe.constData());
+    const int error = closed ? closed : removed;
+    if (!error)
+        folder.NoteWritable();
+    return error;
 }
 }
 
