@@ -14,6 +14,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace BenchSupport {
@@ -65,6 +66,24 @@ inline double runForRatio(int& argc, char** argv, const std::string& measured, c
     return m->second / b->second;
 }
 
+// The seconds a paired round counts: the wall clock, or, with
+// KAVORA_BENCH_CLOCK=cpu in the environment, what this thread spent on a
+// processor (its own code and the system calls it made), which a machine busy
+// with other work leaves nearly as it is.
+inline double secondsNow()
+{
+    static const bool cpu = [] {
+        const char* clock = std::getenv("KAVORA_BENCH_CLOCK");
+        return clock && std::string(clock) == "cpu";
+    }();
+    if (cpu) {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 // Paired repetitions: each round times `measured` and its floor back to back,
 // in a random order, `batch` calls each, and keeps the ratio of the two; the
 // median of the rounds' ratios is the result, so that load on the machine that
@@ -76,15 +95,14 @@ inline double pairedRatio(const char* measuredName, const std::function<void()>&
                           const std::function<void()>& idle = {}, int rounds = 41, int batch = 1,
                           const std::function<void()>& setUpMeasured = {})
 {
-    using Clock = std::chrono::steady_clock;
     auto timed = [batch, &idle](const std::function<void()>& op, const std::function<void()>& setUp = {}) {
         double seconds = 0;
         for (int i = 0; i < batch; ++i) {
             if (setUp)
                 setUp();
-            const auto start = Clock::now();
+            const double start = secondsNow();
             op();
-            seconds += std::chrono::duration<double>(Clock::now() - start).count();
+            seconds += secondsNow() - start;
         }
         if (idle)
             idle();

@@ -3,14 +3,19 @@
 // be opened (a file made for real in each of its folders), then loads both
 // food lists, the categories and 24 month files into a new store; the plain
 // read only pulls the same bytes into memory. The load alone shows what the
-// asking costs.
+// asking costs. The switch is timed as the benchmark's own (no lock held) and
+// as the program runs it, with the data folder's lock held, so that every
+// read and save checks that the folder is still the one held.
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "app/app.h"
 #include "bench_support.h"
+#include "platform/core/folderlock.h"
 #include "year_diary.h"
 
 namespace {
@@ -78,17 +83,42 @@ int main(int argc, char** argv)
 {
     const int rounds = BenchSupport::roundsArg(argc, argv);
     QCoreApplication app(argc, argv);   // the program lets the previous store go when idle
+    if (argc > 2 && std::string(argv[1]) == "--only") {
+        const YearDiary& d = diary();
+        const std::string what = argv[2];
+        std::unique_ptr<FolderLock> lock;
+        if (what == "held")
+            lock = std::make_unique<FolderLock>(*Globals::gDataFolder);
+        const int times = argc > 3 ? std::atoi(argv[3]) : 300;
+        for (int i = 0; i < times; ++i) {
+            if (what == "plain")
+                d.plainRead();
+            else
+                switchOnce();
+            QCoreApplication::processEvents();
+        }
+        return 0;
+    }
     const double ratio = BenchSupport::runForRatio(argc, argv, "BM_UserSwitch", "BM_PlainRead");
     if (ratio > 0)
-        std::printf("user switch / plain read: %.2fx (aim: at most 2.5x)\n", ratio);
+        std::printf("user switch / plain read: %.2fx (aim: at most 2.0x)\n", ratio);
     const YearDiary& d = diary();
     // The previous user's store is let go once idle, outside the switch.
     const auto idle = [] { QCoreApplication::processEvents(); };
     const double toFloor = BenchSupport::pairedRatio("user switch", switchOnce, "plain read", [&d] { d.plainRead(); },
                                                      idle, rounds);
     const double toLoad = BenchSupport::pairedRatio("user switch", switchOnce, "load alone", loadOnce, idle, rounds);
-    std::printf("user switch / plain read: %.2fx (aim: at most 2.5x); user switch / load alone: %.2fx (what asking "
+    std::printf("user switch / plain read: %.2fx (aim: at most 2.0x); user switch / load alone: %.2fx (what asking "
                 "whether the diary can be opened adds)\n",
                 toFloor, toLoad);
+    double held = 0;
+    {
+        const FolderLock lock(*Globals::gDataFolder);
+        if (lock.outcome() != FolderLock::Outcome::Taken)
+            std::abort();
+        held = BenchSupport::pairedRatio("user switch, the data folder held", switchOnce, "plain read",
+                                         [&d] { d.plainRead(); }, idle, rounds);
+    }
+    std::printf("user switch, the data folder held / plain read: %.2fx (aim: at most 2.0x)\n", held);
     return 0;
 }

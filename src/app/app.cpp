@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "common/globals.h"
+#include "platform/core/checkedfolder.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/folderitem.h"
 #include "platform/core/folderlock.h"
@@ -351,6 +352,7 @@ void App::showUserName()
 bool App::setCurrentUser(UserSwitch::Refusal* refusal)
 {
     using namespace Globals;
+    const CheckedFolder::OneAction once;   // the diary's folders checked once for the whole switch
     const std::string wanted = gWhichUser;
     const auto refuse = [this] {
         gWhichUser = loadedUser_;

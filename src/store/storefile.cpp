@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 #include "platform/core/dialogs.h"
+#include "platform/core/heldcheck.h"
 #include "platform/core/folderlock.h"
 #include "platform/core/owner.h"
 #include "platform/core/text.h"
@@ -268,7 +269,7 @@ std::string whyNotHere(FolderLock& lock, const std::string& folder)
 {
     const std::string shown = "The data folder " + Quoted(folder);
     const std::string nothing = " Nothing was read or saved.\r";
-    switch (lock.KeepHold()) {
+    switch (HeldCheck::Now(lock)) {
     case FolderLock::Presence::Here:
         noteAbove(folder);
         return {};

@@ -13,8 +13,11 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <QFileInfo>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <type_traits>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -25,11 +28,13 @@
 #include "platform/core/folderitem.h"
 #include "platform/core/folderlock.h"
 #include "platform/core/savecopies.h"
+#include "drive_folder.h"
 #include "fuse_mount.h"
 #include "another_person.h"
 #include "filesystem_answers.h"
 #include "needs_root.h"
 #include "posix_acl.h"
+#include "root_bound.h"
 
 namespace {
 
@@ -69,6 +74,49 @@ int saveInAnotherProcess(const QString& path, const std::string& content)
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+// The moment a save's new copy is made, before the save asks whether its
+// name is still its own (the lock's seam, which takes the lock): what a test
+// gives then runs, once.
+std::function<void()> asTheCopyIsMade;
+int lockedAsTheCopyIsMade(int)
+{
+    if (asTheCopyIsMade)
+        std::exchange(asTheCopyIsMade, nullptr)();
+    return 0;
+}
+
+// A save of `file` whose folder stops answering as `stops` makes it, just as
+// the save made its new copy, and answers again as `answers` makes it: the
+// save is refused, naming its copy that it could not remove, which is left;
+// the next good save removes it, though that file's folder was cleared of
+// leftovers at its first save already. Where `movedTo` is given, the folder
+// is moved there before that next save, which is another file's, elsewhere.
+void aCopyLeftGoesWithTheNextGoodSave(const QString& file, const std::function<void()>& stops,
+                                      const std::function<void()>& answers, const std::string& reason,
+                                      const QString& movedTo = {})
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    ASSERT_TRUE(save(file, "first"));
+    asTheCopyIsMade = stops;
+    AtomicSave::SetSystemCalls({lockedAsTheCopyIsMade});
+    std::string refusal;
+    EXPECT_FALSE(AtomicSave::open(file, &refusal));
+    AtomicSave::SetSystemCalls({});
+    answers();
+    const QStringList left = temporaryFiles(folder);
+    ASSERT_EQ(left.size(), 1) << refusal;
+    EXPECT_EQ(refusal, "its new copy could not be made in its folder (" + reason + "), and its new copy \"" +
+                           (folder + "/" + left.front()).toStdString() + "\" could not be removed (" + reason + ")");
+    if (movedTo.isEmpty()) {
+        ASSERT_TRUE(save(file, "second"));
+        EXPECT_EQ(contentOf(file), "second");
+    } else {
+        ASSERT_TRUE(QDir().rename(folder, movedTo));
+        ASSERT_TRUE(save(QFileInfo(folder).absolutePath() + "/userList", "second"));
+    }
+    EXPECT_EQ(temporaryFiles(movedTo.isEmpty() ? folder : movedTo), QStringList());
 }
 
 }
@@ -144,6 +192,22 @@ TEST_F(AtomicSaveCalls, AWriteErrorReportedAtCloseFailsTheSave)
     AtomicSave::SetSystemCalls({});
     EXPECT_TRUE(save(target, "new"));
     EXPECT_EQ(contentOf(target), "new");
+}
+
+// A save whose folder shuts the person out just after it made its new copy
+// cannot tell whether that copy is still its own; it says so, and the copy
+// goes with the next good save, wherever the folder was moved meanwhile (a
+// drive out of reach: SaveOnADrive).
+TEST_F(AtomicSaveCalls, ACopyLeftWhereItsFolderShutThePersonOutGoesWithTheNextGoodSave)
+{
+    const QString folder = tmp.path() + "/2010";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray path = QFile::encodeName(folder);
+    const RootBoundByPermissions bound;
+    ASSERT_TRUE(bound.binds()) << bound.why();
+    aCopyLeftGoesWithTheNextGoodSave(
+        folder + "/foodLog4", [&] { ::chmod(path.constData(), 0); }, [&] { ::chmod(path.constData(), 0755); },
+        std::strerror(EACCES), tmp.path() + "/2010 moved");
 }
 
 // Where nothing can be locked, nothing but its age tells a leftover from
@@ -394,24 +458,9 @@ TEST(AtomicSaveRename, ASaveRefusedAtItsRenameSaysWhy)
 namespace {
 using TestSupport::FuseMount;
 
-// A folder shown through the tests' own FUSE drive, as a network drive shows
-// its server's files: `data` is the server's side, `point` the mount's.
-class SaveOnADrive : public ::testing::Test {
+// A folder shown through the tests' own FUSE drive, where saves are made.
+class SaveOnADrive : public TestSupport::DriveFolder {
 protected:
-    QTemporaryDir tmp;
-    const QString data = tmp.path() + "/data", point = tmp.path() + "/mount";
-    std::unique_ptr<FuseMount> drive;
-
-    // Empty where it is mounted; why not otherwise.
-    std::string mount(FuseMount::Locks locks, FuseMount::OpenFiles open)
-    {
-        drive.reset();
-        QDir().mkpath(data);
-        QDir().mkpath(point);
-        drive = std::make_unique<FuseMount>(data, point, locks, open);
-        return drive->whyNot();
-    }
-
     // What the drive's folder holds that is hidden.
     QStringList hidden() const { return QDir(data).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegularExpression("^\\.")); }
 
@@ -421,12 +470,6 @@ protected:
         AtomicSave::SetSystemCalls({});
     }
 };
-
-#define MOUNTED_OR_SKIP(...)                            \
-    if (const std::string why = mount(__VA_ARGS__); !why.empty()) { \
-        FuseMount::excuseSkipWhereItCannotBe();         \
-        GTEST_SKIP() << why;                            \
-    }
 
 // Whether the drive refuses to rename a file open through it, as Samba does.
 int renameOfAnOpenFile(const QString& folder)
@@ -506,6 +549,17 @@ TEST_F(SaveOnADrive, AFirstSaveRefusedAtItsRenameSaysNoOldFileWasReplaced)
 // known: a save says that it cannot be looked at, not that it could not be
 // created, for a file that is there and for one that is not, and leaves the
 // server's file as it was. Once the server is back, saves go through.
+// A save whose drive goes out of reach just after it made its new copy
+// (every call answers EIO) cannot tell whether that copy is still its own;
+// it says so, and the copy goes with the next good save once the drive is back.
+TEST_F(SaveOnADrive, ACopyLeftWhereItsDriveWentOutOfReachGoesWithTheNextGoodSave)
+{
+    MOUNTED_OR_SKIP(FuseMount::Locks::KeptOnTheMount, FuseMount::OpenFiles::Free);
+    aCopyLeftGoesWithTheNextGoodSave(
+        point + "/foodLog4", [&] { ASSERT_TRUE(drive->setReachable(false)); },
+        [&] { ASSERT_TRUE(drive->setReachable(true)); }, std::strerror(EIO));
+}
+
 TEST_F(SaveOnADrive, ASaveWhileTheServerIsOutOfReachSaysTheFileCannotBeLookedAt)
 {
     MOUNTED_OR_SKIP(FuseMount::Locks::KeptOnTheMount, FuseMount::OpenFiles::Busy);
@@ -714,7 +768,7 @@ int (*countedDrive)(int, const char*, int, const char*, unsigned) = nullptr;
 
 int countingOpenRenames(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
 {
-    if (openHere(from))
+    if (openHere(fromFolder, from))
         ++openCopyRenames;
     return countedDrive(fromFolder, from, toFolder, to, flags);
 }
@@ -724,7 +778,7 @@ int countingOpenRenames(int fromFolder, const char* from, int toFolder, const ch
 int renamedOverAnotherOnlyOnceClosed(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
 {
     struct stat st {};
-    if (openHere(from) && ::fstatat(toFolder, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
+    if (openHere(fromFolder, from) && ::fstatat(toFolder, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
         return refusedAs(EBUSY);
     return ::renameat2(fromFolder, from, toFolder, to, flags);
 }

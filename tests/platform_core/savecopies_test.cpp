@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -18,14 +20,18 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
 #include "platform/core/atomicsave.h"
+#include "platform/core/checkedfolder.h"
 #include "platform/core/folderitem.h"
 #include "platform/core/folderlock.h"
+#include "platform/core/mounts.h"
 #include "platform/core/savecopies.h"
 #include "filesystem_answers.h"
 
@@ -104,6 +110,7 @@ protected:
     void TearDown() override
     {
         FolderLock::SetLockers(nullptr);
+        FolderLock::SetSystemFileReader(nullptr);
         AtomicSave::SetSystemCalls({});
     }
 };
@@ -155,8 +162,8 @@ TEST_F(SaveCopiesTest, OnlyTheCopyThatHoldsTheDataFolderPutsAWholeCopyBack)
 
 namespace {
 // A drive without a rename that never replaces (EINVAL, as NFS, sshfs and
-// smbnetfs answer) on which the running program's save of `landing` lands
-// just before the first rename over it that another copy asks.
+// smbnetfs answer) on which the running program's save of the file named
+// `landing` lands just before the first rename over it that another copy asks.
 QByteArray landing;
 bool landed = false;
 
@@ -166,7 +173,7 @@ int savedJustBefore(int fromFolder, const char* from, int toFolder, const char* 
         return refusedAs(EINVAL);
     if (!landed && landing == to) {
         landed = true;
-        const int fd = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int fd = ::openat(toFolder, to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0 || ::write(fd, "NEWER", 5) != 5 || ::close(fd) != 0)
             return refusedAs(EIO);
     }
@@ -180,7 +187,7 @@ int savedJustBefore(int fromFolder, const char* from, int toFolder, const char* 
 TEST_F(SaveCopiesTest, AReaderNeverPutsAnOlderCopyOverASaveThatLandedMeanwhile)
 {
     const QString file = year + "/foodLog5";
-    landing = QFile::encodeName(file);
+    landing = "foodLog5";
     AtomicSave::SetSystemCalls({nullptr, nullptr, nullptr, nullptr, savedJustBefore});
     for (const Look& l : kLooks) {
         SCOPED_TRACE(l.name);
@@ -354,7 +361,9 @@ TEST_F(SaveCopiesTest, WhatStandsInAMissingFilesPlaceSaysWhichItIs)
 
 // The holder puts a whole copy back only in the folder it still holds: where
 // the data folder was moved away or removed while it ran and another folder
-// now has its path, a copy found there is read where it lies, never renamed.
+// now has its path, a copy found there is seen where it lies, never renamed;
+// and the holder reads nothing there, as its read reaches its files only
+// through the folder it holds.
 TEST_F(SaveCopiesTest, AWholeCopyIsPutBackOnlyInTheFolderStillHeld)
 {
     const QString moved = tmp.path() + "/kavora Data moved";
@@ -377,10 +386,17 @@ TEST_F(SaveCopiesTest, AWholeCopyIsPutBackOnlyInTheFolderStillHeld)
             ASSERT_TRUE(QDir().mkpath(year));
             const QString copy = year + "/.baseList.ABCDE" + QChar(letter++) + ".1.kavora-saved";
             make(copy, "whole");
-            const std::string said = seenAsItsWholeCopy(l, file);
+            if (std::string(l.name) == "a read") {
+                std::string why;
+                EXPECT_EQ(FolderItem(file).OpenAsBinaryFile(false, FolderItem::ReadLimit{}, nullptr, &why), nullptr);
+                EXPECT_EQ(why, CheckedFolder::kReplaced);
+            } else {
+                const std::string said = seenAsItsWholeCopy(l, file);
+                EXPECT_NE(said.find("\"" + file.toStdString() + "\" is missing: its new copy"), std::string::npos)
+                    << said;
+            }
             EXPECT_EQ(contentOf(file), "(missing)");
             EXPECT_EQ(contentOf(copy), "whole");
-            EXPECT_NE(said.find("\"" + file.toStdString() + "\" is missing: its new copy"), std::string::npos) << said;
         }
 }
 
@@ -391,10 +407,10 @@ namespace {
 QByteArray racedFolder, asItWas;
 std::function<void()> meanwhile;
 
-DIR* lookedAtAsItWas(const char* path)
+DIR* lookedAtAsItWas(int folder, const char* path)
 {
     if (!meanwhile || racedFolder != path)
-        return ::opendir(path);
+        return AtomicSave::ListFolder(folder, path);
     std::exchange(meanwhile, nullptr)();
     return ::opendir(asItWas.constData());
 }
@@ -441,10 +457,10 @@ QByteArray countedFolder;
 int looks = 0;
 std::vector<uint64_t> numbers;
 
-DIR* countedLook(const char* path)
+DIR* countedLook(int folder, const char* path)
 {
     looks += countedFolder == path;
-    return ::opendir(path);
+    return AtomicSave::ListFolder(folder, path);
 }
 
 int numbersKept(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
@@ -456,6 +472,27 @@ int numbersKept(int fromFolder, const char* from, int toFolder, const char* to, 
 }
 
 const AtomicSave::SystemCalls kCounted{nullptr, nullptr, nullptr, nullptr, numbersKept, countedLook};
+
+// The mount table as it would read were every filesystem NFS mounted with
+// "nolock": its locks held on this computer alone.
+std::string mountedNolock(const char* path)
+{
+    const std::string text = Mounts::ReadSystemText(path);
+    if (std::string(path) != "/proc/self/mountinfo")
+        return text;
+    std::string table;
+    size_t at = 0;
+    for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string line = text.substr(at, end - at);
+        // "... - <type> <source> <options>"
+        const size_t dash = line.find(" - ");
+        const size_t type = dash + 3, source = line.find(' ', type);
+        if (dash != std::string::npos && source != std::string::npos)
+            line = line.substr(0, type) + "nfs4" + line.substr(source) + ",nolock";
+        table += line + '\n';
+    }
+    return table;
+}
 
 // Another program's save comes after the clock that times the folder moved
 // on from this copy's last change there.
@@ -496,6 +533,7 @@ TEST_F(SaveCopiesTest, ASaveInTheHeldFolderNumbersItsCopyWithoutALookUntilTheFol
         std::function<void(Held&)> meanwhile;
         uint64_t number;
         int looks;
+        FolderLock::SystemFileReader mounts = {};   // the system's where empty
     } cases[] = {
         {"nothing", nullptr, [](Held&) {}, 1, 0},
         {"its own save cut short, its copy kept", nullptr,
@@ -533,17 +571,23 @@ TEST_F(SaveCopiesTest, ASaveInTheHeldFolderNumbersItsCopyWithoutALookUntilTheFol
              testing::internal::GetCapturedStderr();
          },
          1, 1},
-        {"nothing, the lock holding on this computer alone", noLocksHere, [](Held&) {}, 1, 1},
+        // A copy on another computer may save there meanwhile, the lock
+        // file's lock notwithstanding, where it holds on this computer alone.
+        {"nothing, the folder's lock alone held", noLocksHere, [](Held&) {}, 1, 1},
+        {"nothing, the lock file's lock held on this computer alone (NFS mounted nolock)", nullptr, [](Held&) {}, 1,
+         1, mountedNolock},
     };
     countedFolder = QFile::encodeName(year);
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FolderLock::SetLockers(nullptr, c.fileLocker);
+        FolderLock::SetSystemFileReader(c.mounts);
         Held held{nullptr, year + "/foodLog" + QString::number(++n)};
         held.take(data);
         ASSERT_EQ(held.lock->outcome(), c.fileLocker ? FolderLock::Outcome::TakenOnThisComputer
                                                      : FolderLock::Outcome::Taken);
+        ASSERT_EQ(held.lock->mount().reach == FolderLock::Reach::Everywhere, !c.fileLocker && !c.mounts);
         AtomicSave::SetSystemCalls(kCounted);
         ASSERT_TRUE(save(held.file, "first"));
         c.meanwhile(held);
@@ -579,4 +623,131 @@ TEST_F(SaveCopiesTest, ACopyKeptWhileOtherSavesWereUnderWayIsNumberedAfter)
     numbers.clear();
     ASSERT_TRUE(save(file, "next"));
     EXPECT_EQ(numbers, std::vector<uint64_t>{2});
+}
+
+namespace {
+// The folder at `path` exchanged with the folder at `with` again and again,
+// 0 to 300 us apart, while one lives, as a person's tool or another program
+// might swap folders; left as they were when it goes.
+class SwappedFolders {
+public:
+    SwappedFolders(const QString& path, const QString& with)
+        : path_(QFile::encodeName(path)), with_(QFile::encodeName(with)), thread_([this] { run(); })
+    {
+    }
+    ~SwappedFolders()
+    {
+        stop_ = true;
+        thread_.join();
+        if (swaps_ % 2)
+            exchange();
+    }
+    SwappedFolders(const SwappedFolders&) = delete;
+    SwappedFolders& operator=(const SwappedFolders&) = delete;
+    int swaps() const { return swaps_; }
+
+private:
+    bool exchange() { return ::renameat2(AT_FDCWD, path_.constData(), AT_FDCWD, with_.constData(), RENAME_EXCHANGE) == 0; }
+    void run()
+    {
+        std::mt19937 wait(20101);
+        while (!stop_) {
+            if (exchange())
+                ++swaps_;
+            ::usleep(static_cast<useconds_t>(wait() % 301));
+        }
+    }
+    QByteArray path_, with_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> swaps_{0};
+    std::thread thread_;
+};
+
+// The content of `name` in the open folder `folder`, or "(missing)".
+QByteArray contentIn(int folder, const char* name)
+{
+    const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "(missing)";
+    char buffer[64];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    return QByteArray(buffer, static_cast<qsizetype>(std::max<ssize_t>(n, 0)));
+}
+
+void leaveIn(int folder, const char* name, const QByteArray& content)
+{
+    const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, content.constData(), static_cast<size_t>(content.size())), content.size());
+    ::close(fd);
+}
+}
+
+// What the holder of the data folder does there after its check lands in the
+// folder it holds, whatever another folder swapped in at the data folder's
+// path meanwhile: a missing file's whole copy put back, and a save, each done
+// or refused, never done in the folder it does not hold.
+TEST_F(SaveCopiesTest, WhatTheHolderDoesLandsInTheFolderItHoldsWhateverIsSwappedInAtItsPath)
+{
+    const QString other = tmp.path() + "/other";
+    ASSERT_TRUE(QDir().mkpath(other + "/2010"));
+    const FolderLock holding{FolderItem(data)};
+    ASSERT_EQ(holding.outcome(), FolderLock::Outcome::Taken);
+    // Each data folder and its year folder as they are, wherever their paths lead.
+    const auto opened = [](const QString& path) {
+        return ::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    };
+    const int roots[] = {opened(data), opened(other)}, years[] = {opened(year), opened(other + "/2010")};
+    const int held = years[0], swapped = years[1];
+    ASSERT_GE(std::min({roots[0], roots[1], held, swapped}), 0);
+    const QByteArray file = QFile::encodeName(year + "/foodLog3");
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<bool()> act;
+    } actions[] = {
+        {"a whole copy put back",
+         [&] {
+             for (const int folder : {held, swapped}) {
+                 ::unlinkat(folder, "foodLog3", 0);
+                 leaveIn(folder, ".foodLog3.AbCdEf.1.kavora-saved", "whole");
+             }
+         },
+         [&] { return SaveCopies::StandIn(file).which == SaveCopies::StandingIn::Which::TheFile; }},
+        {"a save",
+         [&] {
+             for (const int folder : {held, swapped})
+                 leaveIn(folder, "foodLog3", "old");
+         },
+         [&] { return save(QFile::decodeName(file), "whole"); }},
+    };
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.name);
+        int done = 0, misplaced = 0;
+        testing::internal::CaptureStderr();
+        {
+            const SwappedFolders swapping(data, other);
+            for (int i = 0; i < 1000; ++i) {
+                a.prepare();
+                const bool acted = a.act();
+                // Held is what the lock holds now: under such swaps it may
+                // have taken the folder at the path again.
+                for (int k = 0; k < 2; ++k) {
+                    if (contentIn(years[k], "foodLog3") != "whole")
+                        continue;
+                    if (!holding.Holds(roots[k]))
+                        ++misplaced;
+                    else if (acted)
+                        ++done;
+                }
+            }
+            EXPECT_GT(swapping.swaps(), 100);
+        }
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(misplaced, 0) << "of 1000, done in the folder swapped in";
+        EXPECT_GT(done, 100) << "of 1000, done in the folder held";
+    }
+    for (const int fd : {roots[0], roots[1], held, swapped})
+        ::close(fd);
 }

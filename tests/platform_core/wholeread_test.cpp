@@ -12,7 +12,7 @@
 
 #include "platform/core/binarystream.h"
 #include "platform/core/folderitem.h"
-#include "fuse_mount.h"
+#include "drive_folder.h"
 
 namespace {
 // A file of 361 bytes, each its own.
@@ -134,23 +134,8 @@ TEST(WholeRead, AReadCutShortFailsAndSaysWhereItEnded)
 
 namespace {
 using TestSupport::FuseMount;
-
-// A folder shown through the tests' own FUSE drive, whose faults a test
-// switches on: `data` is the server's side, `point` the mount's.
-class ReadOnADrive : public ::testing::Test {
-protected:
-    QTemporaryDir tmp;
-    const QString data = tmp.path() + "/data", point = tmp.path() + "/mount";
-    std::unique_ptr<FuseMount> drive;
-
-    std::string mount()
-    {
-        QDir().mkpath(data);
-        QDir().mkpath(point);
-        drive = std::make_unique<FuseMount>(data, point, FuseMount::Locks::KeptOnTheMount);
-        return drive->whyNot();
-    }
-};
+// A folder shown through the tests' own FUSE drive, whose faults a test switches on.
+using ReadOnADrive = TestSupport::DriveFolder;
 }
 
 // As drives were seen to fail: sshfs, its connection cut, answers end-of-file
@@ -160,10 +145,7 @@ protected:
 // file not there.
 TEST_F(ReadOnADrive, AReadIsWholeOnlyWhereItReadTheWholeFileAndClosedCleanly)
 {
-    if (const std::string why = mount(); !why.empty()) {
-        FuseMount::excuseSkipWhereItCannotBe();
-        GTEST_SKIP() << why;
-    }
+    MOUNTED_OR_SKIP();
     const std::string cut = "its read ended after 0 of its 361 bytes";
     const std::string closing = std::string("closing it failed (") + std::strerror(ENOTCONN) + ")";
     const struct {

@@ -64,12 +64,12 @@ inline int closeWithWriteError(int fd)
     return refusedAs(EIO);
 }
 
-// Whether the file at `path` is open in this process, as a FUSE drive's
-// client sees the files open through it.
-inline bool openHere(const char* path)
+// Whether the file `name` in the open `folder` (a path where AT_FDCWD) is
+// open in this process, as a FUSE drive's client sees the files open through it.
+inline bool openHere(int folder, const char* name)
 {
     struct stat file {};
-    if (::lstat(path, &file) != 0)
+    if (::fstatat(folder, name, &file, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     DIR* fds = ::opendir("/proc/self/fd");
     bool open = false;
@@ -92,7 +92,7 @@ inline int renamedAsSmbnetfs(int fromFolder, const char* from, int toFolder, con
 {
     if (flags != 0)
         return refusedAs(EINVAL);
-    if (openHere(from)) {
+    if (openHere(fromFolder, from)) {
         ::unlinkat(toFolder, to, 0);
         return refusedAs(EBUSY);
     }
@@ -105,7 +105,7 @@ inline int renamedAsSmbnetfsLosingServer(int fromFolder, const char* from, int t
                                          unsigned flags)
 {
     struct stat st {};
-    if (flags == 0 && !openHere(from) && ::fstatat(toFolder, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (flags == 0 && !openHere(fromFolder, from) && ::fstatat(toFolder, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         ::unlinkat(toFolder, to, 0);
         return refusedAs(EIO);
     }

@@ -35,24 +35,42 @@ std::set<dev_t>& refusingDrives()
 
 }
 
-bool AtomicSave::StillNamed(int folder, const char* name, int fd)
+AtomicSave::Named AtomicSave::StillNamed(int folder, const char* name, int fd)
 {
     struct stat named {}, open {};
-    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
-           sameFile(named, open);
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Named::No : Named::Unknown;
+    if (::fstat(fd, &open) != 0)
+        return Named::Unknown;
+    return sameFile(named, open) ? Named::Yes : Named::No;
 }
 
-DIR* AtomicSave::OpenFolder(const char* path)
+DIR* AtomicSave::ListFolder(int folder, const char* /*path*/)
 {
-    return (systemCalls().openFolder ? systemCalls().openFolder : ::opendir)(path);
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (fd >= 0 && !dir) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return dir;
 }
 
-int AtomicSave::Rename(const QByteArray& from, const QByteArray& to, unsigned flags)
+DIR* AtomicSave::OpenFolder(const CheckedFolder& folder)
+{
+    if (!folder) {
+        errno = folder.error() ? folder.error() : ESTALE;
+        return nullptr;
+    }
+    return (systemCalls().openFolder ? systemCalls().openFolder : ListFolder)(folder.fd(), folder.path().constData());
+}
+
+int AtomicSave::Rename(int folder, const char* from, const char* to, unsigned flags)
 {
     if (systemCalls().rename)
-        return systemCalls().rename(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags);
-    return flags ? ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags)
-                 : ::rename(from.constData(), to.constData());
+        return systemCalls().rename(folder, from, folder, to, flags);
+    return ::renameat2(folder, from, folder, to, flags);
 }
 
 // A lock refused with nobody holding it (a security module, a FUSE daemon) is
@@ -95,9 +113,9 @@ int AtomicSave::UntilNotBusy(const std::function<int()>& call)
     return result;
 }
 
-int AtomicSave::RemoveClosed(const char* path)
+int AtomicSave::RemoveClosed(int folder, const char* name)
 {
-    return UntilNotBusy([path] { return ::unlink(path); }) == 0 || errno == ENOENT ? 0 : errno;
+    return UntilNotBusy([folder, name] { return ::unlinkat(folder, name, 0); }) == 0 || errno == ENOENT ? 0 : errno;
 }
 
 namespace {
@@ -110,7 +128,9 @@ namespace {
 // are no locks at all (the start does the same with the data folder's lock);
 // another copy's clean-up then tells it from a leftover by its age alone.
 // A name that was taken goes: a save that fails leaves nothing of its own
-// behind, or says what it left.
+// behind, or says what it left. Where the folder cannot tell whether the name
+// is still the file's (a drive that answers EIO, a folder that shuts the
+// person out), the save fails with that answer: the file is its own, and goes.
 enum class Made { Ready, Taken, Failed };
 struct Temporary {
     Made made = Made::Failed;
@@ -119,41 +139,54 @@ struct Temporary {
     int leftError = 0;   // why it could not be removed again, where it could not
 };
 
-Temporary makeTemporary(const QByteArray& temp, mode_t mode)
+Temporary makeTemporary(const CheckedFolder& folder, const QByteArray& temp, mode_t mode)
 {
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    using Named = AtomicSave::Named;
+    const QByteArray name = SaveCopies::NameOf(temp);
+    const int fd = ::openat(folder.fd(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return {errno == EEXIST ? Made::Taken : Made::Failed, -1, errno};
     Temporary made{Made::Ready, fd};
+    Named named = Named::Yes;
     if (AtomicSave::LockNow(fd) == 0) {
-        if (!AtomicSave::StillNamed(AT_FDCWD, temp.constData(), fd))
-            made.made = Made::Taken;
-    } else if (errno == EWOULDBLOCK || (errno == EACCES && !AtomicSave::StillNamed(AT_FDCWD, temp.constData(), fd))) {
+        named = AtomicSave::StillNamed(folder.fd(), name.constData(), fd);
+    } else if (errno == EWOULDBLOCK) {
         made = {Made::Taken, fd, EWOULDBLOCK};
+    } else if (errno == EACCES) {
+        named = AtomicSave::StillNamed(folder.fd(), name.constData(), fd);
+        if (named == Named::No)
+            made = {Made::Taken, fd, EWOULDBLOCK};
     }   // anything else: no lock to be had here, and the save goes on without one
+    if (named == Named::Unknown)
+        made = {Made::Failed, fd, errno ? errno : EIO};
+    else if (named == Named::No)
+        made.made = Made::Taken;
     if (made.made == Made::Ready)
         return made;
-    const bool named = AtomicSave::StillNamed(AT_FDCWD, temp.constData(), fd);
+    if (made.made == Made::Taken && made.error != EWOULDBLOCK)
+        named = Named::No;   // another copy's clean-up took it
+    else if (named != Named::Unknown)
+        named = AtomicSave::StillNamed(folder.fd(), name.constData(), fd);
     ::close(fd);
     made.fd = -1;
-    if (named)
-        made.leftError = AtomicSave::RemoveClosed(temp.constData());
+    if (named != Named::No)
+        made.leftError = AtomicSave::RemoveClosed(folder.fd(), name.constData());
     return made;
 }
 
 // The old file's permissions for the new one, as Qt's QSaveFile gave them: the
-// owner's bits also take what the current user may do with the old file. For
-// its owner that is what the owner's bits say (an ACL's too), and root may
-// read it and run it where anyone may: nothing need be asked.
-mode_t keptMode(const QByteArray& target, const struct stat& old, uid_t me)
+// owner's bits also take what the current user may do with the old file (`name`
+// in `folder`). For its owner that is what the owner's bits say (an ACL's
+// too), and root may read it and run it where anyone may: nothing need be asked.
+mode_t keptMode(int folder, const char* name, const struct stat& old, uid_t me)
 {
     // Writable it is: open() refuses a file that is not.
     mode_t mode = (old.st_mode & 0777) | S_IWUSR;
     if (old.st_uid == me)
         return old.st_uid != 0 ? mode : mode | S_IRUSR | ((old.st_mode & 0111) ? S_IXUSR : 0);
-    if (::access(target.constData(), R_OK) == 0)
+    if (::faccessat(folder, name, R_OK, 0) == 0)
         mode |= S_IRUSR;
-    if (::access(target.constData(), X_OK) == 0)
+    if (::faccessat(folder, name, X_OK, 0) == 0)
         mode |= S_IXUSR;
     return mode;
 }
@@ -166,17 +199,19 @@ void AtomicSave::SetSystemCalls(const SystemCalls& calls)
     refusingDrives().clear();
 }
 
-uint64_t AtomicSave::AttributesOf(const QByteArray& path)
+uint64_t AtomicSave::AttributesOf(int folder, const char* name)
 {
     struct statx st {};
-    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0)
+    const int flags = AT_SYMLINK_NOFOLLOW | (*name ? 0 : AT_EMPTY_PATH);
+    if (::statx(folder, name, flags, STATX_TYPE, &st) != 0)
         return 0;
     return st.stx_attributes & st.stx_attributes_mask;
 }
 
-AtomicSave::AtomicSave(QByteArray target, QByteArray temp, int fd, bool replacing, SaveCopies::Numbering numbering)
-    : target_(std::move(target)), temp_(std::move(temp)), numbering_(std::move(numbering)), fd_(fd),
-      replacing_(replacing)
+AtomicSave::AtomicSave(CheckedFolder folder, QByteArray target, QByteArray temp, int fd, bool replacing,
+                       SaveCopies::Numbering numbering)
+    : folder_(std::move(folder)), target_(std::move(target)), temp_(std::move(temp)),
+      numbering_(std::move(numbering)), fd_(fd), replacing_(replacing)
 {
 }
 
@@ -204,7 +239,7 @@ int faccessat2Now(int folder, const char* path, int mode, int flags)
     return static_cast<int>(::syscall(SYS_faccessat2, folder, path, mode, flags));
 }
 
-// 0 where this person may write the file, else -1 with errno. Asked as the
+// 0 where this person may write the file `name` in `folder`, else -1 with errno. Asked as the
 // user the program acts for (its effective ids), as the save itself will be;
 // on NFS and FUSE mounts the server or the filesystem answers. Where
 // faccessat2 cannot be had (EPERM from a container's seccomp profile, ENOSYS
@@ -213,22 +248,23 @@ int faccessat2Now(int folder, const char* path, int mode, int flags)
 // so its real ids are its effective ones. An immutable file answers EPERM
 // too, and access(2) gives that answer again. A question that cannot be
 // asked at all lets the save go on.
-int mayWrite(const char* path)
+int mayWrite(int folder, const char* name)
 {
     const auto accessAt = systemCalls().accessAt ? systemCalls().accessAt : faccessat2Now;
-    if (accessAt(AT_FDCWD, path, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0)
+    if (accessAt(folder, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0)
         return 0;
     if (errno != EPERM && errno != ENOSYS)
         return -1;
     if (::getuid() != ::geteuid() || ::getgid() != ::getegid())
         return 0;
-    return ::access(path, W_OK);
+    return ::faccessat(folder, name, W_OK, 0);
 }
 
-uint64_t attributesOf(const QByteArray& path) { return AtomicSave::AttributesOf(path); }
+uint64_t attributesOf(int folder, const char* name) { return AtomicSave::AttributesOf(folder, name); }
 
-// Why a file that is there may not be replaced; nothing when it may.
-std::optional<SaveRefusal> whyNotReplaceable(const QByteArray& target, const struct stat& st, uid_t me)
+// Why the file `name` in `folder`, which is there, may not be replaced;
+// nothing when it may.
+std::optional<SaveRefusal> whyNotReplaceable(int folder, const char* name, const struct stat& st, uid_t me)
 {
     // A link would be replaced by a file here, and a folder cannot be.
     if (S_ISDIR(st.st_mode))
@@ -239,10 +275,10 @@ std::optional<SaveRefusal> whyNotReplaceable(const QByteArray& target, const str
     // is another person's file that this person may not write. Their own file
     // that its bits let them write needs no question: an immutable one is
     // said where the rename refuses it.
-    if ((st.st_uid == me && (st.st_mode & S_IWUSR)) || mayWrite(target.constData()) == 0)
+    if ((st.st_uid == me && (st.st_mode & S_IWUSR)) || mayWrite(folder, name) == 0)
         return std::nullopt;
     const int error = errno;
-    if (error == EPERM && (attributesOf(target) & STATX_ATTR_IMMUTABLE))
+    if (error == EPERM && (attributesOf(folder, name) & STATX_ATTR_IMMUTABLE))
         return SaveRefusal("it is marked immutable, so it cannot be replaced", error);
     if (error != EACCES)
         return SaveRefusal("it cannot be written", error);
@@ -255,24 +291,23 @@ std::optional<SaveRefusal> whyNotReplaceable(const QByteArray& target, const str
 // refuses it (EPERM), the folder or the file is marked append-only (chattr +a),
 // the file immutable (chattr +i), or the file is another person's in a folder
 // with the sticky bit, where only a file's owner (or the folder's) may replace it.
-const char* whyNotRenamed(const QByteArray& target, int error)
+const char* whyNotRenamed(int folder, const char* name, int error)
 {
     struct stat in {}, old {};
-    if (::lstat(target.constData(), &old) != 0 && errno == ENOENT)
-        return attributesOf(SaveCopies::FolderOf(target)) & STATX_ATTR_APPEND
+    if (::fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        return attributesOf(folder, "") & STATX_ATTR_APPEND
                    ? "its folder is marked append-only, so no file in it can be given a name"
                    : "its new copy could not be given the file's name";
     if (error != EPERM && error != EACCES)
         return "the old file could not be replaced";
-    const QByteArray folder = SaveCopies::FolderOf(target);
-    if (attributesOf(folder) & STATX_ATTR_APPEND)
+    if (attributesOf(folder, "") & STATX_ATTR_APPEND)
         return "its folder is marked append-only, so no file in it can be replaced";
-    const uint64_t attributes = attributesOf(target);
+    const uint64_t attributes = attributesOf(folder, name);
     if (attributes & STATX_ATTR_APPEND)
         return "it is marked append-only, so it cannot be replaced";
     if (attributes & STATX_ATTR_IMMUTABLE)
         return "it is marked immutable, so it cannot be replaced";
-    if (::stat(folder.constData(), &in) == 0 && (in.st_mode & S_ISVTX) && old.st_uid != ::geteuid() &&
+    if (::fstat(folder, &in) == 0 && (in.st_mode & S_ISVTX) && old.st_uid != ::geteuid() &&
         in.st_uid != ::geteuid())
         return "it is another person's file, in a folder where only owners may replace their files";
     return "the old file could not be replaced";
@@ -286,18 +321,50 @@ void SaveRefusal::addLeftBehind(const QByteArray& path, int error) { text_ += le
 std::string AtomicSave::WhyNotReplaceable(const QString& path)
 {
     const QByteArray target = QFile::encodeName(path);
+    const CheckedFolder folder(SaveCopies::FolderOf(target));
+    const QByteArray name = SaveCopies::NameOf(target);
     struct stat st {};
-    if (::lstat(target.constData(), &st) != 0)
+    if (!folder || ::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return {};
-    const std::optional<SaveRefusal> why = whyNotReplaceable(target, st, ::geteuid());
+    const std::optional<SaveRefusal> why = whyNotReplaceable(folder.fd(), name.constData(), st, ::geteuid());
     return why ? why->text() : std::string();
+}
+
+namespace {
+// Gives a file made new the rights its folder's decide: asked of the folder
+// itself where it can be opened to be read, otherwise at its path.
+void giveRights(const CheckedFolder& folder, const QByteArray& target, int fd)
+{
+    const int facts = folder.listable();
+    if (facts < 0) {
+        SharedRights::GiveAt(target, fd, SharedRights::Kind::File);
+        return;
+    }
+    SharedRights::Give(facts, fd, SharedRights::Kind::File);
+    ::close(facts);
+}
+
+// Why a save cannot begin where its folder could not be opened, as a look at
+// the file or the making of its copy there would have answered.
+SaveRefusal folderRefusal(const CheckedFolder& folder)
+{
+    if (folder.replaced())
+        return SaveRefusal(CheckedFolder::kReplaced);
+    if (folder.error() == ENOENT || folder.error() == ENOTDIR)
+        return SaveRefusal("it could not be created", folder.error());
+    return SaveRefusal("it cannot be looked at", folder.error());
+}
 }
 
 AtomicSave::Opened AtomicSave::Open(const QString& path)
 {
     const QByteArray target = QFile::encodeName(path);
+    CheckedFolder folder(SaveCopies::FolderOf(target));
+    if (!folder)
+        return folderRefusal(folder);
+    const QByteArray name = SaveCopies::NameOf(target);
     struct stat st {};
-    const bool exists = ::lstat(target.constData(), &st) == 0;
+    const bool exists = ::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     // Only a file that is not there is made new: one that cannot be looked at
     // (a network drive whose server cannot be reached answers EIO) may be
     // there, and a new copy would neither keep its rights nor be "created".
@@ -305,28 +372,33 @@ AtomicSave::Opened AtomicSave::Open(const QString& path)
         return SaveRefusal("it cannot be looked at", errno);
     const uid_t me = ::geteuid();
     if (exists)
-        if (std::optional<SaveRefusal> why = whyNotReplaceable(target, st, me))
+        if (std::optional<SaveRefusal> why = whyNotReplaceable(folder.fd(), name.constData(), st, me))
             return std::move(*why);
-    SaveCopies::Numbering numbering(target);   // before the copy changes the folder
+    SaveCopies::Numbering numbering(folder, target);   // before the copy changes the folder
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray temp = SaveCopies::NewCopyPath(target);
         // Private until it has the old file's permissions.
-        const Temporary made = makeTemporary(temp, exists ? 0600 : 0666);
+        const Temporary made = makeTemporary(folder, temp, exists ? 0600 : 0666);
         switch (made.made) {
         case Made::Ready:
             if (exists)
-                ::fchmod(made.fd, keptMode(target, st, me));   // as QSaveFile: not a reason to fail
+                ::fchmod(made.fd, keptMode(folder.fd(), name.constData(), st, me));   // as QSaveFile: not a reason to fail
             else
-                SharedRights::GiveAt(target, made.fd, SharedRights::Kind::File);
+                giveRights(folder, target, made.fd);
             return std::unique_ptr<AtomicSave>(
-                new AtomicSave(target, std::move(temp), made.fd, exists, std::move(numbering)));
-        case Made::Failed:
-            if (exists)
-                return SaveRefusal("its new copy could not be made in its folder", made.error);
-            return SaveRefusal("it could not be created", made.error);
+                new AtomicSave(std::move(folder), target, std::move(temp), made.fd, exists, std::move(numbering)));
+        case Made::Failed: {
+            SaveRefusal refusal = exists ? SaveRefusal("its new copy could not be made in its folder", made.error)
+                                         : SaveRefusal("it could not be created", made.error);
+            if (made.leftError) {
+                SaveCopies::RemoveLater(folder, temp);
+                refusal.addLeftBehind(temp, made.leftError);
+            }
+            return refusal;
+        }
         case Made::Taken:
             if (made.leftError)
-                SaveCopies::RemoveLater(temp);
+                SaveCopies::RemoveLater(folder, temp);
             break;
         }
     }
@@ -351,14 +423,15 @@ bool AtomicSave::fail(const char* what, int error)
 bool AtomicSave::failRenamed(int error)
 {
     struct stat st {};
-    if (!replacing_ || ::lstat(target_.constData(), &st) == 0 || errno != ENOENT)
-        return fail(whyNotRenamed(target_, error), error);
+    if (!replacing_ || ::fstatat(folder_.fd(), name().constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+        return fail(whyNotRenamed(folder_.fd(), name().constData(), error), error);
     closeCopy();
     done_ = true;
     keptNewCopy_ = true;
     numbering_.Failed();
-    failure_ = Because(whyNotRenamed(target_, error), error) + ", but the old file is gone: its new copy was kept as " +
-               Quoted(QFile::decodeName(temp_).toStdString()) + ", and takes its place when the file is next read";
+    failure_ = Because(whyNotRenamed(folder_.fd(), name().constData(), error), error) +
+               ", but the old file is gone: its new copy was kept as " + Quoted(QFile::decodeName(temp_).toStdString()) +
+               ", and takes its place when the file is next read";
     return false;
 }
 
@@ -393,8 +466,9 @@ void AtomicSave::closeCopy()
 bool AtomicSave::markWhole(dev_t drive)
 {
     const QByteArray whole = numbering_.WholeCopyPath(temp_);
+    const QByteArray from = tempName(), to = SaveCopies::NameOf(whole);
     if (!refusingDrives().count(drive)) {
-        if (Rename(temp_, whole) == 0) {
+        if (Rename(folder_.fd(), from.constData(), to.constData()) == 0) {
             temp_ = whole;
             return true;
         }
@@ -403,7 +477,7 @@ bool AtomicSave::markWhole(dev_t drive)
         refusingDrives().insert(drive);
     }
     closeCopy();
-    if (UntilNotBusy([&] { return Rename(temp_, whole); }) != 0)
+    if (UntilNotBusy([&] { return Rename(folder_.fd(), from.constData(), to.constData()); }) != 0)
         return false;
     temp_ = whole;
     return true;
@@ -433,21 +507,23 @@ bool AtomicSave::commit()
     ::fstat(fd_, &copy);
     if (!markWhole(copy.st_dev)) {
         const int error = errno;
-        return fail(whyNotRenamed(target_, error), error);
+        return fail(whyNotRenamed(folder_.fd(), name().constData(), error), error);
     }
-    int renamed = Rename(temp_, target_);
+    const auto renameOver = [this] { return Rename(folder_.fd(), tempName().constData(), name().constData()); };
+    int renamed = renameOver();
     if (renamed != 0 && errno == EBUSY) {
         if (fd_ >= 0)
             refusingDrives().insert(copy.st_dev);
         closeCopy();
-        renamed = UntilNotBusy([this] { return Rename(temp_, target_); });
+        renamed = UntilNotBusy(renameOver);
     }
     // A network drive that did the rename but lost its answer is asked again
     // (NFS), and then answers that the copy is not there: it is in the file's
     // place all the same.
     const int error = renamed == 0 ? 0 : errno;
     struct stat now {};
-    if (error == ENOENT && ::lstat(target_.constData(), &now) == 0 && sameFile(now, copy))
+    if (error == ENOENT && ::fstatat(folder_.fd(), name().constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameFile(now, copy))
         renamed = 0;
     if (renamed != 0)
         return failRenamed(error);
@@ -455,7 +531,7 @@ bool AtomicSave::commit()
     done_ = true;
     numbering_.Landed();   // before the clean-ups, whose changes of the folder its times then show
     SaveCopies::RemoveThoseLeft();
-    SaveCopies::RemoveLeftoversOf(target_);
+    SaveCopies::RemoveLeftoversOf(folder_, target_);
     return true;
 }
 
@@ -467,9 +543,9 @@ std::string AtomicSave::cancel()
     std::string left;
     if (!done_) {
         numbering_.Failed();
-        if (const int error = RemoveClosed(temp_.constData())) {
+        if (const int error = RemoveClosed(folder_.fd(), tempName().constData())) {
             left = leftBehind(temp_, error);
-            SaveCopies::RemoveLater(temp_);
+            SaveCopies::RemoveLater(folder_, temp_);
         }
     }
     done_ = true;

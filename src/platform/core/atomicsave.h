@@ -20,7 +20,12 @@
 // so named, all that is then left of the file, is known to be whole and is put
 // in its place at the file's next read (SaveCopies::StandIn). That rename, to
 // a free name, also finds such a drive without losing anything: there the
-// copy is closed before any rename, in this save and the next ones.
+// copy is closed before any rename, in this save and the next ones. The
+// file's folder is opened once, as the save begins (CheckedFolder: in the
+// data folder held, reached from the folder the lock holds), and everything
+// the save does there (its look at the file, its copy made, renamed or
+// removed, the copies beside it listed) is done through that descriptor, in
+// that folder, whatever has its path meanwhile.
 #include <QString>
 #include <QByteArray>
 #include <cstddef>
@@ -30,7 +35,9 @@
 #include <string>
 #include <variant>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/types.h>
+#include "checkedfolder.h"
 #include "lockatonce.h"
 #include "savecopies.h"
 
@@ -82,7 +89,8 @@ public:
     // Refused when the temporary file cannot be made, or no name for it can
     // be locked for other copies' saves holding them, or when the old file
     // may not be replaced (see WhyNotReplaceable) or cannot be looked at, with
-    // the system's reason. Never writes through a link or
+    // the system's reason; or where the data folder at its path is no longer
+    // the one held (CheckedFolder::kReplaced). Never writes through a link or
     // straight into the old file. The new file gets the old one's permissions;
     // a file made new gets those the folder's rights decide (see
     // SharedRights), so that the others who share the folder can save it too.
@@ -111,8 +119,10 @@ public:
     // marked append-only, the file immutable, or another person's file in a
     // folder with the sticky bit; where there was no old file, that the new
     // copy could not be given its name.
-    // After a success, the new copies this run's failed saves could not remove
-    // are removed, and temporary files of this name left by an interrupted save:
+    // After a success, the new copies this run's saves could not remove (or
+    // could not tell whether they were still theirs) are removed, each through
+    // its own folder's descriptor, and temporary files of this name left by an
+    // interrupted save:
     // none that a running save holds locked, and where nothing can be locked
     // (or the drive removes no open file), only those untouched for a day (no
     // save takes that long).
@@ -140,8 +150,9 @@ public:
         Locker asker = nullptr;
         // renameat2(2): 0, or -1 with errno.
         int (*rename)(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) = nullptr;
-        // opendir(3), where a save looks at its folder for the copies beside its file.
-        DIR* (*openFolder)(const char* path) = nullptr;
+        // The listing of the open folder `folder` (at `path`), where a save
+        // looks at it for the copies beside its file: ListFolder by default.
+        DIR* (*openFolder)(int folder, const char* path) = nullptr;
     };
     // What saves learned of drives under the calls given before (which
     // refuse to rename an open copy) is forgotten.
@@ -155,29 +166,42 @@ public:
     // has it open), 0 or why not as errno (none where it was gone already).
     static int LockNow(int fd);
     static bool Close(int fd);
-    static int RemoveClosed(const char* path);
-    // rename(2), or renameat2(2) with `flags`, through the calls above: 0, or
-    // -1 with errno.
-    static int Rename(const QByteArray& from, const QByteArray& to, unsigned flags = 0);
-    // opendir(3), through the calls above.
-    static DIR* OpenFolder(const char* path);
+    static int RemoveClosed(const char* path) { return RemoveClosed(AT_FDCWD, path); }
+    static int RemoveClosed(int folder, const char* name);
+    // renameat2(2) of `from` to `to` in the open `folder`, with `flags`,
+    // through the calls above: 0, or -1 with errno.
+    static int Rename(int folder, const char* from, const char* to, unsigned flags = 0);
+    // The listing of `folder`, through the calls above; nullptr with errno
+    // where it cannot be listed.
+    static DIR* OpenFolder(const CheckedFolder& folder);
+    static DIR* ListFolder(int folder, const char* path);
     // `call` (0, or -1 with errno), tried again for a short while where a
     // drive refuses it as busy (EBUSY) because another has the file open.
     static int UntilNotBusy(const std::function<int()>& call);
-    // Whether `name` in the open `folder` is still the file open as `fd`.
-    static bool StillNamed(int folder, const char* name, int fd);
+    // Whether `name` in the open `folder` is still the file open as `fd`:
+    // Unknown, with errno, where the folder could not tell (a drive that
+    // answers EIO, a folder that shuts the person out).
+    enum class Named { Yes, No, Unknown };
+    static Named StillNamed(int folder, const char* name, int fd);
     // statx's attributes (STATX_ATTR_APPEND, STATX_ATTR_IMMUTABLE, ...) of the
-    // file or folder at `path`, where its filesystem tells them; 0 otherwise.
-    static uint64_t AttributesOf(const QByteArray& path);
+    // file or folder `name` in the open `folder` ("" for the folder itself),
+    // where its filesystem tells them; 0 otherwise.
+    static uint64_t AttributesOf(const QByteArray& path) { return AttributesOf(AT_FDCWD, path.constData()); }
+    static uint64_t AttributesOf(int folder, const char* name);
 
 private:
-    AtomicSave(QByteArray target, QByteArray temp, int fd, bool replacing, SaveCopies::Numbering numbering);
+    AtomicSave(CheckedFolder folder, QByteArray target, QByteArray temp, int fd, bool replacing,
+               SaveCopies::Numbering numbering);
     bool fail(const char* what, int error);
     bool failRenamed(int error);
     bool markWhole(dev_t drive);
     void closeCopy();
 
+    // The file's folder, and the file's and the copy's paths (as said) and names in it.
+    CheckedFolder folder_;
     QByteArray target_, temp_;
+    QByteArray name() const { return SaveCopies::NameOf(target_); }
+    QByteArray tempName() const { return SaveCopies::NameOf(temp_); }
     SaveCopies::Numbering numbering_;
     std::string failure_;
     int fd_ = -1;

@@ -49,6 +49,12 @@ int& messagesShown()
     static int depth = 0;
     return depth;
 }
+
+uint64_t& boxesShown()
+{
+    static uint64_t shown = 0;
+    return shown;
+}
 }
 
 void MsgBox(const std::string& text)
@@ -58,11 +64,16 @@ void MsgBox(const std::string& text)
 }
 
 namespace PersonsAction {
-InMessageScope::InMessageScope() { ++messagesShown(); }
+InMessageScope::InMessageScope()
+{
+    ++messagesShown();
+    ++boxesShown();
+}
 InMessageScope::~InMessageScope() { --messagesShown(); }
 void Begin() { ++action(); }
 uint64_t Current() { return action(); }
 bool InMessage() { return messagesShown() > 0; }
+uint64_t BoxesShown() { return boxesShown(); }
 }
 
 void Beep() { handlers().beep(); }

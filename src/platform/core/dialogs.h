@@ -26,6 +26,9 @@ uint64_t Current();
 // Whether MsgBox is showing a message (it has not returned yet), or another
 // box that answers what an action said (a question) is up.
 bool InMessage();
+// A number that grows each time such a box is shown: what an action looked
+// at before one may have changed by the time the person answered it.
+uint64_t BoxesShown();
 // While one lives, such a box is up: what the person does in it begins nothing.
 class InMessageScope {
 public:

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <cctype>
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include <map>
 
 #include "atomicsave.h"
+#include "checkedfolder.h"
 #include "desktopentry.h"
 #include "savecopies.h"
 #include "sharedrights.h"
@@ -68,20 +70,24 @@ FileStamp stampOf(const struct stat& st)
 int systemOpenAt(int folder, const char* name, int flags) { return ::openat(folder, name, flags); }
 FolderItem::OpenCall openCall = nullptr;
 
-// The file opened in its folder, which is opened first: the file's own open
-// then answers for its name in a folder that is there. -1, with what failed
-// in `answer`, where either open did.
-int openInFolder(const QByteArray& native, int flags, FolderItem::OpenAnswer& answer)
+// The file opened in its folder, which is opened first (CheckedFolder: in the
+// data folder held, reached from the folder the lock holds): the file's own
+// open then answers for its name in a folder that is there, and is the one
+// held. -1, with what failed in `answer` (and, for a folder that is not the
+// one held, why in `why`), where either open did.
+int openInFolder(const CheckedFolder& folder, const QByteArray& native, int flags, FolderItem::OpenAnswer& answer,
+                 std::string& why)
 {
-    const int folder = ::open(SaveCopies::FolderOf(native).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
-        answer = {errno, true, false};
+    if (!folder) {
+        answer = {folder.error(), true, false};
+        why = folder.replaced() ? CheckedFolder::kReplaced : std::strerror(folder.error());
         return -1;
     }
-    const int fd = (openCall ? openCall : systemOpenAt)(folder, SaveCopies::NameOf(native).constData(), flags);
+    const int fd = (openCall ? openCall : systemOpenAt)(folder.fd(), SaveCopies::NameOf(native).constData(), flags);
     const int error = fd < 0 ? errno : 0;
     answer = {error, false, error == ENOENT};
-    ::close(folder);
+    if (fd < 0)
+        why = error == ELOOP ? "it is a link, and links are never followed" : std::strerror(error);
     return fd;
 }
 
@@ -104,25 +110,29 @@ int openDataFile(const QString& path, bool writable, const FolderItem::ReadLimit
     const QByteArray native = QFile::encodeName(path);
     const int flags = (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
     FolderItem::OpenAnswer opened;
-    int fd = openInFolder(native, flags, opened);
+    const CheckedFolder folder(SaveCopies::FolderOf(native));
+    std::string notOpened;
+    int fd = openInFolder(folder, native, flags, opened, notOpened);
     // A file whose save was cut short after the drive let it go is read from
     // its new copy, put in its place or where it lies. A copy read where it
     // lies may go between the look and the open (the holder of the data
     // folder put it in place, or saved the file anew): it is looked for again, once.
     for (int look = 0; fd < 0 && opened.error == ENOENT && !opened.folder && look < 2; ++look) {
-        const SaveCopies::StandingIn standIn = SaveCopies::StandIn(native);
+        const SaveCopies::StandingIn standIn = SaveCopies::StandIn(folder, native);
         if (!standIn)
             break;
-        fd = ::open(standIn.path.constData(), flags);
+        fd = ::openat(folder.fd(), standIn.name.constData(), flags);
         opened = {fd < 0 ? errno : 0, false, false};
+        if (fd < 0)
+            notOpened = opened.error == ELOOP ? "it is a link, and links are never followed"
+                                              : std::strerror(opened.error);
         if (standIn.which != SaveCopies::StandingIn::Which::WholeCopy)
             break;
     }
     if (answer)
         *answer = opened;
     if (fd < 0)
-        return refuse(opened.error == ELOOP ? "it is a link, and links are never followed"
-                                            : std::strerror(opened.error));
+        return refuse(notOpened);
     std::string reason;
     if (::fstat(fd, &st) != 0)
         reason = std::strerror(errno);
@@ -394,7 +404,7 @@ std::string whyNotFollowed(int error)
 bool unnamedFilesRefused = false;
 
 // The hidden file of a write check where no unnamed file can be made: the
-// mark, then mkostemp's six letters or digits.
+// mark, then six letters or digits.
 constexpr char kCheckMark[] = ".kavora-write-check.";
 constexpr size_t kCheckMarkLength = sizeof kCheckMark - 1;
 
@@ -410,9 +420,9 @@ bool isWriteCheck(const char* name)
 
 // A start killed during its write check leaves its file: the next check
 // removes it, unless another copy's check holds it.
-void removeWriteCheckLeftovers(const QByteArray& folder)
+void removeWriteCheckLeftovers(const CheckedFolder& folder)
 {
-    DIR* dir = ::opendir(folder.constData());
+    DIR* dir = AtomicSave::OpenFolder(folder);
     if (!dir)
         return;
     while (const dirent* entry = ::readdir(dir))
@@ -432,33 +442,50 @@ void removeWriteCheckLeftovers(const QByteArray& folder)
 // file, as Samba, refuses it otherwise), and only there can a killed trial
 // have left one to clear first. Its close is checked as a save's is: a mount
 // that writes at close reports a failure only there. A file that cannot be
-// removed again is why saves cannot work there either.
-int writeTrial(const QByteArray& folder)
+// removed again is why saves cannot work there either. Made in the folder
+// checked (CheckedFolder); within one action, a folder of the data folder
+// held that took a file once is not asked again.
+int writeTrial(const QByteArray& path)
 {
-    if (AtomicSave::AttributesOf(folder) & STATX_ATTR_APPEND)
+    const CheckedFolder folder(path);
+    if (!folder)
+        return folder.replaced() ? ESTALE : folder.error();
+    if (folder.KnownWritable())
+        return 0;
+    if (AtomicSave::AttributesOf(folder.fd(), "") & STATX_ATTR_APPEND)
         return EPERM;
     int fd = -1;
     if (unnamedFilesRefused)
         errno = EOPNOTSUPP;
     else
-        fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        fd = ::openat(folder.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         return errno;
     QByteArray probe;
     if (fd < 0) {
         removeWriteCheckLeftovers(folder);
-        probe = folder + "/" + kCheckMark + "XXXXXX";
-        fd = ::mkostemp(probe.data(), O_CLOEXEC);
+        for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+            static const char kinds[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+            probe = kCheckMark;
+            for (int i = 0; i < 6; ++i)
+                probe += kinds[QRandomGenerator::global()->bounded(62)];
+            fd = ::openat(folder.fd(), probe.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST)
+                return errno;
+        }
         if (fd < 0)
-            return errno;
+            return EEXIST;
         AtomicSave::LockNow(fd);   // where nothing can be locked, its age tells
     }
     // A file without a name goes with its one descriptor, whose close is the
     // check; a named one is closed, then removed: from then on another copy's
     // clean-up may take it too, which is no harm.
     const int closed = AtomicSave::Close(fd) ? 0 : (errno ? errno : EIO);
-    const int removed = probe.isEmpty() ? 0 : AtomicSave::RemoveClosed(probe.constData());
-    return closed ? closed : removed;
+    const int removed = probe.isEmpty() ? 0 : AtomicSave::RemoveClosed(folder.fd(), probe.constData());
+    const int error = closed ? closed : removed;
+    if (!error)
+        folder.NoteWritable();
+    return error;
 }
 }
 

@@ -67,7 +67,11 @@ public:
     bool CanMakeFilesIn(std::string& problem) const;
     // The same trial: 0 where a file can be made in this folder, else why not,
     // as errno (EPERM for a folder marked append-only, where a file can be
-    // made but none replaced or removed, so that no save works).
+    // made but none replaced or removed, so that no save works; ESTALE where
+    // the data folder at its path is no longer the one held). Made in the
+    // folder checked (CheckedFolder); within one action
+    // (CheckedFolder::OneAction), a folder of the data folder held that took
+    // a file once is not asked again.
     int WriteError() const;
     // What WriteError()'s `error` says of this folder, worded to follow its
     // name, the system's reason left to the caller: "cannot be written", or

@@ -502,6 +502,12 @@ FolderLock::~FolderLock()
 
 FolderLock* FolderLock::Held() { return heldLocks().empty() ? nullptr : heldLocks().front(); }
 
+bool FolderLock::Holds(int folder) const
+{
+    Identity open;
+    return folder_ >= 0 && identityOf(folder, "", AT_EMPTY_PATH, open) && open.same(folderId_);
+}
+
 FolderLock::Presence FolderLock::KeepHold()
 {
     if (lost_ == Presence::NotAlone)

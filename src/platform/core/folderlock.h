@@ -200,6 +200,9 @@ public:
     uint64_t takes() const { return takes_; }
     // Where the folder is now, for Moved.
     const std::string& movedTo() const { return movedTo_; }
+    // Whether the open folder `folder` is the one this lock holds (the same
+    // device, inode and mount), so that what is done through it is done there.
+    bool Holds(int folder) const;
 
     struct Identity {
         dev_t device = 0;

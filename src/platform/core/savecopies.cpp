@@ -115,10 +115,10 @@ bool newer(const Found& a, const Found& b)
 struct Copies {
     std::vector<Found> whole, unfinished;
 };
-Copies copiesOf(const QByteArray& folder, const QByteArray& file)
+Copies copiesOf(const CheckedFolder& folder, const QByteArray& file)
 {
     Copies copies;
-    DIR* dir = AtomicSave::OpenFolder(folder.constData());
+    DIR* dir = AtomicSave::OpenFolder(folder);
     if (!dir)
         return copies;
     while (const dirent* entry = ::readdir(dir)) {
@@ -200,11 +200,12 @@ struct FolderTimes {
 
 int64_t nanoseconds(const statx_timestamp& t) { return t.tv_sec * 1000000000 + t.tv_nsec; }
 
-std::optional<FolderTimes> timesOf(const QByteArray& folder)
+std::optional<FolderTimes> timesOf(const CheckedFolder& folder)
 {
     struct statx sx {};
     constexpr unsigned asked = STATX_INO | STATX_CTIME | STATX_MTIME | STATX_BTIME | STATX_MNT_ID;
-    if (::statx(AT_FDCWD, folder.constData(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, asked, &sx) != 0 ||
+    if (!folder ||
+        ::statx(folder.fd(), "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, asked, &sx) != 0 ||
         (sx.stx_mask & (STATX_CTIME | STATX_MTIME)) != (STATX_CTIME | STATX_MTIME))
         return std::nullopt;
     return FolderTimes{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino,
@@ -228,13 +229,13 @@ std::map<QByteArray, KnownFolder>& knownFolders()
 }
 }
 
-// Kept only where the lock keeps every other copy out: where it holds on this
-// computer alone, another may save there at the same time. Held from before
-// the copy is made, without a break since this copy's last save there
-// landed, the folder is known unchanged where its times are those after that
-// landing: the copy, its names and its landing are then the only changes
-// till this save lands.
-Numbering::Numbering(QByteArray target) : target_(std::move(target))
+// Used only where the lock keeps every other copy out: where it holds on this
+// computer (or this mount) alone, another may save there at the same time,
+// and each save looks. Held from before the copy is made, without a break
+// since this copy's last save there landed, the folder is known unchanged
+// where its times are those after that landing: the copy, its names and its
+// landing are then the only changes till this save lands.
+Numbering::Numbering(const CheckedFolder& folder, QByteArray target) : folder_(folder), target_(std::move(target))
 {
     const auto known = knownFolders().find(FolderOf(target_));
     if (known == knownFolders().end())
@@ -242,7 +243,7 @@ Numbering::Numbering(QByteArray target) : target_(std::move(target))
     // A lock let go and taken again since: another copy may have saved meanwhile.
     const FolderLock* lock = heldFolderOf(target_, true);
     const std::optional<FolderTimes> now =
-        lock && lock->takes() == known->second.takes ? timesOf(known->first) : std::nullopt;
+        lock && lock->takes() == known->second.takes ? timesOf(folder_) : std::nullopt;
     known_ = now && *now == known->second.times;
     if (!known_)
         knownFolders().erase(known);
@@ -255,20 +256,22 @@ QByteArray Numbering::WholeCopyPath(const QByteArray& copy)
         if (const auto highest = known->second.highest.find(NameOf(target_)); highest != known->second.highest.end())
             number_ = highest->second + 1;
     if (!number_) {
-        const Copies there = copiesOf(FolderOf(target_), NameOf(target_));
+        const Copies there = copiesOf(folder_, NameOf(target_));
         number_ = (there.whole.empty() ? 0 : there.whole.front().number) + 1;
     }
     return copy.chopped(static_cast<qsizetype>(kCopyMark.size())) + '.' + QByteArray::number(number_) +
            bytes(kWholeMark);
 }
 
-// Where the folder was not known unchanged when the save began, what was
-// known of its other files' copies goes: anyone may have changed them.
+// Kept under any lock this copy holds there, with the lock's count of takes:
+// whether it may be used is the next save's to decide. Where the folder was
+// not known unchanged when the save began, what was known of its other files'
+// copies goes: anyone may have changed them.
 void Numbering::Landed()
 {
     const QByteArray folder = FolderOf(target_);
-    const FolderLock* lock = number_ ? heldFolderOf(target_, true) : nullptr;
-    const std::optional<FolderTimes> now = lock ? timesOf(folder) : std::nullopt;
+    const FolderLock* lock = number_ ? heldFolderOf(target_) : nullptr;
+    const std::optional<FolderTimes> now = lock ? timesOf(folder_) : std::nullopt;
     if (!now) {
         Failed();
         return;
@@ -300,20 +303,26 @@ std::set<std::pair<dev_t, ino_t>>& spared()
     return files;
 }
 
-// Whether `copy` (a path, or a name in `folder`) may go as a leftover:
-// anything but a save's copy whose file is not there (or cannot be looked
-// at), which may be all that is left of that file.
-bool mayGo(int folder, const QByteArray& copy)
+// Whether `copy`, a name in the open `folder`, may go as a leftover: anything
+// but a save's copy whose file is not there (or cannot be looked at), which
+// may be all that is left of that file.
+bool mayGo(int folder, const char* copy)
 {
     QByteArray file;
     struct stat st {};
-    return KindOf(NameOf(copy).constData(), &file) == Kind::None ||
-           ::fstatat(folder, (FolderOf(copy) + '/' + file).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    return KindOf(copy, &file) == Kind::None || ::fstatat(folder, file.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-std::set<QByteArray>& ownLeftovers()
+// A copy this run left, in the folder it was made in.
+struct Left {
+    CheckedFolder folder;
+    QByteArray name;
+};
+
+// By path, so that each is kept once.
+std::map<QByteArray, Left>& ownLeftovers()
 {
-    static std::set<QByteArray> left;
+    static std::map<QByteArray, Left> left;
     return left;
 }
 
@@ -327,13 +336,19 @@ std::set<QByteArray>& clearedTargets()
 }
 }
 
-void RemoveLater(const QByteArray& copy) { ownLeftovers().insert(copy); }
+void RemoveLater(const CheckedFolder& folder, const QByteArray& copy)
+{
+    ownLeftovers()[copy] = {folder, NameOf(copy)};
+}
 
 void RemoveThoseLeft()
 {
-    for (auto it = ownLeftovers().begin(); it != ownLeftovers().end();)
-        it = !mayGo(AT_FDCWD, *it) || AtomicSave::RemoveClosed(it->constData()) == 0 ? ownLeftovers().erase(it)
-                                                                                    : std::next(it);
+    for (auto it = ownLeftovers().begin(); it != ownLeftovers().end();) {
+        const Left& left = it->second;
+        const bool gone = !left.folder || !mayGo(left.folder.fd(), left.name.constData()) ||
+                          AtomicSave::RemoveClosed(left.folder.fd(), left.name.constData()) == 0;
+        it = gone ? ownLeftovers().erase(it) : std::next(it);
+    }
 }
 
 // A save holds the kernel's lock on its copy from creation to rename; the lock
@@ -361,7 +376,7 @@ void RemoveIfLeftover(int folder, const char* name)
     const bool noLocks = !locked && errno != EWOULDBLOCK;
     const bool leftover = (locked || noLocks) && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                           !spared().count({st.st_dev, st.st_ino}) && (locked || untouchedForADay(st)) &&
-                          AtomicSave::StillNamed(folder, name, fd) && mayGo(folder, name);
+                          AtomicSave::StillNamed(folder, name, fd) == AtomicSave::Named::Yes && mayGo(folder, name);
     const bool removed = leftover && (::unlinkat(folder, name, 0) == 0 || errno != EBUSY);
     ::close(fd);
     if (leftover && !removed && untouchedForADay(st) && mayGo(folder, name))
@@ -370,12 +385,12 @@ void RemoveIfLeftover(int folder, const char* name)
 
 // A kill during a save leaves its copy behind; the next good save of the same
 // file clears them. Only regular files are removed, never a link.
-void RemoveLeftoversOf(const QByteArray& target)
+void RemoveLeftoversOf(const CheckedFolder& folder, const QByteArray& target)
 {
     if (!clearedTargets().insert(target).second)
         return;
     const QByteArray name = NameOf(target);
-    DIR* dir = AtomicSave::OpenFolder(FolderOf(target).constData());
+    DIR* dir = AtomicSave::OpenFolder(folder);
     if (!dir)
         return;
     const int fd = ::dirfd(dir);
@@ -401,10 +416,11 @@ bool firstSaid(const QByteArray& copy)
 // A path as a message names it.
 std::string shown(const QByteArray& path) { return Quoted(QFile::decodeName(path).toStdString()); }
 
-// Whether a running save holds the copy locked: it puts it in place itself.
-bool heldBySave(const QByteArray& copy)
+// Whether a running save holds the copy `name` in `folder` locked: it puts it
+// in place itself.
+bool heldBySave(const CheckedFolder& folder, const QByteArray& name)
 {
-    const int fd = ::open(copy.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::openat(folder.fd(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool held = AtomicSave::LockNow(fd) != 0 && errno == EWOULDBLOCK;
@@ -421,28 +437,29 @@ bool holdsFolderOf(const QByteArray& target)
     return lock && lock->KeepHold() == FolderLock::Presence::Here && heldFolderOf(target) == lock;
 }
 
-// A rename that never replaces what has the name; a filesystem that cannot be
-// asked so in one step (NFS, most FUSE drives: EINVAL) is asked first, which
-// only the holder of the data folder may rely on.
-int renameUnlessTaken(const QByteArray& from, const QByteArray& to)
+// A rename in `folder` that never replaces what has the name; a filesystem
+// that cannot be asked so in one step (NFS, most FUSE drives: EINVAL) is asked
+// first, which only the holder of the data folder may rely on.
+int renameUnlessTaken(const CheckedFolder& folder, const QByteArray& from, const QByteArray& to)
 {
-    const int renamed = AtomicSave::Rename(from, to, RENAME_NOREPLACE);
+    const int renamed = AtomicSave::Rename(folder.fd(), from.constData(), to.constData(), RENAME_NOREPLACE);
     if (renamed == 0 || (errno != EINVAL && errno != ENOSYS))
         return renamed;
     struct stat st {};
-    if (::lstat(to.constData(), &st) == 0) {
+    if (::fstatat(folder.fd(), to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return -1;
     }
-    return AtomicSave::Rename(from, to);
+    return AtomicSave::Rename(folder.fd(), from.constData(), to.constData());
 }
 
-// Gives the copy `copy` of the missing `target`, not known to be whole, a name
-// of its own beside it ("<name>.incomplete", or with a number where that is
-// taken), and says where; where it cannot, it is spared for this run and
-// said so. A reader says only that it did not read it.
-void keepAside(const QByteArray& target, const QByteArray& copy, bool holder)
+// Gives the copy `copy` (named `name` in `folder`) of the missing `target`,
+// not known to be whole, a name of its own beside it ("<name>.incomplete", or
+// with a number where that is taken), and says where; where it cannot, it is
+// spared for this run and said so. A reader says only that it did not read it.
+void keepAside(const CheckedFolder& folder, const QByteArray& target, const QByteArray& name, bool holder)
 {
+    const QByteArray copy = folder.path() + '/' + name;
     const std::string missing = "The file " + shown(target) + " is missing; a copy of it";
     const std::string judged = "which a save that did not end may have left incomplete,";
     if (!holder) {
@@ -452,16 +469,16 @@ void keepAside(const QByteArray& target, const QByteArray& copy, bool holder)
     }
     int error = EEXIST;
     for (int n = 1; n <= 99 && error == EEXIST; ++n) {
-        const QByteArray aside = target + kKeptAside + (n > 1 ? QByteArray::number(n) : QByteArray());
-        if (AtomicSave::UntilNotBusy([&] { return renameUnlessTaken(copy, aside); }) == 0) {
-            sayOnStandardError(missing + ", " + judged + " was kept as " + shown(aside) +
+        const QByteArray aside = NameOf(target) + kKeptAside + (n > 1 ? QByteArray::number(n) : QByteArray());
+        if (AtomicSave::UntilNotBusy([&] { return renameUnlessTaken(folder, name, aside); }) == 0) {
+            sayOnStandardError(missing + ", " + judged + " was kept as " + shown(folder.path() + '/' + aside) +
                                ": give it the file's name to use it.");
             return;
         }
         error = errno;
     }
     struct stat st {};
-    if (::lstat(copy.constData(), &st) == 0)
+    if (::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         spared().insert({st.st_dev, st.st_ino});
     if (firstSaid(copy))
         sayOnStandardError(Because(missing + ", " + shown(copy) + ", " + judged +
@@ -471,47 +488,55 @@ void keepAside(const QByteArray& target, const QByteArray& copy, bool holder)
 }
 }
 
-StandingIn StandIn(const QByteArray& target)
+StandingIn StandIn(const QByteArray& target) { return StandIn(CheckedFolder(FolderOf(target)), target); }
+
+// The holder acts only in the folder it reached from the one it holds, and
+// while it still holds that one; a folder swapped in at the data folder's
+// path is only read, as any reader reads.
+StandingIn StandIn(const CheckedFolder& given, const QByteArray& target)
 {
     using Which = StandingIn::Which;
+    const CheckedFolder folder = given.replaced() ? CheckedFolder::AtPath(given.path()) : given;
+    if (!folder)
+        return {};
+    const QByteArray name = NameOf(target);
     struct stat st {};
-    if (::lstat(target.constData(), &st) == 0)
-        return {Which::TheFile, target};
+    if (::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return {Which::TheFile, target, name};
     if (errno != ENOENT)
         return {};
-    const QByteArray folder = FolderOf(target);
-    const Copies copies = copiesOf(folder, NameOf(target));
-    const bool holder = holdsFolderOf(target);
+    const Copies copies = copiesOf(folder, name);
+    const bool holder = folder.held() && holdsFolderOf(target) && folder.StillHeld();
     if (copies.whole.empty()) {
         for (const Found& c : copies.unfinished)
-            if (!heldBySave(folder + '/' + c.name))
-                keepAside(target, folder + '/' + c.name, holder);
+            if (!heldBySave(folder, c.name))
+                keepAside(folder, target, c.name, holder);
         return {};
     }
-    const QByteArray copy = folder + '/' + copies.whole.front().name;
+    const QByteArray& copyName = copies.whole.front().name;
+    const QByteArray copy = folder.path() + '/' + copyName;
     const std::string file = shown(target);
-    const std::string itsCopy =
-        "its new copy " + shown(copies.whole.front().name) + ", written in full by a save that did not end,";
+    const std::string itsCopy = "its new copy " + shown(copyName) + ", written in full by a save that did not end,";
     if (!holder) {
         if (firstSaid(copy))
             sayOnStandardError("The file " + file + " is missing: " + itsCopy + " is read where it lies.");
-        return {Which::WholeCopy, copy};
+        return {Which::WholeCopy, copy, copyName};
     }
-    if (heldBySave(copy))
+    if (heldBySave(folder, copyName))
         return {};
-    if (AtomicSave::UntilNotBusy([&] { return renameUnlessTaken(copy, target); }) == 0) {
+    if (AtomicSave::UntilNotBusy([&] { return renameUnlessTaken(folder, copyName, name); }) == 0) {
         sayOnStandardError("The file " + file + " was missing: " + itsCopy + " was put in its place.");
-        return {Which::TheFile, target};
+        return {Which::TheFile, target, name};
     }
     const int error = errno;
     if (error == EEXIST)   // saved anew meanwhile
-        return {Which::TheFile, target};
+        return {Which::TheFile, target, name};
     if (firstSaid(copy))
         sayOnStandardError(Because("The file " + file + " is missing, and " + itsCopy +
                                        " could not be put in its place",
                                    error) +
                            ": it is read where it lies.");
-    return {Which::WholeCopy, copy};
+    return {Which::WholeCopy, copy, copyName};
 }
 
 }

@@ -20,12 +20,16 @@
 // put an older copy over a save that landed in between on a drive that cannot
 // rename without replacing; where the holder put it in place, or saved the
 // file anew, between the reader's look and its open, the reader looks again.
+// The holder lists, renames and removes them through the descriptor of their
+// folder reached from the held folder (CheckedFolder), never by path again
+// after its check, so that a folder swapped in at the path is never touched.
 // A copy not known to be whole is never put back:
 // the holder gives it a name of its own, "<name>.incomplete", that no
 // clean-up takes, and says where it is.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include "checkedfolder.h"
 
 namespace SaveCopies {
 
@@ -49,17 +53,24 @@ QByteArray NewCopyPath(const QByteArray& target);
 // The number a save gives its whole copy: one more than the highest whole
 // copy of its file beside it, so that two copies never have the same and the
 // newest has the highest. Found by a look at the folder, and kept while this
-// copy holds the data folder the file lies in (FolderLock::Held) with a lock
-// that keeps every other copy out: only it saves there, so that its next
-// save of the file needs no look. Kept only while the lock has been held
-// without a break since this copy's last save there landed (FolderLock::takes:
-// a lock lost and taken again may have let another program save meanwhile),
-// and nothing but this copy's own saves changed the folder since, as the
-// folder's times tell: any other change means a look.
+// copy holds the data folder the file lies in (FolderLock::Held); used only
+// where that lock keeps every other copy out (it holds the lock file on every
+// computer: FolderLock::Outcome::Taken, Reach::Everywhere): only it saves
+// there, so that its next save of the file needs no look. Where the lock holds
+// on this computer or mount alone, a copy elsewhere may save there too, and
+// every save looks. Used only where the lock's count of takes is the one its
+// last save there landed under, and nothing but this copy's own saves changed
+// the folder since, as the folder's times tell: any other change means a look.
+// So a break in the hold means a look, for the lock counts every break as a
+// new take (FolderLock::takes: the lock file made again, the lock taken
+// meanwhile or while the drive was gone): it finds a break when it checks its
+// hold (FolderLock::KeepHold), which the store does before every save, and
+// the count read here is the one that check left.
 class Numbering {
 public:
-    // Made as the save of `target` begins, before its copy is made.
-    explicit Numbering(QByteArray target);
+    // Made as the save of `target` in the open `folder` begins, before its
+    // copy is made.
+    Numbering(const CheckedFolder& folder, QByteArray target);
     // The path the new copy `copy` takes once it is written in full.
     QByteArray WholeCopyPath(const QByteArray& copy);
     // The whole copy took the file's place: what is known of the folder holds.
@@ -69,6 +80,7 @@ public:
     void Failed();
 
 private:
+    CheckedFolder folder_;
     QByteArray target_;
     bool known_ = false;    // the folder unchanged since what was kept of it
     uint64_t number_ = 0;   // the whole copy's, once named
@@ -79,12 +91,15 @@ private:
 // no open file removed, one untouched for a day; never a link, never a save's
 // copy whose file is not there, never one this run kept aside.
 void RemoveIfLeftover(int folder, const char* name);
-// The leftovers of `target`'s saves, looked for once in a run, at its first good save.
-void RemoveLeftoversOf(const QByteArray& target);
-// A copy this run made and could not remove: its next good save removes it
-// without asking whether it is a leftover (on a drive that removes no open
-// file, nothing could tell until it is a day old).
-void RemoveLater(const QByteArray& copy);
+// The leftovers of `target`'s saves in its open `folder`, looked for once in
+// a run, at its first good save.
+void RemoveLeftoversOf(const CheckedFolder& folder, const QByteArray& target);
+// A copy this run made in the open `folder` and could not remove, or could
+// not tell whether it was still its own (its folder answered an error): the
+// next good save removes it, through that folder's descriptor, without asking
+// whether it is a leftover (on a drive that removes no open file, nothing
+// could tell until it is a day old).
+void RemoveLater(const CheckedFolder& folder, const QByteArray& copy);
 void RemoveThoseLeft();
 
 // What stands in the place of a file that nothing has the name of.
@@ -96,6 +111,7 @@ struct StandingIn {
     };
     Which which = Which::Nothing;
     QByteArray path;   // the file's, or the copy's; empty for Nothing
+    QByteArray name;   // its name in its folder
     explicit operator bool() const { return which != Which::Nothing; }
 };
 // What stands in the place of the missing `target`: the file, where its
@@ -105,5 +121,8 @@ struct StandingIn {
 // error what it did, or once why it could not; and, where no whole copy is
 // there, where each copy not known to be whole was kept aside.
 StandingIn StandIn(const QByteArray& target);
+// The same, where the file's folder is open: `folder`, which the holder acts
+// in only where it was reached from the folder it holds.
+StandingIn StandIn(const CheckedFolder& folder, const QByteArray& target);
 
 }

@@ -17,6 +17,7 @@
 #include "labeltext.h"
 #include "modalseam.h"
 #include "window.h"
+#include "platform/core/checkedfolder.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 
@@ -153,6 +154,8 @@ bool Application::notify(QObject* receiver, QEvent* event)
 {
     if (!PersonsAction::InMessage() && beginsAnAction(event))
         PersonsAction::Begin();
+    // What handling one event does in the diary's folders checks each once.
+    const CheckedFolder::OneAction once;
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
