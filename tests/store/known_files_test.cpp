@@ -416,10 +416,10 @@ TEST_F(KnownFilesTest, GoingOnWithoutTheChangesWritesNothingAndMakesNoFolder)
 }
 
 // The data folder replaced between the lock's look and the open of a month
-// (a folder put at its path, or a drive mounted over it): the open finds
-// nothing of the month's name there, but that is not the data folder held,
-// so the month is not taken for missing: it stays not read, and nothing is
-// saved into the folder that stands there now.
+// (another folder moved to its path): the open goes on in the folder that was
+// checked, so the month is read whole from the data folder held, never taken
+// for missing; the save after it checks again, finds the folder at the path
+// is not the one held and saves nothing there, nor anywhere.
 TEST_F(KnownFilesTest, ADataFolderReplacedAtTheOpenNeverLeavesAMonthMissing)
 {
     saveMarch({15});
@@ -433,11 +433,9 @@ TEST_F(KnownFilesTest, ADataFolderReplacedAtTheOpenNeverLeavesAMonthMissing)
     marchPath = march()->NativePath();
     swapped = false;
     FolderItem::SetOpenCall([](int folder, const char* name, int flags) {
-        if (swapped || std::strcmp(name, "foodLog3") != 0)
-            return ::openat(folder, name, flags);
-        swapped = QDir().rename(dataPath, awayPath) && QDir().mkpath(dataPath + "/Ann's Data/2010");
-        // The open as it meets the folder at the path now.
-        return ::open(QFile::encodeName(marchPath).constData(), flags);
+        if (!swapped && std::strcmp(name, "foodLog3") == 0)
+            swapped = QDir().rename(dataPath, awayPath) && QDir().mkpath(dataPath + "/Ann's Data/2010");
+        return ::openat(folder, name, flags);
     });
     const auto back = qScopeGuard([&] {
         FolderItem::SetOpenCall(nullptr);
@@ -445,15 +443,21 @@ TEST_F(KnownFilesTest, ADataFolderReplacedAtTheOpenNeverLeavesAMonthMissing)
             QDir().rename(awayPath, dataPath);
     });
     said();
-    EXPECT_FALSE(store->readFoodLogMonth(3));
+    EXPECT_TRUE(store->readFoodLogMonth(3));
     ASSERT_TRUE(swapped);
-    EXPECT_EQ(store->foodMonthRead(3), FileRead::NotRead);
-    const std::vector<std::string> told = said();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].rfind("The data folder \"" + dataPath.toStdString() + "\"", 0), 0u) << told[0];
-    EXPECT_FALSE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
+    EXPECT_EQ(store->foodMonthRead(3), FileRead::Read);
+    EXPECT_EQ(daysIn(*store), "15");
+    EXPECT_TRUE(said().empty());
+    store->addFoodLogItem(food("Toast"), "morning", 16, 3);
     EXPECT_FALSE(store->saveFoodLogMonth(3));
+    const std::vector<std::string> told = said();
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told[0].find(dataPath.toStdString()), std::string::npos) << told[0];
     EXPECT_FALSE(QFileInfo::exists(marchPath)) << "nothing saved into the folder put in its place";
+    userData away;
+    away.init();
+    ASSERT_TRUE(away.readFoodLogMonthFrom(FolderItem(awayPath + "/Ann's Data/2010/foodLog3"), 3));
+    EXPECT_EQ(daysIn(away), "15") << "the moved folder's month as it was";
 }
 
 // A break in the hold of the data folder's lock: this copy shared a reader's

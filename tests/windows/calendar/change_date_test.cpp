@@ -9,6 +9,7 @@
 #include <tuple>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
@@ -66,6 +67,11 @@ protected:
             marked.morning.push_back(food(name));
             marked.morningCount = 1;
         }
+        // Both lists and the categories saved empty, so known as opening a
+        // user leaves them: the food list window shows them without a read.
+        for (const FolderItemPtr& f : {Globals::gUserBaseF, Globals::gUserFavoritesF, Globals::gUserCategoriesF})
+            QFile::remove(f->NativePath());
+        ASSERT_TRUE(store().saveDB("base") && store().saveDB("favorites") && store().saveCategories());
         store().dataHasChanged = false;
         rec->messages.clear();
 
@@ -142,7 +148,7 @@ TEST_F(ChangeDateTest, NoOtherDayChosenChangesNothing)
         EXPECT_FALSE(yearFolderExists(2009));   // no year switch
         EXPECT_EQ(LabelText(main->ui->stDate), "untouched");
         EXPECT_FALSE(windowOpenFlags::gFoodListWOpen);   // closed by the press, not reopened
-        EXPECT_TRUE(rec->messages.empty());
+        EXPECT_TRUE(rec->messages.empty()) << (rec->messages.empty() ? "" : rec->messages[0]);
     }
 }
 
