@@ -64,12 +64,14 @@ if [ "$status" -ne 0 ] && [ -f "$log" ] && [ -f "$console" ]; then
       next
     }
     !inoutput && /^[0-9]+\/[0-9]+ Test: / { entry = substr($0, index($0, "Test: ") + 6); next }
-    !inoutput && /^Output:$/ { inoutput = 1; lines = 0; said = ""; buffer = ""; n = 0; keep = 0; getline; next }
+    !inoutput && /^Output:$/ { inoutput = 1; lines = 0; said = ""; buffer = ""; n = 0; keep = 0; running = ""; getline; next }
     inoutput && /^<end of output>$/ {
       inoutput = 0
       if (!(entry in failed))
         next
       printf "  %s (%s):\n%s", entry, failed[entry], said
+      if (running != "" && (said == "" || failed[entry] != "Failed"))
+        print "    it was in " running
       if (said == "" || failed[entry] != "Failed") {
         first = lines > 30 ? lines - 29 : 1
         print "    the last lines it printed:"
@@ -79,7 +81,8 @@ if [ "$status" -ne 0 ] && [ -f "$log" ] && [ -f "$console" ]; then
     }
     !inoutput { next }
     { last[++lines] = $0 }
-    /^\[ RUN      \] / { n = 0; keep = 0; buffer = "" }
+    /^\[ RUN      \] / { n = 0; keep = 0; buffer = ""; running = $4 }
+    /^\[       OK \] / || /^\[  SKIPPED \] / { running = "" }
     /: Failure$/ || /^unknown file: Failure/ { keep = 1 }
     keep && n < 60 { buffer = buffer "      " substr($0, 1, 400) "\n"; n++ }
     /^\[  FAILED  \] .* \([0-9]+ ms\)$/ {
@@ -87,7 +90,7 @@ if [ "$status" -ne 0 ] && [ -f "$log" ] && [ -f "$console" ]; then
       if (buffer != "" && substr(entry, length(entry) - length($4) + 1) != $4)
         buffer = "    " $4 ":\n" buffer
       said = said buffer
-      buffer = ""; keep = 0
+      buffer = ""; keep = 0; running = ""
     }' "$console" "$log"
 fi
 [ "$status" -eq 0 ] || exit "$status"
