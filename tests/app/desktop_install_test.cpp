@@ -220,6 +220,8 @@ bool appears(const fs::path& path)
 // tried with one; the entry alone is, below.)
 TEST_F(DesktopInstall, TheEntryStartsThatCopyWhateverItsFolder)
 {
+    if (!TestSupport::DesktopValidateInstalled())
+        GTEST_SKIP() << TestSupport::kNoDesktopValidate;
     const fs::path prefix = root_ / "Kavora \"diet\" 'x' $HOME ${y} %u %% ~;&|<>*?#()`id` é\tz";
     const Run run = install(prefix);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -271,6 +273,8 @@ TEST_F(DesktopInstall, TheEntryStartsThatCopyWhateverItsFolder)
 // is followed where it is absolute, ignored where it is not.
 TEST_F(DesktopInstall, EachCopyHasItsOwnEntry)
 {
+    if (!TestSupport::DesktopValidateInstalled())
+        GTEST_SKIP() << TestSupport::kNoDesktopValidate;
     const fs::path data = root_ / "data home";
     env_.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(data));
     const fs::path standard = home_ / "Kavora", other = home_ / "Kavora \\ \\\\ test";
@@ -310,6 +314,8 @@ TEST_F(DesktopInstall, EachCopyHasItsOwnEntry)
 // will be installed.
 TEST_F(DesktopInstall, StagedBelowDestdir)
 {
+    if (!TestSupport::DesktopValidateInstalled())
+        GTEST_SKIP() << TestSupport::kNoDesktopValidate;
     const struct { std::string prefix, folder; } cases[] = {
         {"/srv/Kavora staged", "/srv/Kavora staged"},
         {"/optional/kavora", "/optional/kavora"},
@@ -346,6 +352,8 @@ TEST_F(DesktopInstall, StagedBelowDestdir)
 // into the installer's home, and no icon cache is made for the package.
 TEST_F(DesktopInstall, ASystemPrefixGivesEveryoneTheEntry)
 {
+    if (!TestSupport::DesktopValidateInstalled())
+        GTEST_SKIP() << TestSupport::kNoDesktopValidate;
     const struct {
         std::string prefix;
         bool asked;           // KAVORA_SYSTEM_INSTALL
@@ -493,6 +501,8 @@ TEST_F(DesktopInstall, AnIconCacheNeverHidesTheNewIcons)
 // its icons and the folders left empty, and leaves what else is there.
 TEST_F(DesktopInstall, EachPersonAddsTheCopyToTheirMenuAndRemovesIt)
 {
+    if (!TestSupport::DesktopValidateInstalled())
+        GTEST_SKIP() << TestSupport::kNoDesktopValidate;
     const fs::path prefix = root_ / "shared kavora";
     Run run = install(prefix);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -553,6 +563,8 @@ TEST_F(DesktopInstall, EachPersonAddsTheCopyToTheirMenuAndRemovesIt)
 // it, with its icons; add moves such an entry to the folder's id.
 TEST_F(DesktopInstall, APackageIsInAPersonsMenuUnderItsOwnId)
 {
+    if (!TestSupport::DesktopValidateInstalled())
+        GTEST_SKIP() << TestSupport::kNoDesktopValidate;
     // Installed where it runs (a staged entry starts the program where it
     // is to be installed, not this one).
     const fs::path prefix = root_ / "package";
@@ -636,6 +648,8 @@ TEST_F(DesktopInstall, APackageIsInAPersonsMenuUnderItsOwnId)
 // them, which hides the later package's, gives way to that copy's own id.
 TEST_F(DesktopInstall, TwoPackagesEachHaveTheirOwnEntryInTheMenu)
 {
+    if (!TestSupport::DesktopValidateInstalled())
+        GTEST_SKIP() << TestSupport::kNoDesktopValidate;
     std::vector<fs::path> bins;
     for (const char* name : {"a", "b", "later"}) {
         const fs::path prefix = root_ / "opt" / name;
@@ -801,7 +815,7 @@ TEST_F(DesktopInstall, StartedFromTheEntryItsWindowsCarryItsClassAndIcon)
                         "x11-utils, scripts/deps.sh)";
     TestSupport::VirtualScreen screen;
     if (screen.display().empty())
-        GTEST_SKIP() << "Xvfb could not be started (the Debian package xvfb, scripts/deps.sh)";
+        GTEST_SKIP() << screen.whyNot();
     // Through a link, as the copy of one folder is often reached.
     fs::create_directory(root_ / "real");
     fs::create_directory_symlink(root_ / "real", root_ / "link");

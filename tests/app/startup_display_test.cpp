@@ -37,6 +37,7 @@
 #include "child_guard.h"
 #include "platform/core/standarderror.h"
 #include "platform/core/text.h"
+#include "on_path.h"
 #include "shell_paste.h"
 #include "virtual_screen.h"
 
@@ -374,21 +375,6 @@ TEST(QtStart, WithoutADisplayThatAnswersQtsLinesStayAndTheAdviceFits)
     expectEndings(noDisplayCases(here));
 }
 
-// Whether a shell with this test's PATH finds `name`.
-bool onPath(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "";
-    for (size_t at = 0; at <= folders.size();) {
-        const size_t end = std::min(folders.find(':', at), folders.size());
-        const std::string folder = folders.substr(at, end - at);
-        if (!folder.empty() && ::access((folder + "/" + name).c_str(), X_OK) == 0)
-            return true;
-        at = end + 1;
-    }
-    return false;
-}
-
 // The virtual-screen command of the advice that ends `own`, its whole line
 // as a person copies it; "" where it gives none.
 std::string printedCommand(const std::string& own)
@@ -407,7 +393,7 @@ std::string printedCommand(const std::string& own)
 // check's with the program's name (above).
 TEST(QtStart, EveryPrintedCommandStartsWhereItWasPrinted)
 {
-    if (!onPath("xvfb-run") || !onPath("xauth"))
+    if (!TestSupport::OnPath("xvfb-run") || !TestSupport::OnPath("xauth"))
         GTEST_SKIP() << "xvfb-run or xauth is not installed (the Debian packages xvfb and xauth, scripts/deps.sh)";
     const NoDisplayAnswers here;
     ASSERT_TRUE(here.ready());
@@ -452,7 +438,7 @@ TEST(QtStart, OnADisplayThatAnswersOnlyQtSaysWhatFailed)
     {
         const VirtualScreen screen;
         if (screen.display().empty())
-            GTEST_SKIP() << "Xvfb could not be started (the Debian package xvfb, scripts/deps.sh)";
+            GTEST_SKIP() << screen.whyNot();
         socketPath = "/tmp/.X11-unix/X" + screen.display().substr(1);
         socketNumber = fileNumber(socketPath);
         QTemporaryDir dir;

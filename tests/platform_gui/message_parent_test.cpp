@@ -141,7 +141,7 @@ TEST(MessageParent, UnderAWindowManagerTheWindowOpenedStaysInFront)
         SCOPED_TRACE(focusNew ? "new windows focused" : "new windows not focused");
         const TestSupport::VirtualScreen screen;
         if (screen.display().empty())
-            GTEST_SKIP() << "Xvfb could not be started (the Debian package xvfb, scripts/deps.sh)";
+            GTEST_SKIP() << screen.whyNot();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", QString::fromStdString(screen.display()));
         env.remove("WAYLAND_DISPLAY");

@@ -28,6 +28,13 @@ inline std::optional<DesktopValidation> ValidateDesktopFile(const QString& file)
                              QString::fromUtf8(validate.readAll())};
 }
 
+// Whether desktop-file-validate is installed: a test that would skip
+// without it asks first, before it installs anything.
+inline bool DesktopValidateInstalled()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty();
+}
+
 inline constexpr char kNoDesktopValidate[] =
     "desktop-file-validate is not installed (the Debian package desktop-file-utils, scripts/deps.sh)";
 

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "needs_root.h"
+#include "on_path.h"
 
 namespace TestSupport {
 
@@ -59,12 +60,11 @@ public:
         static_cast<void>(shown);
         static_cast<void>(locks);
         static_cast<void>(open);
-        why_ = "the tests' FUSE drive was not built: libfuse3-dev is missing (scripts/deps.sh installs it)";
+        why_ = whyNotHere();
 #else
-        if (::access("/dev/fuse", F_OK) != 0) {
-            why_ = "there is no /dev/fuse here, so no FUSE drive can be mounted";
+        why_ = whyNotHere();
+        if (!why_.empty())
             return;
-        }
         unmountDeadDrives();
         int said[2];
         if (::pipe2(said, O_CLOEXEC) != 0) {
@@ -190,6 +190,29 @@ public:
             return false;
         const bool written = ::write(fd, words.data(), words.size()) == static_cast<ssize_t>(words.size());
         return ::close(fd) == 0 && written && ::rename(passing.constData(), path.constData()) == 0;
+    }
+
+    // Why no drive can be mounted here, found without trying one; empty
+    // where it may be. Asked before the drive starts anything, so that a
+    // test that cannot have one skips at once.
+    static std::string whyNotHere()
+    {
+#ifndef KAVORA_FUSE_PASSTHROUGH
+        return "the tests' FUSE drive was not built: libfuse3-dev is missing (scripts/deps.sh installs it)";
+#else
+        if (::access("/dev/fuse", F_OK) != 0)
+            return "there is no /dev/fuse here, so no FUSE drive can be mounted";
+        if (::geteuid() == 0)
+            return {};
+        // A person mounts through fusermount3, which opens /dev/fuse as them.
+        if (::access("/dev/fuse", R_OK | W_OK) != 0)
+            return std::string("the tests' FUSE drive cannot be mounted: /dev/fuse cannot be opened by this user (") +
+                   std::strerror(errno) + ")";
+        if (!OnPath("fusermount3"))
+            return "the tests' FUSE drive cannot be mounted: fusermount3 is not installed (the Debian package fuse3, "
+                   "scripts/deps.sh)";
+        return {};
+#endif
     }
 
     // Where a test must run the drive: as root, with /dev/fuse there.

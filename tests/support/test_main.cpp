@@ -103,6 +103,10 @@ private:
     TestSupport::TreeEntries before_;
 };
 
+// What a run of only skipped tests ends with, so that ctest counts it as
+// skipped (tests/CMakeLists.txt); a run with a failure ends with 1 as ever.
+constexpr int kAllSkipped = 77;
+
 }
 
 int main(int argc, char** argv) {
@@ -111,8 +115,12 @@ int main(int argc, char** argv) {
     // Made before the application, which puts its runtime folder there when
     // XDG_RUNTIME_DIR is unset, and so removed after it.
     const OwnTemporaryFolder temporary(argc, argv);
-    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // ctest lists the tests after each build of the program: that needs no
+    // application, and is quicker without one.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    QApplication app(argc, argv);
     // Listeners hear a test's end in reverse order: appended after the
     // printer, these fail the test before the printer reports it.
     ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
@@ -127,5 +135,7 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariable("KAVORA_NO_SKIPS") == QLatin1String("1"))
         listeners.Append(new SkipsFail);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
+    return status == 0 && run.skipped_test_count() > 0 && run.successful_test_count() == 0 ? kAllSkipped : status;
 }

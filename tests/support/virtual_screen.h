@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <QTemporaryDir>
 #include "child_guard.h"
+#include "on_path.h"
 
 namespace TestSupport {
 
@@ -82,23 +83,43 @@ class VirtualScreen {
 public:
     VirtualScreen()
     {
-        if (!folders_.isValid())
+        if (!folders_.isValid()) {
+            why_ = "no temporary folder for Xvfb could be made";
             return;
+        }
+        // Decided before any start: a missing Xvfb would otherwise be tried
+        // on every free number, minutes before the test skips.
+        if (!OnPath("Xvfb")) {
+            why_ = "Xvfb is not installed (the Debian package xvfb, scripts/deps.sh)";
+            return;
+        }
         std::vector<std::string> env;
         if (const char* path = std::getenv("PATH"))
             env.push_back(std::string("PATH=") + path);
         giveOwnFolders(env, folders_);
         const int first = 300 + static_cast<int>(::getpid() % 400);
-        for (int tried = 0; tried < 400 && display_.empty(); ++tried) {
+        // A number taken meanwhile by another server is the one reason to try
+        // the next: an Xvfb that ends on free numbers again and again cannot start here.
+        int ended = 0;
+        for (int tried = 0; tried < 400 && display_.empty() && ended < kEndingsBeforeGivingUp; ++tried) {
             const int number = 300 + (first - 300 + tried) % 400;
             if (!claim(number))
                 continue;
-            if (inUse(number) || !start(number, env)) {
+            if (inUse(number)) {
                 release();
+                continue;
+            }
+            if (!start(number, env)) {
+                release();
+                ++ended;
                 continue;
             }
             display_ = ":" + std::to_string(number);
         }
+        if (display_.empty())
+            why_ = ended >= kEndingsBeforeGivingUp ? "Xvfb ended before it took a display, " +
+                                                         std::to_string(ended) + " times: " + lastWords()
+                                                   : "no display number was free for Xvfb";
     }
     // Ended as a person ends it (SIGTERM), Xvfb removes its socket from
     // /tmp; SIGKILL, which would leave it there, only if it hangs. The number
@@ -111,6 +132,8 @@ public:
     VirtualScreen(const VirtualScreen&) = delete;
     VirtualScreen& operator=(const VirtualScreen&) = delete;
     const std::string& display() const { return display_; }
+    // Why display() is empty: what the test that skips says.
+    const std::string& whyNot() const { return why_; }
     // Whether the server still runs, or how it ended, for a failure's message.
     std::string state()
     {
@@ -123,6 +146,21 @@ public:
     }
 
 private:
+    static constexpr int kEndingsBeforeGivingUp = 3;
+
+    std::string errorsPath() const { return folders_.path().toStdString() + "/Xvfb errors"; }
+
+    // The last line Xvfb wrote on standard error before it ended.
+    std::string lastWords() const
+    {
+        std::ifstream errors(errorsPath());
+        std::string line, last;
+        while (std::getline(errors, line))
+            if (!line.empty())
+                last = line;
+        return last.empty() ? "it said nothing" : last;
+    }
+
     bool claim(int number)
     {
         claim_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -166,11 +204,14 @@ private:
         if (::pipe2(ready, O_CLOEXEC) != 0)
             return false;
         ::fcntl(ready[1], F_SETFD, 0);   // Xvfb writes its display number there when it is ready
+        const int errors = ::open(errorsPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         pid_ = startProgram("Xvfb",
                             {":" + std::to_string(number), "-displayfd", std::to_string(ready[1]), "-nolisten", "tcp",
                              "-noreset", "-screen", "0", "640x480x24"},
-                            env, -1);
+                            env, errors);
         ::close(ready[1]);
+        if (errors >= 0)
+            ::close(errors);
         std::string written;
         pollfd wait{ready[0], POLLIN, 0};
         char c;
@@ -202,6 +243,7 @@ private:
     int claim_ = -1;
     pid_t pid_ = -1;
     std::string display_;
+    std::string why_;
 };
 
 }
