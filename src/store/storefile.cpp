@@ -72,9 +72,7 @@ std::string keepDamaged(const QString& path, const QString& asideName)
         return {};
     return copyFailure + linkLeft;
 }
-}
 
-namespace {
 // What the person's current action was told: each message once, and the
 // data folder out of reach once, whatever message told of it.
 struct Told {
@@ -295,6 +293,148 @@ std::string whyNotHere(FolderLock& lock, const std::string& folder)
     return shown + " came back, but another copy of Kavora has taken it since." + nothing +
            "Quit this copy; the other one goes on.";
 }
+
+const char* const kNumberTooBig = "a number does not fit in the file";
+const char* const kTextTooLong = "a text is longer than 255 bytes";
+
+std::string rightsInTheWay(const QString& file, int error);
+
+// What a refused open of a file is at fault with: what is said of it, and
+// where its rights keep the person out, what those rights are on.
+struct Fault {
+    std::string said;
+    QString item;           // what is at fault
+    bool folder = false;    // a folder, which the file lies in or below
+    bool rights = false;    // its rights keep this person out
+};
+
+bool byRights(int error) { return error == EACCES || error == EPERM; }
+
+std::string because(const std::string& what, int error)
+{
+    return what + " (" + std::strerror(error) + ")";
+}
+
+// A folder at fault: said of the folder, as the same for every file in it.
+Fault folderFault(const QString& folder, const std::string& what, bool rights = false)
+{
+    return {"The folder " + Quoted(folder.toStdString()) + " " + what + ". Nothing in it could be read.", folder, true,
+            rights};
+}
+
+// Where the folder `folder` of a file could not be opened (`error`): the first
+// folder on the way down to it that is not there, is no folder, or cannot be
+// entered; else the folder itself.
+Fault folderAtFault(const QString& folder, int error)
+{
+    QString at;
+    for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        at += QLatin1Char('/') + part;
+        struct stat st {};
+        const int looked = ::stat(QFile::encodeName(at).constData(), &st) == 0 ? 0 : errno;
+        if (looked == ENOENT)
+            return folderFault(at, because("is not there", error));
+        if (looked)
+            return folderFault(at, because("cannot be looked at", looked), byRights(looked));
+        if (!S_ISDIR(st.st_mode))
+            return folderFault(at, because("cannot be used: something that is not a folder has its name", error));
+        if (const int entry = FolderItem(at).EntryError())
+            return folderFault(at, because("cannot be entered", entry), byRights(entry));
+    }
+    return folderFault(folder, because("could not be opened", error), byRights(error));
+}
+
+// What lets this person through an item whose rights keep them out: whose it
+// is and, where it is theirs, the command that gives them their rights back,
+// on a line of its own. Empty where its owner cannot be asked.
+std::string letThrough(const Fault& fault, const char* file = "read it")
+{
+    const std::optional<Owner> owner = OwnerOf(fault.item);
+    if (!owner)
+        return {};
+    if (owner->you)
+        return WithCommand("It is your own, and its rights keep you out; this gives them back",
+                           ShellCommand(fault.folder ? "chmod u+rwx " : "chmod u+rw ").name(fault.item.toStdString()),
+                           std::string("It is your own, and its rights keep you out: give yourself the right to ") +
+                               (fault.folder ? "enter, read and write it" : "read and write it") +
+                               " in a file manager (its Properties, Permissions)");
+    return "It belongs to " + DiaryRights::accountOf(*owner) + ": only they, or root, can let you " +
+           (fault.folder ? "in" : file) + ", for instance by sharing the data folder through a group as the "
+           "README says.";
+}
+
+std::string folderIsAt(const std::string& folder, const std::string& why, int error)
+{
+    return "The folder " + Quoted(folder) + " " + why + (error ? std::string(" (") + std::strerror(error) + ")" : "") + ".";
+}
+
+// The same of a folder that is there, with what lets the person through
+// where its rights keep them out and `wayThrough` asks for it.
+std::string folderIsAt(const QString& folder, const std::string& why, int error, bool wayThrough)
+{
+    const std::string said = folderIsAt(folder.toStdString(), why, error);
+    const std::string help = wayThrough && error == EACCES ? letThrough({said, folder, true, true}) : std::string();
+    return help.empty() ? said : said + "\r" + help;
+}
+
+// Where rights refused a save of `file` (`error`): the folder that keeps the
+// person out (it cannot be entered, or written), else the file itself, and
+// what lets them through; "" where rights were not the reason.
+std::string rightsInTheWay(const QString& file, int error)
+{
+    // EPERM: a folder or file marked immutable or append-only, which no
+    // change of rights unblocks; the save's reason says so.
+    if (error != EACCES)
+        return {};
+    const FolderItem folder(QFileInfo(file).absolutePath());
+    if (const int entry = folder.EntryError(); entry == EACCES)
+        return folderIsAt(folder.NativePath(), "cannot be entered", entry, true);
+    if (const int write = folder.WriteError(); write == EACCES)
+        return folderIsAt(folder.NativePath(), folder.WhyNotWritten(write), write, true);
+    return letThrough({{}, file, false, true}, "write it");
+}
+
+// Why `name` in `parent` is no folder the program may use, once neither the
+// folder nor the making of it (`error`) went through.
+std::string whyNoFolder(const FolderItemPtr& parent, const FolderItemPtr& f, const std::string& name, int error)
+{
+    // Nothing in a folder that cannot be entered can be made or even looked at:
+    // that folder is at fault.
+    if (const int entry = parent ? parent->EntryError() : 0)
+        return folderIsAt(parent->NativePath().toStdString(), "cannot be entered", entry);
+    const std::string where = f ? f->NativePath().toStdString()
+                                : (parent ? parent->NativePath().toStdString() + "/" : std::string()) + name;
+    const QFileInfo fi(f ? f->NativePath() : QString());
+    if (f && fi.isSymLink())
+        return folderIsAt(where, "is a link to another place, and links are never followed", 0);
+    if (f && fi.exists() && !fi.isDir())
+        return folderIsAt(where, "cannot be used: something that is not a folder has its name", 0);
+    return folderIsAt(where, "could not be made", error);
+}
+
+// Why `file` could not be opened (`why`, as the open answered): the file, or
+// the folder on its way that is at fault; where rights keep the person out,
+// what lets them through.
+std::string whyNotOpened(const FolderItem& file, const std::string& why, const FolderItem::OpenAnswer& answer)
+{
+    const QString folder = QFileInfo(file.NativePath()).absolutePath();
+    Fault fault{unreadableLine(file, why), file.NativePath(), false, byRights(answer.error)};
+    // A folder on the way is at fault where it is not there, is no folder, or
+    // keeps the person out; an error of the drive is no one folder's.
+    if (answer.folder && (fault.rights || answer.error == ENOENT || answer.error == ENOTDIR))
+        fault = folderAtFault(folder, answer.error);
+    else if (const int entry = fault.rights ? FolderItem(folder).EntryError() : 0; byRights(entry))
+        fault = folderFault(folder, because("cannot be entered", entry), true);
+    const std::string help = fault.rights ? letThrough(fault) : std::string();
+    return fault.said + (help.empty() ? "" : "\r" + help);
+}
+
+void sayAway(const std::string& away, Unread* unread)
+{
+    sayOnce(away, Tells::DataFolderAway);
+    if (unread)
+        *unread = {away, true};
+}
 }
 
 std::string unreachable(const FolderItem& item)
@@ -345,11 +485,6 @@ BinaryStream* Writer::stream()
 {
     auto* out = std::get_if<std::unique_ptr<BinaryStream>>(&out_);
     return out && problem_.empty() ? out->get() : nullptr;
-}
-
-namespace {
-const char* const kNumberTooBig = "a number does not fit in the file";
-const char* const kTextTooLong = "a text is longer than 255 bytes";
 }
 
 bool Writer::fitsShort(int32_t v)
@@ -424,10 +559,6 @@ std::string Writer::finish(BinaryStream& out)
     return {};
 }
 
-namespace {
-std::string rightsInTheWay(const QString& file, int error);
-}
-
 bool Writer::commit(bool report)
 {
     // A save that could not begin says why: a refusal always has a reason.
@@ -453,125 +584,6 @@ bool Writer::commit(bool report)
                (inTheWay.empty() ? "" : "\r" + inTheWay) + (asItWas ? "\rThe file on disk was left as it was." : ""));
     }
     return false;
-}
-
-namespace {
-// What a refused open of a file is at fault with: what is said of it, and
-// where its rights keep the person out, what those rights are on.
-struct Fault {
-    std::string said;
-    QString item;           // what is at fault
-    bool folder = false;    // a folder, which the file lies in or below
-    bool rights = false;    // its rights keep this person out
-};
-
-bool byRights(int error) { return error == EACCES || error == EPERM; }
-
-std::string because(const std::string& what, int error)
-{
-    return what + " (" + std::strerror(error) + ")";
-}
-
-// A folder at fault: said of the folder, as the same for every file in it.
-Fault folderFault(const QString& folder, const std::string& what, bool rights = false)
-{
-    return {"The folder " + Quoted(folder.toStdString()) + " " + what + ". Nothing in it could be read.", folder, true,
-            rights};
-}
-
-// Where the folder `folder` of a file could not be opened (`error`): the first
-// folder on the way down to it that is not there, is no folder, or cannot be
-// entered; else the folder itself.
-Fault folderAtFault(const QString& folder, int error)
-{
-    QString at;
-    for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        at += QLatin1Char('/') + part;
-        struct stat st {};
-        const int looked = ::stat(QFile::encodeName(at).constData(), &st) == 0 ? 0 : errno;
-        if (looked == ENOENT)
-            return folderFault(at, because("is not there", error));
-        if (looked)
-            return folderFault(at, because("cannot be looked at", looked), byRights(looked));
-        if (!S_ISDIR(st.st_mode))
-            return folderFault(at, because("cannot be used: something that is not a folder has its name", error));
-        if (const int entry = FolderItem(at).EntryError())
-            return folderFault(at, because("cannot be entered", entry), byRights(entry));
-    }
-    return folderFault(folder, because("could not be opened", error), byRights(error));
-}
-
-// What lets this person through an item whose rights keep them out: whose it
-// is and, where it is theirs, the command that gives them their rights back,
-// on a line of its own. Empty where its owner cannot be asked.
-std::string letThrough(const Fault& fault, const char* file = "read it")
-{
-    const std::optional<Owner> owner = OwnerOf(fault.item);
-    if (!owner)
-        return {};
-    if (owner->you)
-        return WithCommand("It is your own, and its rights keep you out; this gives them back",
-                           ShellCommand(fault.folder ? "chmod u+rwx " : "chmod u+rw ").name(fault.item.toStdString()),
-                           std::string("It is your own, and its rights keep you out: give yourself the right to ") +
-                               (fault.folder ? "enter, read and write it" : "read and write it") +
-                               " in a file manager (its Properties, Permissions)");
-    return "It belongs to " + DiaryRights::accountOf(*owner) + ": only they, or root, can let you " +
-           (fault.folder ? "in" : file) + ", for instance by sharing the data folder through a group as the "
-           "README says.";
-}
-}
-
-namespace {
-std::string folderIsAt(const std::string& folder, const std::string& why, int error)
-{
-    return "The folder " + Quoted(folder) + " " + why + (error ? std::string(" (") + std::strerror(error) + ")" : "") + ".";
-}
-
-// The same of a folder that is there, with what lets the person through
-// where its rights keep them out and `wayThrough` asks for it.
-std::string folderIsAt(const QString& folder, const std::string& why, int error, bool wayThrough)
-{
-    const std::string said = folderIsAt(folder.toStdString(), why, error);
-    const std::string help = wayThrough && error == EACCES ? letThrough({said, folder, true, true}) : std::string();
-    return help.empty() ? said : said + "\r" + help;
-}
-
-// Where rights refused a save of `file` (`error`): the folder that keeps the
-// person out (it cannot be entered, or written), else the file itself, and
-// what lets them through; "" where rights were not the reason.
-std::string rightsInTheWay(const QString& file, int error)
-{
-    // EPERM: a folder or file marked immutable or append-only, which no
-    // change of rights unblocks; the save's reason says so.
-    if (error != EACCES)
-        return {};
-    const FolderItem folder(QFileInfo(file).absolutePath());
-    if (const int entry = folder.EntryError(); entry == EACCES)
-        return folderIsAt(folder.NativePath(), "cannot be entered", entry, true);
-    if (const int write = folder.WriteError(); write == EACCES)
-        return folderIsAt(folder.NativePath(), folder.WhyNotWritten(write), write, true);
-    return letThrough({{}, file, false, true}, "write it");
-}
-}
-
-namespace {
-// Why `name` in `parent` is no folder the program may use, once neither the
-// folder nor the making of it (`error`) went through.
-std::string whyNoFolder(const FolderItemPtr& parent, const FolderItemPtr& f, const std::string& name, int error)
-{
-    // Nothing in a folder that cannot be entered can be made or even looked at:
-    // that folder is at fault.
-    if (const int entry = parent ? parent->EntryError() : 0)
-        return folderIsAt(parent->NativePath().toStdString(), "cannot be entered", entry);
-    const std::string where = f ? f->NativePath().toStdString()
-                                : (parent ? parent->NativePath().toStdString() + "/" : std::string()) + name;
-    const QFileInfo fi(f ? f->NativePath() : QString());
-    if (f && fi.isSymLink())
-        return folderIsAt(where, "is a link to another place, and links are never followed", 0);
-    if (f && fi.exists() && !fi.isDir())
-        return folderIsAt(where, "cannot be used: something that is not a folder has its name", 0);
-    return folderIsAt(where, "could not be made", error);
-}
 }
 
 FolderItemPtr folderIn(const FolderItemPtr& parent, const std::string& name, std::string& refusal,
@@ -628,32 +640,6 @@ bool takesSaves(const FolderItem& folder, std::string& refusal, bool wayThrough)
     else
         refusal = folderIsAt(folder.NativePath(), folder.WhyNotWritten(error), error, wayThrough);
     return false;
-}
-
-namespace {
-// Why `file` could not be opened (`why`, as the open answered): the file, or
-// the folder on its way that is at fault; where rights keep the person out,
-// what lets them through.
-std::string whyNotOpened(const FolderItem& file, const std::string& why, const FolderItem::OpenAnswer& answer)
-{
-    const QString folder = QFileInfo(file.NativePath()).absolutePath();
-    Fault fault{unreadableLine(file, why), file.NativePath(), false, byRights(answer.error)};
-    // A folder on the way is at fault where it is not there, is no folder, or
-    // keeps the person out; an error of the drive is no one folder's.
-    if (answer.folder && (fault.rights || answer.error == ENOENT || answer.error == ENOTDIR))
-        fault = folderAtFault(folder, answer.error);
-    else if (const int entry = fault.rights ? FolderItem(folder).EntryError() : 0; byRights(entry))
-        fault = folderFault(folder, because("cannot be entered", entry), true);
-    const std::string help = fault.rights ? letThrough(fault) : std::string();
-    return fault.said + (help.empty() ? "" : "\r" + help);
-}
-
-void sayAway(const std::string& away, Unread* unread)
-{
-    sayOnce(away, Tells::DataFolderAway);
-    if (unread)
-        *unread = {away, true};
-}
 }
 
 std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, const FolderItem::ReadLimit& limit, bool* missing,
