@@ -74,7 +74,9 @@ function(kv_write_test_entries program executable directory entries per_entry ti
          "  set_tests_properties(\${${program}_entries} PROPERTIES WORKING_DIRECTORY [==[${directory}]==]\n"
          "                       ENVIRONMENT [==[${environment}]==] TIMEOUT ${timeout} SKIP_RETURN_CODE 77)\n"
          "endif()\n")
-  file(WRITE "${entries}" "set(${program}_entries)\n${script}")
+  # Written beside and renamed, so that a run cut short never leaves half a file to include.
+  file(WRITE "${entries}.part" "set(${program}_entries)\n${script}")
+  file(RENAME "${entries}.part" "${entries}")
 endfunction()
 
 # Appends to the variable named `into` the entry that runs the whole suites

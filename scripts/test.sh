@@ -16,8 +16,9 @@ cmake --build "$here/build/check" -j"$jobs"
 cmake -S "$here" -B "$here/build/test" -DCMAKE_BUILD_TYPE=Debug -DKAVORA_SANITIZE=ON -DKAVORA_BENCH=OFF \
       -DKAVORA_WERROR=ON >/dev/null
 cmake --build "$here/build/test" -j"$jobs"
-# Every test of every program is a ctest test of its own (tests/CMakeLists.txt):
-# ctest -j spreads them, and a test's time limit bounds that test alone.
+# ctest runs each program's tests in parts of a few tests each
+# (tests/CMakeLists.txt): ctest -j spreads them, and a part's time limit
+# bounds those few tests alone.
 log="$here/build/test/Testing/Temporary/LastTest.log"
 console="$here/build/test/Testing/Temporary/LastTestConsole.log"
 rm -f "$log" "$console"
@@ -26,7 +27,6 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$here/build/test" --output-on-failure --output-log "$console" -j"$jobs" || status=$?
 # ctest shows no output of a test that passed, so a skipped test would go
 # unseen: list each one with the reason it gave (its log has every output).
-# A ctest test named for the one test it runs is named as ctest names it.
 if [ -f "$log" ]; then
   awk '
     /^[0-9]+\/[0-9]+ Test: / { entry = substr($0, index($0, "Test: ") + 6) }
@@ -48,7 +48,7 @@ fi
 # its end (a CI summary) never sees: each failed test again, last, with its
 # failed assertions; one that failed none (it timed out, crashed or ended
 # wrongly) with the last lines it printed.
-if [ "$status" -ne 0 ] && [ -f "$log" ] && [ -f "$console" ]; then
+if [ "$status" -ne 0 ] && [ -f "$log" ] && [ -s "$console" ]; then
   echo "What each failed test said (from $log):"
   awk '
     # ctest reports each test as it ends: "1/9 Test #4: name .....***Timeout 300.02 sec".

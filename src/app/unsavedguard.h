@@ -40,5 +40,6 @@ private:
 // The refusals of the actions that speak through ClosingFor, and of the users button.
 inline constexpr char kChangeUsersRefusal[] = "Please save or cancel changes before changing users.";
 inline constexpr char kRenameRefusal[] = "Please save or cancel changes before renaming the current user.";
+inline constexpr char kCloseRefusal[] = "Please Save or Cancel before closing.";
 
 }

@@ -245,7 +245,7 @@ void keepFoodMonth(foodLogMnthPtr& mnth, ParsedMonth& fresh)
 
 bool userData::saveFoodLogMonth(int32_t month)
 {
-    if (!foodMonths_.know(month, foodReader(month), dataHasChanged))
+    if (!knowFoodMonth(month))
         return false;
     return saveMonth(foodMonths_, month, dataHasChanged,
                      [&](StoreFile::Writer& w) { fillFoodMonth(w, foodLog[month]); });

@@ -87,6 +87,14 @@ void ShowAnew(PopupMenu& typToShow, const std::function<void()>& fillLists)
         fillLists();
 }
 
+bool ReadAgain(PopupMenu& typToShow, const std::function<void()>& fillLists, const std::string& which)
+{
+    if (!ReadUnread(which))
+        return false;
+    ShowAnew(typToShow, fillLists);
+    return true;
+}
+
 bool CategoryShown(const PopupMenu& typToShow, int32_t& id)
 {
     const int row = typToShow.ListIndex();

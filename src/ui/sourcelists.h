@@ -53,6 +53,8 @@ void ShowCategories(PopupMenu& typToShow, const std::function<void()>& fillLists
 // After a read again: the pop-up anew where categories not read left it
 // empty (ShowCategories), otherwise the lists alone, for the category shown.
 void ShowAnew(PopupMenu& typToShow, const std::function<void()>& fillLists);
+// ReadUnread(which), then ShowAnew where one was not read; what ReadUnread gave.
+bool ReadAgain(PopupMenu& typToShow, const std::function<void()>& fillLists, const std::string& which = {});
 // The category id at the pop-up's chosen row; false when no row (or a row with
 // no display position) is chosen.
 bool CategoryShown(const PopupMenu& typToShow, int32_t& id);

@@ -70,8 +70,8 @@ public:
     // made but none replaced or removed, so that no save works; ESTALE where
     // the data folder at its path is no longer the one held). Made in the
     // folder checked (CheckedFolder); within one action
-    // (CheckedFolder::OneAction), a folder of the data folder held that took
-    // a file once is not asked again.
+    // (CheckedFolder::OneAction), a folder checked in it that took a file
+    // once is not asked again.
     int WriteError() const;
     // What WriteError()'s `error` says of this folder, worded to follow its
     // name, the system's reason left to the caller: "cannot be written", or

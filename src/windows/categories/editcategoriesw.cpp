@@ -80,8 +80,7 @@ void editCategoriesW::PBaccept_Action()
 {
     if (parentW && !parentW->showsCurrentUser())
         return;
-    if (!SourceLists::Unread("categories").empty()) {
-        ReadCategoriesAgain(parentW);
+    if (ReadCategoriesAgain(parentW)) {
         fillPopup();
         return;
     }

@@ -60,12 +60,15 @@ void manageCats::init(Window* caller)
     categoriesRead();
 }
 
-void ReadCategoriesAgain(manageCats* manager)
+bool ReadCategoriesAgain(manageCats* manager)
 {
+    if (SourceLists::Unread("categories").empty())
+        return false;
     if (manager)
         manager->categoriesRead();
     else
         SourceLists::ReadUnread("categories");
+    return true;
 }
 
 bool manageCats::categoriesRead()
@@ -133,10 +136,10 @@ void manageCats::fillOwnPreview()
     }
     using namespace windowOpenFlags;
     auto* rename = gEditCategoriesOpen ? dynamic_cast<editCategoriesW*>(App().editCategories.data()) : nullptr;
-    if (rename && rename->notReadNote->isVisible())
+    if (rename && !rename->notReadNote->isHidden())
         rename->init(this);
     auto* reorder = gRearrangeCatsOpen ? dynamic_cast<rearrangeCatW*>(App().rearrangeCats.data()) : nullptr;
-    if (reorder && reorder->notReadNote->isVisible())
+    if (reorder && !reorder->notReadNote->isHidden())
         reorder->init(this);
 }
 

@@ -36,8 +36,9 @@ class manageCats;
 void ShowCategoriesNotRead(QLabel* note, const std::string& unread);
 
 // Categories not read are read again, and the manager shows them (they are
-// read alone where it is gone); the caller then fills itself anew.
-void ReadCategoriesAgain(manageCats* manager);
+// read alone where it is gone): true, and the caller then fills itself anew
+// and goes no further. False where they were read already.
+bool ReadCategoriesAgain(manageCats* manager);
 
 class manageCats final : public Window {
 public:

@@ -101,8 +101,7 @@ void rearrangeCatW::PBSave_Action()
     // The manager fills this list again for the current user.
     if (parentW && !parentW->showsCurrentUser())
         return;
-    if (!SourceLists::Unread("categories").empty()) {
-        ReadCategoriesAgain(parentW);
+    if (ReadCategoriesAgain(parentW)) {
         fillList();
         return;
     }

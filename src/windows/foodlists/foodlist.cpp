@@ -1,6 +1,5 @@
 #include "windows/foodlists/foodlist.h"
 
-#include <optional>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -88,22 +87,15 @@ void foodList::init(Window* caller)
     SourceLists::SetUpColumns(*u.favListSelOne, kHeading);
     SourceLists::ShowCategories(*u.typToShow, [this] { populateLists(); });
     // Filled first: a message of the read shows over the notes.
-    if (SourceLists::ReadUnread())
-        showAnew();
+    readAgain();
 }
 
-void foodList::showAnew()
+bool foodList::readAgain(const std::string& which)
 {
-    SourceLists::ShowAnew(*ui->typToShow, [this] { populateLists(); });
+    return SourceLists::ReadAgain(*ui->typToShow, [this] { populateLists(); }, which);
 }
 
-bool foodList::mayActOn(const std::string& which)
-{
-    if (!SourceLists::ReadUnread(which))
-        return true;
-    showAnew();
-    return false;
-}
+bool foodList::mayActOn(const std::string& which) { return !readAgain(which); }
 
 foodList::Side foodList::side(const std::string& which)
 {
@@ -168,11 +160,8 @@ void foodList::addNewPB_Action()
 {
     // The item's category is chosen from the categories read; each list is
     // read, where it was not, by the store before the item joins it.
-    if (SourceLists::ReadUnread("categories")) {
-        showAnew();
-        if (!SourceLists::Unread("categories").empty())
-            return;
-    }
+    if (readAgain("categories") && !SourceLists::Unread("categories").empty())
+        return;
     {
         std::unique_ptr<addFoods> w(Window::Make<addFoods>());
         w->init();

@@ -93,8 +93,8 @@ private:
     // Before an action on a list: where it or the categories were not read,
     // they are read again and shown, and the action goes no further.
     bool mayActOn(const std::string& which);
-    // After a read again: the pop-up anew where it was empty, the lists.
-    void showAnew();
+    // SourceLists::ReadAgain for this window's lists.
+    bool readAgain(const std::string& which = {});
     // The store position of the checked row of that list; 0 (after the
     // message) when no row is checked.
     int32_t checkedItem(const std::string& which);

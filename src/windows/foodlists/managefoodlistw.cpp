@@ -80,13 +80,12 @@ void manageFoodListW::init(Window* opener)
     importUser = gWhichUser;
     firstRun = false;
     // Filled first: a message of the read shows over the notes.
-    if (SourceLists::ReadUnread())
-        showAnew();
+    readAgain();
 }
 
-void manageFoodListW::showAnew()
+bool manageFoodListW::readAgain(const std::string& which)
 {
-    SourceLists::ShowAnew(*ui->typToShow, [this] { populateLists(); });
+    return SourceLists::ReadAgain(*ui->typToShow, [this] { populateLists(); }, which);
 }
 
 void manageFoodListW::populateLists()
@@ -110,12 +109,9 @@ bool manageFoodListW::mayActOn(const std::string& which)
 {
     if (!showsCurrentUser())
         return false;
-    if (!SourceLists::ReadUnread(which))
-        return true;
     // Read again, or refused once more with the read's message: the person
     // sees the list before a change of the whole of it.
-    showAnew();
-    return false;
+    return !readAgain(which);
 }
 
 void manageFoodListW::finishedPB_Action() { Close(); }

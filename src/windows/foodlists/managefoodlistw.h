@@ -69,9 +69,8 @@ private:
     // then, where it or the categories were not read, they are read again
     // and shown, and the change goes no further.
     bool mayActOn(const std::string& which);
-    // The pop-up anew where it was empty or holds categories not read, and
-    // the lists.
-    void showAnew();
+    // SourceLists::ReadAgain for this window's lists.
+    bool readAgain(const std::string& which = {});
     void clearList(const std::string& whichDB, const std::string& question);
     void importList(const std::string& whichDB, const std::string& question);
 

@@ -12,7 +12,6 @@
 #include "platform/core/dialogs.h"
 #include "platform/core/text.h"
 #include "platform/core/scopedflag.h"
-#include "platform/core/text.h"
 #include "platform/gui/labeltext.h"
 #include "platform/gui/popupmenu.h"
 #include "store/userdata.h"
@@ -102,8 +101,7 @@ void DayLogWindow<Form>::readUnread()
 {
     if (FoodLogCommon::readUnreadDay())
         rePopulateDayLists();
-    if (SourceLists::ReadUnread())
-        SourceLists::ShowAnew(*ui->typToShow, [this] { rePopMainLists(); });
+    SourceLists::ReadAgain(*ui->typToShow, [this] { rePopMainLists(); });
 }
 
 template <class Form>
@@ -193,10 +191,8 @@ template <class Form>
 void DayLogWindow<Form>::addFood(selOne& source, const std::vector<int32_t>& indexRef, const std::string& whichDB)
 {
     // A list not read is read again and shown, to choose from anew.
-    if (SourceLists::ReadUnread(whichDB)) {
-        SourceLists::ShowAnew(*ui->typToShow, [this] { rePopMainLists(); });
+    if (SourceLists::ReadAgain(*ui->typToShow, [this] { rePopMainLists(); }, whichDB))
         return;
-    }
     if (source.mySelection < 0 || source.mySelection >= source.ListCount()) {
         MsgBox("No Selection Made");
         return;

@@ -63,7 +63,7 @@ bool foodLog::Event_CancelClose(bool)
 {
     if (goingToSmallW)
         return false;
-    return !UnsavedGuard::mayGoOn("Please Save or Cancel before closing.", UnsavedGuard::Way::Close);
+    return !UnsavedGuard::mayGoOn(UnsavedGuard::kCloseRefusal, UnsavedGuard::Way::Close);
 }
 
 void foodLog::Event_Close() { windowOpenFlags::gFoodLogWOpen = false; }

@@ -63,7 +63,7 @@ bool foodLogSml::Event_CancelClose(bool)
 {
     if (goingToLargeW)
         return false;
-    return !UnsavedGuard::mayGoOn("Please Save or Cancel before closing.", UnsavedGuard::Way::Close);
+    return !UnsavedGuard::mayGoOn(UnsavedGuard::kCloseRefusal, UnsavedGuard::Way::Close);
 }
 
 void foodLogSml::Event_Close()

@@ -147,7 +147,7 @@ bool Main::closeOthers(const std::string& key)
         {"app.WeightMainW", gWtBMI_MainOpen, WeightMainW.data()},
     };
     // The food log closes on the way to another window: its question names that.
-    const UnsavedGuard::ClosingFor closing(UnsavedGuard::Way::CloseFoodLog, "Please Save or Cancel before closing.");
+    const UnsavedGuard::ClosingFor closing(UnsavedGuard::Way::CloseFoodLog, UnsavedGuard::kCloseRefusal);
     bool stillOpen = false;
     for (const Entry& e : entries) {
         // Read the flag now: closing an earlier window may have closed this one.
