@@ -141,8 +141,16 @@ bool KnownFile::knowAgain(const FolderItem& file, const ReadFile& readFile, bool
         StoreFile::sayOnce(changed + "\rNothing was saved over it. " + words.withChanges);
         return false;
     }
-    if (read(file, readFile, true, words) != FileRead::NotRead && take_ == takeNow())
+    const FileRead now = read(file, readFile, true, words);
+    if (take_ != takeNow())
+        return false;
+    // Only a read puts the file in memory; a damaged file was said by its read.
+    if (now == FileRead::Read)
         StoreFile::sayOnce(changed + readAgain(words));
+    else if (now == FileRead::Missing)
+        StoreFile::sayOnce(named(file) + " was removed while this copy's hold on the data folder was broken (its "
+                                         "lock was lost and taken again).\rNothing was changed; make your change "
+                                         "again to save it as a new file.");
     return false;
 }
 
@@ -195,7 +203,7 @@ bool KnownFile::judgeUnread(const FolderItem& file, const ReadFile& readFile, co
         break;
     }
     StoreFile::sayOnce(named(file) + " was not read before this change, and it holds what memory does not.\r"
-                                     "Nothing was saved over it. " + words.again);
+                                     "Nothing was saved over it. " + words.withChanges);
     return false;
 }
 

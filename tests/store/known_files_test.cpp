@@ -549,6 +549,35 @@ TEST_F(KnownFilesTest, ABreakInTheLocksHoldForgetsWhatWasKnown)
     }
 }
 
+// A file removed while the hold was broken is said to be so, never as read
+// again: memory is as it was, and the change made again saves it anew.
+TEST_F(KnownFilesTest, AFileRemovedWhileTheHoldWasBrokenIsSaidToBeGone)
+{
+    using Reader = TestSupport::ReaderLocks;
+    { FolderLock made{FolderItem(data())}; }
+    saveList(Globals::gUserBaseF, {"A", "B", "C"});
+    std::optional<Reader> reader(std::in_place, data(), Reader::File);
+    ASSERT_EQ(reader->whyNot(), "");
+    FolderLock lock{FolderItem(data())};
+    ASSERT_EQ(lock.outcome(), FolderLock::Outcome::TakenOnThisComputer);
+    newStore();
+    ASSERT_TRUE(store->readDB("base"));
+    const QString base = Globals::gUserBaseF->NativePath();
+    ASSERT_TRUE(QFile::remove(base));
+    said();
+    reader.reset();
+
+    EXPECT_FALSE(store->addAndSave(food("D"), "base"));
+    EXPECT_EQ(said(), std::vector<std::string>{"The file \"" + base.toStdString() +
+                                               "\" was removed while this copy's hold on the data folder was broken "
+                                               "(its lock was lost and taken again).\rNothing was changed; make your "
+                                               "change again to save it as a new file."});
+    EXPECT_FALSE(QFileInfo::exists(base));
+    EXPECT_EQ(listIn(*store), "A B C");
+    EXPECT_TRUE(store->addAndSave(food("D"), "base"));
+    EXPECT_EQ(listOnDisk(Globals::gUserBaseF), "A B C D");
+}
+
 namespace {
 // The data folder shown by the tests' FUSE drive, whose faults a test switches.
 class KnownFilesOnADriveTest : public KnownFilesTest {

@@ -557,7 +557,12 @@ bool FolderItem::CanMakeFilesIn(std::string& problem) const
 
 std::string FolderItem::WhyNotWritten(int error) const
 {
-    const uint64_t marks = error == EPERM ? AtomicSave::AttributesOf(QFile::encodeName(path_)) : 0;
+    // The trial gives ESTALE for a data folder found replaced at its path.
+    if (error == ESTALE)
+        return "was moved or replaced meanwhile";
+    // Its marks as the folder checked has them, not whatever has its path now.
+    const uint64_t marks =
+        error == EPERM ? AtomicSave::AttributesOf(CheckedFolder(QFile::encodeName(path_)).fd(), "") : 0;
     if (marks & STATX_ATTR_IMMUTABLE)
         return "is marked immutable, so nothing in it can be changed";
     if (marks & STATX_ATTR_APPEND)
