@@ -183,4 +183,13 @@ TEST(WholeText, ALineIsBrokenBetweenWordsNeverInsideAName)
         EXPECT_EQ(whole.filter(quoted).size(), 1) << "the name whole on one line";
         EXPECT_EQ(broken.contains(QChar::LineSeparator), width < nameWidth);
     }
+    // A label showing the name alone, broken for the eye only, grows to all its lines.
+    QWidget window;
+    QLabel alone(&window);
+    alone.resize(40, 17);
+    ShowWholeText(&alone, Quoted(name), 80);
+    EXPECT_TRUE(alone.text().contains(QChar::LineSeparator));
+    const QSize needed = TestSupport::shownTextSize(alone);
+    EXPECT_LE(needed.width(), alone.width());
+    EXPECT_LE(needed.height(), alone.height());
 }

@@ -201,9 +201,10 @@ void ShowWholeText(QLabel* label, const std::string& bytes, int maxWidth)
     const QString shown = lines.join(QLatin1Char('\n'));
     label->setText(shown);
     // A single line keeps the designed height: one line is what it was made for.
+    const bool several = shown.contains(QLatin1Char('\n')) || shown.contains(QChar::LineSeparator);
     const QSize hint = label->sizeHint();
     label->resize(std::max(label->width(), hint.width()),
-                  shown.contains(QLatin1Char('\n')) ? std::max(label->height(), hint.height()) : label->height());
+                  several ? std::max(label->height(), hint.height()) : label->height());
 }
 
 namespace {
