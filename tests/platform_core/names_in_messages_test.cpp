@@ -126,6 +126,7 @@ bool insideEscaping(const std::string& code, size_t at)
 
 struct Rule {
     const char* what;
+    std::vector<std::string> marks;   // what a statement holds where the rule may find something in it
     std::regex pattern;
     bool unlessEscaped;   // where it stands inside an escaping call, it is no fault
 };
@@ -137,41 +138,50 @@ const std::vector<Rule>& rules()
         R"((?:toStdString\(\)|\bName\(\)|NativePath\(\)|decodeName\([^()]*\)|DecodeBytes\([^()]*\)))";
     const std::string operand = R"([\w:]+(?:(?:\.|->)\w+(?:\([^()]*\))?)*?(?:\.|->)?)";
     static const std::vector<Rule> all = {
-        {"quotes made by hand around what is put between them: Quoted(...)", std::regex(R"("Q")"), false},
-        {"a double quote joined by hand: Quoted(...)", std::regex(R"((\+=?|append\(1,)\s*'"'|'"'\s*\+)"), false},
+        {"quotes made by hand around what is put between them: Quoted(...)", {"\"Q\""}, std::regex(R"("Q")"), false},
+        {"a double quote joined by hand: Quoted(...)", {"'\"'"}, std::regex(R"((\+=?|append\(1,)\s*'"'|'"'\s*\+)"),
+         false},
         {"a name's text joined into a text as it is: Quoted(...) or Escaped(...)",
+         {"toStdString()", "Name()", "NativePath()", "decodeName(", "DecodeBytes("},
          std::regex(name + R"(\s*\+(?![+=])(?!\s*"S")|(?:[^+]\+=?|append\()\s*)" + operand + name), true},
-        {"a text filled in by QString::arg: join Quoted(...) or Escaped(...)", std::regex(R"(\.arg\()"), false},
-        {"a text formatted with %s: join Quoted(...) or Escaped(...)", std::regex(R"("F")"), false},
+        {"a text filled in by QString::arg: join Quoted(...) or Escaped(...)", {".arg("}, std::regex(R"(\.arg\()"),
+         false},
+        {"a text formatted with %s: join Quoted(...) or Escaped(...)", {"\"F\""}, std::regex(R"("F")"), false},
     };
     return all;
 }
 
-// Each place in the file that builds a text from a name another way.
-std::vector<std::string> faultsIn(const fs::path& file, const std::string& shown)
+// Each place in the code that builds a text from a name another way, looked
+// for statement by statement.
+std::vector<std::string> faultsIn(const std::string& source, const std::string& shown)
 {
-    std::ifstream in(file, std::ios::binary);
-    const std::string code = marked(std::string(std::istreambuf_iterator<char>(in), {}));
+    const std::string code = marked(source);
     std::vector<std::string> faults;
-    for (const Rule& rule : rules()) {
-        for (auto m = std::sregex_iterator(code.begin(), code.end(), rule.pattern); m != std::sregex_iterator(); ++m) {
-            const auto at = static_cast<size_t>(m->position());
-            if (rule.unlessEscaped && insideEscaping(code, at))
+    for (size_t start = 0; start < code.size();) {
+        const size_t end = std::min(code.find_first_of(";{}", start), code.size() - 1) + 1;
+        const std::string statement = code.substr(start, end - start);
+        for (const Rule& rule : rules()) {
+            if (std::none_of(rule.marks.begin(), rule.marks.end(),
+                             [&](const std::string& mark) { return statement.find(mark) != std::string::npos; }))
                 continue;
-            const auto line = std::count(code.begin(), code.begin() + static_cast<long>(at), '\n') + 1;
-            faults.push_back(shown + ":" + std::to_string(line) + ": " + rule.what);
+            for (auto m = std::sregex_iterator(statement.begin(), statement.end(), rule.pattern);
+                 m != std::sregex_iterator(); ++m) {
+                const size_t at = start + static_cast<size_t>(m->position());
+                if (rule.unlessEscaped && insideEscaping(code, at))
+                    continue;
+                const auto line = std::count(code.begin(), code.begin() + static_cast<long>(at), '\n') + 1;
+                faults.push_back(shown + ":" + std::to_string(line) + ": " + rule.what);
+            }
         }
+        start = end;
     }
     return faults;
 }
 
-std::vector<std::string> faultsInText(const std::string& code)
+std::string bytesOf(const fs::path& file)
 {
-    const fs::path file = fs::temp_directory_path() / "kavora_names_scan.cpp";
-    std::ofstream(file, std::ios::binary) << code;
-    std::vector<std::string> faults = faultsIn(file, "probe");
-    fs::remove(file);
-    return faults;
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }
@@ -208,7 +218,7 @@ TEST(NamesInMessages, TheScanFindsEachRawWayAndNoEscapedOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(!faultsInText(c.code).empty(), c.fault);
+        EXPECT_EQ(!faultsIn(c.code, "probe").empty(), c.fault);
     }
 }
 
@@ -227,7 +237,7 @@ TEST(NamesInMessages, EveryMessageOfTheProgramEscapesTheNamesInIt)
         ++scanned;
         if (kNoMessages.contains(shown))
             continue;
-        const std::vector<std::string> found = faultsIn(file, shown);
+        const std::vector<std::string> found = faultsIn(bytesOf(file), shown);
         faults.insert(faults.end(), found.begin(), found.end());
     }
     EXPECT_GT(scanned, 100u) << "the sources were not found under " << root;
