@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "file_bytes.h"
 #include "folder_rights.h"
 #include "food_builder.h"
 #include "fuse_mount.h"
