@@ -6,9 +6,9 @@
 #include <map>
 #include <unistd.h>
 
+#include "atomicsave.h"
 #include "dialogs.h"
 #include "folderlock.h"
-#include "heldcheck.h"
 
 namespace {
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
@@ -107,17 +107,6 @@ void CheckedFolder::NoteHold(const FolderLock& lock, bool here)
     k.here = here;
 }
 
-namespace HeldCheck {
-FolderLock::Presence Now(FolderLock& lock)
-{
-    if (CheckedFolder::HoldKnown(lock))
-        return FolderLock::Presence::Here;
-    const FolderLock::Presence now = lock.KeepHold();
-    CheckedFolder::NoteHold(lock, now == FolderLock::Presence::Here);
-    return now;
-}
-}
-
 CheckedFolder CheckedFolder::AtPath(const QByteArray& folder)
 {
     CheckedFolder opened;
@@ -128,6 +117,12 @@ CheckedFolder CheckedFolder::AtPath(const QByteArray& folder)
     else
         opened.open_ = std::make_shared<const Open>(fd);
     return opened;
+}
+
+CheckedFolder CheckedFolder::ToLookAt(const QByteArray& folder)
+{
+    CheckedFolder checked(folder);
+    return checked.replaced() ? AtPath(folder) : checked;
 }
 
 CheckedFolder::CheckedFolder(const QByteArray& folder) : path_(folder)
@@ -225,4 +220,13 @@ int CheckedFolder::listable() const
         return -1;
     }
     return ::openat(open_->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+DIR* CheckedFolder::listing() const
+{
+    if (!open_) {
+        errno = error_ ? error_ : ESTALE;
+        return nullptr;
+    }
+    return AtomicSave::ListFolder(open_->fd, path_.constData());
 }
