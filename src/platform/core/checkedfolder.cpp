@@ -6,7 +6,6 @@
 #include <map>
 #include <unistd.h>
 
-#include "atomicsave.h"
 #include "dialogs.h"
 #include "folderlock.h"
 
@@ -228,5 +227,17 @@ DIR* CheckedFolder::listing() const
         errno = error_ ? error_ : ESTALE;
         return nullptr;
     }
-    return AtomicSave::ListFolder(open_->fd, path_.constData());
+    return ListingOf(open_->fd);
+}
+
+DIR* CheckedFolder::ListingOf(int fd)
+{
+    const int listed = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (listed >= 0 && !dir) {
+        const int error = errno;
+        ::close(listed);
+        errno = error;
+    }
+    return dir;
 }

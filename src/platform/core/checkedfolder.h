@@ -66,6 +66,8 @@ public:
     // Its listing, for the caller to closedir; nullptr with errno where it
     // cannot be listed.
     DIR* listing() const;
+    // The same of the open folder `fd` (a descriptor for the *at calls will do).
+    static DIR* ListingOf(int fd);
     // Whether a trial made a file in this folder through this descriptor
     // (FolderItem::WriteError), and the note that one did: kept with the
     // folder for the action (see OneAction), so that it is asked once there.

@@ -360,7 +360,7 @@ std::map<std::pair<QByteArray, QByteArray>, Left>& ownLeftovers()
 // followed; `budget` bounds the entries looked at.
 int findBelow(int folder, const Identity& wanted, int depth, int& budget)
 {
-    DIR* dir = AtomicSave::ListFolder(folder, "");
+    DIR* dir = CheckedFolder::ListingOf(folder);
     if (!dir)
         return -1;
     int found = -1;
