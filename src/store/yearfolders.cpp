@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <algorithm>
 
+#include "platform/core/checkedfolder.h"
 #include "platform/core/text.h"
 #include "store/userdata.h"
 
@@ -59,8 +60,10 @@ std::vector<int32_t> Years(const FolderItem& userFolder, int* error)
 {
     std::vector<int32_t> years;
     int failed = 0;
-    // Links and whatever else has a year's name are listed too.
-    if (DIR* dir = ::opendir(QFile::encodeName(userFolder.NativePath()).constData())) {
+    // Links and whatever else has a year's name are listed too. Listed in the
+    // folder checked (in the data folder held, reached from the folder held),
+    // whatever has its path by then.
+    if (DIR* dir = CheckedFolder::ToLookAt(QFile::encodeName(userFolder.NativePath())).listing()) {
         for (errno = 0; const dirent* entry = ::readdir(dir); errno = 0) {
             const std::string text = entry->d_name;
             if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)

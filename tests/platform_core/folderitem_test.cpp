@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unistd.h>
+#include <utility>
 
 #include "platform/core/folderitem.h"
 #include "another_person.h"
@@ -112,6 +114,28 @@ TEST_F(Folder, CreateAndRename)
     EXPECT_EQ(sub->Name(), "Ann's Data");
     EXPECT_TRUE(QFile::exists(tmp.path() + "/Ann's Data/inner"));
     EXPECT_FALSE(dir->Child("sub")->Exists());
+}
+
+// A second name over one that is taken is made under a passing name of its
+// own and renamed over it: a file another made, under the name an earlier
+// version passed through ("<name>.link-<its process>"), stays as it was.
+TEST_F(Folder, ASecondNameOverATakenOneLeavesEveryOtherName)
+{
+    makeFile("damaged", "damaged bytes");
+    makeFile("damaged.copy", "older");
+    const QString others = "damaged.copy.link-" + QString::number(::getpid());
+    makeFile(others, "another's");
+    EXPECT_TRUE(dir->Child("damaged")->LinkTo(*dir->Child("damaged.copy")));
+    EXPECT_EQ(QDir(tmp.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                  .join(", ")
+                  .toStdString(),
+              ("damaged, damaged.copy, " + others).toStdString());
+    for (const auto& [name, content] : {std::pair<QString, QByteArray>{"damaged.copy", "damaged bytes"}, {others, "another's"}}) {
+        QFile f(tmp.path() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), content) << name.toStdString();
+    }
 }
 
 TEST_F(Folder, CopyFileToReplacesOrCopiesIntoAFolder)

@@ -21,8 +21,10 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -33,7 +35,9 @@
 #include "platform/core/folderlock.h"
 #include "platform/core/mounts.h"
 #include "platform/core/savecopies.h"
+#include "child_guard.h"
 #include "filesystem_answers.h"
+#include "root_bound.h"
 
 namespace {
 using namespace FilesystemAnswers;
@@ -473,25 +477,21 @@ int numbersKept(int fromFolder, const char* from, int toFolder, const char* to, 
 
 const AtomicSave::SystemCalls kCounted{nullptr, nullptr, nullptr, nullptr, numbersKept, countedLook};
 
-// The mount table as it would read were every filesystem NFS mounted with
-// "nolock": its locks held on this computer alone.
-std::string mountedNolock(const char* path)
+// A mount table of one line: the mount of `folder` as NFS mounted "nolock"
+// shows it, its locks held on this computer alone. A table of its own, not
+// the system's rewritten, which may list no line for that mount (a chroot
+// whose root is no mount point); the system's other files are read as they are.
+Mounts::SystemFileReader mountedNolock(const QString& folder)
 {
-    const std::string text = Mounts::ReadSystemText(path);
-    if (std::string(path) != "/proc/self/mountinfo")
-        return text;
-    std::string table;
-    size_t at = 0;
-    for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
-        std::string line = text.substr(at, end - at);
-        // "... - <type> <source> <options>"
-        const size_t dash = line.find(" - ");
-        const size_t type = dash + 3, source = line.find(' ', type);
-        if (dash != std::string::npos && source != std::string::npos)
-            line = line.substr(0, type) + "nfs4" + line.substr(source) + ",nolock";
-        table += line + '\n';
-    }
-    return table;
+    struct statx sx {};
+    if (::statx(AT_FDCWD, QFile::encodeName(folder).constData(), 0, STATX_MNT_ID, &sx) != 0)
+        return {};
+    const uint64_t id = (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : 1;
+    const std::string table = std::to_string(id) + " 1 " + std::to_string(sx.stx_dev_major) + ":" +
+                              std::to_string(sx.stx_dev_minor) + " / / rw - nfs4 server:/export rw,vers=4.2,nolock\n";
+    return [table](const char* path) {
+        return std::string(path) == "/proc/self/mountinfo" ? table : Mounts::ReadSystemText(path);
+    };
 }
 
 // Another program's save comes after the clock that times the folder moved
@@ -575,7 +575,7 @@ TEST_F(SaveCopiesTest, ASaveInTheHeldFolderNumbersItsCopyWithoutALookUntilTheFol
         // file's lock notwithstanding, where it holds on this computer alone.
         {"nothing, the folder's lock alone held", noLocksHere, [](Held&) {}, 1, 1},
         {"nothing, the lock file's lock held on this computer alone (NFS mounted nolock)", nullptr, [](Held&) {}, 1,
-         1, mountedNolock},
+         1, mountedNolock(data)},
     };
     countedFolder = QFile::encodeName(year);
     int n = 0;
@@ -750,4 +750,87 @@ TEST_F(SaveCopiesTest, WhatTheHolderDoesLandsInTheFolderItHoldsWhateverIsSwapped
     }
     for (const int fd : {roots[0], roots[1], held, swapped})
         ::close(fd);
+}
+
+namespace {
+// The save copies in `folder`: their names.
+std::string copiesIn(const QString& folder)
+{
+    return QDir(folder)
+        .entryList({"*.kavora-save", "*.kavora-saved"}, QDir::Files | QDir::Hidden | QDir::System)
+        .join(", ")
+        .toStdString();
+}
+
+// A drive whose folder turned read-only for a moment as a save's copy was to
+// be named whole, for the saves of the files named in `shutFor`: that rename
+// is refused, and so is the copy's removal after, which is left to a later save.
+std::set<QByteArray> shutFor;
+
+int shutAsTheCopyIsNamed(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
+{
+    const QByteArray name(to);
+    if (!name.endsWith(".kavora-saved") || !shutFor.count(name.mid(1, name.indexOf('.', 1) - 1)))
+        return ::renameat2(fromFolder, from, toFolder, to, flags);
+    ::fchmodat(fromFolder, ".", 0555, 0);
+    return refusedAs(EIO);
+}
+}
+
+// What saves left in a year folder goes with the next good save of the file
+// there, however the year folder was exchanged with another meanwhile (a
+// child process swapping them again and again while the saves ran): what a
+// killed run left, which each folder's first good save of the file takes,
+// and the copies this run could not remove, which the next good save takes
+// wherever their folder is by then. One more good save of every month in
+// each folder leaves none.
+TEST_F(SaveCopiesTest, WhatSavesLeftGoesWithTheNextGoodSaveWhereverTheYearFolderWasSwapped)
+{
+    const RootBoundByPermissions bound;
+    ASSERT_TRUE(bound.binds()) << bound.why();
+    const QString other = data + "/2010 copy";
+    const FolderLock holding{FolderItem(data)};
+    ASSERT_EQ(holding.outcome(), FolderLock::Outcome::Taken);
+    const auto month = [](const QString& folder, int m) { return folder + "/foodLog" + QString::number(m); };
+    for (const QString& folder : {year, other}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (int m = 1; m <= 12; ++m) {
+            make(month(folder, m), "old");
+            const QString dot = folder + "/.foodLog" + QString::number(m);
+            make(dot + ".KiLlEd.kavora-save", "cut short by a kill");
+            make(dot + ".KiLlEd.4.kavora-saved", "whole, its file there");
+        }
+    }
+    const pid_t swapper = ::fork();
+    if (swapper == 0) {
+        const QByteArray a = QFile::encodeName(year), b = QFile::encodeName(other);
+        for (;;) {
+            ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
+            ::usleep(100);
+        }
+    }
+    ASSERT_GT(swapper, 0);
+    TestSupport::ChildGuard swapping(swapper);
+    int notSaved = 0;
+    AtomicSave::SetSystemCalls({nullptr, nullptr, nullptr, nullptr, shutAsTheCopyIsNamed});
+    for (int round = 0; round < 30; ++round)
+        for (int m = 1; m <= 12; ++m) {
+            shutFor.clear();
+            if (round % 10 == m % 10)
+                shutFor.insert("foodLog" + QByteArray::number(m));
+            notSaved += !save(month(year, m), "round " + std::to_string(round));
+            for (const QString& folder : {year, other})
+                ::chmod(QFile::encodeName(folder).constData(), 0755);
+        }
+    swapping.kill();
+    AtomicSave::SetSystemCalls({});
+    EXPECT_GT(notSaved, 0) << "no copy was left to a later save";
+    for (int swap = 0; swap < 2; ++swap) {
+        for (int m = 1; m <= 12; ++m)
+            ASSERT_TRUE(save(month(year, m), "last"));
+        EXPECT_EQ(copiesIn(year), "") << "after one more good save of every month";
+        ASSERT_EQ(::renameat2(AT_FDCWD, QFile::encodeName(year).constData(), AT_FDCWD,
+                              QFile::encodeName(other).constData(), RENAME_EXCHANGE),
+                  0);
+    }
 }

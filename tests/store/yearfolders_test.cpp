@@ -1,10 +1,14 @@
 // The list of a user's food-log month files, and the quiet read and rewrite of
 // one listed file through a store of its own.
 #include "store/yearfolders.h"
+#include "platform/core/checkedfolder.h"
+#include "platform/core/folderlock.h"
 #include "store/storefile.h"
 #include "store_fixture.h"
 
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,6 +173,69 @@ TEST_F(YearFoldersTest, ScanListsOnlyFoodLogMonthFilesOfYearFolders)
     EXPECT_FALSE(YearFolders::Scan(Globals::gUserFolder->Child("baseList"), list));
     EXPECT_FALSE(YearFolders::Scan(Globals::gDataFolder->Child("Nobody's Data"), list));
     EXPECT_EQ(list, kept);
+}
+
+// The years and the months are listed from the folders checked: within an
+// action, the user folder (for the years) or the year folder (for the
+// months) it checked, though that was moved away and another put at its path
+// meanwhile. Without one, where the data folder itself was moved away and
+// another put at its path, what stands there is listed as any reader sees it.
+TEST_F(YearFoldersTest, TheListingsAreOfTheFoldersChecked)
+{
+    const FolderLock holding(*Globals::gDataFolder);
+    ASSERT_EQ(holding.outcome(), FolderLock::Outcome::Taken);
+    const QString data = Globals::gDataFolder->NativePath(), movedData = tmp.root() + "/kavora Data moved";
+    const auto yearsListed = [](std::string& answered) {
+        int error = 0;
+        for (const int32_t y : YearFolders::Years(*Globals::gUserFolder, &error))
+            answered += std::to_string(y) + " ";
+        answered += error ? std::strerror(error) : "listed";
+    };
+    const auto monthsListed = [](std::string& answered) {
+        std::shared_ptr<logFileFolderData> list;
+        if (!YearFolders::Scan(Globals::gUserFolder, list)) {
+            answered = "not listed";
+            return;
+        }
+        for (const Listed& l : listed(*list))
+            answered += std::to_string(l.year) + "/" + std::to_string(l.month) + " ";
+    };
+    const struct {
+        const char* name;
+        QString swapped;                          // the folder moved away, within an action
+        std::vector<const char*> checked, atThePath;   // what it held, what the other holds
+        std::function<void(std::string&)> list;
+        std::string fromChecked, dataFolderReplaced;
+    } listings[] = {
+        {"the years", userPath(), {"2010/foodLog1", "2011/wtLog1"}, {"2012/foodLog1"}, yearsListed,
+         "2010 2011 listed", "2012 listed"},
+        {"the months", userPath() + "/2010", {"2010/foodLog1", "2010/foodLog2"}, {"2010/foodLog7"}, monthsListed,
+         "2010/1 2010/2 ", "2010/7 "},
+    };
+    for (const auto& l : listings) {
+        for (const bool inAnAction : {true, false}) {
+            SCOPED_TRACE(std::string(l.name) + (inAnAction ? ", within an action" : ", the data folder replaced"));
+            const QString moved = inAnAction ? tmp.root() + "/moved" : movedData;
+            ASSERT_TRUE(QDir(userPath()).removeRecursively() && QDir(moved).removeRecursively());
+            for (const char* f : l.checked)
+                touch(f);
+            std::string answered;
+            std::optional<CheckedFolder::OneAction> action;
+            if (inAnAction) {
+                action.emplace();
+                ASSERT_TRUE(FolderItem(userPath() + "/2010/foodLog1").Exists());   // the folders checked
+            }
+            ASSERT_TRUE(QDir().rename(inAnAction ? l.swapped : data, moved));
+            for (const char* f : l.atThePath)
+                touch(f);
+            l.list(answered);
+            action.reset();
+            EXPECT_EQ(answered, inAnAction ? l.fromChecked : l.dataFolderReplaced);
+            if (!inAnAction) {
+                ASSERT_TRUE(QDir(data).removeRecursively() && QDir().rename(movedData, data));
+            }
+        }
+    }
 }
 
 TEST_F(YearFoldersTest, ReadReplacesTheEntrysMonthOfTheGivenStoreOnly)

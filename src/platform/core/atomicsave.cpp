@@ -45,17 +45,7 @@ AtomicSave::Named AtomicSave::StillNamed(int folder, const char* name, int fd)
     return sameFile(named, open) ? Named::Yes : Named::No;
 }
 
-DIR* AtomicSave::ListFolder(int folder, const char* /*path*/)
-{
-    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (fd >= 0 && !dir) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-    }
-    return dir;
-}
+DIR* AtomicSave::ListFolder(int folder, const char* /*path*/) { return CheckedFolder::ListingOf(folder); }
 
 DIR* AtomicSave::OpenFolder(const CheckedFolder& folder)
 {

@@ -8,7 +8,6 @@
 
 #include "dialogs.h"
 #include "folderlock.h"
-#include "heldcheck.h"
 
 namespace {
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
@@ -107,17 +106,6 @@ void CheckedFolder::NoteHold(const FolderLock& lock, bool here)
     k.here = here;
 }
 
-namespace HeldCheck {
-FolderLock::Presence Now(FolderLock& lock)
-{
-    if (CheckedFolder::HoldKnown(lock))
-        return FolderLock::Presence::Here;
-    const FolderLock::Presence now = lock.KeepHold();
-    CheckedFolder::NoteHold(lock, now == FolderLock::Presence::Here);
-    return now;
-}
-}
-
 CheckedFolder CheckedFolder::AtPath(const QByteArray& folder)
 {
     CheckedFolder opened;
@@ -128,6 +116,12 @@ CheckedFolder CheckedFolder::AtPath(const QByteArray& folder)
     else
         opened.open_ = std::make_shared<const Open>(fd);
     return opened;
+}
+
+CheckedFolder CheckedFolder::ToLookAt(const QByteArray& folder)
+{
+    CheckedFolder checked(folder);
+    return checked.replaced() ? AtPath(folder) : checked;
 }
 
 CheckedFolder::CheckedFolder(const QByteArray& folder) : path_(folder)
@@ -225,4 +219,25 @@ int CheckedFolder::listable() const
         return -1;
     }
     return ::openat(open_->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+DIR* CheckedFolder::listing() const
+{
+    if (!open_) {
+        errno = error_ ? error_ : ESTALE;
+        return nullptr;
+    }
+    return ListingOf(open_->fd);
+}
+
+DIR* CheckedFolder::ListingOf(int fd)
+{
+    const int listed = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (listed >= 0 && !dir) {
+        const int error = errno;
+        ::close(listed);
+        errno = error;
+    }
+    return dir;
 }

@@ -23,8 +23,12 @@
 // opened is never kept: each open asks again. The check that the data folder
 // is still the one held (FolderLock::KeepHold) is kept the same way, once it
 // answered that it is (see heldcheck.h).
+// Once the outermost OneAction goes, and outside any action once each call
+// returns, no descriptor of the data folder or below stays open but the
+// lock's own: a drive is free to be unmounted.
 #include <QByteArray>
 #include <cstdint>
+#include <dirent.h>
 #include <memory>
 
 class FolderLock;
@@ -37,6 +41,10 @@ public:
     explicit CheckedFolder(const QByteArray& folder);
     // Opened by its path alone, held or not: for a look that only reads.
     static CheckedFolder AtPath(const QByteArray& folder);
+    // To be looked at or listed: as CheckedFolder(folder), but where the data
+    // folder at its path is not the one held, what stands at the path now, as
+    // any reader sees it (nothing is done there).
+    static CheckedFolder ToLookAt(const QByteArray& folder);
 
     // The folder's descriptor (O_PATH, for the *at calls), or -1 where it
     // could not be opened: why in error() (errno), or, with error() 0,
@@ -55,6 +63,11 @@ public:
     // A descriptor of the folder opened to be listed (fdopendir), for the
     // caller to close; -1 with errno where it cannot be.
     int listable() const;
+    // Its listing, for the caller to closedir; nullptr with errno where it
+    // cannot be listed.
+    DIR* listing() const;
+    // The same of the open folder `fd` (a descriptor for the *at calls will do).
+    static DIR* ListingOf(int fd);
     // Whether a trial made a file in this folder through this descriptor
     // (FolderItem::WriteError), and the note that one did: kept with the
     // folder for the action (see OneAction), so that it is asked once there.

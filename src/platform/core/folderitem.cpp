@@ -35,23 +35,58 @@ std::string toBytes(const QString& s)
     return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
 
-// A file whose save was cut short after the drive let the old file go is listed
+// An entry at a path, in its folder as opened (CheckedFolder: in the data
+// folder held, reached from the folder the lock holds, each folder below
+// opened in the one above, never through a link), so that what is looked at
+// or done there is in the folder checked, whatever has its path by then.
+struct InFolder {
+    CheckedFolder folder;
+    QByteArray name;
+    explicit InFolder(const QByteArray& path) : folder(SaveCopies::FolderOf(path)), name(SaveCopies::NameOf(path)) {}
+    explicit InFolder(const QString& path) : InFolder(QFile::encodeName(path)) {}
+    // Why its folder could not be opened, as errno: ESTALE where the data
+    // folder at its path is not the one held.
+    int why() const { return folder.replaced() ? ESTALE : folder.error(); }
+    // lstat(2) of the entry: 0, or why not as errno. `asAReader`: where the
+    // data folder at its path is not the one held, what stands at the path
+    // now is looked at, as any reader sees it.
+    int look(struct stat& st, bool asAReader = false) const
+    {
+        const CheckedFolder& in = asAReader && folder.replaced() ? CheckedFolder::AtPath(folder.path()) : folder;
+        if (!in)
+            return in.replaced() ? ESTALE : in.error();
+        const char* entry = name.isEmpty() ? "." : name.constData();
+        return ::fstatat(in.fd(), entry, &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    }
+};
+
+// The names in the open `folder`, sorted; no hidden entries, no links. A file
+// whose save was cut short after the drive let the old file go is listed
 // too: its new copy, written in full, stands in its place (see
 // SaveCopies::StandIn).
-QStringList sortedEntries(const QString& path)
+QStringList sortedEntries(const CheckedFolder& folder)
 {
-    QStringList names = QDir(path).entryList(
-        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
-    QStringList hidden;
-    names.removeIf([&hidden](const QString& name) {
-        if (name.startsWith(QLatin1Char('.')))
-            hidden << name;
-        return name.startsWith(QLatin1Char('.'));
-    });
+    QStringList names, hidden;
+    DIR* dir = folder.listing();
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        struct stat st {};
+        if (name[0] == '.') {
+            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+                hidden << QFile::decodeName(name);
+        } else if (entry->d_type != DT_LNK &&
+                   (entry->d_type != DT_UNKNOWN || ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                    !S_ISLNK(st.st_mode))) {
+            names << QFile::decodeName(name);
+        }
+    }
+    ::closedir(dir);
     for (const QString& name : hidden) {
         const QString file = SaveCopies::FileOfWholeCopy(name);
         if (!file.isEmpty() && !names.contains(file) &&
-            SaveCopies::StandIn(QFile::encodeName(path + QLatin1Char('/') + file)))
+            SaveCopies::StandIn(folder, folder.path() + '/' + QFile::encodeName(file)))
             names << file;
     }
     // Byte order of the UTF-8 names: the same on every system and locale.
@@ -313,57 +348,101 @@ FolderItemPtr FolderItem::Child(const std::string& name) const
     return std::make_shared<FolderItem>(path_ + QLatin1Char('/') + nameToQString(name));
 }
 
-// One lstat each: an entry exists when it is there at all, a link (even one
-// leading nowhere) included; a folder is a real one, never a link to one.
-// A file whose save was cut short after the drive let the old file go exists:
-// its new copy, written in full, stands in its place.
+// One lstat each, in the folder checked (in a data folder found replaced, as
+// any reader sees what is at the path): an entry exists when it is there at
+// all, a link (even one leading nowhere) included; a folder is a real one,
+// never a link to one. A file whose save was cut short after the drive let the
+// old file go exists: its new copy, written in full, stands in its place.
 bool FolderItem::Exists() const
 {
+    const InFolder entry(path_);
     struct stat st {};
-    const QByteArray native = QFile::encodeName(path_);
-    if (::lstat(native.constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR))
+    const int error = entry.look(st, true);
+    if (error != ENOENT && error != ENOTDIR)
         return true;
-    return errno == ENOENT && SaveCopies::StandIn(native);
+    return error == ENOENT && SaveCopies::StandIn(entry.folder, QFile::encodeName(path_));
 }
 
 bool FolderItem::Directory() const
 {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path_).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return InFolder(path_).look(st, true) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool FolderItem::Visible() const { return !QFileInfo(path_).fileName().startsWith(QLatin1Char('.')); }
 std::string FolderItem::Name() const { return toBytes(QFileInfo(path_).fileName()); }
 
+namespace {
+// The folder `item` opened to be listed: in the data folder held, as
+// CheckedFolder reaches it (never through a link); elsewhere, and in a data
+// folder found replaced, at its path, where a folder, not a link, has it. Not
+// open where it is no folder.
+CheckedFolder listedFolder(const FolderItem& item)
+{
+    CheckedFolder folder = CheckedFolder::ToLookAt(QFile::encodeName(item.NativePath()));
+    if (folder && !folder.held() && !item.Directory())
+        return {};
+    return folder;
+}
+}
+
 int FolderItem::Count() const
 {
-    if (!Directory())
-        return 0;
-    return static_cast<int>(sortedEntries(path_).size());
+    return static_cast<int>(sortedEntries(listedFolder(*this)).size());
 }
 
 FolderItemPtr FolderItem::Item(int index) const
 {
-    if (!Directory() || index < 1)
+    if (index < 1)
         return nullptr;
-    const QStringList names = sortedEntries(path_);
+    const QStringList names = sortedEntries(listedFolder(*this));
     if (index > names.size())
         return nullptr;
     return std::make_shared<FolderItem>(path_ + QLatin1Char('/') + names.at(index - 1));
 }
 
 namespace {
-// A folder made in a folder shared through its group is shared as the rule says.
+// Gives `item`, just made as `made` in the open `folder`, the rights the
+// folder's decide: asked of the folder itself where it can be opened to be
+// read, otherwise at its path.
+void giveRights(const CheckedFolder& folder, const QByteArray& made, int item, SharedRights::Kind kind)
+{
+    const int facts = folder.listable();
+    if (facts < 0) {
+        SharedRights::GiveAt(made, item, kind);
+        return;
+    }
+    SharedRights::Give(facts, item, kind);
+    ::close(facts);
+}
+
+// A folder made in a folder shared through its group is shared as the rule
+// says. Made in the folder checked, and its rights given through its own
+// descriptor. 0, or why not as errno.
 int makeFolder(const QByteArray& path, SharedRights::Kind kind = SharedRights::Kind::Folder)
 {
-    if (::mkdir(path.constData(), 0777) != 0)
+    const InFolder entry(path);
+    if (!entry.folder)
+        return entry.why();
+    if (::mkdirat(entry.folder.fd(), entry.name.constData(), 0777) != 0)
         return errno;
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(entry.folder.fd(), entry.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
-        SharedRights::GiveAt(path, fd, kind);
+        giveRights(entry.folder, path, fd, kind);
         ::close(fd);
     }
     return 0;
+}
+
+// `count` letters and digits, at random: a name of its own for a file made
+// only for a moment.
+QByteArray randomLetters(int count)
+{
+    static const char kinds[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray letters;
+    for (int i = 0; i < count; ++i)
+        letters += kinds[QRandomGenerator::global()->bounded(62)];
+    return letters;
 }
 }
 
@@ -465,10 +544,7 @@ int writeTrial(const QByteArray& path)
     if (fd < 0) {
         removeWriteCheckLeftovers(folder);
         for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-            static const char kinds[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-            probe = kCheckMark;
-            for (int i = 0; i < 6; ++i)
-                probe += kinds[QRandomGenerator::global()->bounded(62)];
+            probe = kCheckMark + randomLetters(6);
             fd = ::openat(folder.fd(), probe.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd < 0 && errno != EEXIST)
                 return errno;
@@ -591,16 +667,21 @@ bool FolderItem::Rename(const std::string& newName, int* error)
     if (!SafeChildName(newName) || path_ == QLatin1String("/"))
         return refuse(EINVAL);
     const QString target = QFileInfo(path_).absolutePath() + QLatin1Char('/') + nameToQString(newName);
-    const QByteArray from = QFile::encodeName(path_), to = QFile::encodeName(target);
+    // In the folder checked, whatever has its path by then.
+    const InFolder entry(path_);
+    if (!entry.folder)
+        return refuse(entry.why());
+    const int in = entry.folder.fd();
+    const QByteArray from = entry.name, to = SaveCopies::NameOf(QFile::encodeName(target));
     // Never over what is there; a filesystem that cannot be asked so in one
     // step (some network ones) is asked first.
     struct stat st {};
-    if (renameNow(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+    if (renameNow(in, from.constData(), in, to.constData(), RENAME_NOREPLACE) != 0) {
         if (errno != EINVAL && errno != ENOSYS)
             return refuse(errno);
-        if (::lstat(to.constData(), &st) == 0)
+        if (::fstatat(in, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             return refuse(EEXIST);
-        if (::rename(from.constData(), to.constData()) != 0)
+        if (::renameat(in, from.constData(), in, to.constData()) != 0)
             return refuse(errno);
     }
     path_ = target;
@@ -653,30 +734,43 @@ bool FolderItem::CopyFileTo(const FolderItem& destination, std::string* failure)
 
 bool FolderItem::LinkTo(const FolderItem& destination, std::string* leftBehind) const
 {
-    const QFileInfo si(path_), ti(destination.path_);
-    if (!si.isFile() || si.isSymLink() || ti.isDir())
+    // Both in their folders as checked, whatever has their paths by then.
+    const InFolder source(path_), target(destination.path_);
+    struct stat file {}, there {};
+    if (source.look(file) != 0 || !S_ISREG(file.st_mode) || !target.folder)
         return false;
-    const QByteArray from = QFile::encodeName(path_), to = QFile::encodeName(destination.path_);
+    const int from = source.folder.fd(), to = target.folder.fd();
+    // A folder, or a link to one, is never replaced.
+    if (::fstatat(to, target.name.constData(), &there, 0) == 0 && S_ISDIR(there.st_mode))
+        return false;
     // Where nothing has the name, the second name is made at once.
-    if (::link(from.constData(), to.constData()) == 0)
+    if (::linkat(from, source.name.constData(), to, target.name.constData(), 0) == 0)
         return true;
     if (errno != EEXIST)
         return false;
-    // Otherwise under a passing name, then renamed over the target: what is
-    // there is replaced in one step, and a link in its place is replaced, not followed.
-    const QByteArray passing = to + ".link-" + QByteArray::number(::getpid());
-    ::unlink(passing.constData());
-    if (::link(from.constData(), passing.constData()) != 0)
-        return false;
-    if (::rename(passing.constData(), to.constData()) != 0) {
-        if (::unlink(passing.constData()) != 0 && leftBehind) {
-            const int error = errno;
-            const std::string named = ", and " + Quoted(QFile::decodeName(passing).toStdString()) + " could not be removed";
-            *leftBehind = Because(named.c_str(), error);
+    // Otherwise under a passing name of its own, then renamed over the
+    // target: what is there is replaced in one step, and a link in its place
+    // is replaced, not followed. A name another has is never taken.
+    QByteArray passing;
+    for (int attempt = 0; passing.isEmpty() && attempt < 100; ++attempt) {
+        passing = target.name + ".link-" + randomLetters(6);
+        if (::linkat(from, source.name.constData(), to, passing.constData(), 0) != 0) {
+            if (errno != EEXIST)
+                return false;
+            passing.clear();
         }
-        return false;
     }
-    return true;
+    if (passing.isEmpty() || ::renameat(to, passing.constData(), to, target.name.constData()) == 0)
+        return !passing.isEmpty();
+    // Only the link this call made goes.
+    struct stat made {};
+    if (::fstatat(to, passing.constData(), &made, AT_SYMLINK_NOFOLLOW) == 0 && made.st_dev == file.st_dev &&
+        made.st_ino == file.st_ino && ::unlinkat(to, passing.constData(), 0) != 0 && leftBehind) {
+        const int error = errno;
+        const QByteArray named = target.folder.path() + '/' + passing;
+        *leftBehind = Because(", and " + Quoted(QFile::decodeName(named).toStdString()) + " could not be removed", error);
+    }
+    return false;
 }
 
 FolderItem::SaveStream FolderItem::SaveBinaryFile() const
@@ -697,7 +791,7 @@ std::unique_ptr<BinaryStream> FolderItem::CreateBinaryFile(const std::string&, s
 bool FolderItem::Stamp(FileStamp& stamp) const
 {
     struct stat st {};
-    if (::lstat(QFile::encodeName(path_).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (InFolder(path_).look(st) != 0 || !S_ISREG(st.st_mode))
         return false;
     stamp = stampOf(st);
     return true;

@@ -1,6 +1,9 @@
 #pragma once
 // A file or folder reference. Children are only ever direct children of a known
 // folder: Child() refuses separators, "." and "..", and gives nullptr then.
+// What is looked at or done in the data folder held (a look, a listing, a
+// folder made, a rename, a second name) is done through its folder as
+// checked (CheckedFolder), never by its path again; elsewhere at its path.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -81,7 +84,8 @@ public:
     // Tests make the filesystem one that makes no file without a name, as NFS.
     static void RefuseUnnamedFiles(bool refuse);
     // Renames within the parent folder; refuses unsafe names and existing
-    // targets, with why (as errno) in `error` when given.
+    // targets, with why (as errno) in `error` when given: ESTALE where the
+    // data folder at its path is no longer the one held.
     bool Rename(const std::string& newName, int* error = nullptr);
     // Tests give a filesystem's answer to renameat2(2) (one that cannot
     // rename without replacing in one step answers EINVAL); nullptr is the
@@ -94,10 +98,11 @@ public:
     bool CopyFileTo(const FolderItem& destination, std::string* failure = nullptr) const;
     static constexpr uint64_t kMaxCopyBytes = uint64_t{1} << 32;
     // Gives this regular file a second name, replacing what was there (a link
-    // is replaced, never followed). False where the filesystem has no hard links
-    // or refuses the name; where a passing name made for the replacement cannot
-    // be removed again (an append-only folder), `leftBehind`, when given, says
-    // so and names it (", and ... could not be removed (...)").
+    // is replaced, never followed), through a passing name of its own that no
+    // one else has. False where the filesystem has no hard links or refuses
+    // the name; where the passing name cannot be removed again (an
+    // append-only folder), `leftBehind`, when given, says so and names it
+    // (", and ... could not be removed (...)").
     bool LinkTo(const FolderItem& destination, std::string* leftBehind = nullptr) const;
 
     // A save of this file as a stream, or why it cannot begin: one or the

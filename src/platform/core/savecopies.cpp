@@ -313,40 +313,149 @@ bool mayGo(int folder, const char* copy)
     return KindOf(copy, &file) == Kind::None || ::fstatat(folder, file.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// A copy this run left, in the folder it was made in.
-struct Left {
-    CheckedFolder folder;
-    QByteArray name;
+// Which file or folder an entry is, whatever its name or path now: its
+// inode, and when it was made where the filesystem says (an inode number
+// goes to a new file once the old one is gone).
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t born = 0;
+    bool operator==(const Identity&) const = default;
 };
 
-// By path, so that each is kept once.
-std::map<QByteArray, Left>& ownLeftovers()
+// Of `name` in the open `folder` ("" for the folder itself), never through a link.
+std::optional<Identity> identityOf(int folder, const char* name)
 {
-    static std::map<QByteArray, Left> left;
+    struct statx sx {};
+    if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | (*name ? 0 : AT_EMPTY_PATH), STATX_INO | STATX_BTIME, &sx) != 0 ||
+        !(sx.stx_mask & STATX_INO))
+        return std::nullopt;
+    return Identity{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino,
+                    (sx.stx_mask & STATX_BTIME) ? nanoseconds(sx.stx_btime) : 0};
+}
+
+// A copy this run made and could not remove: its folder as it was then (its
+// path, and which folder it was), its name there, and which file it was
+// (unknown where its folder could not tell). In the data folder held no
+// descriptor is kept, so that a drive is free to go once an action ends: the
+// folder is found again by which it is. Elsewhere (the preferences) its
+// descriptor is kept, wherever the folder goes.
+struct Left {
+    CheckedFolder kept;
+    QByteArray folder;
+    std::optional<Identity> folderIs;
+    QByteArray name;
+    std::optional<Identity> copyIs;
+};
+
+// By folder and name, so that each is kept once.
+std::map<std::pair<QByteArray, QByteArray>, Left>& ownLeftovers()
+{
+    static std::map<std::pair<QByteArray, QByteArray>, Left> left;
     return left;
 }
 
-// Files whose folder was cleared of their leftovers in this run. A save of this
-// run leaves none, unless it could not remove its copy; so each file's folder
-// is searched once, not at every save.
-std::set<QByteArray>& clearedTargets()
+// A folder below the open `folder`, at most `depth` levels down, that is
+// `wanted`, opened for the caller to close; -1 where none is. Links are never
+// followed; `budget` bounds the entries looked at.
+int findBelow(int folder, const Identity& wanted, int depth, int& budget)
 {
-    static std::set<QByteArray> targets;
+    DIR* dir = CheckedFolder::ListingOf(folder);
+    if (!dir)
+        return -1;
+    int found = -1;
+    for (const dirent* entry; found < 0 && budget-- > 0 && (entry = ::readdir(dir));) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0 ||
+            (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN))
+            continue;
+        const int below = ::openat(::dirfd(dir), entry->d_name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (below < 0)
+            continue;
+        if (identityOf(below, "") == wanted) {
+            found = below;
+            continue;
+        }
+        if (depth > 1)
+            found = findBelow(below, wanted, depth - 1, budget);
+        ::close(below);
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// The folder `left` was made in, wherever it is now, opened for the caller to
+// close; -1 where it is not found. Where its path no longer leads to it (a
+// folder swapped in there), it is looked for in the data folder this copy
+// holds, no deeper than it was; elsewhere only at its path.
+int folderOf(const Left& left)
+{
+    if (left.kept)
+        return ::fcntl(left.kept.fd(), F_DUPFD_CLOEXEC, 0);
+    const CheckedFolder at(left.folder);
+    if (at && (!left.folderIs || identityOf(at.fd(), "") == left.folderIs))
+        return ::fcntl(at.fd(), F_DUPFD_CLOEXEC, 0);
+    const FolderLock* lock = left.folderIs ? heldFolderOf(left.folder + "/") : nullptr;
+    if (!lock)
+        return -1;
+    QByteArray rootPath = QFile::encodeName(lock->path());
+    while (rootPath.size() > 1 && rootPath.endsWith('/'))
+        rootPath.chop(1);
+    const CheckedFolder root(rootPath);
+    if (!root)
+        return -1;
+    if (identityOf(root.fd(), "") == left.folderIs)
+        return ::fcntl(root.fd(), F_DUPFD_CLOEXEC, 0);
+    int budget = 100000;
+    return findBelow(root.fd(), *left.folderIs, static_cast<int>(left.folder.mid(rootPath.size()).count('/')), budget);
+}
+
+// Whether the copy `left` is gone from the open `folder` it was made in:
+// removed now, gone already, or its name another file's now. One that a
+// running save holds stays; a save's copy whose file is not there, which may
+// be all that is left of that file, is no longer this run's to remove.
+bool removedOwn(int folder, const Left& left)
+{
+    const char* name = left.name.constData();
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0;
+    const bool own = known && S_ISREG(st.st_mode) && (!left.copyIs || identityOf(fd, "") == left.copyIs);
+    const bool held = own && AtomicSave::LockNow(fd) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);   // closed before its removal: a drive such as Samba removes no open file
+    if (!known || held)
+        return false;
+    return !own || !mayGo(folder, name) || AtomicSave::RemoveClosed(folder, name) == 0;
+}
+
+// The folders cleared of a file's leftovers in this run: by the file's path,
+// which folder had it then. A save of this run leaves none, unless it could
+// not remove its copy; so each file's folder is searched once, not at every
+// save: a folder swapped in at its path is another folder, searched at its
+// first good save there.
+std::map<QByteArray, Identity>& clearedTargets()
+{
+    static std::map<QByteArray, Identity> targets;
     return targets;
 }
 }
 
 void RemoveLater(const CheckedFolder& folder, const QByteArray& copy)
 {
-    ownLeftovers()[copy] = {folder, NameOf(copy)};
+    const QByteArray name = NameOf(copy);
+    ownLeftovers()[{folder.path(), name}] = {folder.held() ? CheckedFolder() : folder, folder.path(),
+                                              identityOf(folder.fd(), ""), name,
+                                              identityOf(folder.fd(), name.constData())};
 }
 
 void RemoveThoseLeft()
 {
     for (auto it = ownLeftovers().begin(); it != ownLeftovers().end();) {
-        const Left& left = it->second;
-        const bool gone = !left.folder || !mayGo(left.folder.fd(), left.name.constData()) ||
-                          AtomicSave::RemoveClosed(left.folder.fd(), left.name.constData()) == 0;
+        const int folder = folderOf(it->second);
+        const bool gone = folder >= 0 && removedOwn(folder, it->second);
+        if (folder >= 0)
+            ::close(folder);
         it = gone ? ownLeftovers().erase(it) : std::next(it);
     }
 }
@@ -387,9 +496,13 @@ void RemoveIfLeftover(int folder, const char* name)
 // file clears them. Only regular files are removed, never a link.
 void RemoveLeftoversOf(const CheckedFolder& folder, const QByteArray& target)
 {
-    if (!clearedTargets().insert(target).second)
-        return;
     const QByteArray name = NameOf(target);
+    if (const std::optional<Identity> in = identityOf(folder.fd(), "")) {
+        const auto [cleared, first] = clearedTargets().emplace(target, *in);
+        if (!first && cleared->second == *in)
+            return;
+        cleared->second = *in;
+    }
     DIR* dir = AtomicSave::OpenFolder(folder);
     if (!dir)
         return;

@@ -92,13 +92,17 @@ private:
 // copy whose file is not there, never one this run kept aside.
 void RemoveIfLeftover(int folder, const char* name);
 // The leftovers of `target`'s saves in its open `folder`, looked for once in
-// a run, at its first good save.
+// a run in each folder, at the file's first good save there: a folder swapped
+// in at the path is another folder.
 void RemoveLeftoversOf(const CheckedFolder& folder, const QByteArray& target);
 // A copy this run made in the open `folder` and could not remove, or could
 // not tell whether it was still its own (its folder answered an error): the
-// next good save removes it, through that folder's descriptor, without asking
-// whether it is a leftover (on a drive that removes no open file, nothing
-// could tell until it is a day old).
+// next good save removes it in the folder it was made in, wherever that is
+// now in the data folder held (known by which folder it is, not by its
+// path), and only while the name there is still that copy, which no running
+// save holds; it does not ask whether it is a leftover (on a drive that
+// removes no open file, nothing could tell until it is a day old). No
+// descriptor is kept meanwhile, so that a drive is free to go.
 void RemoveLater(const CheckedFolder& folder, const QByteArray& copy);
 void RemoveThoseLeft();
 
