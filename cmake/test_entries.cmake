@@ -46,10 +46,12 @@ function(kv_write_test_entries program executable directory entries per_entry ti
       list(APPEND tests "${CMAKE_MATCH_1}")
       continue()
     endif()
-    if(NOT suite STREQUAL "" AND tests)
-      list(LENGTH tests count)
+    # Lists are asked for their length, never their truth: a list of one
+    # test named "No" (or a suite named "N") is a false constant to if().
+    list(LENGTH tests count)
+    if(NOT suite STREQUAL "" AND count GREATER 0)
       math(EXPR together "${packedCount} + ${count}")
-      if(packed AND (together GREATER per_entry OR count GREATER per_entry))
+      if(packedCount GREATER 0 AND (together GREATER per_entry OR count GREATER per_entry))
         kv_packed_entry(script ${program} "${executable}" "${packed}")
         set(packed "")
         set(packedCount 0)
@@ -67,7 +69,7 @@ function(kv_write_test_entries program executable directory entries per_entry ti
       set(suite "${CMAKE_MATCH_1}")
     endif()
   endforeach()
-  if(packed)
+  if(packedCount GREATER 0)
     kv_packed_entry(script ${program} "${executable}" "${packed}")
   endif()
   string(APPEND script "if(${program}_entries)\n"

@@ -32,7 +32,8 @@ std::function<Window*()>& mainWindowMaker()
 
 std::string dataFolderError(const FolderItemPtr& data, const std::string& problem)
 {
-    return "Error in reading program data folder\r" + Quoted(data ? data->NativePath().toStdString() : std::string()) +
+    // With no folder named, the problem says what is at fault.
+    return "Error in reading program data folder" + (data ? "\r" + Quoted(data->NativePath().toStdString()) : "") +
            ": " + problem + ".";
 }
 

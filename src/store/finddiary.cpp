@@ -84,8 +84,8 @@ std::optional<Diary> findDiary(const std::string& wanted, std::string& problem)
     Diary diary;
     diary.dataFolder = named ? named->FollowedFolder(why) : nullptr;
     if (!diary.dataFolder) {
-        problem = "The data folder " + Quoted(named ? named->NativePath().toStdString() : std::string()) +
-                  " cannot be read: " + why + ".";
+        problem = "The data folder " + (named ? Quoted(named->NativePath().toStdString()) + " " : "") +
+                  "cannot be read: " + why + ".";
         return std::nullopt;
     }
     const std::string where = "the data folder " + Quoted(diary.dataFolder->NativePath().toStdString());

@@ -65,10 +65,11 @@ bool laidOutAsPackage(const FolderItemPtr& appFolder)
 
 FolderItemPtr namedDataFolder(std::string* why)
 {
-    const FolderItemPtr appFolder = SpecialFolder::ApplicationFolder();
+    std::string unknown;
+    const FolderItemPtr appFolder = SpecialFolder::ApplicationFolder(&unknown);
     if (!laidOutAsPackage(appFolder)) {
         if (!appFolder && why)
-            *why = "the program's own folder is unknown";
+            *why = unknown.empty() ? "the program's own folder is unknown" : unknown;
         return appFolder ? appFolder->Child(kDataFolderName) : nullptr;
     }
     const FolderItemPtr data = SpecialFolder::PersonsDataHome();

@@ -404,6 +404,24 @@ std::string whyNoFolder(const FolderItemPtr& parent, const FolderItemPtr& f, con
     return folderIsAt(where, "could not be made", error);
 }
 
+// What stands in a file's place, of the kind an open found there.
+std::string notAFile(unsigned kind)
+{
+    switch (kind) {
+    case S_IFDIR:
+        return "the folder";
+    case S_IFIFO:
+        return "the named pipe (FIFO)";
+    case S_IFSOCK:
+        return "the socket";
+    case S_IFCHR:
+    case S_IFBLK:
+        return "the device";
+    default:
+        return "what stands at";
+    }
+}
+
 // Why `file` could not be opened (`why`, as the open answered): the file, or
 // the folder on its way that is at fault; where rights keep the person out,
 // what lets them through.
@@ -417,7 +435,10 @@ std::string whyNotOpened(const FolderItem& file, const std::string& why, const F
         fault = folderAtFault(folder, answer.error);
     else if (const int entry = fault.rights ? FolderItem(folder).EntryError() : 0; byRights(entry))
         fault = folderFault(folder, because("cannot be entered", entry), true);
-    const std::string help = fault.rights ? letThrough(fault) : std::string();
+    std::string help = fault.rights ? letThrough(fault) : std::string();
+    if (answer.notRegular)
+        help = "Move " + notAFile(answer.notRegular) + " " + label(file.NativePath()) +
+               " away, or rename it: Kavora then takes the file as one not made yet.";
     return fault.said + (help.empty() ? "" : "\r" + help);
 }
 

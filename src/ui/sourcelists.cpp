@@ -40,25 +40,6 @@ std::string Unread(const std::string& which)
     return which == "categories" ? data->categoriesUnread() : data->listUnread(which);
 }
 
-bool ReadUnread(const std::string& which)
-{
-    userData* data = Globals::gCurrentData.get();
-    if (!data)
-        return false;
-    bool any = false;
-    // In the order the user's opening reads them.
-    for (const char* list : {"base", "favorites"})
-        if ((which.empty() || which == list) && !data->listUnread(list).empty()) {
-            data->readDB(list);
-            any = true;
-        }
-    if (!data->categoriesUnread().empty()) {
-        data->readCategories();
-        any = true;
-    }
-    return any;
-}
-
 void FillCategoryPopUp(PopupMenu& typToShow)
 {
     typToShow.DeleteAllRows();
@@ -79,19 +60,37 @@ void ShowCategories(PopupMenu& typToShow, const std::function<void()>& fillLists
         fillLists();
 }
 
-void ShowAnew(PopupMenu& typToShow, const std::function<void()>& fillLists)
+namespace {
+// The lists `which` and the categories, each where it was not read, read as
+// the user's opening reads them, in its order; true where one was not read.
+bool readUnread(userData& data, const std::string& which)
 {
-    if (typToShow.ListCount() == 0 || !Unread("categories").empty())
-        ShowCategories(typToShow, fillLists);
-    else
-        fillLists();
+    bool any = false;
+    for (const char* list : {"base", "favorites"})
+        if ((which.empty() || which == list) && !data.listUnread(list).empty()) {
+            data.readDB(list);
+            any = true;
+        }
+    if (!data.categoriesUnread().empty()) {
+        data.readCategories();
+        any = true;
+    }
+    return any;
+}
 }
 
-bool ReadAgain(PopupMenu& typToShow, const std::function<void()>& fillLists, const std::string& which)
+bool ReadAgain(const std::string& which, const Shown& shown)
 {
-    if (!ReadUnread(which))
+    userData* data = Globals::gCurrentData.get();
+    if (!data || !readUnread(*data, which))
         return false;
-    ShowAnew(typToShow, fillLists);
+    if (!shown.typToShow)
+        return true;
+    // Categories not read before left the pop-up empty; still not read, it is emptied.
+    if (shown.typToShow->ListCount() == 0 || !Unread("categories").empty())
+        ShowCategories(*shown.typToShow, shown.fillLists);
+    else
+        shown.fillLists();
     return true;
 }
 

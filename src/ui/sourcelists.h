@@ -38,11 +38,6 @@ FoodList StoreList(const std::string& which);
 // their categories, could not be read; "" where it was read (or found
 // missing, or found damaged and kept aside at the next save).
 std::string Unread(const std::string& which);
-// Reads again, as opening the user does, the categories where they were not
-// read and the list `which` ("base", "favorites", "" for both, "categories"
-// for none) where it was not. True where one was not read: the window then
-// shows them anew. A read refused again says why, once in the person's action.
-bool ReadUnread(const std::string& which = {});
 
 // Empties the pop-up and adds the category names in display order; no row
 // chosen. Categories not read give no row, and the pop-up is disabled.
@@ -50,11 +45,22 @@ void FillCategoryPopUp(PopupMenu& typToShow);
 // Fills the pop-up and chooses its first row, which fills the lists through
 // its Change event; where it has no row, `fillLists` fills them.
 void ShowCategories(PopupMenu& typToShow, const std::function<void()>& fillLists);
-// After a read again: the pop-up anew where categories not read left it
-// empty (ShowCategories), otherwise the lists alone, for the category shown.
-void ShowAnew(PopupMenu& typToShow, const std::function<void()>& fillLists);
-// ReadUnread(which), then ShowAnew where one was not read; what ReadUnread gave.
-bool ReadAgain(PopupMenu& typToShow, const std::function<void()>& fillLists, const std::string& which = {});
+
+// What a window shows of the lists by category: its pop-up, and what fills
+// its lists for the category shown. None for a window that shows no list.
+struct Shown {
+    PopupMenu* typToShow = nullptr;
+    std::function<void()> fillLists;
+};
+// Before an action: reads again, as opening the user does, the categories
+// where they were not read and the list `which` ("base", "favorites", "" for
+// both, "categories" for none) where it was not, and then shows `shown` anew
+// (the pop-up anew where the categories had left it empty or are still not
+// read, otherwise the lists alone). True where one was not read: an action
+// on it then goes no further, so that the person acts on what is shown now.
+// A read refused again says why, once in the person's action.
+bool ReadAgain(const std::string& which = {}, const Shown& shown = {});
+
 // The category id at the pop-up's chosen row; false when no row (or a row with
 // no display position) is chosen.
 bool CategoryShown(const PopupMenu& typToShow, int32_t& id);

@@ -152,6 +152,9 @@ TEST_F(FileBounds, AHugeMonthIsReadNoFurtherThanItIsValid)
     }
 
     // A month of more than the first piece read, whose drive fails partway.
+    // The huge month goes first: a change of a month refused as damaged reads
+    // it again, and its day of 32,767 foods at each of these adds takes minutes.
+    ASSERT_TRUE(QFile::remove(path(month)));
     store->init();
     for (int i = 0; i < 1300; ++i)
         store->addFoodLogItem(TestSupport::Food(std::to_string(i) + std::string(250, 'n')).measure(std::string(255, 'm'))

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -171,9 +172,11 @@ int openDataFile(const QString& path, bool writable, const FolderItem::ReadLimit
     std::string reason;
     if (::fstat(fd, &st) != 0)
         reason = std::strerror(errno);
-    else if (!S_ISREG(st.st_mode))
+    else if (!S_ISREG(st.st_mode)) {
         reason = "it is not a regular file";
-    else if (static_cast<uint64_t>(st.st_size) > limit.maxSize)
+        if (answer)
+            answer->notRegular = st.st_mode & S_IFMT;
+    } else if (static_cast<uint64_t>(st.st_size) > limit.maxSize)
         reason = FolderItem::LargerThanAny(limit.kind);
     if (reason.empty())
         return fd;
@@ -840,13 +843,50 @@ QString& prefsOverride() { static QString s; return s; }
 QString& resourcesOverride() { static QString s; return s; }
 }
 
-FolderItemPtr ApplicationFolder()
+namespace {
+// Why a folder whose path has bytes that are no UTF-8 cannot be used: which
+// folder on the way has such a name. A path holds only what a text holds.
+std::string notUtf8(const QByteArray& folder)
+{
+    QByteArray at;
+    for (const QByteArray& part : folder.split('/')) {
+        if (part.isEmpty())
+            continue;
+        at += '/' + part;
+        if (!IsValidUtf8(part.toStdString()))
+            break;
+    }
+    return "the folder " + Quoted(at.toStdString()) +
+           (at == folder ? " that holds the program" : ", on the way to the program's own folder,") +
+           " has a name that is not UTF-8 (shown here read as Mac Roman), and Kavora can only use folders whose "
+           "names are: rename it, or move the program into a folder whose name is, and start Kavora again";
+}
+}
+
+FolderItemPtr ApplicationFolder(std::string* why)
 {
     if (!appOverride().isEmpty())
         return FolderItem::FromPath(appOverride());
     if (QCoreApplication::instance())
-        return FolderItem::FromPath(QCoreApplication::applicationDirPath());
-    return FolderItem::FromPath(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
+        if (const QString folder = QCoreApplication::applicationDirPath(); !folder.isEmpty())
+            return FolderItem::FromPath(folder);
+    // The bytes the system gives: Qt gives no folder whose name it cannot hold.
+    char exe[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", exe, sizeof exe);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof exe) {
+        if (why)
+            *why = Because("the program's own folder is unknown: \"/proc/self/exe\" could not be read",
+                           length < 0 ? errno : ENAMETOOLONG);
+        return nullptr;
+    }
+    const QByteArray program(exe, length);
+    const QByteArray folder = program.left(std::max<qsizetype>(program.lastIndexOf('/'), 1));
+    const QString named = QFile::decodeName(folder);
+    if (QFile::encodeName(named) == folder)
+        return FolderItem::FromPath(named);
+    if (why)
+        *why = notUtf8(folder);
+    return nullptr;
 }
 
 FolderItemPtr Preferences()

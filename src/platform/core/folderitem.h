@@ -140,6 +140,9 @@ public:
         int error = 0;
         bool folder = false;
         bool notThere = false;
+        // What the open found in the file's place where that was no regular
+        // file (its S_IFMT bits: S_IFDIR, S_IFIFO...); 0 otherwise.
+        unsigned notRegular = 0;
     };
     // Also nullptr for anything but a regular file (never blocks on a FIFO) and
     // for a file larger than the limit. Read whole, also nullptr where the read
@@ -179,7 +182,9 @@ private:
 
 // Well-known folders. Tests point them at temporary folders.
 namespace SpecialFolder {
-FolderItemPtr ApplicationFolder();   // the folder holding the executable
+// The folder holding the executable; nullptr where it cannot be known or
+// used, with why in `why` where given.
+FolderItemPtr ApplicationFolder(std::string* why = nullptr);
 FolderItemPtr Preferences();
 // The program's pictures: "resources" in ProgramFiles().
 FolderItemPtr Resources();

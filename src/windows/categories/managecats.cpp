@@ -67,13 +67,13 @@ bool ReadCategoriesAgain(manageCats* manager)
     if (manager)
         manager->categoriesRead();
     else
-        SourceLists::ReadUnread("categories");
+        SourceLists::ReadAgain("categories");
     return true;
 }
 
 bool manageCats::categoriesRead()
 {
-    if (!SourceLists::ReadUnread("categories"))
+    if (!SourceLists::ReadAgain("categories"))
         return true;
     refreshCategories();
     return SourceLists::Unread("categories").empty();

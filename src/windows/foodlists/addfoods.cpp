@@ -7,6 +7,7 @@
 #include "common/helpers.h"
 #include "platform/gui/popupmenu.h"
 #include "store/userdata.h"
+#include "ui/sourcelists.h"
 #include "ui_addfoods.h"
 
 addFoods::addFoods()
@@ -22,8 +23,9 @@ addFoods::addFoods()
 
 addFoods::~addFoods() = default;
 
-void addFoods::init()
+void addFoods::init(std::function<bool(const std::string&)> readAgain)
 {
+    readAgain_ = std::move(readAgain);
     Ui::addFoods& u = *ui;
     u.addToBothRB->setChecked(true);
     favList = true;
@@ -44,6 +46,11 @@ void addFoods::cancel_Action() { Close(); }
 
 void addFoods::saveFoodItemPB_Action()
 {
+    // A chosen list not read is read first and nothing joins it now: the
+    // person sees it, and saves again (or chooses the other list).
+    const std::string chosen = baseList && favList ? "" : baseList ? "base" : "favorites";
+    if (readAgain_ ? readAgain_(chosen) : SourceLists::ReadAgain(chosen))
+        return;
     if (userData* data = Globals::gCurrentData.get()) {
         // After a failed save the other list is left alone: one message.
         if ((!baseList || data->addAndSave(tempFood, "base")) && favList)

@@ -92,7 +92,7 @@ void foodList::init(Window* caller)
 
 bool foodList::readAgain(const std::string& which)
 {
-    return SourceLists::ReadAgain(*ui->typToShow, [this] { populateLists(); }, which);
+    return SourceLists::ReadAgain(which, {ui->typToShow, [this] { populateLists(); }});
 }
 
 bool foodList::mayActOn(const std::string& which) { return !readAgain(which); }
@@ -158,13 +158,17 @@ bool foodList::baseListSelOne_HeaderPressed(int32_t)
 
 void foodList::addNewPB_Action()
 {
-    // The item's category is chosen from the categories read; each list is
-    // read, where it was not, by the store before the item joins it.
-    if (readAgain("categories") && !SourceLists::Unread("categories").empty())
+    // A list read only now is shown before anything joins it: the person adds
+    // at the next press, to the list as it is. One refused again leaves the
+    // other to add to. The item's category is chosen from the categories read.
+    const auto readNow = [](const char* which, bool before) { return before && SourceLists::Unread(which).empty(); };
+    const bool base = !SourceLists::Unread("base").empty(), favorites = !SourceLists::Unread("favorites").empty();
+    if (readAgain() && (!SourceLists::Unread("categories").empty() || readNow("base", base) ||
+                        readNow("favorites", favorites)))
         return;
     {
         std::unique_ptr<addFoods> w(Window::Make<addFoods>());
-        w->init();
+        w->init([this](const std::string& which) { return readAgain(which); });
         w->ShowModal();
     }
     populateLists();
@@ -188,7 +192,8 @@ void foodList::editBasePB_Action() { editItem("base"); }
 
 void foodList::copyAcross(const std::string& from, const std::string& to)
 {
-    const int32_t p = mayActOn(from) ? checkedItem(from) : 0;
+    // Both lists: a copy into a list read only now would not see what it holds.
+    const int32_t p = mayActOn({}) ? checkedItem(from) : 0;
     userData* data = Globals::gCurrentData.get();
     if (p == 0 || !data)
         return;

@@ -85,7 +85,7 @@ void manageFoodListW::init(Window* opener)
 
 bool manageFoodListW::readAgain(const std::string& which)
 {
-    return SourceLists::ReadAgain(*ui->typToShow, [this] { populateLists(); }, which);
+    return SourceLists::ReadAgain(which, {ui->typToShow, [this] { populateLists(); }});
 }
 
 void manageFoodListW::populateLists()

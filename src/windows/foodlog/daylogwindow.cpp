@@ -101,7 +101,7 @@ void DayLogWindow<Form>::readUnread()
 {
     if (FoodLogCommon::readUnreadDay())
         rePopulateDayLists();
-    SourceLists::ReadAgain(*ui->typToShow, [this] { rePopMainLists(); });
+    SourceLists::ReadAgain({}, {ui->typToShow, [this] { rePopMainLists(); }});
 }
 
 template <class Form>
@@ -191,7 +191,7 @@ template <class Form>
 void DayLogWindow<Form>::addFood(selOne& source, const std::vector<int32_t>& indexRef, const std::string& whichDB)
 {
     // A list not read is read again and shown, to choose from anew.
-    if (SourceLists::ReadAgain(*ui->typToShow, [this] { rePopMainLists(); }, whichDB))
+    if (SourceLists::ReadAgain(whichDB, {ui->typToShow, [this] { rePopMainLists(); }}))
         return;
     if (source.mySelection < 0 || source.mySelection >= source.ListCount()) {
         MsgBox("No Selection Made");

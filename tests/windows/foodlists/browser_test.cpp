@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <functional>
+#include <optional>
 #include "app/app.h"
 #include "window_refs.h"
 #include "ui/selone.h"
@@ -429,6 +430,112 @@ TEST_F(BrowserTest, AListNotReadIsShownAsNotReadUntilAnActionReadsIt)
         EXPECT_EQ(fileBytes(file), before);
         w->Close();
     }
+}
+
+// An action that changes both lists (a copy across, an add to both) where
+// the list it adds to is shown as not read: once that list can be read, the
+// press reads it, shows it and adds nothing, so that the person sees what it
+// holds first; the next press adds. On the list read at the press, the food
+// already there would be there twice.
+TEST_F(BrowserTest, AnAddToAListReadOnlyNowWaitsForTheNextPress)
+{
+    const auto copyFrom = [this](const char* button, const char* name) {
+        return [this, button, name] {
+            check(name == std::string("Popcorn") ? fav : base, name);
+            press(button);
+        };
+    };
+    const auto addBoth = [this] {
+        script.Answer(fill([](Window& d) { typeInto(d, "foodNameEF", "Cookie"); }, "saveFoodItemPB"));
+        press("addNewPB");
+    };
+    const struct {
+        const char* what;
+        const char* notRead;
+        std::function<void()> firstPress;   // with no dialog answered: none may open
+        std::function<void()> add;
+        Names baseAdded, favoritesAdded;
+    } cases[] = {
+        {"the arrow into the base list", "base", copyFrom("BevelButton1", "Popcorn"),
+         copyFrom("BevelButton1", "Popcorn"), {"Popcorn"}, {}},
+        {"the arrow into the favorites list", "favorites", copyFrom("BevelButton2", "Pretzels"),
+         copyFrom("BevelButton2", "Pretzels"), {}, {"Pretzels"}},
+        {"Add New to both, the base list not read", "base", [this] { press("addNewPB"); }, addBoth, {"Cookie"},
+         {"Cookie"}},
+        {"Add New to both, the favorites list not read", "favorites", [this] { press("addNewPB"); }, addBoth,
+         {"Cookie"}, {"Cookie"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FolderItemPtr file = c.notRead == std::string("base") ? Globals::gUserBaseF : Globals::gUserFavoritesF;
+        const QByteArray base0 = baseBytes(), favs0 = favBytes();
+        {
+            const TestSupport::OpenAnswered refused(EIO, file->NativePath());
+            loadAgain();
+            open();   // refused again, and said
+        }
+        ASSERT_EQ(store().listRead(c.notRead), FileRead::NotRead);
+        PersonsAction::Begin();
+        rec->messages.clear();
+        c.firstPress();
+        EXPECT_TRUE(rec->messages.empty()) << rec->messages.front();
+        EXPECT_EQ(store().listRead(c.notRead), FileRead::Read);
+        EXPECT_FALSE(w->findChild<QLabel*>(c.notRead == std::string("base") ? "baseNotReadNote"
+                                                                            : "favoritesNotReadNote")
+                         ->isVisible());
+        EXPECT_EQ(shown(base), (Names{"Pretzels", "Crackers", "Almonds", "Zucchini chips"}));
+        EXPECT_EQ(shown(fav), (Names{"Popcorn"}));
+        EXPECT_EQ(baseBytes(), base0) << "nothing added before the list was shown";
+        EXPECT_EQ(favBytes(), favs0);
+
+        const Names baseBefore = names("base"), favoritesBefore = names("favorites");
+        c.add();
+        Names baseAfter = baseBefore, favoritesAfter = favoritesBefore;
+        baseAfter.insert(baseAfter.end(), c.baseAdded.begin(), c.baseAdded.end());
+        favoritesAfter.insert(favoritesAfter.end(), c.favoritesAdded.begin(), c.favoritesAdded.end());
+        EXPECT_EQ(names("base"), baseAfter);
+        EXPECT_EQ(names("favorites"), favoritesAfter);
+        EXPECT_EQ(reread("base").size(), baseAfter.size() + 1);
+        EXPECT_EQ(reread("favorites").size(), favoritesAfter.size() + 1);
+        w->Close();
+        // The lists as they were, for the next case.
+        for (const auto& [f, bytes] : {std::pair{Globals::gUserBaseF, base0}, std::pair{Globals::gUserFavoritesF, favs0}}) {
+            QFile out(f->NativePath());
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(out.write(bytes), bytes.size());
+        }
+    }
+}
+
+// The add dialog opened while a list it adds to could not be read (the
+// browser said so), and that list readable by the time of the save: the save
+// reads it, shows it behind, stays open and adds nothing; the next save adds.
+TEST_F(BrowserTest, AnAddDialogSavesNothingIntoAListReadOnlyAtItsSave)
+{
+    std::optional<TestSupport::OpenAnswered> refused(std::in_place, EIO, Globals::gUserBaseF->NativePath());
+    loadAgain();
+    open();
+    const Names base0 = {"Rye bread", "Pretzels", "Apple", "Crackers", "Almonds", "Bagel", "Zucchini chips"};
+    script.Answer([&](Window& d) {
+        ASSERT_EQ(rec->messages.size(), 1u);   // the base list's read at the press, refused again
+        refused.reset();
+        rec->messages.clear();
+        d.findChild<QPushButton*>("saveFoodItemPB")->click();
+        EXPECT_TRUE(d.IsOpen());
+        EXPECT_TRUE(rec->messages.empty()) << rec->messages.front();
+        EXPECT_EQ(store().listRead("base"), FileRead::Read);
+        EXPECT_EQ(names("base"), base0);
+        EXPECT_EQ(shown(base), (Names{"Pretzels", "Crackers", "Almonds", "Zucchini chips"}));
+        EXPECT_EQ(names("favorites"), (Names{"Banana", "Popcorn", "Toast"}));
+        d.findChild<QPushButton*>("saveFoodItemPB")->click();
+        EXPECT_FALSE(d.IsOpen());
+    });
+    PersonsAction::Begin();
+    rec->messages.clear();
+    press("addNewPB");
+    EXPECT_EQ(store().baseCount, 8);
+    EXPECT_EQ(store().favoriteCount, 4);
+    EXPECT_EQ(reread("base").size(), 9u);
 }
 
 TEST_F(BrowserTest, AnAddedItemIsInItsListsAfterAStartAgain)

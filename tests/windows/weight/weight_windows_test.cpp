@@ -645,9 +645,16 @@ void unreadable(const QString& file)
     ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
 }
 
+// The refusal of such a month, which says what to move away.
+std::string fifoRefusal(const QString& file)
+{
+    return "The file \"" + file.toStdString() + "\" could not be read: it is not a regular file.\rMove the named pipe "
+           "(FIFO) \"" + file.toStdString() + "\" away, or rename it: Kavora then takes the file as one not made yet.";
+}
+
 std::string refusedFifo(const QString& file)
 {
-    return "The file \"" + file.toStdString() + "\" could not be read: it is not a regular file.\rNothing was changed.";
+    return fifoRefusal(file) + "\rNothing was changed.";
 }
 
 // A chart opening over a month not read reads it again, and its message is
@@ -773,9 +780,8 @@ TEST_F(WeightWindowTest, ClearingAMonthNotReadIsRefusedBeforeTheQuestion)
     rec->messages.clear();
     one->ui->ClearWeightDataButton->click();   // no question: none is answered
     EXPECT_EQ(TestSupport::saidInAction(rec->messages),
-              std::vector<std::string>{"The file \"" + march.toStdString() +
-                                       "\" could not be read: it is not a regular file.\rNothing was changed or saved "
-                                       "in that month. It is read again at your next change or save of it."});
+              std::vector<std::string>{fifoRefusal(march) + "\rNothing was changed or saved in that month. It is "
+                                                                   "read again at your next change or save of it."});
     EXPECT_EQ(one->ui->Canvas1->chartTitle, "The weights of March 2010 could not be read");
 
     ASSERT_TRUE(QFile::remove(march));
