@@ -17,7 +17,7 @@ Result importList(const std::string& fromUser, const std::string& whichDB)
     if (!copies)
         return Result::NotRead;
     if (UBound(*copies) < 1) {
-        MsgBox("Import Aborted:  No Data Available from " + Escaped(fromUser));
+        MsgBox("Import Aborted:  No Data Available from " + Quoted(fromUser));
         return Result::NoData;
     }
     userData& data = *Globals::gCurrentData;

@@ -222,7 +222,7 @@ private:
                                    (s == FatSlot && name.find("fat") != std::string::npos));
                 if (!fits) {
                     table->fault("the nutrient " + std::to_string(id) + " is " + Quoted(table->field(at_[1])) +
-                                 " in " + Escaped(table->field(at_[2])) +
+                                 " in " + Quoted(table->field(at_[2])) +
                                  ", not what kavora-foods reads by that number: this release numbers its nutrients "
                                  "otherwise");
                     problem_ = table->problem();

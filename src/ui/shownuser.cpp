@@ -9,7 +9,8 @@ bool ShowsCurrentUser(const std::string& shown, const std::function<void()>& ref
     if (Globals::gWhichUser == shown)
         return true;
     refill();
-    // A name may hold a character that turns the line around or breaks it.
-    MsgBox("The current user is now " + Escaped(Globals::gWhichUser) + "." + Chr(13) + "Nothing was changed.");
+    // A name may hold a character that turns the line around or breaks it,
+    // or what a shell acts on where the line is pasted there.
+    MsgBox("The current user is now " + Quoted(Globals::gWhichUser) + "." + Chr(13) + "Nothing was changed.");
     return false;
 }

@@ -433,9 +433,9 @@ TEST_F(DataFolder, WhereNothingTellsWhetherACopyRunsTheStartSaysSoAndQuits)
              heldFolder = ::open(QFile::encodeName(dataDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
              ASSERT_EQ(::flock(heldFolder, LOCK_EX | LOCK_NB), 0);
          },
-         head + "is missing, and the data folder itself is locked by " +
+         head + "is missing, and the data folder itself is locked by \"" +
              Mounts::ReadSystemText("/proc/self/comm").substr(0, Mounts::ReadSystemText("/proc/self/comm").find('\n')) +
-             " (process " + std::to_string(::getpid()) + ").\rStart Kavora again once that program has let go of "
+             "\" (process " + std::to_string(::getpid()) + ").\rStart Kavora again once that program has let go of "
              "the data folder; this one will quit."},
     };
     for (const Case& c : cases) {
@@ -515,7 +515,7 @@ TEST_F(DataFolder, WhereTheFilesLockHoldsOnThisMountOnlyTheStartSaysSo)
         "; make sure that no copy of Kavora on another computer uses it at the same time.\n";
     const Case cases[] = {
         {"a FUSE drive that passes no locks on", "fuse.sshfs", "rw,user_id=0,group_id=0", true,
-         folder + "through this mount only, because its FUSE drive (fuse.sshfs) does not lock files itself" +
+         folder + "through this mount only, because its FUSE drive (\"fuse.sshfs\") does not lock files itself" +
              throughAnotherMount},
         {"a FUSE drive that passes them on", "fuse.mfs", "rw,user_id=0,group_id=0", false, ""},
         {"a FUSE drive that refuses them", "fuse.kavora", "rw", false,
@@ -606,7 +606,7 @@ TEST_F(DataFolder, WhatTheLockMissesIsSaidOnceTheStartGoesOn)
     EXPECT_EQ(saidAtBox[0], "") << "nothing said before the start goes on";
     EXPECT_EQ(bytes(err.fileName()), "kavora: the data folder \"" + dataDir.toStdString() +
                                          "\" can be locked through this mount only, because its FUSE drive "
-                                         "(fuse.sshfs) does not lock files itself; make sure that no copy of Kavora "
+                                         "(\"fuse.sshfs\") does not lock files itself; make sure that no copy of Kavora "
                                          "uses it through another mount or from another computer at the same time.\n");
     EXPECT_TRUE(App().myMainW);
     EXPECT_TRUE(quits.empty());

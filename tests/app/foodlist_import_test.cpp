@@ -107,7 +107,7 @@ TEST_F(ImportTest, EmptyListAbortsWithTheUsersName)
 
     EXPECT_EQ(importList("Bob", "favorites"), Result::NoData);
     ASSERT_EQ(rec->messages.size(), 1u);
-    EXPECT_EQ(rec->messages[0], "Import Aborted:  No Data Available from Bob");
+    EXPECT_EQ(rec->messages[0], "Import Aborted:  No Data Available from \"Bob\"");
     EXPECT_EQ(App().loadedUser(), "Ann");
     EXPECT_EQ(inode(file("Ann", "favorites")), annInode);
     EXPECT_EQ(bytes(file("Ann", "favorites")), ann);

@@ -16,12 +16,13 @@ TEST(ShownUser, TheCurrentUserIsNamedEscaped)
     const struct {
         std::string name, shown;
     } cases[] = {
-        {"Bob", "Bob"},
+        {"Bob", "\"Bob\""},
         // A user name may hold these: no control character, but a line
         // separator, a bidirectional override, what a shell acts on.
-        {"x\xE2\x80\xA8touch pwned", "x\\u2028touch pwned"},
-        {"Ann\xE2\x80\xAE" "atad", "Ann\\u202Eatad"},
-        {"$(touch pwned)", "\\$(touch pwned)"},
+        {"x\xE2\x80\xA8touch pwned", "\"x\\u2028touch pwned\""},
+        {"Ann\xE2\x80\xAE" "atad", "\"Ann\\u202Eatad\""},
+        {"$(touch pwned)", "\"\\$(touch pwned)\""},
+        {"Bob;touch pwned", "\"Bob;touch pwned\""},
     };
     QTemporaryDir shell;
     ASSERT_TRUE(shell.isValid());

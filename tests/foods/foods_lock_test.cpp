@@ -295,7 +295,7 @@ TEST_F(FoodsLock, AnImportWhileACopyRunsIsRefused)
                       ? "Kavora is running for this data folder: quit it first"
                       : "Whether Kavora is running for this data folder cannot be told: its lock file \"" +
                             lockFile.toStdString() + "\" is missing, and the data folder itself is locked by "
-                            "test_foods (process " + std::to_string(copy.pid()) + "); run kavora-foods again once "
+                            "\"test_foods\" (process " + std::to_string(copy.pid()) + "); run kavora-foods again once "
                             "that program has let go of the data folder. Nothing was added.");
         EXPECT_EQ(namesIn(listOf("Ann")), std::vector<std::string>{"Toast"});
     }

@@ -99,7 +99,7 @@ TEST_F(FoodsRefusals, NotATableSet)
          [](TableSet& s) {
              replace(s.files["nutrient.csv"], "\"Total lipid (fat)\",\"G\"", "\"Vitamin C, total ascorbic acid\",\"MG\"");
          },
-         nullptr, "nutrient.csv\", row 3: the nutrient 1004 is \"Vitamin C, total ascorbic acid\" in MG"},
+         nullptr, "nutrient.csv\", row 3: the nutrient 1004 is \"Vitamin C, total ascorbic acid\" in \"MG\""},
         {"a link", nullptr,
          [](const QString& folder) {
              ASSERT_TRUE(QFile::rename(folder + "/food.csv", folder + "/real.csv"));
@@ -262,7 +262,7 @@ TEST_F(FoodsRefusals, TextsReachTheTerminalEscaped)
              replace(s.files["nutrient.csv"], "\"Total lipid (fat)\",\"G\"", "\"Vitamin\xC2\x9B\",\"MG\"");
          },
          {},
-         "nutrient.csv\", row 3: the nutrient 1004 is \"Vitamin\\u009B\" in MG"},
+         "nutrient.csv\", row 3: the nutrient 1004 is \"Vitamin\\u009B\" in \"MG\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);

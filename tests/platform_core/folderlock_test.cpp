@@ -944,7 +944,7 @@ char readTheFile(const QString& file)
     return fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
 }
 
-std::string process(const char* name, pid_t pid) { return std::string(name) + " (process " + std::to_string(pid) + ")"; }
+std::string process(const char* name, pid_t pid) { return "\"" + std::string(name) + "\" (process " + std::to_string(pid) + ")"; }
 }
 
 // The owner's own program (a backup tool) holds the lock file for reading

@@ -132,7 +132,7 @@ std::string programOf(int pid, const FolderLock::SystemFileReader& read)
     if (pid <= 0)
         return {};
     const std::string name = procField(pid, "comm", "", read);
-    return name.empty() ? std::string() : Escaped(name) + " (process " + std::to_string(pid) + ")";
+    return name.empty() ? std::string() : Quoted(name) + " (process " + std::to_string(pid) + ")";
 }
 
 std::vector<unsigned long> numbersIn(const std::string& text)
@@ -775,10 +775,10 @@ std::vector<std::string> FolderLock::WhatItMisses(const std::string& path) const
     switch (outcome_) {
     case Outcome::Taken:
         if (thisMount)
-            lines.push_back(only + ", because its FUSE drive (" + Escaped(mount_.drive) + ") does not lock files itself" +
+            lines.push_back(only + ", because its FUSE drive (" + Quoted(mount_.drive) + ") does not lock files itself" +
                             keepOut);
         if (mount_.reach == Reach::ThisComputer)
-            lines.push_back(only + ", because it is mounted with " + Quoted(mount_.option) + " (" + Escaped(mount_.drive) +
+            lines.push_back(only + ", because it is mounted with " + Quoted(mount_.option) + " (" + Quoted(mount_.drive) +
                             ")" + keepOut);
         break;
     case Outcome::TakenOnThisComputer:

@@ -269,7 +269,7 @@ TEST_F(CategoryWindowsTest, ResetPutsBackTheBuiltInFile)
 // window) shows Bob without a word.
 TEST_F(CategoryWindowsTest, ActsOnlyForTheUserItShows)
 {
-    const std::string kNowBob = "The current user is now Bob.\rNothing was changed.";
+    const std::string kNowBob = "The current user is now \"Bob\".\rNothing was changed.";
     const struct {
         const char* what;
         std::function<void(manageCats*)> before;   // while Ann is current

@@ -340,7 +340,7 @@ TEST_F(ManagerTest, ImportsAnotherUsersListAndEndsOnTheOwnUser)
     ctl<QPushButton>(w, "importFavs")->click();
     EXPECT_EQ(script.Shown().back().texts.at(0),
               "Do you wish to import all Favorite Food Items from :\r\rUser:  Bob" + kWarning);
-    EXPECT_EQ(rec->messages, Names{"Import Aborted:  No Data Available from Bob"});
+    EXPECT_EQ(rec->messages, Names{"Import Aborted:  No Data Available from \"Bob\""});
     EXPECT_EQ(inode(file("Ann", "favorites")), favoritesInode);
     EXPECT_EQ(App().loadedUser(), "Ann");
 
