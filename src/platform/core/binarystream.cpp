@@ -25,6 +25,7 @@ std::unique_ptr<BinaryStream> BinaryStream::forReadingAsTaken(std::unique_ptr<So
 {
     std::unique_ptr<BinaryStream> s(new BinaryStream);
     s->source_ = std::move(source);
+    s->fromSource_ = true;
     s->length_ = static_cast<size_t>(size);
     s->nextPiece_ = std::max<size_t>(firstPiece, 1);
     return s;
@@ -63,10 +64,49 @@ bool BinaryStream::readOn(size_t n)
             length_ = base_ + inLength_;
             return false;
         }
+        read_.add(in_.get() + inLength_, static_cast<size_t>(got));
         inLength_ += static_cast<size_t>(got);
     }
     length_ = std::max(length_, base_ + inLength_);
     return true;
+}
+
+bool BinaryStream::ReadToEnd(uint64_t atMost)
+{
+    if (!source_)
+        return readFailure_.empty();
+    // What is left of each piece is taken as read, so that the next piece
+    // holds only bytes not read yet.
+    for (;;) {
+        pos_ = inLength_;
+        if (base_ + inLength_ > atMost) {
+            readFailure_ = "it went on past " + std::to_string(atMost) + " bytes while it was read";
+            sourceEnded_ = true;
+            return false;
+        }
+        if (sourceEnded_ || !readOn(1))
+            break;
+    }
+    pos_ = inLength_;
+    return readFailure_.empty();
+}
+
+std::optional<ContentDigest> BinaryStream::ReadDigest() const
+{
+    if (out_)
+        return std::nullopt;
+    if (!fromSource_)
+        return DigestOf(in_.get(), inLength_);
+    if (!sourceEnded_ || !readFailure_.empty())
+        return std::nullopt;
+    return read_.result();
+}
+
+std::optional<ContentDigest> BinaryStream::WrittenDigest() const
+{
+    if (!out_ || !closed_ || error_)
+        return std::nullopt;
+    return DigestOf(outBuffer_.get(), pos_);
 }
 
 std::unique_ptr<BinaryStream> BinaryStream::forWriting(std::unique_ptr<AtomicSave> file)
