@@ -89,19 +89,13 @@ bool KnownFile::know(const FolderItem& file, const ReadFile& readFile, bool unsa
     if (state_ == FileRead::Kept)
         return confirmDamaged(file, readFile, unsaved, words);
     StoreFile::Unread why;
-    switch (StoreFile::holdsNow(file, content_, why)) {
-    case StoreFile::Holds::Same:
+    const StoreFile::Holds now = StoreFile::holdsNow(file, content_, why);
+    if (now == StoreFile::Holds::Same)
         return true;
-    case StoreFile::Holds::Unread:
+    if (now == StoreFile::Holds::Unread)
         sayUnread(why, true, words);
-        return false;
-    case StoreFile::Holds::Other:
-        refuseOther(file, readFile, unsaved, false, words);
-        return false;
-    case StoreFile::Holds::Missing:
-        refuseOther(file, readFile, unsaved, true, words);
-        return false;
-    }
+    else
+        refuseOther(file, readFile, unsaved, now == StoreFile::Holds::Missing, words);
     return false;
 }
 
@@ -136,15 +130,18 @@ AtomicSave::Over KnownFile::over() const
     using Kind = AtomicSave::Over::Kind;
     switch (state_) {
     case FileRead::Read:
-        return {Kind::Holding, *content_, {}};
-    case FileRead::Missing:
-        return {Kind::Missing, {}, {}};
-    case FileRead::NotRead:
-    case FileRead::Kept:
+        if (content_)
+            return {Kind::Holding, *content_, {}};
         break;
+    case FileRead::Missing:
+    case FileRead::NotRead:
+        break;
+    case FileRead::Kept:
+        // Kept aside by the save, whatever it holds by then.
+        return {};
     }
-    // A damaged file is kept aside by the save, whatever it holds by then.
-    return {};
+    // Nothing that is there is known.
+    return {Kind::Missing, {}, {}};
 }
 
 void KnownFile::refuseOther(const FolderItem& file, const ReadFile& readFile, bool unsaved, bool gone,

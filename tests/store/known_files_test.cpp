@@ -553,6 +553,29 @@ TEST_F(KnownFilesTest, AFileIsKnownByWhatItHoldsNeverByItsInodeOrTimes)
     }
 }
 
+// Bytes after a file's last field, which its readers ignore (an older copy
+// or a copying tool may leave them), are what it holds too: a file whose
+// only change is there, at the same size, is read again before a change is
+// made over it.
+TEST_F(KnownFilesTest, BytesItsReadersIgnoreAreWhatAFileHoldsToo)
+{
+    for (const Kind& kind : kinds()) {
+        SCOPED_TRACE(kind.what);
+        kind.write();
+        const std::string bytes = readBytes(kind.file);
+        writeBytes(kind.file, bytes + "tail one");
+        newStore();
+        ASSERT_TRUE(kind.read());
+        said();
+        writeBytes(kind.file, bytes + "tail two");
+        EXPECT_FALSE(kind.change());
+        EXPECT_EQ(said(), std::vector<std::string>{theFile(kind.file) + kOtherContent + readAgainShowing(kind.shows)});
+        EXPECT_EQ(readBytes(kind.file), bytes + "tail two");
+        EXPECT_TRUE(kind.change());
+        EXPECT_EQ(kind.onDisk(), kind.changed);
+    }
+}
+
 // The food log's changes wait for Save, and are never read over: where the
 // month holds other content by then (another copy's save, with or without a
 // break in the hold), the save is refused with the way on, the changes kept

@@ -566,7 +566,7 @@ std::string copyAside(int folder, const char* name, const char* aside, bool& gon
 std::string keepAside(int folder, const char* name, const char* aside, bool& gone)
 {
     gone = false;
-    if (::linkat(folder, name, folder, aside, 0) == 0)
+    if ((systemCalls().link ? systemCalls().link : ::linkat)(folder, name, folder, aside, 0) == 0)
         return {};
     const int error = errno;
     if (error == ENOENT) {

@@ -184,6 +184,8 @@ public:
         // The listing of the open folder `folder` (at `path`), where a save
         // looks at it for the copies beside its file: ListFolder by default.
         DIR* (*openFolder)(int folder, const char* path) = nullptr;
+        // linkat(2), where a damaged file is kept aside: 0, or -1 with errno.
+        int (*link)(int fromFolder, const char* from, int toFolder, const char* to, int flags) = nullptr;
     };
     // What saves learned of drives under the calls given before (which
     // refuse to rename an open copy) is forgotten.
