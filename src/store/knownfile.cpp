@@ -43,11 +43,11 @@ void KnownFile::forget(const std::string& why)
 {
     state_ = FileRead::NotRead;
     why_ = why.empty() ? kNotReadYet : why;
-    content_.reset();
+    content_ = nullptr;
     path_.clear();
 }
 
-void KnownFile::record(const FolderItem& file, FileRead state, const std::optional<ContentDigest>& content)
+void KnownFile::record(const FolderItem& file, FileRead state, const KnownContent& content)
 {
     path_ = file.NativePath();
     state_ = state;
@@ -131,7 +131,7 @@ AtomicSave::Over KnownFile::over() const
     switch (state_) {
     case FileRead::Read:
         if (content_)
-            return {Kind::Holding, *content_, {}};
+            return {Kind::Holding, content_, {}};
         break;
     case FileRead::Missing:
     case FileRead::NotRead:

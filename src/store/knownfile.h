@@ -14,7 +14,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include "platform/core/contentdigest.h"
 #include "platform/core/folderitem.h"
 #include "store/storefile.h"
 
@@ -100,7 +99,7 @@ public:
 private:
     // Records how the file stands after a read or save: what it holds
     // (`content`, for Read), or that it is missing or damaged.
-    void record(const FolderItem& file, FileRead state, const std::optional<ContentDigest>& content = {});
+    void record(const FolderItem& file, FileRead state, const KnownContent& content = nullptr);
     // What a save over the file must find there.
     AtomicSave::Over over() const;
     // The file found other than known, by the gate or a save: read again,
@@ -112,5 +111,5 @@ private:
     FileRead state_ = FileRead::NotRead;
     std::string why_;
     QString path_;                            // of the file known: another is not known
-    std::optional<ContentDigest> content_;   // what it held, for Read
+    KnownContent content_;   // what it held, for Read
 };

@@ -252,7 +252,7 @@ namespace {
 // The whole of a food-log month file, or nullptr when it is not one (missing,
 // not a regular file, too large, cut short or malformed); what it holds in
 // `content`, where given.
-std::unique_ptr<ParsedMonth> parsedFoodMonthFile(const FolderItem& file, ContentDigest* content = nullptr)
+std::unique_ptr<ParsedMonth> parsedFoodMonthFile(const FolderItem& file, KnownContent* content = nullptr)
 {
     auto fresh = std::make_unique<ParsedMonth>();
     StoreFile::Reading quietly;
@@ -260,7 +260,7 @@ std::unique_ptr<ParsedMonth> parsedFoodMonthFile(const FolderItem& file, Content
     if (readMonthFile(file, kFoodMonthLimit, *fresh, parseFoodMonth, quietly) != ReadEnd::Read)
         return nullptr;
     if (content)
-        *content = *quietly.content;
+        *content = quietly.content;
     return fresh;
 }
 }
@@ -270,7 +270,7 @@ bool userData::saveFoodLogMonthTo(const FolderItem& file, int32_t month)
     // What the read refuses is never written over: it may be a diary that only
     // looks damaged to us, and a FIFO or device must not be touched at all;
     // nor is anything but what it read.
-    ContentDigest read;
+    KnownContent read;
     if (month < 1 || month > 12 || !parsedFoodMonthFile(file, &read))
         return false;
     StoreFile::Writer w(file, {AtomicSave::Over::Kind::Holding, read, {}});

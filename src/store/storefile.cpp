@@ -574,7 +574,7 @@ bool Writer::commit(bool report)
     const bool asItWas = !stream || !stream->KeptNewCopy();
     foundOther_ = save_ && save_->foundOther();
     foundGone_ = save_ && save_->foundGone();
-    written_ = reason.empty() ? stream->WrittenDigest() : std::nullopt;
+    written_ = reason.empty() ? stream->Written() : nullptr;
     // The stream goes now: dropped without Close(), it leaves the old file in place.
     out_ = SaveRefusal("its save had already ended");
     save_ = nullptr;
@@ -818,7 +818,7 @@ ReadEnd readParsed(const FolderItem& file, const FolderItem::ReadLimit& limit, c
         in->ReadToEnd(limit.maxSize);
     // A read cut short, or whose close failed, tells nothing of what the file holds.
     const std::string failure = endOfRead(*in);
-    reading.content = bad ? std::nullopt : in->ReadDigest();
+    reading.content = bad ? nullptr : in->TakeRead();
     in.reset();
     if (!failure.empty() || (!bad && !reading.content)) {
         reading.unread = {unreadableLine(file, failure.empty() ? "it could not be read whole" : failure), false};
@@ -831,7 +831,7 @@ ReadEnd readParsed(const FolderItem& file, const FolderItem::ReadLimit& limit, c
     return ReadEnd::Damaged;
 }
 
-Holds holdsNow(const FolderItem& file, const std::optional<ContentDigest>& known, Unread& unread)
+Holds holdsNow(const FolderItem& file, const KnownContent& known, Unread& unread)
 {
     bool missing = false, tooLarge = false;
     Reading reading;
@@ -842,18 +842,19 @@ Holds holdsNow(const FolderItem& file, const std::optional<ContentDigest>& known
         unread = reading.unread;
         return missing ? (known ? Holds::Missing : Holds::Same) : Holds::Unread;
     }
-    if (!known || in->Length() != known->size)
+    if (!known || in->Length() != known->size())
         return Holds::Other;
-    const bool whole = in->ReadToEnd(known->size);
+    const bool whole = in->ReadToEnd(known->size());
     // One that grew while it was read holds more than was known.
-    if (!whole && in->Length() > known->size)
+    if (!whole && in->Length() > known->size())
         return Holds::Other;
     const std::string failure = endOfRead(*in);
     if (!failure.empty()) {
         unread = {unreadableLine(file, failure), false};
         return Holds::Unread;
     }
-    return in->ReadDigest() == known ? Holds::Same : Holds::Other;
+    const KnownContent now = in->TakeRead();
+    return now && *now == *known ? Holds::Same : Holds::Other;
 }
 
 }

@@ -79,7 +79,7 @@ public:
     bool foundGone() const { return foundGone_; }
     // After a commit() that succeeded: what the file holds now, the bytes
     // written.
-    const std::optional<ContentDigest>& written() const { return written_; }
+    const KnownContent& written() const { return written_; }
 
 private:
     // The stream, while nothing was refused.
@@ -95,7 +95,7 @@ private:
     std::string unreachable_;   // the data folder is out of reach: said alone
     AtomicSave* save_ = nullptr;   // the save of out_'s stream, while that lives
     bool foundOther_ = false, foundGone_ = false;
-    std::optional<ContentDigest> written_;
+    KnownContent written_;
 };
 
 // The folder `name` in `parent`, made when missing; nullptr when it cannot be
@@ -167,7 +167,7 @@ struct Reading {
     bool judgeOnly = false;
     bool silent = false;
     Unread unread;                          // why, for Unread
-    std::optional<ContentDigest> content;   // of every byte of the file, for Read
+    KnownContent content;   // every byte of the file, for Read
 };
 // One read of a data file through its parser, as every store reader makes
 // it: `parse` reads the stream into a fresh object of its own and gives
@@ -188,13 +188,13 @@ ReadEnd readParsed(const FolderItem& file, const FolderItem::ReadLimit& limit, c
 // unless `missing` is given: it is then set.
 ReadEnd readReported(const FolderItem& file, const FolderItem::ReadLimit& limit, const Parse& parse,
                      bool* missing = nullptr);
-// What the file holds now against `known` (nothing: that it was missing),
+// What the file holds now against `known` (nullptr: that it was missing),
 // read whole at its path as every read is: the same; other content (or a
 // file where none was); Missing where it is gone; or Unread, why in
 // `unread` (the data folder out of reach said once in the action, as by
 // every read). Its size tells first: a file of another size is not read.
 enum class Holds { Same, Other, Missing, Unread };
-Holds holdsNow(const FolderItem& file, const std::optional<ContentDigest>& known, Unread& unread);
+Holds holdsNow(const FolderItem& file, const KnownContent& known, Unread& unread);
 // "The file "<path>" could not be read: <why>.": the first line of that message.
 std::string unreadableLine(const FolderItem& file, const std::string& why);
 // What a read refused at its open (`why` and `answer` as the open gave them)

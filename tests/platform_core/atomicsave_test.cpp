@@ -930,7 +930,9 @@ namespace {
 // Whether the file holds `bytes`, as a save is told it must (AtomicSave::Over).
 AtomicSave::Over holding(const std::string& bytes)
 {
-    return {AtomicSave::Over::Kind::Holding, DigestOf(bytes.data(), bytes.size()), {}};
+    auto data = std::make_unique<char[]>(bytes.size());
+    std::memcpy(data.get(), bytes.data(), bytes.size());
+    return {AtomicSave::Over::Kind::Holding, std::make_shared<const FileContent>(std::move(data), bytes.size()), {}};
 }
 
 // What another writes at `path` between the start of a save and its commit:

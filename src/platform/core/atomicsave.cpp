@@ -450,42 +450,44 @@ struct Found {
     bool gone = false;     // nothing has its name
 };
 
-// Whether the open regular file `fd` holds what `expected` says: its size
-// first, then every byte read and hashed; one that grows meanwhile is not.
-Found holds(int fd, const ContentDigest& expected)
+// Whether the open regular file `fd` holds `expected`: its size first, then
+// every byte read and compared; one that grows meanwhile does not.
+Found holds(int fd, const FileContent& expected)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return {false, errno, std::strerror(errno), false};
-    if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != expected.size)
+    if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != expected.size())
         return {};
     constexpr size_t kPiece = size_t{1} << 16;
     const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
-    ContentHash hash;
-    uint64_t got = 0;
+    const std::string_view known = expected.bytes();
+    bool same = true;
+    size_t got = 0;
     for (;;) {
         const ssize_t n = readSome(fd, piece.get(), kPiece);
         if (n < 0)
             return {false, errno, std::strerror(errno), false};
         if (n == 0)
             break;
-        got += static_cast<uint64_t>(n);
-        if (got > expected.size)
+        const size_t at = got;
+        got += static_cast<size_t>(n);
+        if (got > known.size())
             return {};
-        hash.add(piece.get(), static_cast<size_t>(n));
+        same = same && known.substr(at, static_cast<size_t>(n)) == std::string_view(piece.get(), static_cast<size_t>(n));
     }
     // A drive cut off mid-read answers end-of-file with no error.
-    if (got < expected.size)
+    if (got < known.size())
         return {false, EIO,
-                "its read ended after " + std::to_string(got) + " of its " + std::to_string(expected.size) + " bytes",
+                "its read ended after " + std::to_string(got) + " of its " + std::to_string(known.size()) + " bytes",
                 false};
-    return {hash.result() == expected, 0, {}, false};
+    return {same, 0, {}, false};
 }
 
 // The file `name` in the open `folder` read whole and compared with
 // `expected`: not there, a link or no regular file is not the same; a read
 // that failed, or whose close answered an error, tells nothing.
-Found holdsAt(int folder, const char* name, const ContentDigest& expected)
+Found holdsAt(int folder, const char* name, const FileContent& expected)
 {
     const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -605,7 +607,10 @@ bool AtomicSave::mayReplace()
 {
     if (over_.kind != Over::Kind::Holding)
         return true;
-    const Found found = holdsAt(folder_.fd(), name().constData(), over_.content);
+    // Told of no content: nothing is known to be there.
+    if (!over_.content)
+        return other();
+    const Found found = holdsAt(folder_.fd(), name().constData(), *over_.content);
     if (found.error)
         return failWith("it could not be read before it was written over: " + found.failure);
     return found.same || other(found.gone);

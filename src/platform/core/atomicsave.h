@@ -40,7 +40,7 @@
 #include <fcntl.h>
 #include <sys/types.h>
 #include "checkedfolder.h"
-#include "contentdigest.h"
+#include "filecontent.h"
 #include "lockatonce.h"
 #include "savecopies.h"
 
@@ -125,7 +125,7 @@ public:
             // compared: its bytes, never its name, inode number or times.
             Holding,
         } kind = Kind::Anything;
-        ContentDigest content;
+        KnownContent content;
         // Where not empty, the damaged file there is first kept under this
         // name in its folder: a second name, or a copy where the drive has no
         // hard links; never over anything that has the name. A file gone

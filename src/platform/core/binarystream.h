@@ -5,8 +5,8 @@
 // its open saw and its close answered no error (a drive cut off mid-read ends
 // it early with no error, and may say so only at the close). Writing builds
 // the whole file in memory; Close() writes it at once to an atomic replace and
-// reports failure. Either tells what the file held or was given, as a digest
-// of all its bytes (ContentDigest).
+// reports failure. Either gives up the bytes of the whole file, what it held
+// or was given (FileContent), for the caller to keep.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "contentdigest.h"
+#include "filecontent.h"
 
 class AtomicSave;
 
@@ -68,10 +68,10 @@ public:
     // ReadFailure(), where the read failed or the file goes on past
     // `atMost` bytes.
     bool ReadToEnd(uint64_t atMost);
-    // What the file held: the digest of every byte of it, once all were
-    // read (a stream read whole, or one read as it is taken to its end
-    // without a failure); nothing before.
-    std::optional<ContentDigest> ReadDigest() const;
+    // What the file held: every byte of it, once all were read (a stream
+    // read whole, or one read as it is taken to its end without a failure),
+    // taken from the stream, which reads nothing more; nothing before.
+    KnownContent TakeRead();
 
     // Writing. Inline: writers call these for every field of every record.
     void WriteShort(int32_t v);            // low 16 bits
@@ -104,9 +104,9 @@ public:
     // as it was. Empty, or, where its new copy could not be removed, that it
     // could not, naming it (see AtomicSave::cancel).
     std::string Cancel();
-    // For a write stream whose Close() succeeded: the digest of the bytes it
-    // wrote, the file's content now; nothing otherwise.
-    std::optional<ContentDigest> WrittenDigest() const;
+    // For a write stream whose Close() succeeded: the bytes it wrote, the
+    // file's content now; nothing otherwise.
+    KnownContent Written() const;
 
     // Streams are made by FolderItem.
     static std::unique_ptr<BinaryStream> forReading(std::unique_ptr<char[]> data, size_t length);
@@ -142,8 +142,8 @@ private:
     size_t nextPiece_ = 0;
     bool sourceEnded_ = false;
     std::string readFailure_;
-    bool fromSource_ = false;   // read as it is taken
-    ContentHash read_;          // of the bytes such a stream has read
+    bool fromSource_ = false;        // read as it is taken
+    std::vector<size_t> takenUsed_;   // of each of taken_, the bytes of the file it holds
     // Writing: the bytes stay in memory until Close(); pos_ of them are written.
     std::unique_ptr<char[]> outBuffer_;
     size_t outCapacity_ = 0;
