@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <memory>
+#include <tuple>
 
 #include "export/diaryexport.h"
 #include "export/standardoutput.h"
@@ -87,15 +88,15 @@ int main(int argc, char** argv)
 
     DiaryExport::Request request;
     request.table = parser.isSet(foods) ? DiaryExport::Table::Foods : DiaryExport::Table::Days;
-    for (const auto& [option, day] : {std::pair{&from, &request.from}, std::pair{&to, &request.to}}) {
+    for (const auto& [option, day, named] :
+         {std::tuple{&from, &request.from, "--from "}, std::tuple{&to, &request.to, "--to "}}) {
         if (!parser.isSet(*option))
             continue;
         const std::string text = parser.value(*option).toStdString();
         std::string why;
         *day = DiaryExport::parseDay(text, &why);
         if (!*day)
-            return refuse("--" + option->names().first().toStdString() + " " + Quoted(text) + " is not a date: " +
-                          why + ".");
+            return refuse(named + Quoted(text) + " is not a date: " + why + ".");
     }
     if (request.from && request.to && *request.to < *request.from)
         return refuse("--from " + DiaryExport::isoDate(*request.from) + " is after --to " +

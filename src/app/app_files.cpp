@@ -4,6 +4,7 @@
 #include "common/globals.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/folderitem.h"
+#include "platform/core/text.h"
 #include "store/installation.h"
 
 namespace {
@@ -12,8 +13,8 @@ const char* boolText(bool b) { return b ? "true" : "false"; }
 // Built by appending: GCC 12 warns (-Warray-bounds) about "literal" + ... chains here.
 std::string noFolderMessage(const char* file, const char* folder)
 {
-    std::string text = "The file \"";
-    text.append(file).append("\" could not be saved: there is no ").append(folder).append(" folder.");
+    std::string text = "The file ";
+    text.append(Quoted(file)).append(" could not be saved: there is no ").append(folder).append(" folder.");
     return text;
 }
 }

@@ -232,7 +232,7 @@ bool CsvTable::header(const std::vector<std::string_view>& columns, std::vector<
         const auto found = std::find(fields_.begin(), fields_.end(), column);
         if (found == fields_.end()) {
             if (!bySemicolons())
-                fault("the header has no column \"" + std::string(column) + "\": it is not a FoodData Central table");
+                fault("the header has no column " + Quoted(column) + ": it is not a FoodData Central table");
             return false;
         }
         at.push_back(static_cast<size_t>(found - fields_.begin()));

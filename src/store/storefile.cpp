@@ -1,5 +1,4 @@
 #include "store/storefile.h"
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -192,51 +191,31 @@ PutBack whatMoved(const std::string& was, const std::string& now)
     return back;
 }
 
-// What stands at the name a move puts a folder back to: nothing, an empty
-// folder (which `mv -T` replaces), or anything else (which it refuses).
-enum class AtTheName { Nothing, EmptyFolder, Taken };
-
-AtTheName atTheName(const std::string& path)
-{
-    if (!identityAt(path))
-        return AtTheName::Nothing;
-    const QString there = QFile::decodeName(path.c_str());
-    const QFileInfo info(there);
-    const bool empty = info.isDir() && !info.isSymLink() &&
-                       QDir(there).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    return empty ? AtTheName::EmptyFolder : AtTheName::Taken;
-}
-
 // The words for a data folder moved or renamed, or a folder above it, and
-// the one command that puts each back, in the order that works. `mv -T`
-// never moves a folder into one made at its name meanwhile: it takes the
-// place of an empty one, and refuses any other.
+// the one command that puts each back, in the order that works. Each move
+// first asks that nothing has the name it puts a folder back to: `mv -T`
+// would take the place of an empty folder there, which may be the person's.
 std::string movedBack(const std::string& shown, const std::string& nothing, const std::string& was,
                       const std::string& now)
 {
     const PutBack back = whatMoved(was, now);
     const bool one = back.moves.size() == 1;
-    std::string where, byHand, taken, emptyFolder;
+    std::string where, byHand, taken;
     ShellCommand command;
     for (const Move& m : back.moves) {
         const bool first = &m == &back.moves.front();
         const std::string what = m.to != was ? "the folder " + Quoted(m.to) : first ? "it" : "the data folder";
         where += (first ? " " : ", and ") + what + " is now " + Quoted(m.shownFrom);
         byHand += (first ? " " : ", then ") + Quoted(m.shownFrom) + " to " + Quoted(m.to);
-        command.own(first ? "mv -T " : " && mv -T ").name(m.from).own(" ").name(m.to);
-        const AtTheName there = atTheName(m.toNow);
-        if (there == AtTheName::Taken && taken.empty())
+        command.own(first ? "test ! -e " : " && test ! -e ").name(m.to);
+        command.own(" && mv -T ").name(m.from).own(" ").name(m.to);
+        if (taken.empty() && identityAt(m.toNow))
             taken = m.to;
-        if (there == AtTheName::EmptyFolder && emptyFolder.empty())
-            emptyFolder = m.to;
     }
     if (!back.missing.empty())
         where += ", and the folder " + Quoted(back.missing) + " that held it is no longer there";
     std::string putBack = one ? "this puts it back where Kavora looks for it"
                               : "this puts them back one after the other, the data folder where Kavora looks for it";
-    if (!emptyFolder.empty())
-        putBack += one && emptyFolder == was ? ", in the place of the empty folder there now"
-                                             : ", in the place of the empty folder " + Quoted(emptyFolder) + " there now";
     std::string before;
     if (!back.missing.empty())
         before = "Once a folder stands at " + Quoted(back.missing) + " again, ";
@@ -250,6 +229,17 @@ std::string movedBack(const std::string& shown, const std::string& nothing, cons
            WithCommand(before + putBack + ", and Kavora goes on", command,
                        "Put " + std::string(one ? "it" : "them") + " back in a file manager, moving" + byHand +
                            ", and Kavora goes on");
+}
+
+// The same, where the data folder answers but where it is cannot be told (it
+// was moved again while it was looked for).
+std::string movedOutOfSight(const std::string& shown, const std::string& nothing, const std::string& was)
+{
+    const bool taken = identityAt(was).has_value();
+    return shown + " was moved or replaced while Kavora was running" +
+           (taken ? ": something else has its name now" : "") + ", and where it is now cannot be told." + nothing +
+           (taken ? "Once that is moved away, put" : "Put") + " the data folder back at " + Quoted(was) +
+           ", and Kavora goes on.";
 }
 
 // Why the data folder `folder` held by `lock` is not the one locked now;
@@ -266,6 +256,8 @@ std::string whyNotHere(FolderLock& lock, const std::string& folder)
         return shown + " is no longer reachable: its drive may have gone away." + nothing +
                "Kavora goes on once the drive is back.";
     case FolderLock::Presence::Moved:
+        if (lock.movedTo().empty())
+            return movedOutOfSight(shown, nothing, folder);
         return movedBack(shown, nothing, folder, lock.movedTo());
     case FolderLock::Presence::Removed:
         return shown + " was removed while Kavora was running." + nothing +

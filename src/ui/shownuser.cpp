@@ -9,6 +9,7 @@ bool ShowsCurrentUser(const std::string& shown, const std::function<void()>& ref
     if (Globals::gWhichUser == shown)
         return true;
     refill();
-    MsgBox("The current user is now " + Globals::gWhichUser + "." + Chr(13) + "Nothing was changed.");
+    // A name may hold a character that turns the line around or breaks it.
+    MsgBox("The current user is now " + Escaped(Globals::gWhichUser) + "." + Chr(13) + "Nothing was changed.");
     return false;
 }

@@ -166,9 +166,12 @@ TEST(TwoValueMessageWindow, OnlyOkConfirms)
 namespace {
 void expectReadable(Window& w, const std::string& name) { TestSupport::expectShownWhole(&w, w.Content(), name); }
 
-// The text as shown, with what tells lines apart (breaks, blanks) left out.
+// The text as shown, with what tells lines apart (breaks, line separators,
+// blanks) left out.
 std::string letters(std::string s)
 {
+    for (size_t at; (at = s.find("\xE2\x80\xA8")) != std::string::npos;)
+        s.erase(at, 3);
     std::erase_if(s, [](char c) { return c == '\r' || c == '\n' || c == ' '; });
     return s;
 }

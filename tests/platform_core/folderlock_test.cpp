@@ -15,8 +15,10 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
@@ -1447,6 +1449,165 @@ TEST_F(FolderLockTest, AFolderMountedOverItselfHasTheLockTakenAgainThroughTheNew
     EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::HeldElsewhere);
 }
 
+namespace {
+bool exchange(const QString& a, const QString& b)
+{
+    return ::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+                       RENAME_EXCHANGE) == 0;
+}
+
+// Whether `path` leads to the open folder `folder`.
+bool isTheFolder(const QString& path, int folder)
+{
+    struct stat at {}, open {};
+    return ::stat(QFile::encodeName(path).constData(), &at) == 0 && ::fstat(folder, &open) == 0 &&
+           at.st_dev == open.st_dev && at.st_ino == open.st_ino;
+}
+
+int openedFolder(const QString& path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+}
+
+// The data folder exchanged with a copy of itself (renameat2
+// RENAME_EXCHANGE), or not, before a check, and again before any of the looks
+// the check makes by path (the identity seam exchanges them where the case
+// says): every way a swap can fall between two looks. The folder held answers
+// through its open folder all along: the check never finds it gone, never
+// locks the copy nor makes anything there, and names where the folder went
+// only where it found it there; the hold unbroken, and Here once the folder
+// is back at its path.
+TEST_F(FolderLockTest, AFolderSwappedInBetweenTheLooksOfACheckIsNeverTakenForTheOneHeld)
+{
+    const QString copy = tmp.path() + "/kavora Data.other";
+    FolderLock held{FolderItem(data)};
+    ASSERT_EQ(held.outcome(), Outcome::Taken);
+    ASSERT_TRUE(QDir().mkdir(copy));
+    TestSupport::writeFileBytes(copy + "/" + FolderLock::kLockFileName, "");
+    TestSupport::writeFileBytes(copy + "/note", "the copy");
+    const auto all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+    const QStringList copyHolds = QDir(copy).entryList(all);
+    const int real = openedFolder(data), other = openedFolder(copy);
+    const auto closeThem = qScopeGuard([&] {
+        ::close(real);
+        ::close(other);
+    });
+    ASSERT_GE(real, 0);
+    ASSERT_GE(other, 0);
+    unsigned swapBefore = 0;
+    int looks = 0;
+    FolderLock::SetIdentityReader([&](int at, const char* path, int flags, FolderLock::Identity& identity) {
+        if (at == AT_FDCWD && *path && (swapBefore >> looks++ & 1u)) {
+            EXPECT_TRUE(exchange(data, copy));
+        }
+        return FolderLock::SystemIdentity(at, path, flags, identity);
+    });
+    const uint64_t takes = held.takes();
+    for (const bool swapped : {false, true}) {
+        for (unsigned mask = 0; mask < 32; ++mask) {
+            SCOPED_TRACE(std::string(swapped ? "swapped" : "in place") + ", then before the looks " +
+                         std::to_string(mask));
+            if (swapped) {
+                ASSERT_TRUE(exchange(data, copy));
+            }
+            looks = 0;
+            swapBefore = mask;
+            const Presence presence = held.KeepHold();
+            swapBefore = 0;
+            EXPECT_TRUE(presence == Presence::Here || presence == Presence::Moved) << static_cast<int>(presence);
+            if (presence == Presence::Moved) {
+                EXPECT_TRUE(held.movedTo().empty() || held.movedTo() == QFile::encodeName(copy).toStdString())
+                    << held.movedTo();
+            }
+            ASSERT_FALSE(held.Holds(other)) << "the copy locked";
+            EXPECT_TRUE(held.Holds(real));
+            EXPECT_EQ(held.takes(), takes);
+            if (!isTheFolder(data, real)) {
+                ASSERT_TRUE(exchange(data, copy));
+            }
+            EXPECT_EQ(held.KeepHold(), Presence::Here);
+        }
+    }
+    EXPECT_EQ(held.takes(), takes) << "the hold never broke";
+    EXPECT_EQ(QDir(copy).entryList(all), copyHolds) << "nothing made in the copy";
+    EXPECT_EQ(FolderLock(FolderItem(copy)).outcome(), Outcome::Taken) << "nor is it locked";
+}
+
+// A drive let go while the folder held is still open (unmounted lazily, as a
+// desktop lets go of a drive pulled out: the folder answers, but its mount is
+// no longer in the mount table, which the system-file seam leaves it out of)
+// leaves its path to another folder: its drive went. A folder at the path on
+// the mount the path is on, with a lock file, is not the drive mounted again:
+// never taken for it.
+TEST_F(FolderLockTest, ADriveLetGoIsToldByItsMountAndAFolderAtItsPathIsNotTakenForIt)
+{
+    FolderLock copy{FolderItem(data)};
+    ASSERT_EQ(copy.outcome(), Outcome::Taken);
+    const int held = openedFolder(data);
+    const auto closeIt = qScopeGuard([held] { ::close(held); });
+    const int mount = Mounts::MountIdOf(held, Mounts::ReadSystemText);
+    if (mount <= 0)
+        GTEST_SKIP() << "this kernel names no mount of an open file";
+    bool letGo = false;
+    FolderLock::SetSystemFileReader([&](const char* path) {
+        std::string text = Mounts::ReadSystemText(path);
+        if (!letGo || std::string(path) != "/proc/self/mountinfo")
+            return text;
+        std::string listed;
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            if (text.compare(at, std::to_string(mount).size() + 1, std::to_string(mount) + " ") != 0)
+                listed += text.substr(at, end - at) + "\n";
+            at = end + 1;
+        }
+        return listed;
+    });
+    const uint64_t takes = copy.takes();
+    EXPECT_EQ(copy.KeepHold(), Presence::Here);
+    letGo = true;
+    const QString away = tmp.path() + "/away";
+    ASSERT_TRUE(QDir().rename(data, away));
+    ASSERT_TRUE(QDir().mkdir(data));
+    EXPECT_EQ(copy.KeepHold(), Presence::Gone);
+    TestSupport::writeFileBytes(lockFile, "");
+    EXPECT_EQ(copy.KeepHold(), Presence::Gone);
+    EXPECT_TRUE(copy.Holds(held));
+    EXPECT_EQ(copy.takes(), takes);
+    EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::Taken) << "the folder at the path is not locked";
+}
+
+// The same as a drive does it: a tmpfs at the data folder's path, let go
+// lazily under a running copy, leaves the empty mount point at the path: the
+// copy holds nothing there. Mounted again with the diary's lock file, the
+// lock is taken anew there. Root only: only root mounts a tmpfs.
+TEST_F(FolderLockTest, ADriveLetGoLazilyIsGoneUntilItIsMountedAgain)
+{
+    if (::geteuid() != 0) {
+        markNeedsRoot();
+        GTEST_SKIP() << "only root can mount a tmpfs";
+    }
+    const QByteArray at = QFile::encodeName(data);
+    const auto mountOne = [&] {
+        return ::mount("kavora-test", at.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755") == 0;
+    };
+    ASSERT_TRUE(mountOne()) << std::strerror(errno);
+    auto unmount = qScopeGuard([&] { ::umount2(at.constData(), MNT_DETACH); });
+    FolderLock copy{FolderItem(data)};
+    ASSERT_EQ(copy.outcome(), Outcome::Taken);
+    const uint64_t before = copy.takes();
+    ASSERT_EQ(::umount2(at.constData(), MNT_DETACH), 0);
+    EXPECT_EQ(copy.KeepHold(), Presence::Gone);
+    EXPECT_EQ(entries(), QStringList()) << "nothing made at the mount point";
+    EXPECT_EQ(copy.KeepHold(), Presence::Gone);
+    ASSERT_TRUE(mountOne()) << std::strerror(errno);
+    TestSupport::writeFileBytes(lockFile, "");
+    EXPECT_EQ(copy.KeepHold(), Presence::Here);
+    EXPECT_NE(copy.takes(), before);
+    EXPECT_EQ(copy.outcome(), Outcome::Taken);
+    EXPECT_EQ(FolderLock(FolderItem(data)).outcome(), Outcome::HeldElsewhere) << "held through the new mount";
+}
+
 // The lock file cannot be opened for writing: the folder is held on this
 // computer only, and the lock keeps why (the system's reason) and whether the
 // file was there at all, for the program to say. Without root's overrides of
@@ -1941,54 +2102,71 @@ TEST_F(FuseFolderLockTest, ALockTakenAgainOnceTheDriveIsBackIsANewTake)
 }
 
 // A drive that keeps the modes its server gives (Samba through smbnetfs)
-// refuses the lock file's mode change. Where the file stays open to those who
-// may only read the data folder, the rights given say so and the start says
-// it once, with the system's reason; where the change would have let the
+// refuses the lock file's mode change, or answers it as made and changes
+// nothing. Where the file stays open to those who may only read the data
+// folder, the rights given say so and the start says it once, with the
+// system's reason or what the drive did; where the change would have let the
 // folder's writers open it, they are shut out, and the copy says that it
 // holds the folder on this computer only.
 TEST_F(FuseFolderLockTest, ALockFileModeTheDriveKeepsIsSaid)
 {
     MOUNT_OR_SKIP(points, FuseMount::Locks::Passed);
-    ASSERT_TRUE(mounts[0]->setFaults("chmod-refused"));
     const QString shown = points[0] + "/" + FolderLock::kLockFileName;
     const std::string path = points[0].toStdString(), file = shown.toStdString();
-    const std::string open = "the lock file \"" + file +
-                             "\" of the data folder can be opened by those who may only read the folder, because "
-                             "its mode cannot be changed (Operation not permitted): one of them could hold it for "
-                             "reading, which keeps a copy of Kavora started meanwhile from locking it for itself.";
-    const std::string shut = "the data folder \"" + path + "\" can be locked on this computer only, because its lock "
-                             "file \"" + file + "\" cannot be given the mode that lets the data folder's writers open "
-                             "it (Operation not permitted), so that the others who may write the folder cannot lock "
-                             "it; make sure that no copy of Kavora on another computer uses it at the same time.";
-    using Part = SharedRights::Shortfall::Part;
-    struct Case {
-        const char* name;
-        mode_t folder, file;
-        SharedRights::Shortfall shortfall;
-        std::vector<std::string> misses;
+    const struct {
+        const char* fault;
+        int why;
+        std::string said;
+    } drives[] = {
+        {"chmod-refused", EPERM, "Operation not permitted"},
+        {"chmod-ignored", SharedRights::kModeKept, "its drive answered the change as made and kept the mode it had"},
     };
-    const Case cases[] = {
-        {"open to all, in a folder its owner alone writes", 0755, 0644, {Part::None, 0, EPERM}, {open}},
-        {"its owner's alone, in a folder its group writes", 0775, 0600, {Part::Mode, EPERM, 0}, {shut}},
-        {"open to others but not its group, there", 0775, 0604, {Part::Mode, EPERM, EPERM}, {shut, open}},
-        {"as the rule gives it", 0755, 0600, {}, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(lockFile);
-        TestSupport::writeFileBytes(lockFile, "");
-        ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), c.file), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), c.folder), 0);
-        const int folder = ::open(QFile::encodeName(points[0]).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const int fd = ::open(QFile::encodeName(shown).constData(), O_RDWR | O_CLOEXEC);
-        ASSERT_GE(folder, 0);
-        ASSERT_GE(fd, 0);
-        EXPECT_EQ(SharedRights::Give(folder, fd, SharedRights::Kind::LockFile), c.shortfall);
-        ::close(fd);
-        ::close(folder);
-        FolderLock lock{FolderItem(points[0])};
-        ASSERT_EQ(lock.outcome(), Outcome::Taken);
-        EXPECT_EQ(lock.WhatItMisses(path), c.misses);
+    for (const auto& drive : drives) {
+        SCOPED_TRACE(drive.fault);
+        ASSERT_TRUE(mounts[0]->setFaults(drive.fault));
+        const std::string open = "the lock file \"" + file +
+                                 "\" of the data folder can be opened by those who may only read the folder, because "
+                                 "its mode cannot be changed (" + drive.said + "): one of them could hold it for "
+                                 "reading, which keeps a copy of Kavora started meanwhile from locking it for itself.";
+        const std::string shut = "the data folder \"" + path + "\" can be locked on this computer only, because its "
+                                 "lock file \"" + file + "\" cannot be given the mode that lets the data folder's "
+                                 "writers open it (" + drive.said + "), so that the others who may write the folder "
+                                 "cannot lock it; make sure that no copy of Kavora on another computer uses it at the "
+                                 "same time.";
+        using Part = SharedRights::Shortfall::Part;
+        struct Case {
+            const char* name;
+            mode_t folder, file;
+            SharedRights::Shortfall shortfall;
+            std::vector<std::string> misses;
+        };
+        const int why = drive.why;
+        const Case cases[] = {
+            {"open to all, in a folder its owner alone writes", 0755, 0644, {Part::None, 0, why}, {open}},
+            {"its owner's alone, in a folder its group writes", 0775, 0600, {Part::Mode, why, 0}, {shut}},
+            {"open to others but not its group, there", 0775, 0604, {Part::Mode, why, why}, {shut, open}},
+            {"as the rule gives it", 0755, 0600, {}, {}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            QFile::remove(lockFile);
+            TestSupport::writeFileBytes(lockFile, "");
+            ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), c.file), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), c.folder), 0);
+            const int folder = ::open(QFile::encodeName(points[0]).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int fd = ::open(QFile::encodeName(shown).constData(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(folder, 0);
+            ASSERT_GE(fd, 0);
+            EXPECT_EQ(SharedRights::Give(folder, fd, SharedRights::Kind::LockFile), c.shortfall);
+            ::close(fd);
+            ::close(folder);
+            FolderLock lock{FolderItem(points[0])};
+            ASSERT_EQ(lock.outcome(), Outcome::Taken);
+            EXPECT_EQ(lock.WhatItMisses(path), c.misses);
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(lockFile).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, c.file) << "the drive kept its mode";
+        }
     }
 }
 

@@ -36,6 +36,8 @@ TEST(TerminalLine, ControlsAndStrayBytesAreShownEscaped)
         {"\xE2\x82", "\\xE2\\x82"},
         {"\xC0\xAF", "\\xC0\\xAF"},
         {"\xED\xA0\x80", "\\xED\\xA0\\x80"},
+        // The bidirectional controls, which would turn the rest of the line around.
+        {"Ann\xE2\x80\xAE" "atad \xE2\x81\xA7" "x\xE2\x81\xA9 \xE2\x80\x8F", "Ann\\u202Eatad \\u2067x\\u2069 \\u200F"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -84,8 +86,11 @@ TEST(TerminalLine, ACommandStandsOnALineOfItsOwnOnce)
          "kavora: Ann:\n    chmod g+w 'a'\n    chmod g+w 'b'\n"},
         // Made without ShellCommand: no line of it is given as a command.
         {"a control character in it", "Run:" + CommandLine("chgrp 'g' '/a\nb\x1B'"),
-         "kavora: Run: no command can be given here: a name in it holds a line break, another control character "
-         "or bytes that are not UTF-8, which no line copied from this message can hold.\n"},
+         "kavora: Run: no command can be given here: a name in it holds a line break, another control character, "
+         "a bidirectional control or bytes that are not UTF-8, which no line copied from this message can hold.\n"},
+        {"a bidirectional control in it", "Run:" + CommandLine("chgrp 'g' '/a\xE2\x80\xAE" "b'"),
+         "kavora: Run: no command can be given here: a name in it holds a line break, another control character, "
+         "a bidirectional control or bytes that are not UTF-8, which no line copied from this message can hold.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -226,6 +226,17 @@ TEST(TextFunctions, QuotedShowsEveryNameOnOneLineAndUnlikeAnyOther)
         {"a\\r", "\"a\\\\r\""},
         {"C:\\", "\"C:\\\\\""},
         {"caf\x8E\r", "\"caf\xC3\xA9\\r\""},
+        // The bidirectional controls, each of which would turn the rest of
+        // the line around or reorder it: LRE, RLE, PDF, LRO, RLO; LRI, RLI,
+        // FSI, PDI; LRM, RLM.
+        {"a\xE2\x80\xAA" "b\xE2\x80\xAB" "c\xE2\x80\xAC" "d\xE2\x80\xAD" "e\xE2\x80\xAE" "f",
+         "\"a\\u202Ab\\u202Bc\\u202Cd\\u202De\\u202Ef\""},
+        {"a\xE2\x81\xA6" "b\xE2\x81\xA7" "c\xE2\x81\xA8" "d\xE2\x81\xA9" "e", "\"a\\u2066b\\u2067c\\u2068d\\u2069e\""},
+        {"a\xE2\x80\x8E" "b\xE2\x80\x8F" "c", "\"a\\u200Eb\\u200Fc\""},
+        {"/srv/Ann\xE2\x80\xAE" "atad", "\"/srv/Ann\\u202Eatad\""},
+        // Their neighbours show as they are: a zero-width space and joiner, a
+        // narrow no-break space.
+        {"a\xE2\x80\x8B" "b\xE2\x80\x8D" "c\xE2\x80\xAF" "d", "\"a\xE2\x80\x8B" "b\xE2\x80\x8D" "c\xE2\x80\xAF" "d\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.quoted);
@@ -235,6 +246,9 @@ TEST(TextFunctions, QuotedShowsEveryNameOnOneLineAndUnlikeAnyOther)
         EXPECT_FALSE(ToDisplay(c.quoted).contains('\n'));
         EXPECT_FALSE(ToDisplay(c.quoted).contains(QChar::LineSeparator));
         EXPECT_FALSE(ToDisplay(c.quoted).contains(QChar::ParagraphSeparator));
+        for (const char16_t bidi : {0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068,
+                                    0x2069})
+            EXPECT_FALSE(ToDisplay(c.quoted).contains(QChar(bidi))) << std::hex << int(bidi);
     }
 }
 
@@ -246,6 +260,7 @@ TEST(TextFunctions, ACommandIsGivenOnlyWhereEachNameInItFitsOneLine)
 {
     const struct {
         std::string name, why;   // why: empty where the command is given
+        std::string tail = ", which no line copied from this message can hold.";
     } cases[] = {
         {"/srv/kavora Data", ""},
         {"/srv/it's \"$(touch pwned)\" `touch pwned`; #", ""},
@@ -256,6 +271,10 @@ TEST(TextFunctions, ACommandIsGivenOnlyWhereEachNameInItFitsOneLine)
         {"/srv/a\tb", "a tab (shown as \\t)"},
         {"/srv/a\x1B[2Jb", "a control character (shown as \\x1B)"},
         {"/srv/caf\x8E", "bytes that are not UTF-8"},
+        {"/srv/Ann\xE2\x80\xAE" "atad", "a bidirectional control (shown as \\u202E)",
+         ", which would show a command's words in another order than a shell reads them."},
+        {"/srv/a\xE2\x81\xA6" "b", "a bidirectional control (shown as \\u2066)",
+         ", which would show a command's words in another order than a shell reads them."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,7 +289,7 @@ TEST(TextFunctions, ACommandIsGivenOnlyWhereEachNameInItFitsOneLine)
         ASSERT_TRUE(command.unfit());
         EXPECT_EQ(*command.unfit(), c.name);
         EXPECT_EQ(said, "It is yours.\rGive it back by hand. No command is given here: " + Quoted(c.name) + " holds " +
-                            c.why + ", which no line copied from this message can hold.");
+                            c.why + c.tail);
         EXPECT_FALSE(GivesCommand(said));
         EXPECT_FALSE(GivesCommand(CommandLine(command.text())));
         EXPECT_EQ(CommandLine(command.text()).find(command.text()), std::string::npos);

@@ -132,3 +132,64 @@ TEST(WholeText, ACommandLineIsNeverBrokenAndTheTextCanBeSelected)
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
     EXPECT_EQ(label.textInteractionFlags(), Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
+
+namespace {
+// Whether a double quote of `line` is open at its end (a quote after a
+// backslash inside quotes is part of the name).
+bool quoteOpenAtEnd(const QString& line)
+{
+    bool open = false;
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        if (open && line[at] == '\\')
+            ++at;
+        else if (line[at] == '"')
+            open = !open;
+    }
+    return open;
+}
+}
+
+// A message's line broken to a width at its words only: a name in double
+// quotes (blanks, escaped quotes and backslashes in it) never has a break
+// inside it; one wider than the room has a line of its own, broken there for
+// the eye only (line separators); every other line fits the room; and
+// nothing is lost but the blanks at a break.
+TEST(WholeText, ALineIsBrokenBetweenWordsNeverInsideAName)
+{
+    const std::string name = "/srv/Ann and Bob's \"Data\" \\ $(touch pwned) ; touch pwned #";
+    const std::string line = "The folder " + Quoted(name) + " and the folder " + Quoted("/srv/x y") +
+                             " cannot be entered by you or by anyone in your group: Permission denied.";
+    QLabel label;
+    const QFontMetrics fm(label.font());
+    const QString quoted = QString::fromStdString(Quoted(name));
+    const int nameWidth = fm.horizontalAdvance(quoted);
+    for (const int width : {40, 80, 150, nameWidth - 1, nameWidth, nameWidth + 60, 400, 4000}) {
+        SCOPED_TRACE(width);
+        const QString broken = BreakBetweenWords(QString::fromStdString(line), label.font(), width);
+        QStringList whole;
+        for (const QString& part : broken.split('\n')) {
+            SCOPED_TRACE(part.toStdString());
+            EXPECT_FALSE(quoteOpenAtEnd(part)) << "a break inside a name";
+            if (part.contains(QChar::LineSeparator)) {
+                EXPECT_GT(fm.horizontalAdvance(QString(part).remove(QChar::LineSeparator)), width);
+                for (const QString& seen : part.split(QChar::LineSeparator))
+                    EXPECT_LE(fm.horizontalAdvance(seen.trimmed()), width) << seen.toStdString();
+            } else {
+                EXPECT_LE(fm.horizontalAdvance(part), width);
+            }
+            whole << QString(part).remove(QChar::LineSeparator);
+        }
+        EXPECT_EQ(whole.join(' ').toStdString(), line);
+        EXPECT_EQ(whole.filter(quoted).size(), 1) << "the name whole on one line";
+        EXPECT_EQ(broken.contains(QChar::LineSeparator), width < nameWidth);
+    }
+    // A label showing the name alone, broken for the eye only, grows to all its lines.
+    QWidget window;
+    QLabel alone(&window);
+    alone.resize(40, 17);
+    ShowWholeText(&alone, Quoted(name), 80);
+    EXPECT_TRUE(alone.text().contains(QChar::LineSeparator));
+    const QSize needed = TestSupport::shownTextSize(alone);
+    EXPECT_LE(needed.width(), alone.width());
+    EXPECT_LE(needed.height(), alone.height());
+}

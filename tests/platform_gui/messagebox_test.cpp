@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QFile>
 #include <QFileInfo>
 #include <QScreen>
 #include <QScrollArea>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 #include "label_checks.h"
+#include "message_checks.h"
 #include "message_copy.h"
 #include "named_refusal.h"
 #include "shell_paste.h"
@@ -21,7 +23,9 @@
 
 // The box MsgBox shows: the text whole, its lines broken where the text
 // breaks them, however long a line is (a path of a long user name, say); only
-// a line wider than the screen is broken too, and nothing of it is lost.
+// a line wider than the screen is broken too, between its words, and nothing
+// of it is lost. A name wider than the screen stands on a line of its own,
+// broken for the eye only.
 TEST(MessageBox, ShowsEveryTextWholeWithItsOwnLineBreaks)
 {
     // Wider than the 500 pixels a QMessageBox wraps at, narrower than the screen.
@@ -50,7 +54,10 @@ TEST(MessageBox, ShowsEveryTextWholeWithItsOwnLineBreaks)
             EXPECT_EQ(shown.toStdString(), ToDisplay(c.text).toStdString());
         } else {
             EXPECT_GT(shown.count('\n'), 0);
-            EXPECT_EQ(QString(shown).remove('\n').remove(' '), ToDisplay(c.text).remove(' '));
+            EXPECT_EQ(QString(shown).remove('\n').remove(QChar::LineSeparator).remove(' '), ToDisplay(c.text).remove(' '));
+            QString name = shown.split('\n').front();
+            EXPECT_GT(name.count(QChar::LineSeparator), 0);
+            EXPECT_EQ(name.remove(QChar::LineSeparator).toStdString(), "\"" + wide + "\"");
         }
         // One button: Return answers it.
         QTest::keyClick(box.get(), Qt::Key_Return);
@@ -238,5 +245,104 @@ TEST(MessageBox, NoLineCopiedFromTheBoxRunsWhatANameHeld)
         const std::vector<std::string> chmodGot = TestSupport::RecordedWords(top.filePath("chmod.words"));
         EXPECT_EQ(chmodGot, fits ? std::vector<std::string>({"u+rwx", path}) : std::vector<std::string>());
         TestSupport::typeKey(box.get(), Qt::Key_Return);
+    }
+}
+
+namespace {
+// A folder name that runs commands wherever a shell takes a part of it for a
+// line of its own: "K;touch a01;touch a02;…;touch z #".
+std::string commandsName(int commands)
+{
+    std::string name = "K";
+    for (int i = 1; i <= commands; ++i)
+        name += std::string(";touch a") + char('0' + i / 10) + char('0' + i % 10);
+    return name + ";touch z #";
+}
+
+// What a shell made of the name's commands in `folder`, taken away.
+std::vector<std::string> madeBy(const QString& folder, int commands)
+{
+    std::vector<std::string> made;
+    for (int i = 0; i <= commands; ++i) {
+        const std::string file = i == 0 ? "z" : std::string("a") + char('0' + i / 10) + char('0' + i % 10);
+        if (QFile::remove(folder + "/" + QString::fromStdString(file)))
+            made.push_back(file);
+    }
+    return made;
+}
+}
+
+// A line of a message is broken between its words only, never inside a name:
+// with an application folder named "K;touch a01;…;touch z #", each line the
+// box shows, copied as a person copies it (a triple click; the keyboard and
+// a drag where a line ends a paragraph or is ended by a real break) and
+// pasted alone into /bin/sh, runs nothing the name held. A path too wide for
+// the screen stands on a line of its own, broken for the eye only: a triple
+// click on any of its lines copies it whole, with the rest of its paragraph.
+TEST(MessageBox, NoLineTheBoxShowsBeginsOrEndsInsideAName)
+{
+    const std::string user = TestSupport::longestName(248);
+    const struct {
+        const char* what;
+        int commands;
+        std::string path;
+    } cases[] = {
+        {"a path that fits a line", 4, "/srv/" + commandsName(4) + "/kavora Data"},
+        {"a path wider than the screen", 22,
+         "/srv/" + commandsName(22) + "/kavora Data/" + user + "'s Data/2028/foodLog12"},
+    };
+    const TestSupport::CopiedBy ways[] = {TestSupport::CopiedBy::MouseTripleClick,
+                                          TestSupport::CopiedBy::KeyboardLine, TestSupport::CopiedBy::MouseDrag};
+    for (const auto& c : cases) {
+        const std::string message =
+            "Kavora could not save the day you changed, because the folder that holds its month, " + Quoted(c.path) +
+            ", cannot be entered by you or by anyone in your group: Permission denied.\rNothing was changed; the "
+            "day stays as it is in memory, and its month is saved with your next change once the folder can be "
+            "entered again.";
+        for (const TestSupport::CopiedBy by : ways) {
+            SCOPED_TRACE(std::string(c.what) + ", " + TestSupport::copiedByName(by));
+            const std::unique_ptr<QDialog> box = MakeMessageBox(message);
+            box->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+            TestSupport::expectEveryLabelShowsWholeText(box.get(), "MsgBox");
+            EXPECT_TRUE(box->screen()->availableGeometry().contains(box->frameGeometry()));
+            auto* label = box->findChild<QLabel*>("text");
+            ASSERT_NE(label, nullptr);
+            const QString shown = label->text();
+            ASSERT_GT(shown.count('\n'), 1) << "broken to the screen's width";
+            // The name whole in one paragraph: a real break never falls between its quotes.
+            const QString quoted = QString::fromStdString(Quoted(c.path));
+            bool whole = false;
+            for (const QString& line : shown.split('\n'))
+                whole = whole || QString(line).remove(QChar::LineSeparator).contains(quoted);
+            EXPECT_TRUE(whole) << shown.toStdString();
+
+            QTemporaryDir top;
+            ASSERT_TRUE(top.isValid());
+            const QStringList visible = TestSupport::shownLines(shown);
+            int at = 0;
+            for (const QString& paragraph : shown.split('\n')) {
+                // A line broken for the eye alone is copied whole with its
+                // paragraph by a triple click; the keyboard and a drag take
+                // what is on it, part of a name too wide for the screen.
+                const bool forTheEye = paragraph.contains(QChar::LineSeparator);
+                for (int part = 0; part <= paragraph.count(QChar::LineSeparator); ++part, ++at) {
+                    if (forTheEye && by != TestSupport::CopiedBy::MouseTripleClick)
+                        continue;
+                    SCOPED_TRACE("line " + std::to_string(at) + ": " + visible[at].toStdString());
+                    const std::string copied = TestSupport::CopiedFromBox(box.get(), by, at);
+                    if (by == TestSupport::CopiedBy::MouseTripleClick) {
+                        EXPECT_EQ(QString::fromStdString(copied).remove('\n'),
+                                  QString(paragraph).remove(QChar::LineSeparator));
+                    } else {
+                        EXPECT_EQ(copied, paragraph.toStdString());
+                    }
+                    TestSupport::PasteIntoShell(copied, top.path());
+                    EXPECT_EQ(madeBy(top.path(), c.commands), std::vector<std::string>()) << "ran: " << copied;
+                }
+            }
+            EXPECT_EQ(at, visible.size());
+            TestSupport::typeKey(box.get(), Qt::Key_Return);
+        }
     }
 }

@@ -7,10 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -19,6 +23,7 @@
 
 #include "child_guard.h"
 #include "drive_away.h"
+#include "file_bytes.h"
 #include "folder_gone_messages.h"
 #include "fuse_mount.h"
 #include "platform/core/dialogs.h"
@@ -570,7 +575,8 @@ TEST_F(GoneDriveTest, ASwitchRefusedForTheFolderAwayIsTheActionsOneWordOfIt)
 // it: the message names the folder the person moved, from and to, and gives
 // the one command that puts it back, alone on its last line. Pasted into a
 // shell, it puts the folder back, whatever its name holds, and the store goes
-// on.
+// on. Where an empty folder was made at its name, the message says to move
+// that away first, and the command leaves it as it is until it is.
 TEST_F(GoneDriveTest, AFolderMovedIsNamedAndTheCommandGivenPutsItBack)
 {
     takeLock();
@@ -611,11 +617,18 @@ TEST_F(GoneDriveTest, AFolderMovedIsNamedAndTheCommandGivenPutsItBack)
                                                          Quoted(c.to.toStdString());
         EXPECT_EQ(message.substr(0, lastLine),
                   "The data folder \"" + folder.toStdString() + "\" was moved or renamed while Kavora was running: " +
-                      named + ". Nothing was read or saved.\rThis puts it back where Kavora looks for it, " +
-                      (c.emptyFolderLeft ? "in the place of the empty folder there now, " : "") +
-                      "and Kavora goes on:\r");
+                      named + ". Nothing was read or saved.\r" +
+                      (c.emptyFolderLeft ? "Something else has its name now: once that is moved away, this" : "This") +
+                      " puts it back where Kavora looks for it, and Kavora goes on:\r");
         const std::string command = message.substr(lastLine);
-        EXPECT_EQ(command.rfind("    mv -T '", 0), 0u) << command;
+        EXPECT_EQ(command.rfind("    test ! -e '", 0), 0u) << command;
+        if (c.emptyFolderLeft) {
+            EXPECT_NE(TestSupport::PasteIntoShell(command, shell.path()).status, 0);
+            EXPECT_TRUE(QDir(c.from).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                << "nothing moved onto the empty folder";
+            EXPECT_TRUE(QFileInfo::exists(c.to));
+            ASSERT_TRUE(QDir().rmdir(c.from));
+        }
         const TestSupport::Pasted pasted = TestSupport::PasteIntoShell(command, shell.path());
         EXPECT_EQ(pasted.status, 0) << pasted.err;
         EXPECT_FALSE(QFileInfo::exists(shell.path() + "/pwned"));
@@ -644,9 +657,8 @@ std::string theCommandIn(const std::string& message)
 // Folders moved as a person moves them, the command the message gives run
 // by /bin/sh as it is taken from the message: each folder goes back where it
 // was, in the order that works, and the store goes on. A folder made at the
-// data folder's name after the message never receives the data folder: an
-// empty one gives it its place, and one that holds anything stops the move
-// until it is moved away.
+// data folder's name after the message, empty or not, never receives the data
+// folder nor is replaced by it: the move waits until it is moved away.
 TEST_F(GoneDriveTest, FoldersMovedArePutBackByTheCommandInTheOrderThatWorks)
 {
     takeLock();
@@ -694,22 +706,23 @@ TEST_F(GoneDriveTest, FoldersMovedArePutBackByTheCommandInTheOrderThatWorks)
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].find(c.says), std::string::npos) << messages[0];
         const std::string command = theCommandIn(messages[0]);
-        EXPECT_EQ(command.rfind("    mv -T '", 0), 0u) << command;
+        EXPECT_EQ(command.rfind("    test ! -e '", 0), 0u) << command;
         switch (c.then) {
         case Then::Nothing:
             break;
         case Then::EmptyFolderMade:
-            ASSERT_TRUE(QDir().mkdir(folder));
-            break;
         case Then::FolderWithANoteMade: {
             ASSERT_TRUE(QDir().mkdir(folder));
-            QFile note(folder + "/note");
-            ASSERT_TRUE(note.open(QIODevice::WriteOnly));
-            note.close();
+            QStringList made;
+            if (c.then == Then::FolderWithANoteMade) {
+                QFile note(folder + "/note");
+                ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+                note.close();
+                made << "note";
+            }
             EXPECT_NE(TestSupport::PasteIntoShell(command, shell.path()).status, 0);
-            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                      QStringList{"note"})
-                << "nothing moved into the folder made at its name";
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), made)
+                << "nothing moved into or onto the folder made at its name";
             EXPECT_TRUE(QFileInfo::exists(root + "/away"));
             ASSERT_TRUE(QDir(folder).removeRecursively());
             break;
@@ -765,4 +778,161 @@ TEST_F(GoneDriveTest, ANameWithALineBreakMakesNoLineOfTheMessageAndGetsNoCommand
         ASSERT_TRUE(QDir().rename(to, folder));
         expectItGoesOn();
     }
+}
+
+namespace {
+bool exchange(const QString& a, const QString& b)
+{
+    return ::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+                       RENAME_EXCHANGE) == 0;
+}
+
+// Everything below `folder`, by its path there: a file's bytes, or a folder.
+std::map<QString, QByteArray> contentOf(const QString& folder)
+{
+    std::map<QString, QByteArray> found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        found[path.mid(folder.size())] = it.fileInfo().isDir()             ? QByteArray("a folder")
+                                         : file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                                          : QByteArray("not read");
+    }
+    return found;
+}
+
+// `from` copied whole to `to`, as a person copies a folder.
+bool copyFolder(const QString& from, const QString& to)
+{
+    if (!QDir().mkdir(to))
+        return false;
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next(), made = to + path.mid(from.size());
+        if (!(it.fileInfo().isDir() ? QDir().mkdir(made) : QFile::copy(path, made)))
+            return false;
+    }
+    return true;
+}
+
+bool isTheFolder(const QString& path, int folder)
+{
+    struct stat at {}, held {};
+    return ::stat(QFile::encodeName(path).constData(), &at) == 0 && ::fstat(folder, &held) == 0 &&
+           at.st_dev == held.st_dev && at.st_ino == held.st_ino;
+}
+}
+
+// The data folder exchanged with a copy of itself that holds other content
+// (renameat2 RENAME_EXCHANGE) under a store that reads and saves months,
+// lists and categories: once; once more between the two looks that tell
+// where the data folder went; then over and over by another process. The copy
+// is never taken for the data folder: never locked, nothing written into it,
+// every refusal says that the data folder was moved or replaced, and no
+// command moves a folder onto the copy. Once the real folder is back, the
+// store goes on, its hold unbroken.
+TEST_F(GoneDriveTest, AFolderSwappedInAtTheDataFoldersPathIsNeverTakenForIt)
+{
+    takeLock();
+    saveAMonth();
+    const QString copy = tmp.root() + "/kavora Data.other";
+    ASSERT_TRUE(copyFolder(data(), copy));
+    TestSupport::writeFileBytes(copy + "/note", "the copy");
+    ASSERT_TRUE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
+    ASSERT_TRUE(store->saveFoodLogMonth(3));
+    const std::map<QString, QByteArray> copyHeld = contentOf(copy);
+    const int real = ::open(QFile::encodeName(data()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(real, 0);
+    const auto closeReal = qScopeGuard([real] { ::close(real); });
+    const uint64_t takes = lock->takes();
+    said();
+    const auto realBack = [&] {
+        if (!isTheFolder(data(), real)) {
+            ASSERT_TRUE(exchange(data(), copy));
+        }
+    };
+
+    ASSERT_TRUE(exchange(data(), copy));
+    EXPECT_FALSE(store->saveFoodLogMonth(3));
+    std::vector<std::string> messages = said();
+    EXPECT_EQ(messages, std::vector<std::string>{TestSupport::folderMovedMessage(data(), copy, true)});
+    QTemporaryDir shell;
+    if (!messages.empty()) {
+        EXPECT_NE(TestSupport::PasteIntoShell(theCommandIn(messages[0]), shell.path()).status, 0);
+        EXPECT_EQ(contentOf(data()), copyHeld) << "the copy left where it stands";
+        EXPECT_TRUE(isTheFolder(copy, real));
+    }
+
+    // Swapped back and forth again while the look where it went is made:
+    // where it is cannot be told.
+    realBack();
+    bool swapOnce = true;
+    FolderLock::SetIdentityReader([&](int at, const char* path, int flags, FolderLock::Identity& identity) {
+        if (!swapOnce || at != AT_FDCWD || QFile::decodeName(path) != copy)
+            return FolderLock::SystemIdentity(at, path, flags, identity);
+        swapOnce = false;
+        EXPECT_TRUE(exchange(data(), copy));
+        const bool found = FolderLock::SystemIdentity(at, path, flags, identity);
+        EXPECT_TRUE(exchange(data(), copy));
+        return found;
+    });
+    const auto noSeam = qScopeGuard([] { FolderLock::SetIdentityReader(nullptr); });
+    ASSERT_TRUE(exchange(data(), copy));
+    EXPECT_EQ(StoreFile::unreachable(*Globals::gUserMonthlyLog[3]),
+              "The data folder " + Quoted(data().toStdString()) + " was moved or replaced while Kavora was running: "
+              "something else has its name now, and where it is now cannot be told. Nothing was read or saved.\r"
+              "Once that is moved away, put the data folder back at " + Quoted(data().toStdString()) +
+                  ", and Kavora goes on.");
+    EXPECT_FALSE(swapOnce);
+    FolderLock::SetIdentityReader(nullptr);
+    realBack();
+    EXPECT_TRUE(lock->Holds(real));
+    EXPECT_TRUE(store->saveFoodLogMonth(3));
+    EXPECT_TRUE(said().empty());
+
+    const QByteArray one = QFile::encodeName(data()), other = QFile::encodeName(copy);
+    const pid_t swapper = ::fork();
+    if (swapper == 0) {
+        for (;;)
+            ::renameat2(AT_FDCWD, one.constData(), AT_FDCWD, other.constData(), RENAME_EXCHANGE);
+    }
+    ASSERT_GT(swapper, 0);
+    TestSupport::ChildGuard swapping(swapper);
+    std::vector<std::string> refusals;
+    int saved = 0;
+    for (int round = 0; round < 200; ++round) {
+        const std::string name = "Round " + std::to_string(round);
+        store->addFoodLogItem(food(name), "evening", 1 + round % 28, 3);
+        saved += store->saveFoodLogMonth(3);
+        saved += store->addAndSave(food(name), "favorites");
+        Globals::gCategoryCount = 2;
+        Globals::gCategory = {"Drinks", name, ""};
+        Globals::gCatOrder = {1, 0, 0};
+        saved += store->saveCategories();
+        for (const std::string& message : said())
+            refusals.push_back(message);
+        ASSERT_TRUE(lock->Holds(real)) << "the hold moved, at round " << round;
+    }
+    swapping.kill();
+    realBack();
+    EXPECT_EQ(lock->takes(), takes) << "the hold never broke";
+    EXPECT_EQ(contentOf(copy), copyHeld) << "nothing written into the copy";
+    EXPECT_EQ(FolderLock(FolderItem(copy)).outcome(), FolderLock::Outcome::Taken) << "nor is it locked";
+    for (const std::string& refusal : refusals) {
+        EXPECT_TRUE(refusal.find("was moved or renamed while Kavora was running") != std::string::npos ||
+                    refusal.find("moved or replaced") != std::string::npos)
+            << refusal;
+    }
+    RecordProperty("saved", saved);
+    RecordProperty("refused", static_cast<int>(refusals.size()));
+
+    store->addFoodLogItem(food("After"), "evening", 20, 3);
+    EXPECT_TRUE(store->saveFoodLogMonth(3));
+    EXPECT_TRUE(store->addAndSave(food("After"), "favorites"));
+    EXPECT_TRUE(store->saveCategories());
+    EXPECT_TRUE(said().empty());
+    EXPECT_EQ(morningCountsOfMarch()[15], 1) << "what was saved before the swaps is there";
 }

@@ -17,15 +17,17 @@ inline std::string driveGoneMessage(const QString& folder)
 }
 
 // It was moved or renamed, and is now at `now`; the message gives the
-// command that moves it back, on a line of its own, never into a folder at
-// its path (mv -T): where `emptyFolderLeft`, in the place of the empty folder
-// made there. Paths without a single quote.
-inline std::string folderMovedMessage(const QString& folder, const QString& now, bool emptyFolderLeft = false)
+// command that moves it back, on a line of its own, which first asks that
+// nothing has its name (mv -T would take the place of an empty folder there):
+// where `somethingAtItsPath`, the message says to move that away first. Paths
+// without a single quote.
+inline std::string folderMovedMessage(const QString& folder, const QString& now, bool somethingAtItsPath = false)
 {
     const std::string was = folder.toStdString();
     return "The data folder \"" + was + "\" was moved or renamed while Kavora was running: it is now \"" +
-           now.toStdString() + "\". Nothing was read or saved.\rThis puts it back where Kavora looks for it, " +
-           (emptyFolderLeft ? "in the place of the empty folder there now, " : "") + "and Kavora goes on:\r    mv -T '" +
+           now.toStdString() + "\". Nothing was read or saved.\r" +
+           (somethingAtItsPath ? "Something else has its name now: once that is moved away, this" : "This") +
+           " puts it back where Kavora looks for it, and Kavora goes on:\r    test ! -e '" + was + "' && mv -T '" +
            now.toStdString() + "' '" + was + "'";
 }
 
@@ -36,7 +38,8 @@ inline std::string folderAboveMovedMessage(const QString& folder, const QString&
     return "The data folder \"" + folder.toStdString() + "\" was moved or renamed while Kavora was running: the "
            "folder \"" + from.toStdString() + "\" is now \"" + to.toStdString() +
            "\". Nothing was read or saved.\rThis puts it back where Kavora looks for it, and Kavora goes on:\r"
-           "    mv -T '" + to.toStdString() + "' '" + from.toStdString() + "'";
+           "    test ! -e '" + from.toStdString() + "' && mv -T '" + to.toStdString() + "' '" + from.toStdString() +
+           "'";
 }
 
 }

@@ -189,7 +189,8 @@ public:
     // to fail (fuse_passthrough.cpp says each): "open-eio", "read-eio",
     // "cut-reads" (a read gives 0 bytes while the size says more),
     // "close-fails" (the close answers ENOTCONN), "chmod-refused" (a mode
-    // change answers EPERM); several apart by spaces;
+    // change answers EPERM), "chmod-ignored" (a mode change answers success
+    // and changes nothing); several apart by spaces;
     // "" for none. False where they could not be written.
     bool setFaults(const std::string& words)
     {

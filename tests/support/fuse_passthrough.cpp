@@ -26,6 +26,7 @@
 //                (sshfs, its connection cut: read() gives 0 bytes)
 //   close-fails  the close of a file answers ENOTCONN (sshfs says so only there)
 //   chmod-refused  a mode change answers EPERM (smbnetfs keeps the modes Samba gives)
+//   chmod-ignored  a mode change answers success and changes nothing (smbnetfs, too)
 // With --coarse-times it shows every time in whole seconds and the change time
 // as the modification time, as sshfs does.
 // Usage: kavora_fuse_passthrough <folder> <mount point> [how] [--busy-while-open | --busy-losing-target]
@@ -127,6 +128,8 @@ int on_chmod(const char* path, mode_t mode, fuse_file_info* fi)
 {
     if (faulty("chmod-refused"))
         return -EPERM;
+    if (faulty("chmod-ignored"))
+        return 0;
     return done(fi ? ::fchmod(static_cast<int>(fi->fh), mode) : ::fchmodat(backing, inside(path), mode, 0));
 }
 

@@ -31,6 +31,13 @@
 
 namespace TestSupport {
 
+// The lines of a label that does not wrap: each ended by a line break or a
+// line separator (a break for the eye only, within a paragraph).
+inline QStringList shownLines(const QString& text)
+{
+    return QString(text).replace(QChar::LineSeparator, QLatin1Char('\n')).split('\n');
+}
+
 // No control but lines and other labels overlaps where the label shows its text.
 inline void expectNothingCovers(const QLabel* label, const QRect& shown)
 {
@@ -47,7 +54,7 @@ inline void expectLabelsShowWholeText(const QWidget* content, const std::string&
 {
     for (QLabel* label : content->findChildren<QLabel*>()) {
         const QString t = label->text();
-        if (t.isEmpty() || t.contains('\n') || label->wordWrap())
+        if (t.isEmpty() || shownLines(t).size() > 1 || label->wordWrap())
             continue;
         SCOPED_TRACE(name + " " + label->objectName().toStdString());
         const QFontMetrics fm(label->font());
@@ -73,7 +80,7 @@ inline QSize shownTextSize(const QLabel& label)
     const QString t = label.text();
     if (label.wordWrap())
         return fm.boundingRect(QRect(0, 0, label.width(), 100000), Qt::TextWordWrap | label.alignment(), t).size();
-    const QStringList lines = t.split('\n');
+    const QStringList lines = shownLines(t);
     int width = 0;
     for (QString line : lines) {
         while (line.endsWith(' '))

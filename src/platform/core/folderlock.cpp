@@ -2,6 +2,7 @@
 
 #include "mounts.h"
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -440,9 +441,10 @@ void FolderLock::readMount()
         mount_ = {Mounts::IsFuse(mount_.type) ? Reach::ThisMount : Reach::ThisComputer, mount_.type, "", mount_.drive};
 }
 
-bool FolderLock::take(const std::string& formerLockFile)
+bool FolderLock::take(const std::string& formerLockFile, int opened)
 {
     folder_ = file_ = -1;
+    wentAway_ = false;
     folderLocked_ = false;
     fileLock_ = FileLock::None;
     folderError_ = fileError_ = lockError_ = 0;
@@ -455,7 +457,7 @@ bool FolderLock::take(const std::string& formerLockFile)
     // Read-only is enough for the folder's lock; no descriptor is handed to
     // programs this one starts, which would otherwise keep the lock.
     const QByteArray path = QFile::encodeName(path_);
-    folder_ = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    folder_ = opened >= 0 ? opened : ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder_ < 0)
         return false;
     identityOf(folder_, "", AT_EMPTY_PATH, folderId_);
@@ -508,35 +510,67 @@ bool FolderLock::Holds(int folder) const
     return folder_ >= 0 && identityOf(folder, "", AT_EMPTY_PATH, open) && open.same(folderId_);
 }
 
+namespace {
+bool onAnotherMount(const FolderLock::Identity& a, const FolderLock::Identity& b)
+{
+    return a.device != b.device || (a.mount && b.mount && a.mount != b.mount);
+}
+
+// The folder at `path`, opened, where it is still the one a look there found
+// (`seen`): what is locked is what was looked at. -1 where it is not, or
+// cannot be opened.
+int openSeen(const QString& path, const FolderLock::Identity& seen)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    FolderLock::Identity opened;
+    if (fd >= 0 && !(identityOf(fd, "", AT_EMPTY_PATH, opened) && opened.same(seen)))
+        closeIfOpen(fd);
+    return fd;
+}
+}
+
 FolderLock::Presence FolderLock::KeepHold()
 {
     if (lost_ == Presence::NotAlone)
         return lost_;
-    if (fileLock_ == FileLock::Write && lost_ == Presence::Here) {
-        const QByteArray file = QFile::encodeName(path_ + "/" + kLockFileName);
-        Identity now;
-        if (identityOf(AT_FDCWD, file.constData(), 0, now) && now.same(fileId_))
-            return Presence::Here;
-    }
     const QByteArray path = QFile::encodeName(path_);
-    Identity now;
-    const bool found = identityOf(AT_FDCWD, path.constData(), 0, now);
-    // Once gone, or lost to another copy, the lock is taken anew.
-    const bool held = folder_ >= 0 && lost_ != Presence::Gone && lost_ != Presence::TakenWhileGone;
-    if (found && held && now.same(folderId_))
-        return mendHold();
-    // Back, through another mount (a drive plugged in again, a mount over
-    // it): the locks held were on what went, and are let go before this copy
-    // takes them again there.
-    if (found && now.sameFile(folderId_))
-        return takeAgain();
-    // A drive mounted again may give the folder another device and inode
-    // (a FUSE drive does): a folder with a lock file where it was is taken
-    // for it once the one held can no longer be reached.
-    Identity file;
-    const QByteArray lockFile = QFile::encodeName(path_ + "/" + kLockFileName);
-    if (whereItWent() == Presence::Gone && found && identityOf(AT_FDCWD, lockFile.constData(), 0, file))
-        return takeAgain();
+    Identity there;
+    const bool found = identityOf(AT_FDCWD, path.constData(), 0, there);
+    // Let go to another copy: taken again only on the folder held.
+    if (folder_ < 0) {
+        if (found && there.sameFile(folderId_))
+            return takeAgain(openSeen(path_, there));
+        if (lost_ == Presence::Here)
+            lost_ = Presence::Gone;
+        return lost_;
+    }
+    struct stat st {};
+    const bool answers = ::fstat(folder_, &st) == 0;
+    if (answers && found && there.same(folderId_))
+        return wentAway_ ? takeAgain(openSeen(path_, there)) : mendHold();
+    if (!answers || !stillMounted()) {
+        wentAway_ = true;
+        lost_ = Presence::Gone;
+        // Mounted again: the diary, with its lock file, on another mount at
+        // the path. A folder that merely stands there is not the one held.
+        if (found && onAnotherMount(there, folderId_))
+            return takeAgain(withLockFile(openSeen(path_, there)));
+        return lost_;
+    }
+    // The folder held is there, wherever its path leads. The same folder
+    // through another mount (one mounted over it): the locks held are on the other.
+    if (found && there.sameFile(folderId_))
+        return takeAgain(openSeen(path_, there));
+    if (st.st_nlink == 0) {
+        lost_ = Presence::Removed;
+        return lost_;
+    }
+    movedTo_ = placeNow();
+    // Back at its path since that was looked at.
+    if (!movedTo_.empty() && movedTo_ == QFile::encodeName(QDir::cleanPath(path_)).toStdString())
+        return wentAway_ ? takeAgain(openSeen(path_, folderId_)) : mendHold();
+    lost_ = Presence::Moved;
     return lost_;
 }
 
@@ -583,14 +617,16 @@ FolderLock::Presence FolderLock::mendHold()
     return Presence::Here;
 }
 
-FolderLock::Presence FolderLock::takeAgain()
+// Taken anew on the folder `opened`, where it was opened; where it could not
+// be (the path changed since the look), nothing is let go: asked again at
+// the next check.
+FolderLock::Presence FolderLock::takeAgain(int opened)
 {
-    const bool wasGone = lost_ == Presence::Gone || lost_ == Presence::TakenWhileGone;
-    letGo();
-    if (!take({})) {
-        lost_ = Presence::Gone;
+    if (opened < 0)
         return lost_;
-    }
+    const bool wasGone = wentAway_ || lost_ == Presence::TakenWhileGone;
+    letGo();
+    take({}, opened);
     if (outcome_ == Outcome::HeldElsewhere)
         lost_ = wasGone ? Presence::TakenWhileGone : Presence::TakenMeanwhile;
     else
@@ -598,35 +634,50 @@ FolderLock::Presence FolderLock::takeAgain()
     return lost_;
 }
 
-// The path leads elsewhere or to nothing: a folder above it renamed, the
-// folder removed, or its drive gone (the folder held answers an error, or
-// can no longer be reached by any path).
-FolderLock::Presence FolderLock::whereItWent()
+// The open folder `opened`, where it holds a lock file: a diary, not an empty
+// mount point; else closed, -1.
+int FolderLock::withLockFile(int opened)
 {
     struct stat st {};
-    lost_ = Presence::Gone;
-    if (folder_ < 0 || ::fstat(folder_, &st) != 0)
-        return lost_;
-    if (st.st_nlink == 0) {
-        lost_ = Presence::Removed;
-        return lost_;
-    }
+    if (opened >= 0 && !(::fstatat(opened, kLockFileName, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)))
+        closeIfOpen(opened);
+    return opened;
+}
+
+// Whether the mount the folder held is on is still mounted: a drive let go
+// lazily leaves its open folders answering. Where the kernel does not say, it is.
+bool FolderLock::stillMounted() const
+{
+    const SystemFileReader& read = systemFileReader();
+    const int mount = Mounts::MountIdOf(folder_, read);
+    const std::string table = mount > 0 ? read("/proc/self/mountinfo") : std::string();
+    return table.empty() || Mounts::Listed(table, mount);
+}
+
+// Where the folder held is now, as the kernel names its open folder, where a
+// look there finds it; "" where that cannot be told (it moved again since,
+// or the name leads elsewhere).
+std::string FolderLock::placeNow() const
+{
     char link[PATH_MAX + 1];
     const std::string self = "/proc/self/fd/" + std::to_string(folder_);
     const ssize_t n = ::readlink(self.c_str(), link, PATH_MAX);
+    if (n <= 0 || link[0] != '/')
+        return {};
+    link[n] = '\0';
     Identity there;
-    if (n > 0 && link[0] == '/') {
-        link[n] = '\0';
-        if (identityOf(AT_FDCWD, link, 0, there) && there.same(folderId_)) {
-            movedTo_ = link;
-            lost_ = Presence::Moved;
-        }
-    }
-    return lost_;
+    return identityOf(AT_FDCWD, link, 0, there) && there.same(folderId_) ? std::string(link) : std::string();
 }
 
 namespace {
 std::string orAnother(const std::string& program) { return program.empty() ? "another program" : program; }
+
+// The reason SharedRights gives for what it could not give.
+std::string reasonOf(int error)
+{
+    return error == SharedRights::kModeKept ? "its drive answered the change as made and kept the mode it had"
+                                            : std::strerror(error);
+}
 
 // What SharedRights::Give could not give the lock file, and why.
 std::string notGiven(const SharedRights::Shortfall& shortfall)
@@ -638,7 +689,7 @@ std::string notGiven(const SharedRights::Shortfall& shortfall)
                                                          "open it"
                                                        : "cannot be given the mode that lets the data folder's "
                                                          "writers open it";
-    return std::string(what) + " (" + std::strerror(shortfall.error) + "), so that the others who may write the "
+    return std::string(what) + " (" + reasonOf(shortfall.error) + "), so that the others who may write the "
            "folder cannot lock it";
 }
 }
@@ -719,7 +770,7 @@ std::vector<std::string> FolderLock::WhatItMisses(const std::string& path) const
     if (shortfall_.leftOpen != 0 && (outcome_ == Outcome::Taken || outcome_ == Outcome::TakenOnThisComputer))
         lines.push_back("the lock file " + Quoted(path + "/" + kLockFileName) +
                         " of the data folder can be opened by those who may only read the folder, because its "
-                        "mode cannot be changed (" + std::strerror(shortfall_.leftOpen) + "): one of them could hold "
+                        "mode cannot be changed (" + reasonOf(shortfall_.leftOpen) + "): one of them could hold "
                         "it for reading, which keeps a copy of Kavora started meanwhile from locking it for itself.");
     switch (outcome_) {
     case Outcome::Taken:

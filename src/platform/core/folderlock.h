@@ -6,31 +6,24 @@
 // that a copy that crashed or was killed never blocks the next:
 // - on the folder itself (flock): it needs no right to write, but on a network
 //   filesystem (NFS, SMB) or a FUSE mount the kernel takes it on this machine
-//   alone (those lock only regular files on the server), and says it is taken;
+//   alone (those lock only regular files on the server);
 // - on the file ".kavora-running" in the folder, opened for writing, with a
-//   byte-range write lock over the whole file (see LockFileAtOnce), or where
-//   a reader holds it, a share of its read lock: the server holds
-//   it, so it keeps out a copy on another computer, and it meets the locks the
-//   server takes for its clients, so a copy on the computer that shares the
-//   folder and a copy on a client keep each other out too. Made when missing
-//   (by a copy that finds the folder's lock free or held by a reader) and
-//   never removed, so that no copy can lock a file that another is about to
-//   replace. Only those who may write the folder may open it (see
-//   SharedRights): each of them must, or their copies lock the folder alone,
-//   and nobody else may, who could lock it for reading and so keep a copy
+//   byte-range write lock over the whole file (LockFileAtOnce): the server
+//   holds it, so it keeps out a copy on another computer, and it meets the
+//   locks the server takes for its clients. Made when missing and never
+//   removed, so that no copy can lock a file that another is about to
+//   replace. Only those who may write the folder may open it (SharedRights):
+//   one who may only read it could lock it for reading and so keep a copy
 //   from telling whether another runs. Released before it is closed, as a
 //   FUSE drive is never told of its lock at close.
-// The folder's lock can be taken by anyone who may read the folder, and the
-// file's read lock by anyone who may open it (a backup tool of the owner's),
-// so neither alone tells that a copy runs. A copy that finds the file held
-// for reading shares that read lock but for one byte far beyond any end
-// (kLeftOutByte): a reader's lock over the whole file covers that byte, a
-// copy's does not; and the kernel's list of locks (/proc/locks, where it
-// shows this copy's own) shows each copy's share on this computer. A copy
-// takes the folder's lock, then the file's (sharing it after the kernel's
-// list was read, and reading the list again once shared; a missing file is
-// made, except where another holds the folder: it is left for that one to
-// make), and the first row that fits what they answered decides (Decide):
+// Either lock can be had by one who is no copy (the folder's by anyone who
+// may read it, the file's read lock by the owner's backup tool). A copy that
+// finds the file held for reading shares that read lock but for one byte far
+// beyond any end (kLeftOutByte), which a reader's lock covers and a copy's
+// does not, and reads the kernel's list of locks (/proc/locks, where it
+// shows this copy's own) once it shared. A missing file is made, except where
+// another holds the folder: it is left for that one to make. The first row
+// that fits what the two locks answered decides (Decide):
 //
 //   the file's lock                     the folder's lock     outcome
 //   ----------------------------------  --------------------  ---------------------
@@ -60,49 +53,13 @@
 //
 // "held by a reader": the kernel's list names the process holding the
 // folder's lock, and that process may only read the folder (by its mode;
-// root, or a folder with an ACL, never so): no copy holds it, and it counts
-// as not had. "held by another": one who may write the folder, who may be a
-// copy. "unsure": nothing tells whether a copy runs; WhyKeptOut says why,
-// naming the programs that hold the file and the folder where the kernel's
-// list names them.
-// So two copies never both write. Two write locks, or a write lock and a
-// share, exclude each other, on a server too; of two shares on this
-// computer, each read the list after it shared, so the one that read it
-// later saw the other's and did not run; where the list cannot tell, only a
-// copy that holds the folder's lock runs. No copy starts while one who may
-// write the folder holds the folder's lock, whatever the file answers: that
-// one may be a copy that could not make, open or lock the file (some who may
-// write the folder never can, where the file's rights could not be given),
-// or whose lock file was removed or replaced since it locked it, which it
-// locks again at its next check. One who may only read the folder holds
-// neither lock of a copy. What no lock keeps out is a copy started where no
-// folder lock of the running one reaches (on another computer, on a folder
-// that cannot be locked, while a reader held the folder) after the lock file
-// was removed or replaced: it locks the new file, and the running copy finds
-// that at its next check, before it reads or saves: it lost the folder
-// (TakenMeanwhile), or, where that copy has ended, holds the new file as a
-// new take (takes), so that nothing it knew before is written over unread.
-// Copies on two computers may both share a reader's read lock (each says
-// that it holds the folder on this computer only); once the reader lets go
-// neither can take the write lock, and the first to find that at a check
-// stops (NotAlone, below), so that the other takes it at its next.
-//
-// A copy that holds less than the file's write lock tries for it again at
-// each check (KeepHold), and holds it once had; where another copy holds it
-// by then (one started meanwhile on another computer), this copy lost the
-// folder and says so. A copy sharing a reader's read lock that finds at a
-// check no reader left but the write lock still not to be had shares it with
-// a copy it cannot see: it may not be alone, lets go of all it holds (the
-// other then takes the write lock) and reads and saves nothing more. Where
-// the file's lock is had but the mount keeps it to itself (a FUSE drive that
-// passes no locks; NFS mounted "nolock" or "local_lock"; SMB mounted
-// "nobrl"), that is known too. Released when the object goes.
-// A drive that goes away under a running copy leaves the folder's path to
-// another folder (the one under the mount), or to nothing: KeepHold() tells,
-// so that nothing is read or saved there, and takes the lock again once the
-// folder is back. It also tells a folder moved, renamed or removed while the
-// copy runs from a drive gone, and takes the lock again on a new file where
-// only the lock file was removed.
+// root, or a folder with an ACL, never so). "held by another": one who may
+// write the folder, who may be a copy whose lock file was removed or could
+// not be made. "unsure": nothing tells whether a copy runs; WhyKeptOut says
+// why. Of two shares on this computer, each read the list after it shared,
+// so the later saw the other's. What no lock keeps out is a copy started
+// where no folder lock of the running one reaches after the lock file was
+// removed or replaced: the running one finds it at its next check (KeepHold).
 #include <sys/types.h>
 #include <QString>
 #include <cstdint>
@@ -165,25 +122,26 @@ public:
     static FolderLock* Held();
     // The folder as given.
     const QString& path() const { return path_; }
-    // Checks that the folder is still the one locked, and locks again what
-    // broke: its path leads to the lock file this copy holds (the same
-    // device, inode and mount; one stat while it does), or else to the folder
-    // it holds. There, a copy that holds less than the file's write lock
-    // tries for it again, and where only the lock file is gone or another is
-    // in its place, the lock is taken on the one there (made anew where
-    // missing), as a new take: Here, or TakenMeanwhile where another copy
-    // holds it. outcome() then says what is held. Where the path leads elsewhere or to nothing while the
-    // folder held is still there: Moved, to where movedTo() says, or Removed.
-    // Where the folder can no longer be reached (its drive went away: the
-    // path leads to the folder under the mount, or to nothing, and the
-    // folder held answers an error) it is Gone; once the path leads to
-    // it again, through another mount too (which may give it another device
-    // and inode: a folder with a lock file is then taken for it), the lock
-    // is taken anew there: Here, or TakenWhileGone where another copy took
-    // it meanwhile.
-    // NotAlone: this copy shared a reader's read lock, and once the reader let
-    // go the write lock could still not be had: another copy (on another
-    // computer) may be writing. Said from then on: it reads and saves nothing more.
+    // Checks that the folder is still the one locked, from what its open
+    // folder answers (the path is looked at only to tell whether it leads
+    // there), and locks again what broke:
+    // - Here: the path leads to it. A copy that holds less than the file's
+    //   write lock tries for it again, and where the lock file is gone or
+    //   another is in its place, the one there is locked (made anew where
+    //   missing) as a new take; TakenMeanwhile where another copy holds it.
+    // - Moved (to movedTo()) or Removed: it answers, and the path leads
+    //   elsewhere or to nothing. A folder at the path is someone else's; once
+    //   the path leads to the one held again, the hold goes on.
+    // - Gone: it answers an error, or its mount is no longer mounted: its
+    //   drive went. The lock is taken anew once it answers again at the path,
+    //   or a folder with a lock file stands there on another mount (the drive
+    //   mounted again, which may give it another device and inode): Here, or
+    //   TakenWhileGone where another copy took it meanwhile. The same folder
+    //   reached through another mount (one mounted over it) is taken anew too.
+    // - NotAlone: this copy shared a reader's read lock, and once the reader
+    //   let go the write lock could still not be had: another copy (on
+    //   another computer) may be writing. Said from then on.
+    // outcome() then says what is held.
     enum class Presence { Here, Gone, Moved, Removed, TakenMeanwhile, TakenWhileGone, NotAlone };
     Presence KeepHold();
     // The number of this hold of the folder, held without a break since: a
@@ -198,7 +156,7 @@ public:
     // hold is broken, KeepHold says so (not Here). What this copy knew of the
     // folder under an earlier number may have been changed since.
     uint64_t takes() const { return takes_; }
-    // Where the folder is now, for Moved.
+    // Where the folder is now, for Moved; "" where that cannot be told.
     const std::string& movedTo() const { return movedTo_; }
     // Whether the open folder `folder` is the one this lock holds (the same
     // device, inode and mount), so that what is done through it is done there.
@@ -294,8 +252,8 @@ public:
 private:
     enum class FileLock { None, Read, Write };
 
-    // False where the folder could not be opened.
-    bool take(const std::string& formerLockFile);
+    // False where the folder could not be opened; `opened`, where given, is it.
+    bool take(const std::string& formerLockFile, int opened = -1);
     FileAnswer tryFile(FolderAnswer folder, bool* broke = nullptr);
     FileAnswer shareOrNot(bool sharing);
     FolderAnswer folderAnswer(int error);
@@ -303,8 +261,10 @@ private:
     void letGo();
     Presence mendHold();
     bool namesTheReader() const;
-    Presence takeAgain();
-    Presence whereItWent();
+    Presence takeAgain(int opened);
+    static int withLockFile(int opened);
+    bool stillMounted() const;
+    std::string placeNow() const;
 
     QString path_;
     int folder_ = -1, file_ = -1;
@@ -322,6 +282,7 @@ private:
     Mount mount_;
     Outcome outcome_ = Outcome::NotPossible;
     Presence lost_ = Presence::Here;   // what the last check found, where not Here
+    bool wentAway_ = false;            // its drive went since the lock was taken
     Identity folderId_, fileId_;
     std::string movedTo_;
     uint64_t takes_ = 0;

@@ -137,6 +137,16 @@ Line LineOf(const std::string& table, int mountId, dev_t device)
     return byId.found ? byId : byDevice;
 }
 
+bool Listed(const std::string& table, int mountId)
+{
+    bool listed = false;
+    forEachLine(table, [&](std::string_view text) {
+        const size_t end = text.find(' ');
+        listed = listed || (end != std::string_view::npos && numberIs(text.substr(0, end), 10, mountId));
+    });
+    return listed;
+}
+
 bool IsFuse(const std::string& type)
 {
     return type == "fuse" || type == "fuseblk" || type.starts_with("fuse.") || type == "virtiofs";

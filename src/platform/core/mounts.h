@@ -38,6 +38,11 @@ int MountIdOf(int fd, const SystemFileReader& read);
 // is the mount the file is on.
 Line LineOf(const std::string& table, int mountId, dev_t device);
 
+// Whether `table` lists the mount `mountId`: a mount unmounted while a file
+// of it is still open (lazily, as a desktop lets go of a drive pulled out) is
+// no longer listed.
+bool Listed(const std::string& table, int mountId);
+
 // A FUSE drive's mount; virtiofs (a virtual machine's share) locks through the
 // same kernel code.
 bool IsFuse(const std::string& type);

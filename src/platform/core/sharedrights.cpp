@@ -263,19 +263,31 @@ Shortfall shortOf(const Rights& rights, Shortfall::Part part, int error)
     return {part, error};
 }
 
-// The item's mode, `now`, changed to `wanted`; where the change is refused,
-// what that leaves, by the system's reason: some it would let read or write
-// the item shut out (Mode), some it would keep out let in (leftOpen).
+// The item's mode, `now`, changed to `wanted`; where the mode it ends with
+// is not that, what that leaves, by the system's reason: some it would let
+// read or write the item shut out (Mode), some it would keep out let in
+// (leftOpen).
 Shortfall changeMode(int item, mode_t now, mode_t wanted)
 {
-    if ((now & 07777) == wanted || ::fchmod(item, wanted) == 0)
+    if ((now & 07777) == wanted)
         return {};
-    const int why = errno;
+    int why = 0;
+    mode_t ended = now;
+    if (::fchmod(item, wanted) != 0) {
+        why = errno;
+    } else {
+        struct stat st {};
+        if (::fstat(item, &st) != 0 || (st.st_mode & 0777) == (wanted & 0777))
+            return {};
+        // Answered as made, and the drive kept a mode of its own (smbnetfs).
+        why = kModeKept;
+        ended = st.st_mode;
+    }
     constexpr mode_t others = S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
     Shortfall shortfall;
-    if (wanted & ~now & others)
+    if (wanted & ~ended & others)
         shortfall = {Shortfall::Part::Mode, why};
-    if (now & ~wanted & others)
+    if (ended & ~wanted & others)
         shortfall.leftOpen = why;
     return shortfall;
 }

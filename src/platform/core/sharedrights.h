@@ -127,7 +127,10 @@ Rights Decide(const FolderFacts& folder, const ItemFacts& item, const MakerFacts
 // itself was refused), and the system's reason. `leftOpen`: where a mode
 // change that would narrow the item was refused (a drive such as Samba
 // through smbnetfs keeps its own modes), the system's reason: some who may
-// only read the folder may open it; 0 where not.
+// only read the folder may open it; 0 where not. A mode change counts by the
+// mode the item ends with, not by the call's answer: where the call answered
+// that it was made and the mode stayed (smbnetfs), the reason is kModeKept.
+inline constexpr int kModeKept = -1;
 struct Shortfall {
     enum class Part { None, Owner, Group, Acl, Mode } part = Part::None;
     int error = 0;

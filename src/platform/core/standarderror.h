@@ -9,8 +9,8 @@
 // line may hold names and paths of anyone's choosing, so what could drive the
 // terminal is shown escaped, never sent, in the form a message box shows a
 // name in (Escaped in text.h): every other control character (C0 and DEL as
-// "\n", "\t", "\x1B"; C1 as "\u009B") and every byte that is not UTF-8
-// ("\xE9").
+// "\n", "\t", "\x1B"; C1 as "\u009B"), every bidirectional control
+// ("\u202E") and every byte that is not UTF-8 ("\xE9").
 #include <cstddef>
 #include <string>
 #include <string_view>

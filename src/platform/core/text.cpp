@@ -333,6 +333,7 @@ namespace {
 // shown as it is (a control character, a line or paragraph separator, a byte
 // that is no UTF-8), and how many bytes it takes; and what it is, in words.
 const char* const kNotUtf8 = "bytes that are not UTF-8";
+const char* const kBidi = "a bidirectional control";
 
 struct Escape {
     char shown[12] = {};
@@ -354,15 +355,19 @@ Escape escapeAt(std::string_view text, size_t at)
     }
     const bool lineBreak = code == '\r' || code == '\n' || code == '\v' || code == '\f' || code == 0x85 ||
                            code == 0x2028 || code == 0x2029;
+    // The marks and embeddings, overrides and isolates that make a line read
+    // in another order than it is written.
+    const bool bidi = code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
+                      (code >= 0x2066 && code <= 0x2069);
     if (code == '\r' || code == '\n' || code == '\t')
         std::snprintf(e.shown, sizeof e.shown, "\\%c", code == '\r' ? 'r' : code == '\n' ? 'n' : 't');
     else if (code < 0x20 || code == 0x7F)
         std::snprintf(e.shown, sizeof e.shown, "\\x%02X", static_cast<unsigned>(code));
-    else if ((code >= 0x80 && code <= 0x9F) || code == 0x2028 || code == 0x2029)
+    else if ((code >= 0x80 && code <= 0x9F) || code == 0x2028 || code == 0x2029 || bidi)
         std::snprintf(e.shown, sizeof e.shown, "\\u%04X", static_cast<unsigned>(code));
     else
         return e;
-    e.what = lineBreak ? "a line break" : code == '\t' ? "a tab" : "a control character";
+    e.what = lineBreak ? "a line break" : code == '\t' ? "a tab" : bidi ? kBidi : "a control character";
     return e;
 }
 
@@ -469,7 +474,8 @@ std::string WhyNoCommand(std::string_view name)
     const std::string what =
         !e.what || e.what == kNotUtf8 ? std::string(kNotUtf8) : std::string(e.what) + " (shown as " + e.shown + ")";
     return "No command is given here: " + Quoted(name) + " holds " + what +
-           ", which no line copied from this message can hold.";
+           (e.what == kBidi ? ", which would show a command's words in another order than a shell reads them."
+                            : ", which no line copied from this message can hold.");
 }
 
 std::string WithCommand(std::string_view leadIn, const ShellCommand& command, std::string_view byHand)
@@ -486,7 +492,8 @@ std::string CommandLine(std::string_view command)
     // A command made without ShellCommand: a name in it would break its line.
     if (firstUnfit(command) != std::string_view::npos)
         return line.append(" no command can be given here: a name in it holds a line break, another control "
-                           "character or bytes that are not UTF-8, which no line copied from this message can hold.");
+                           "character, a bidirectional control or bytes that are not UTF-8, which no line copied "
+                           "from this message can hold.");
     line.reserve(1 + kCommandIndent.size() + command.size());
     line.append(1, '\r').append(kCommandIndent).append(command);
     return line;

@@ -46,20 +46,23 @@ std::string FromTyped(const QString& text);
 // text begins, and its end: the only places a shortened text may be cut.
 std::vector<qsizetype> LetterCuts(const QString& text);
 // A name or path as a message or standard error shows it, so that no name
-// makes a line of its own or reads as another: each control character
-// escaped in one visible form ("\r", "\n", "\t", "\x1B"; C1 and the line
-// and paragraph separators as "\u0085", "\u2028"), and a backslash, a double
-// quote, '$' and '`' after a backslash. Bytes that are no UTF-8 are read as a
-// stored text's Mac Roman.
+// makes a line of its own, turns its line around or reads as another: each
+// control character escaped in one visible form ("\r", "\n", "\t", "\x1B";
+// C1, the line and paragraph separators and the bidirectional controls as
+// "\u0085", "\u2028", "\u202E"), and a backslash, a double quote, '$' and '`'
+// after a backslash. Bytes that are no UTF-8 are read as a stored text's Mac
+// Roman. Every name a message, a tooltip or standard error shows goes through
+// this (or Quoted), never straight from a path.
 std::string Escaped(std::string_view text);
 // The text escaped and in double quotes, as messages name a thing:
 // "\"Ann\"". In a line a person takes into a shell, nothing between the
 // quotes acts: no $(...), backtick or quote in a name runs or ends them.
 // Never for a command a message gives: ShellCommand.
 std::string Quoted(std::string_view text);
-// The control characters of a line of a message, and the bytes in it that
-// are no UTF-8 ("\xE9"), in the escaped form Escaped gives them; the rest,
-// backslashes too, as it is: for a line whose names were escaped already.
+// The control characters and bidirectional controls of a line of a message,
+// and the bytes in it that are no UTF-8 ("\xE9"), in the escaped form Escaped
+// gives them; the rest, backslashes too, as it is: for a line whose names
+// were escaped already.
 std::string WithControlsEscaped(std::string_view line);
 // The text as one word of a command a message gives, whatever it holds: in
 // single quotes, each ' as '\'' ("Ann's" -> 'Ann'\''s'). Inside single
@@ -69,7 +72,9 @@ std::string ShellWord(std::string_view text);
 // A command a message gives, made word by word: the program's own words as
 // they are, each name or path one shell-quoted word. A name that holds a
 // control character or bytes that are no UTF-8 cannot be copied from a
-// message in one line: the command then knows it, and no message gives it.
+// message in one line, or a bidirectional control, which would show the
+// line in another order than it runs: the command then knows it, and no
+// message gives it.
 class ShellCommand {
 public:
     ShellCommand() = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -76,30 +77,111 @@ void WidenToText(QLabel* label)
     label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
 }
 
+namespace {
+// The line as a layout breaks it at maxWidth: at a word boundary where it has
+// one, else where it must. Nothing for an empty line.
+QStringList laidOut(const QString& line, const QFont& font, int maxWidth)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextLayout layout(line, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList parts;
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(maxWidth);
+        parts << line.mid(l.textStart(), l.textLength());
+    }
+    layout.endLayout();
+    return parts;
+}
+}
+
 QString BreakToWidth(const QString& text, const QFont& font, int maxWidth)
 {
     QStringList lines;
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     for (const QString& line : text.split(QLatin1Char('\n'))) {
-        QTextLayout layout(line, font);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        const int first = static_cast<int>(lines.size());
-        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
-            l.setLineWidth(maxWidth);
-            lines << line.mid(l.textStart(), l.textLength());
-        }
-        layout.endLayout();
-        if (lines.size() == first) {
+        QStringList parts = laidOut(line, font, maxWidth);
+        if (parts.isEmpty()) {
             lines << QString();
             continue;
         }
         // The blanks at a break we made show nothing.
-        for (qsizetype i = first; i + 1 < lines.size(); ++i)
-            while (lines[i].endsWith(QLatin1Char(' ')))
-                lines[i].chop(1);
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i)
+            while (parts[i].endsWith(QLatin1Char(' ')))
+                parts[i].chop(1);
+        lines << parts;
     }
+    return lines.join(QLatin1Char('\n'));
+}
+
+namespace {
+// The words of a line of a message, each with the blanks before it: a
+// name in double quotes (Quoted: a quote in it comes after a backslash) is
+// one word, or part of one, whatever blanks it holds.
+struct Word {
+    QString blanks, text;
+};
+
+std::vector<Word> wordsOf(const QString& line)
+{
+    std::vector<Word> words;
+    bool quoted = false;
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        const QChar c = line[at];
+        if (!quoted && c == QLatin1Char(' ')) {
+            if (words.empty() || !words.back().text.isEmpty())
+                words.push_back({});
+            words.back().blanks += c;
+            continue;
+        }
+        if (words.empty())
+            words.push_back({});
+        words.back().text += c;
+        if (quoted && c == QLatin1Char('\\') && at + 1 < line.size())
+            words.back().text += line[++at];
+        else if (c == QLatin1Char('"'))
+            quoted = !quoted;
+    }
+    return words;
+}
+
+// A word too wide for maxWidth broken to it for the eye only: at line
+// separators, which end no paragraph, so that a copied line takes it whole.
+QString brokenForTheEye(const QString& word, const QFont& font, int maxWidth)
+{
+    return laidOut(word, font, maxWidth).join(QChar::LineSeparator);
+}
+}
+
+QString BreakBetweenWords(const QString& line, const QFont& font, int maxWidth)
+{
+    const QFontMetrics fm(font);
+    QStringList lines;
+    QString now;   // the line being filled
+    const auto end = [&] {
+        while (now.endsWith(QLatin1Char(' ')))
+            now.chop(1);
+        lines << now;
+        now.clear();
+    };
+    for (const Word& word : wordsOf(line)) {
+        // The blanks at a break we made show nothing; the line's indent stays.
+        const QString blanks = now.isEmpty() && !lines.isEmpty() ? QString() : word.blanks;
+        QString with = now + blanks + word.text;
+        if (fm.horizontalAdvance(with) > maxWidth && !now.trimmed().isEmpty()) {
+            end();
+            with = word.text;
+        }
+        if (fm.horizontalAdvance(with) <= maxWidth) {
+            now = with;
+            continue;
+        }
+        now = brokenForTheEye(with, font, maxWidth);
+        end();
+    }
+    if (!now.isEmpty() || lines.isEmpty())
+        lines << now;
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -114,14 +196,15 @@ void ShowWholeText(QLabel* label, const std::string& bytes, int maxWidth)
     for (QString& line : lines) {
         // A command is copied whole from its line: it is never broken.
         if (!IsCommandLine(line.toStdString()))
-            line = BreakToWidth(line, label->font(), maxWidth);
+            line = BreakBetweenWords(line, label->font(), maxWidth);
     }
     const QString shown = lines.join(QLatin1Char('\n'));
     label->setText(shown);
     // A single line keeps the designed height: one line is what it was made for.
+    const bool several = shown.contains(QLatin1Char('\n')) || shown.contains(QChar::LineSeparator);
     const QSize hint = label->sizeHint();
     label->resize(std::max(label->width(), hint.width()),
-                  shown.contains(QLatin1Char('\n')) ? std::max(label->height(), hint.height()) : label->height());
+                  several ? std::max(label->height(), hint.height()) : label->height());
 }
 
 namespace {

@@ -27,9 +27,16 @@ void WidenToText(QLabel* label);
 // maxWidth in that font is broken too, at a word boundary where it has one,
 // else where it must.
 QString BreakToWidth(const QString& text, const QFont& font, int maxWidth);
+// A line of a message broken to maxWidth in that font between its words
+// only: never inside a name in double quotes (Quoted in text.h), so that no
+// line a person copies from it begins or ends inside a name. A word or name
+// wider than maxWidth gets a line of its own, broken there for the eye only
+// (at line separators, U+2028, which end no paragraph: a line copied with a
+// triple click takes it whole).
+QString BreakBetweenWords(const QString& line, const QFont& font, int maxWidth);
 // Shows a stored text whole in a label that does not wrap on its own: one
-// line per line of the text (BreakToWidth at maxWidth), but a command line
-// (CommandLine in text.h) is never broken, however wide. The label grows to
+// line per line of the text (BreakBetweenWords at maxWidth), but a command
+// line (CommandLine in text.h) is never broken, however wide. The label grows to
 // its text, never below the size it has (a single line keeps its height);
 // its left and top stay. Its text can be selected and copied, with the mouse
 // and with the keyboard once it has the focus (a click gives it).

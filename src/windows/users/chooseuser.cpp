@@ -110,7 +110,7 @@ void chooseUser::sayWhatFinishedDoes()
 {
     showControl(ui->ST_Finished, true);
     if (!goesOnWith_.empty()) {
-        ShowFittedName(ui->ST_Finished, "Finished goes on with \"", goesOnWith_, "\".");
+        ShowFittedName(ui->ST_Finished, "Finished goes on with ", Quoted(goesOnWith_), ".");
         return;
     }
     const std::string until = refusedStart_->choose && refusedStart_->add ? "accepted or added"
