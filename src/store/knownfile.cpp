@@ -88,14 +88,15 @@ bool KnownFile::know(const FolderItem& file, const ReadFile& readFile, bool unsa
                        : read(file, readFile, true, words) != FileRead::NotRead;
     if (state_ == FileRead::Kept)
         return confirmDamaged(file, readFile, unsaved, words);
+    // Gone since, it is saved anew: nothing is written over.
     StoreFile::Unread why;
     const StoreFile::Holds now = StoreFile::holdsNow(file, content_, why);
-    if (now == StoreFile::Holds::Same)
+    if (now == StoreFile::Holds::Same || now == StoreFile::Holds::Missing)
         return true;
     if (now == StoreFile::Holds::Unread)
         sayUnread(why, true, words);
     else
-        refuseOther(file, readFile, unsaved, now == StoreFile::Holds::Missing, words);
+        refuseOther(file, readFile, unsaved, words);
     return false;
 }
 
@@ -121,7 +122,7 @@ bool KnownFile::save(const FolderItem& file, const ReadFile& readFile, bool unsa
         return failed();
     if (undo)
         undo();
-    refuseOther(file, readFile, !undo, w.foundGone(), words);
+    refuseOther(file, readFile, !undo, words);
     return false;
 }
 
@@ -144,25 +145,23 @@ AtomicSave::Over KnownFile::over() const
     return {Kind::Missing, {}, {}};
 }
 
-void KnownFile::refuseOther(const FolderItem& file, const ReadFile& readFile, bool unsaved, bool gone,
-                            const Words& words)
+void KnownFile::refuseOther(const FolderItem& file, const ReadFile& readFile, bool unsaved, const Words& words)
 {
-    const std::string other =
-        gone                              ? theFile(file) + " is no longer there: it was removed or moved away after "
-                                                            "this copy last read or saved it."
-        : state_ == FileRead::Missing ? theFile(file) + " is there now, where this copy last found none."
-                                      : theFile(file) + " holds other content than this copy last read or saved.";
+    const std::string other = state_ == FileRead::Missing
+                                  ? theFile(file) + " is there now, where this copy last found none."
+                                  : theFile(file) + " holds other content than this copy last read or saved.";
     if (unsaved) {
         StoreFile::sayOnce(other + "\rNothing was saved over it. " + words.withChanges);
         return;
     }
-    // Only a read puts the file in memory; a damaged file was said by its read.
+    // Only a read puts the file in memory; a damaged file, or one that could
+    // not be read, was said by its read.
     switch (read(file, readFile, true, words)) {
     case FileRead::Read:
         StoreFile::sayOnce(other + readAgain(words));
         break;
     case FileRead::Missing:
-        StoreFile::sayOnce(other + "\rNothing was changed; make your change again to save it as a new file.");
+        StoreFile::sayOnce(other + "\rNothing was changed; make your change again.");
         break;
     case FileRead::Kept:
     case FileRead::NotRead:

@@ -69,10 +69,10 @@ public:
     //   missing is known so; one that holds anything refuses the change).
     // - Read or missing: the file is read whole and compared with what its
     //   last read or save left. Where it holds other content (another copy's
-    //   save, a folder swapped in at its path), is gone, or is there where it
-    //   was missing, it is read again (the change refused, memory now showing
+    //   save, a folder swapped in at its path), or is there where it was
+    //   missing, it is read again (the change refused, memory now showing
     //   what it holds), or, with `unsaved`, the change is refused with the
-    //   way on.
+    //   way on. One gone since is saved anew, over nothing.
     // - Kept aside as damaged: read once more before anything is written
     //   over it; kept aside only where it reads whole and still does not
     //   parse. One that parses now is read again (the change refused), or,
@@ -84,8 +84,8 @@ public:
     // file as known: a file not read, or kept aside as damaged, passes the
     // gate first (`unsaved` as there: memory holds what the file does not);
     // the save itself, as the last step before it replaces the file, reads it
-    // whole and compares it with what was known (or finds it still missing),
-    // and writes nothing over anything else.
+    // whole and compares it with what was known (or finds it still missing,
+    // or gone), and writes nothing over anything else.
     // `undo`, for a change made and saved in one act (a list, the
     // categories, a weight), puts memory back as it was before the change; it
     // runs where the save fails, and where the file held other content, that
@@ -103,8 +103,8 @@ private:
     // What a save over the file must find there.
     AtomicSave::Over over() const;
     // The file found other than known, by the gate or a save: read again,
-    // or, with `unsaved`, refused with the way on. `gone`: found missing.
-    void refuseOther(const FolderItem& file, const ReadFile& readFile, bool unsaved, bool gone, const Words& words);
+    // or, with `unsaved`, refused with the way on.
+    void refuseOther(const FolderItem& file, const ReadFile& readFile, bool unsaved, const Words& words);
     bool confirmDamaged(const FolderItem& file, const ReadFile& readFile, bool unsaved, const Words& words);
     bool judgeUnread(const FolderItem& file, const ReadFile& readFile, const Words& words);
 

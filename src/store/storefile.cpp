@@ -565,7 +565,6 @@ bool Writer::commit(bool report)
     // Where the old file went all the same, the reason says where its new copy was kept.
     const bool asItWas = !stream || !stream->KeptNewCopy();
     foundOther_ = save_ && save_->foundOther();
-    foundGone_ = save_ && save_->foundGone();
     written_ = reason.empty() ? stream->Written() : nullptr;
     // The stream goes now: dropped without Close(), it leaves the old file in place.
     out_ = SaveRefusal("its save had already ended");

@@ -73,10 +73,8 @@ public:
     void reserve(size_t bytes);                 // the size of the whole file, when known
     // `report` false: a failure shows no message (the caller reports it).
     bool commit(bool report = true);
-    // After commit(): whether it found the file other than `over` said, and
-    // whether that was no file where one was to be.
+    // After commit(): whether it found the file other than `over` said.
     bool foundOther() const { return foundOther_; }
-    bool foundGone() const { return foundGone_; }
     // After a commit() that succeeded: what the file holds now, the bytes
     // written.
     const KnownContent& written() const { return written_; }
@@ -94,7 +92,7 @@ private:
     std::string problem_;
     std::string unreachable_;   // the data folder is out of reach: said alone
     AtomicSave* save_ = nullptr;   // the save of out_'s stream, while that lives
-    bool foundOther_ = false, foundGone_ = false;
+    bool foundOther_ = false;
     KnownContent written_;
 };
 

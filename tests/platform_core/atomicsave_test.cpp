@@ -976,9 +976,9 @@ int linkRefused(int, const char*, int, const char*, int)
 // A save told what the file must be reads it whole, as its last step before
 // the rename, through the folder it renames in, and replaces only that: the
 // same bytes (whatever its inode or times), or nothing where nothing was to
-// be, even on a drive that cannot refuse to replace in the rename itself
-// (looked at first). Anything else is left as it is, with no copy beside it,
-// and the save says that it found the file other, and whether it was gone.
+// be (or is left), even on a drive that cannot refuse to replace in the
+// rename itself (looked at first). Anything else is left as it is, with no
+// copy beside it, and the save says that it found the file other.
 TEST_F(AtomicSaveCalls, ASaveReplacesOnlyTheFileItWasToldOf)
 {
     const struct {
@@ -987,17 +987,17 @@ TEST_F(AtomicSaveCalls, ASaveReplacesOnlyTheFileItWasToldOf)
         AtomicSave::Over over;
         const char* meanwhile;   // nullptr: nothing
         bool noReplaceRefused;
-        bool saved, gone;
+        bool saved;
     } cases[] = {
-        {"the same bytes", "old", holding("old"), nullptr, false, true, false},
-        {"rewritten in place, same size, times set back", "old", holding("old"), "new", false, false, false},
-        {"removed", "old", holding("old"), "-", false, false, true},
-        {"missing still", nullptr, {AtomicSave::Over::Kind::Missing, {}, {}}, nullptr, false, true, false},
-        {"made meanwhile", nullptr, {AtomicSave::Over::Kind::Missing, {}, {}}, "new", false, false, false},
+        {"the same bytes", "old", holding("old"), nullptr, false, true},
+        {"rewritten in place, same size, times set back", "old", holding("old"), "new", false, false},
+        {"removed: made anew", "old", holding("old"), "-", false, true},
+        {"missing still", nullptr, {AtomicSave::Over::Kind::Missing, {}, {}}, nullptr, false, true},
+        {"made meanwhile", nullptr, {AtomicSave::Over::Kind::Missing, {}, {}}, "new", false, false},
         {"missing still, no RENAME_NOREPLACE", nullptr, {AtomicSave::Over::Kind::Missing, {}, {}}, nullptr, true,
-         true, false},
+         true},
         {"made meanwhile, no RENAME_NOREPLACE", nullptr, {AtomicSave::Over::Kind::Missing, {}, {}}, "new", true,
-         false, false},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1016,7 +1016,6 @@ TEST_F(AtomicSaveCalls, ASaveReplacesOnlyTheFileItWasToldOf)
         ASSERT_TRUE(out->write("saved", 5));
         EXPECT_EQ(out->commit(), c.saved) << out->failure();
         EXPECT_EQ(out->foundOther(), !c.saved);
-        EXPECT_EQ(out->foundGone(), c.gone);
         const QByteArray meanwhile = !c.meanwhile ? QByteArray(c.before ? c.before : "(missing)")
                                      : std::string(c.meanwhile) == "-" ? QByteArray("(missing)")
                                                                        : QByteArray(c.meanwhile);

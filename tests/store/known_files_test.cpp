@@ -65,6 +65,18 @@ std::string joined(const std::vector<std::string>& words)
     return text;
 }
 
+// How a file the store read is found again: written by another copy, or the
+// same bytes under another inode; the hold of the lock broken meanwhile or not.
+struct FoundAgain {
+    const char* what;
+    bool broken, other;
+};
+const FoundAgain kFoundAgain[] = {
+    {"another copy's save, the hold unbroken", false, true},
+    {"another copy's save while the hold was broken", true, true},
+    {"the same bytes under another inode, after a break", true, false},
+};
+
 class KnownFilesTest : public StoreTest {
 protected:
     void SetUp() override
@@ -198,6 +210,32 @@ protected:
     }
 
     static bool keptAside(const FolderItemPtr& file) { return QFileInfo::exists(file->NativePath() + ".damaged"); }
+
+    // The same bytes under another inode number, as a drive mounted again or
+    // a sync tool shows them.
+    static void putBackUnderAnotherInode(const FolderItemPtr& file)
+    {
+        const QString path = file->NativePath();
+        struct stat before {}, after {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+        ASSERT_TRUE(QFile::copy(path, path + ".back"));
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::rename(path + ".back", path));
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+        ASSERT_NE(after.st_ino, before.st_ino);
+    }
+
+    // Where `broken`: a reader sharing the lock file, whose going breaks the
+    // hold of the lock taken beside it (its next look takes the write lock,
+    // a new take).
+    using Reader = TestSupport::ReaderLocks;
+    void readerIf(bool broken, std::optional<Reader>& reader) const
+    {
+        if (broken) {
+            reader.emplace(data(), Reader::File);
+            EXPECT_EQ(reader->whyNot(), "");
+        }
+    }
 
     // One of the files the store writes over, with what is done with it.
     struct Kind {
@@ -496,43 +534,23 @@ TEST_F(KnownFilesTest, ADataFolderReplacedAtTheOpenNeverLeavesAMonthMissing)
 // the change is saved without a word.
 TEST_F(KnownFilesTest, AFileIsKnownByWhatItHoldsNeverByItsInodeOrTimes)
 {
-    using Reader = TestSupport::ReaderLocks;
     { FolderLock made{FolderItem(data())}; }
-    const struct {
-        const char* what;
-        bool broken, other;
-    } cases[] = {
-        {"another copy's save, the hold unbroken", false, true},
-        {"another copy's save while the hold was broken", true, true},
-        {"the same bytes under another inode, after a break", true, false},
-    };
-    for (const auto& c : cases) {
+    for (const FoundAgain& c : kFoundAgain) {
         for (const Kind& kind : kinds()) {
             SCOPED_TRACE(std::string(c.what) + ", " + kind.what);
             kind.write();
             std::optional<Reader> reader;
-            if (c.broken) {
-                reader.emplace(data(), Reader::File);
-                ASSERT_EQ(reader->whyNot(), "");
-            }
+            readerIf(c.broken, reader);
             FolderLock lock{FolderItem(data())};
             ASSERT_EQ(lock.outcome(),
                       c.broken ? FolderLock::Outcome::TakenOnThisComputer : FolderLock::Outcome::Taken);
             newStore();
             ASSERT_TRUE(kind.read());
             said();
-            if (c.other) {
+            if (c.other)
                 kind.writeMore();
-            } else {
-                const QString path = kind.file->NativePath();
-                struct stat before {}, after {};
-                ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
-                ASSERT_TRUE(QFile::copy(path, path + ".back"));
-                ASSERT_TRUE(QFile::remove(path));
-                ASSERT_TRUE(QFile::rename(path + ".back", path));
-                ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
-                ASSERT_NE(after.st_ino, before.st_ino);
-            }
+            else
+                ASSERT_NO_FATAL_FAILURE(putBackUnderAnotherInode(kind.file));
             reader.reset();
 
             if (!c.other) {
@@ -584,37 +602,21 @@ TEST_F(KnownFilesTest, BytesItsReadersIgnoreAreWhatAFileHoldsToo)
 // takes the save.
 TEST_F(KnownFilesTest, ChangesWaitingForSaveAreNeverSavedOverAnotherCopysMonth)
 {
-    using Reader = TestSupport::ReaderLocks;
     { FolderLock made{FolderItem(data())}; }
-    const struct {
-        const char* what;
-        bool broken, other;
-    } cases[] = {
-        {"another copy's save, the hold unbroken", false, true},
-        {"another copy's save while the hold was broken", true, true},
-        {"the same bytes under another inode, after a break", true, false},
-    };
-    for (const auto& c : cases) {
+    for (const FoundAgain& c : kFoundAgain) {
         SCOPED_TRACE(c.what);
         saveMarch({15});
         std::optional<Reader> reader;
-        if (c.broken) {
-            reader.emplace(data(), Reader::File);
-            ASSERT_EQ(reader->whyNot(), "");
-        }
+        readerIf(c.broken, reader);
         FolderLock lock{FolderItem(data())};
         newStore();
         ASSERT_TRUE(store->readFoodLogMonth(3));
         ASSERT_TRUE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
         store->dataHasChanged = true;
-        if (c.other) {
+        if (c.other)
             saveMarch({15, 20});
-        } else {
-            const QString path = march()->NativePath();
-            ASSERT_TRUE(QFile::copy(path, path + ".back"));
-            ASSERT_TRUE(QFile::remove(path));
-            ASSERT_TRUE(QFile::rename(path + ".back", path));
-        }
+        else
+            ASSERT_NO_FATAL_FAILURE(putBackUnderAnotherInode(march()));
         said();
         reader.reset();
 
@@ -641,12 +643,11 @@ TEST_F(KnownFilesTest, ChangesWaitingForSaveAreNeverSavedOverAnotherCopysMonth)
     }
 }
 
-// A file removed since it was read (here while the hold was broken) is said
-// to be gone, never as read again, and nothing is saved where it was: memory
-// is as it was, and the change made again saves it anew.
-TEST_F(KnownFilesTest, AFileRemovedSinceItWasReadIsSaidToBeGone)
+// A file removed since it was read (here while the hold was broken) is made
+// anew by the next change, from what memory holds of it: nothing is written
+// over, and nothing is lost that memory held.
+TEST_F(KnownFilesTest, AFileRemovedSinceItWasReadIsSavedAnew)
 {
-    using Reader = TestSupport::ReaderLocks;
     { FolderLock made{FolderItem(data())}; }
     saveList(Globals::gUserBaseF, {"A", "B", "C"});
     std::optional<Reader> reader(std::in_place, data(), Reader::File);
@@ -660,14 +661,8 @@ TEST_F(KnownFilesTest, AFileRemovedSinceItWasReadIsSaidToBeGone)
     said();
     reader.reset();
 
-    EXPECT_FALSE(store->addAndSave(food("D"), "base"));
-    EXPECT_EQ(said(), std::vector<std::string>{theFile(Globals::gUserBaseF) +
-                                               " is no longer there: it was removed or moved away after this copy "
-                                               "last read or saved it.\rNothing was changed; make your change again "
-                                               "to save it as a new file."});
-    EXPECT_FALSE(QFileInfo::exists(base));
-    EXPECT_EQ(listIn(*store), "A B C");
     EXPECT_TRUE(store->addAndSave(food("D"), "base"));
+    EXPECT_TRUE(said().empty());
     EXPECT_EQ(listOnDisk(Globals::gUserBaseF), "A B C D");
 }
 
@@ -677,7 +672,6 @@ TEST_F(KnownFilesTest, AFileRemovedSinceItWasReadIsSaidToBeGone)
 // file is read again before any change is made over it.
 TEST_F(KnownFilesTest, AFileThatCannotBeReadAgainIsNeverChanged)
 {
-    using Reader = TestSupport::ReaderLocks;
     { FolderLock made{FolderItem(data())}; }
     for (const Kind& kind : kinds()) {
         SCOPED_TRACE(kind.what);
@@ -1011,7 +1005,6 @@ TEST_F(KnownFilesOnADriveTest, AMonthRewrittenInPlaceWithItsTimeSetBackIsNeverSa
         FuseMount::excuseSkipWhereItCannotBe();
         GTEST_SKIP() << drive->whyNot();
     }
-    using Reader = TestSupport::ReaderLocks;
     { FolderLock made{FolderItem(data())}; }
     saveMarch({20});
     const std::string other = readBytes(march());

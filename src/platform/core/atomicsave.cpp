@@ -423,10 +423,9 @@ bool AtomicSave::failWith(const std::string& why)
     return false;
 }
 
-bool AtomicSave::other(bool gone)
+bool AtomicSave::other()
 {
     foundOther_ = true;
-    foundGone_ = gone;
     return failWith("it holds other content than this save was to replace");
 }
 
@@ -603,7 +602,7 @@ bool AtomicSave::keepDamaged(unsigned& flags)
     return true;
 }
 
-bool AtomicSave::mayReplace()
+bool AtomicSave::mayReplace(unsigned& flags)
 {
     if (over_.kind != Over::Kind::Holding)
         return true;
@@ -613,7 +612,10 @@ bool AtomicSave::mayReplace()
     const Found found = holdsAt(folder_.fd(), name().constData(), *over_.content);
     if (found.error)
         return failWith("it could not be read before it was written over: " + found.failure);
-    return found.same || other(found.gone);
+    // Gone since: written anew, over nothing.
+    if (found.gone)
+        flags = RENAME_NOREPLACE;
+    return found.same || found.gone || other();
 }
 
 int AtomicSave::renameOver(unsigned flags)
@@ -718,7 +720,7 @@ bool AtomicSave::commit()
         return fail(whyNotRenamed(folder_.fd(), name().constData(), error), error);
     }
     // As near the rename as can be: what is there now is what it replaces.
-    if (!mayReplace())
+    if (!mayReplace(flags))
         return false;
     int renamed = renameOver(flags);
     // A drive that cannot rename without replacing in one step is looked at first.

@@ -122,7 +122,8 @@ public:
             // (RENAME_NOREPLACE; where the drive cannot, a look first).
             Missing,
             // A regular file that holds `content`, read whole there and
-            // compared: its bytes, never its name, inode number or times.
+            // compared: its bytes, never its name, inode number or times;
+            // or none, gone since: then nothing that appears is replaced.
             Holding,
         } kind = Kind::Anything;
         KnownContent content;
@@ -164,11 +165,9 @@ public:
     // (failure() names it); the file on disk is then not as it was.
     bool keptNewCopy() const { return keptNewCopy_; }
     // Whether the failed commit() found the file other than expect() said
-    // (other content, or a file where none was to be, or none where one
-    // was): nothing was written over it, and the file is as it was.
+    // (other content, or a file where none was to be): nothing was written
+    // over it, and the file is as it was.
     bool foundOther() const { return foundOther_; }
-    // Whether what it found was no file where one was to be.
-    bool foundGone() const { return foundGone_; }
 
     // The calls whose answers differ between filesystems, for tests to give a
     // filesystem's answers; nullptr is the system's own.
@@ -231,8 +230,8 @@ private:
     // What expect() asks, before the rename (whose `flags` it may set); false
     // after the save failed or found the file other.
     bool keepDamaged(unsigned& flags);
-    bool mayReplace();
-    bool other(bool gone = false);
+    bool mayReplace(unsigned& flags);
+    bool other();
     int renameOver(unsigned flags);
     bool markWhole(dev_t drive);
     void closeCopy();
@@ -248,6 +247,6 @@ private:
     bool done_ = false;
     bool replacing_ = false;     // there was an old file when the save began
     bool keptNewCopy_ = false;
-    bool foundOther_ = false, foundGone_ = false;
+    bool foundOther_ = false;
     Over over_;
 };
