@@ -2,11 +2,11 @@
 // How a file the store writes over stands against what memory holds of it:
 // a food-log or weight month, a food list, the category file. What memory
 // holds is written over the file only while the store knows the file, and it
-// knows it by what it holds: the digest of every byte its last whole read or
-// save left there (or that it was missing), never its name, inode number or
-// times. Every change asks the gate (know) first, which reads the file again
-// and compares; every save writes only over the file as known, compared by
-// the save itself, just before it replaces it. A file not known is read
+// knows it by what it holds: every byte its last whole read or save left
+// there (or that it was missing), never its name, inode number or times.
+// Every change asks the gate (know) first, which reads the file again and
+// compares; every save writes only over the file as known, compared by the
+// save itself, just before it replaces it. A file not known is read
 // again, and the change refused, with one message that names the file, the
 // reason and the way on, where it still cannot be. The gate is this class's
 // alone; LogMonths holds twelve of these, the store one for each list and

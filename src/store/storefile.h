@@ -164,7 +164,7 @@ struct Unread {
 struct Reading {
     bool judgeOnly = false;
     bool silent = false;
-    Unread unread;                          // why, for Unread
+    Unread unread;          // why, for Unread
     KnownContent content;   // every byte of the file, for Read
 };
 // One read of a data file through its parser, as every store reader makes

@@ -64,7 +64,7 @@ public:
     // it out, or why its Close() failed; empty where nothing failed.
     const std::string& ReadFailure() const { return readFailure_; }
     // For a stream read as it is taken: reads the rest of the file, to its
-    // end, for the digest (the reader is done with it); false, with why in
+    // end, for what it holds (the reader is done with it); false, with why in
     // ReadFailure(), where the read failed or the file goes on past
     // `atMost` bytes.
     bool ReadToEnd(uint64_t atMost);
