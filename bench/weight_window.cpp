@@ -3,11 +3,8 @@
 // The window also reads the twelve weight months of its year again, as it
 // must when it opens; the floor reads nothing. A second floor does read them,
 // as a plain read of the same files, to show what the window adds to both.
-// The store reads again only a weight file that changed since its last read.
 #include <QLabel>
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "common/globals.h"
 #include "platform/core/folderitem.h"
@@ -22,9 +19,6 @@ int main(int argc, char** argv)
     offscreenUnlessSet();
     QApplication qapp(argc, argv);
     const YearDiary diary(YearDiary::Logged::FromLists);
-    // As on any diary, the weight files were written a while before the window
-    // opens (not in the last two seconds, which the store reads every time).
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
 
     std::unique_ptr<Wt_BMI_Main> model(Window::Make<Wt_BMI_Main>());
     const PlainWindow plain(*model);

@@ -128,7 +128,7 @@ struct DiaryState {
 
     KnownFile::ReadFile reader()
     {
-        return [this](const FolderItem& file, KnownFile::Reading& reading) {
+        return [this](const FolderItem& file, StoreFile::Reading& reading) {
             return readFoodListFile(file, foods, count, reading);
         };
     }
@@ -266,13 +266,15 @@ Ending importFoods(const Request& request, const Voice& voice, const SourceOpene
         // refused says the refusal alone.
         for (const std::string& line : lock->WhatItMisses(state->diary.dataFolder->NativePath().toStdString()))
             note(line);
-        // Only over the list as it was read under this hold of the lock.
-        if (!state->list.know(*state->listFile, state->reader(), true, kListWords))
-            return refused(messages.wholeWith(" Nothing was added."));
+        // Only over the list as it was read under this hold of the lock: the
+        // save compares what the file holds with that read.
         std::vector<foodItemPtr>& foods = state->foods;
         foods.resize(static_cast<size_t>(state->count) + 1);
         foods.insert(foods.end(), plan.added.begin(), plan.added.end());
-        if (!saveFoodListFile(*state->listFile, foods, static_cast<int32_t>(foods.size() - 1)))
+        const auto fill = [&foods](StoreFile::Writer& w) {
+            writeFoodList(w, foods, static_cast<int32_t>(foods.size() - 1));
+        };
+        if (!state->list.save(*state->listFile, state->reader(), true, kListWords, fill, nullptr))
             return refused(messages.wholeWith(" Nothing was added."));
     }
     return {Ending::Kind::Added, "Added " + plural(static_cast<int64_t>(plan.added.size()), "food", "foods") + " to " +

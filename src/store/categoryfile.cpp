@@ -42,30 +42,34 @@ std::optional<std::string> parseCategories(BinaryStream& in, Categories::Snapsho
 
 bool userData::saveCategories()
 {
+    return saveCategories([] {});
+}
+
+bool userData::saveCategories(const KnownFile::Undo& undo)
+{
     const FolderItemPtr& file = Globals::gUserCategoriesF;
     if (!file) {
+        undo();
         MsgBox("no file found");
         return false;
     }
-    // Memory holds what is about to be saved: nothing is read over it.
-    if (!categories_.know(*file, categoryReader(), true, kCategoryWords))
-        return false;
-    using Globals::gCategory, Globals::gCatOrder;
-    const int32_t n = std::max(Globals::gCategoryCount, 0);
-    StoreFile::Writer w(*file);
-    // An order that misses an id or names one twice would be refused at the next start.
-    if (n > UBound(gCategory) + 1 || !Categories::IsCompleteOrder(gCatOrder, n)) {
-        w.refuse("the categories in memory are incomplete");
-    } else {
+    const auto fill = [](StoreFile::Writer& w) {
+        using Globals::gCategory, Globals::gCatOrder;
+        const int32_t n = std::max(Globals::gCategoryCount, 0);
+        // An order that misses an id or names one twice would be refused at the next start.
+        if (n > UBound(gCategory) + 1 || !Categories::IsCompleteOrder(gCatOrder, n)) {
+            w.refuse("the categories in memory are incomplete");
+            return;
+        }
         w.writeShort(n);
         for (int32_t i = 0; i < n; ++i)
             w.writePString(gCategory[i]);
         for (int32_t p = 0; p < n; ++p)
             w.writeShort(gCatOrder[p]);
-    }
-    if (!w.commit())
+    };
+    // Memory holds what is about to be saved: nothing is read over it.
+    if (!categories_.save(*file, categoryReader(), true, kCategoryWords, fill, undo))
         return false;
-    categories_.saved(*file);
     dataHasChanged = false;
     return true;
 }
@@ -79,14 +83,14 @@ bool userData::changeCategories(const std::function<bool()>& edit)
         return false;
     const Categories::Snapshot before = Categories::Snapshot::Take();
     if (before.count != shown.count || before.names != shown.names || before.order != shown.order) {
-        StoreFile::sayOnce("The categories were read from their file \"" +
-                           Globals::gUserCategoriesF->NativePath().toStdString() +
-                           "\" before this change, and it holds others than were shown.\rNothing was changed: the "
+        StoreFile::sayOnce("The categories were read from their file " +
+                           Quoted(Globals::gUserCategoriesF->NativePath().toStdString()) +
+                           " before this change, and it holds others than were shown.\rNothing was changed: the "
                            "categories show what it holds now; make your change again.");
         return false;
     }
-    if (edit() && saveCategories())
-        return true;
+    if (edit())
+        return saveCategories([&before] { before.Restore(); });
     before.Restore();
     return false;
 }
@@ -102,7 +106,7 @@ std::optional<Categories::Snapshot> categoriesOrBuiltIn(const FolderItemPtr& fil
     return std::nullopt;
 }
 
-ReadEnd readCategoryFile(const FolderItem& file, Categories::Snapshot& read, KnownFile::Reading& reading)
+ReadEnd readCategoryFile(const FolderItem& file, Categories::Snapshot& read, StoreFile::Reading& reading)
 {
     Categories::Snapshot fresh;
     const ReadEnd end = StoreFile::readParsed(
@@ -124,7 +128,7 @@ bool readCategoryFile(const FolderItem& file, Categories::Snapshot& read, bool* 
 
 KnownFile::ReadFile userData::categoryReader()
 {
-    return [](const FolderItem& file, KnownFile::Reading& reading) {
+    return [](const FolderItem& file, StoreFile::Reading& reading) {
         Categories::Snapshot read;
         const ReadEnd end = readCategoryFile(file, read, reading);
         if (end == ReadEnd::Read && !reading.judgeOnly)

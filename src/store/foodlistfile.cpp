@@ -16,9 +16,15 @@ constexpr FolderItem::ReadLimit kFoodListLimit{
 bool saveFoodListFile(const FolderItem& file, const std::vector<foodItemPtr>& list, int32_t count)
 {
     StoreFile::Writer w(file);
+    writeFoodList(w, list, count);
+    return w.commit();
+}
+
+void writeFoodList(StoreFile::Writer& w, const std::vector<foodItemPtr>& list, int32_t count)
+{
     if (count < 0 || count > UBound(list)) {
         w.refuse("the list in memory is incomplete");
-        return w.commit();
+        return;
     }
     size_t bytes = 2;
     for (int32_t i = 1; i <= count; ++i)
@@ -32,7 +38,6 @@ bool saveFoodListFile(const FolderItem& file, const std::vector<foodItemPtr>& li
         }
         StoreFile::writeFoodRecord(w, *list[i]);
     }
-    return w.commit();
 }
 
 namespace {
@@ -58,7 +63,7 @@ std::optional<std::string> parseFoodList(BinaryStream& in, std::vector<foodItemP
 }
 
 ReadEnd readFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count,
-                         KnownFile::Reading& reading)
+                         StoreFile::Reading& reading)
 {
     std::vector<foodItemPtr> fresh;
     int32_t n = 0;
@@ -122,7 +127,7 @@ const std::string& userData::listUnread(const std::string& whichDB) const
 
 KnownFile::ReadFile userData::listReader(const std::string& whichDB)
 {
-    return [this, whichDB](const FolderItem& file, KnownFile::Reading& reading) {
+    return [this, whichDB](const FolderItem& file, StoreFile::Reading& reading) {
         int32_t* count = nullptr;
         std::vector<foodItemPtr>* list = listFor(whichDB, count);
         return readFoodListFile(file, *list, *count, reading);
@@ -140,21 +145,23 @@ bool userData::knowList(const std::string& whichDB)
 
 bool userData::saveDB(const std::string& whichDB)
 {
+    return saveList(whichDB, [] {});
+}
+
+bool userData::saveList(const std::string& whichDB, const KnownFile::Undo& undo)
+{
     int32_t* count = nullptr;
     auto* list = listFor(whichDB, count);
-    if (!list)
-        return false;
-    const FolderItemPtr& file = *listFile(whichDB);
-    if (!file) {
-        MsgBox("no file found");
+    const FolderItemPtr* file = listFile(whichDB);
+    if (!list || !*file) {
+        undo();
+        if (list)
+            MsgBox("no file found");
         return false;
     }
-    KnownFile& known = *knownList(whichDB);
     // Memory holds what is about to be saved: nothing is read over it.
-    if (!known.know(*file, listReader(whichDB), true, kListWords) || !saveFoodListFile(*file, *list, *count))
-        return false;
-    known.saved(*file);
-    return true;
+    return knownList(whichDB)->save(**file, listReader(whichDB), true, kListWords,
+                                    [&](StoreFile::Writer& w) { writeFoodList(w, *list, *count); }, undo);
 }
 
 bool userData::readDB(const std::string& whichDB)

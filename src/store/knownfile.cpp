@@ -1,16 +1,14 @@
 #include "store/knownfile.h"
 
-#include <cerrno>
-#include <cstring>
-#include "platform/core/folderlock.h"
+#include "platform/core/text.h"
 
 namespace {
 
 const char* const kNotReadYet = "It was not read yet.";
 
-std::string named(const FolderItem& file)
+std::string theFile(const FolderItem& file)
 {
-    return "The file \"" + file.NativePath().toStdString() + "\"";
+    return "The file " + Quoted(file.NativePath().toStdString());
 }
 
 // What a read says of a file it could not read. `retry`: the read before a
@@ -35,12 +33,6 @@ std::string readAgain(const KnownFile::Words& words)
 
 }
 
-uint64_t KnownFile::takeNow()
-{
-    const FolderLock* lock = FolderLock::Held();
-    return lock ? lock->takes() : 0;
-}
-
 const std::string& KnownFile::unread() const
 {
     static const std::string none;
@@ -51,33 +43,29 @@ void KnownFile::forget(const std::string& why)
 {
     state_ = FileRead::NotRead;
     why_ = why.empty() ? kNotReadYet : why;
-    take_ = 0;
-    stamp_ = {};
+    content_ = nullptr;
     path_.clear();
 }
 
-void KnownFile::know(const FolderItem& file, FileRead state, const FileStamp& stamp)
+void KnownFile::record(const FolderItem& file, FileRead state, const KnownContent& content)
 {
     path_ = file.NativePath();
     state_ = state;
     why_.clear();
-    // The take of the read's own look at the lock: a break after it is
-    // counted at the next look, which every change and save makes first.
-    take_ = takeNow();
-    stamp_ = stamp;
+    content_ = content;
 }
 
 FileRead KnownFile::read(const FolderItem& file, const ReadFile& readFile, bool retry, const Words& words)
 {
     if (state_ != FileRead::NotRead && file.NativePath() != path_)
         forget();
-    Reading reading;
+    StoreFile::Reading reading;
     switch (readFile(file, reading)) {
     case ReadEnd::Missing:
-        know(file, FileRead::Missing, {});
+        record(file, FileRead::Missing);
         break;
     case ReadEnd::Damaged:
-        know(file, FileRead::Kept, reading.stamp);
+        record(file, FileRead::Kept);
         break;
     case ReadEnd::Unread:
         sayUnread(reading.unread, retry, words);
@@ -85,7 +73,7 @@ FileRead KnownFile::read(const FolderItem& file, const ReadFile& readFile, bool 
             why_ = reading.unread.why;
         return FileRead::NotRead;
     case ReadEnd::Read:
-        know(file, FileRead::Read, reading.stamp);
+        record(file, FileRead::Read, reading.content);
         break;
     }
     return state_;
@@ -98,65 +86,92 @@ bool KnownFile::know(const FolderItem& file, const ReadFile& readFile, bool unsa
     if (state_ == FileRead::NotRead)
         return unsaved ? judgeUnread(file, readFile, words)
                        : read(file, readFile, true, words) != FileRead::NotRead;
-    // A look at the lock, so that a break in its hold since is counted now.
-    const std::string away = StoreFile::unreachable(file);
-    const bool current = take_ == takeNow();
-    if (current && state_ != FileRead::Kept)
+    if (state_ == FileRead::Kept)
+        return confirmDamaged(file, readFile, unsaved, words);
+    // Gone since, it is saved anew: nothing is written over.
+    StoreFile::Unread why;
+    const StoreFile::Holds now = StoreFile::holdsNow(file, content_, why);
+    if (now == StoreFile::Holds::Same || now == StoreFile::Holds::Missing)
         return true;
-    // Nothing can be read to know it again: the read or save would say why.
-    if (!away.empty()) {
-        StoreFile::sayOnce(away, StoreFile::Tells::DataFolderAway);
-        return false;
-    }
-    if (!current && !knowAgain(file, readFile, unsaved, words))
-        return false;
-    return state_ != FileRead::Kept || confirmDamaged(file, readFile, unsaved, words);
-}
-
-bool KnownFile::asKnown(const FolderItem& file) const
-{
-    if (state_ != FileRead::Missing) {
-        // A drive mounted again shows the same file under another device number.
-        FileStamp now;
-        return stamp_ != FileStamp{} && file.Stamp(now) && now.inode == stamp_.inode && now.size == stamp_.size &&
-               now.modifiedNs == stamp_.modifiedNs && now.changedNs == stamp_.changedNs;
-    }
-    // Missing still only where its open finds nothing of its name.
-    FolderItem::OpenAnswer answer;
-    std::string why;
-    return !file.OpenAsBinaryFile(false, FolderItem::ReadLimit{0, nullptr, true}, nullptr, &why, &answer) &&
-           answer.notThere && StoreFile::unreachable(file).empty();
-}
-
-bool KnownFile::knowAgain(const FolderItem& file, const ReadFile& readFile, bool unsaved, const Words& words)
-{
-    if (asKnown(file)) {
-        take_ = takeNow();
-        return true;
-    }
-    const std::string changed = named(file) + " changed while this copy's hold on the data folder was broken (its "
-                                              "lock was lost and taken again): another copy of Kavora may have "
-                                              "saved it meanwhile.";
-    if (unsaved) {
-        StoreFile::sayOnce(changed + "\rNothing was saved over it. " + words.withChanges);
-        return false;
-    }
-    const FileRead now = read(file, readFile, true, words);
-    if (take_ != takeNow())
-        return false;
-    // Only a read puts the file in memory; a damaged file was said by its read.
-    if (now == FileRead::Read)
-        StoreFile::sayOnce(changed + readAgain(words));
-    else if (now == FileRead::Missing)
-        StoreFile::sayOnce(named(file) + " was removed while this copy's hold on the data folder was broken (its "
-                                         "lock was lost and taken again).\rNothing was changed; make your change "
-                                         "again to save it as a new file.");
+    if (now == StoreFile::Holds::Unread)
+        sayUnread(why, true, words);
+    else
+        refuseOther(file, readFile, unsaved, words);
     return false;
+}
+
+bool KnownFile::save(const FolderItem& file, const ReadFile& readFile, bool unsaved, const Words& words,
+                     const Fill& fill, const Undo& undo)
+{
+    const auto failed = [&undo] {
+        if (undo)
+            undo();
+        return false;
+    };
+    const bool known = file.NativePath() == path_ && (state_ == FileRead::Read || state_ == FileRead::Missing);
+    // The save's own look stands for the gate's, where the file is known.
+    if (!known && !know(file, readFile, unsaved, words))
+        return failed();
+    StoreFile::Writer w(file, over());
+    fill(w);
+    if (w.commit()) {
+        record(file, FileRead::Read, w.written());
+        return true;
+    }
+    if (!w.foundOther())
+        return failed();
+    if (undo)
+        undo();
+    refuseOther(file, readFile, !undo, words);
+    return false;
+}
+
+AtomicSave::Over KnownFile::over() const
+{
+    using Kind = AtomicSave::Over::Kind;
+    switch (state_) {
+    case FileRead::Read:
+        if (content_)
+            return {Kind::Holding, content_, {}};
+        break;
+    case FileRead::Missing:
+    case FileRead::NotRead:
+        break;
+    case FileRead::Kept:
+        // Kept aside by the save, whatever it holds by then.
+        return {};
+    }
+    // Nothing that is there is known.
+    return {Kind::Missing, {}, {}};
+}
+
+void KnownFile::refuseOther(const FolderItem& file, const ReadFile& readFile, bool unsaved, const Words& words)
+{
+    const std::string other = state_ == FileRead::Missing
+                                  ? theFile(file) + " is there now, where this copy last found none."
+                                  : theFile(file) + " holds other content than this copy last read or saved.";
+    if (unsaved) {
+        StoreFile::sayOnce(other + "\rNothing was saved over it. " + words.withChanges);
+        return;
+    }
+    // Only a read puts the file in memory; a damaged file, or one that could
+    // not be read, was said by its read.
+    switch (read(file, readFile, true, words)) {
+    case FileRead::Read:
+        StoreFile::sayOnce(other + readAgain(words));
+        break;
+    case FileRead::Missing:
+        StoreFile::sayOnce(other + "\rNothing was changed; make your change again.");
+        break;
+    case FileRead::Kept:
+    case FileRead::NotRead:
+        break;
+    }
 }
 
 bool KnownFile::confirmDamaged(const FolderItem& file, const ReadFile& readFile, bool unsaved, const Words& words)
 {
-    Reading judged;
+    StoreFile::Reading judged;
     judged.judgeOnly = true;
     switch (readFile(file, judged)) {
     case ReadEnd::Damaged:
@@ -164,7 +179,7 @@ bool KnownFile::confirmDamaged(const FolderItem& file, const ReadFile& readFile,
         return true;
     case ReadEnd::Missing:
         // Nothing is left to keep aside.
-        know(file, FileRead::Missing, {});
+        record(file, FileRead::Missing);
         return true;
     case ReadEnd::Unread:
         if (!judged.unread.said)
@@ -175,7 +190,8 @@ bool KnownFile::confirmDamaged(const FolderItem& file, const ReadFile& readFile,
         break;
     }
     StoreFile::keepNothingAside(file);
-    const std::string whole = named(file) + ", found damaged when it was read, now reads whole: nothing is kept aside.";
+    const std::string whole =
+        theFile(file) + ", found damaged when it was read, now reads whole: nothing is kept aside.";
     if (unsaved) {
         StoreFile::sayOnce(whole + "\rNothing was saved over it: what memory holds was changed while it was taken for "
                                    "damaged. " + words.withChanges);
@@ -188,11 +204,11 @@ bool KnownFile::confirmDamaged(const FolderItem& file, const ReadFile& readFile,
 
 bool KnownFile::judgeUnread(const FolderItem& file, const ReadFile& readFile, const Words& words)
 {
-    Reading judged;
+    StoreFile::Reading judged;
     judged.judgeOnly = true;
     switch (readFile(file, judged)) {
     case ReadEnd::Missing:
-        know(file, FileRead::Missing, {});
+        record(file, FileRead::Missing);
         return true;
     case ReadEnd::Unread:
         sayUnread(judged.unread, true, words);
@@ -202,108 +218,7 @@ bool KnownFile::judgeUnread(const FolderItem& file, const ReadFile& readFile, co
     case ReadEnd::Read:
         break;
     }
-    StoreFile::sayOnce(named(file) + " was not read before this change, and it holds what memory does not.\r"
-                                     "Nothing was saved over it. " + words.withChanges);
+    StoreFile::sayOnce(theFile(file) + " was not read before this change, and it holds what memory does not.\r"
+                                       "Nothing was saved over it. " + words.withChanges);
     return false;
-}
-
-void KnownFile::saved(const FolderItem& file)
-{
-    FileStamp stamp;
-    if (!file.Stamp(stamp))
-        stamp = {};
-    know(file, FileRead::Read, stamp);
-}
-
-namespace StoreFile {
-
-namespace {
-// Why a read stream did not read its whole file, once closed: empty where it did.
-std::string endOfRead(BinaryStream& in)
-{
-    const bool closed = in.Close();
-    if (!in.ReadFailure().empty())
-        return in.ReadFailure();
-    return closed ? std::string() : "closing it answered an error";
-}
-
-// The open of a read that only judges: nothing said of the file.
-std::unique_ptr<BinaryStream> openToJudge(const FolderItem& file, const FolderItem::ReadLimit& limit, bool& missing,
-                                          bool& tooLarge, FileStamp& stamp, KnownFile::Reading& reading)
-{
-    // The data folder out of reach is said as by every read.
-    const auto away = [&reading](const std::string& why) {
-        if (!reading.silent)
-            sayOnce(why, Tells::DataFolderAway);
-        reading.unread = {why, !reading.silent};
-        return nullptr;
-    };
-    if (const std::string gone = reading.silent ? std::string() : unreachable(file); !gone.empty())
-        return away(gone);
-    std::string why;
-    FolderItem::OpenAnswer answer;
-    auto in = file.OpenAsBinaryFile(false, limit, &stamp, &why, &answer);
-    if (in)
-        return in;
-    // Missing only where the data folder held is still there (see openForReading).
-    if (answer.notThere) {
-        const std::string gone = unreachable(file);
-        missing = gone.empty();
-        return missing ? nullptr : away(gone);
-    }
-    tooLarge = why == FolderItem::LargerThanAny(limit.kind);
-    if (!tooLarge)
-        reading.unread = {whyNotRead(file, why, answer), false};
-    return nullptr;
-}
-}
-
-ReadEnd readReported(const FolderItem& file, const FolderItem::ReadLimit& limit, const Parse& parse, bool* missing)
-{
-    KnownFile::Reading reading;
-    ReadEnd end = readParsed(file, limit, parse, reading);
-    if (end == ReadEnd::Missing) {
-        if (missing) {
-            *missing = true;
-            return end;
-        }
-        reading.unread = {unreadableLine(file, std::strerror(ENOENT)), false};
-        end = ReadEnd::Unread;
-    }
-    if (end == ReadEnd::Unread && !reading.unread.said)
-        sayOnce(reading.unread.why + "\rNothing was changed.");
-    return end;
-}
-
-ReadEnd readParsed(const FolderItem& file, const FolderItem::ReadLimit& limit, const Parse& parse,
-                   KnownFile::Reading& reading)
-{
-    bool missing = false, tooLarge = false;
-    FileStamp stamp;
-    std::unique_ptr<BinaryStream> in =
-        reading.judgeOnly ? openToJudge(file, limit, missing, tooLarge, stamp, reading)
-                          : openForReading(file, limit, &missing, &stamp, &reading.unread);
-    if (!in) {
-        if (missing)
-            return ReadEnd::Missing;
-        // A file larger than any of its kind was reported by the open.
-        tooLarge = tooLarge || (!reading.judgeOnly && reading.unread.why.empty());
-        return tooLarge ? ReadEnd::Damaged : ReadEnd::Unread;
-    }
-    const std::optional<std::string> bad = parse(*in);
-    // A read cut short, or whose close failed, tells nothing of what the file holds.
-    const std::string failure = endOfRead(*in);
-    in.reset();
-    if (!failure.empty()) {
-        reading.unread = {unreadableLine(file, failure), false};
-        return ReadEnd::Unread;
-    }
-    reading.stamp = stamp;
-    if (!bad)
-        return ReadEnd::Read;
-    if (!reading.judgeOnly)
-        reportBadFile(file, *bad);
-    return ReadEnd::Damaged;
-}
-
 }

@@ -1,15 +1,16 @@
 #pragma once
 // How a file the store writes over stands against what memory holds of it:
 // a food-log or weight month, a food list, the category file. What memory
-// holds is written over the file only while the store knows the file: from
-// a read that completed whole (or found it missing, or found it damaged, to
-// be kept aside), under the data folder's lock held without a break since.
-// Every change and save asks the gate (know) first: a file not known is read
+// holds is written over the file only while the store knows the file, and it
+// knows it by what it holds: every byte its last whole read or save left
+// there (or that it was missing), never its name, inode number or times.
+// Every change asks the gate (know) first, which reads the file again and
+// compares; every save writes only over the file as known, compared by the
+// save itself, just before it replaces it. A file not known is read
 // again, and the change refused, with one message that names the file, the
 // reason and the way on, where it still cannot be. The gate is this class's
 // alone; LogMonths holds twelve of these, the store one for each list and
 // one for the categories.
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,30 +22,19 @@ enum class FileRead {
                // its read was refused for another reason (a drive gone, an
                // error, a folder that cannot be used): nothing is changed in
                // it or saved over its file
-    Read,      // read whole, as the file was then
+    Read,      // read whole, or saved: memory holds what the file held then
     Missing,   // the open found no file: memory holds what a new one would
     Kept,      // the file is damaged: the next save over it keeps it aside
 };
 
-// How one read of a file ended. Damaged: a read that completed whole and did
-// not parse, said already where the read reports (see
-// StoreFile::reportBadFile); Unread: why is given, said or not.
-enum class ReadEnd { Missing, Damaged, Unread, Read };
-
 class KnownFile {
 public:
-    // What one read gives and takes. `judgeOnly`: the read leaves memory as
-    // it is, says nothing of the file and marks none to be kept aside: it
-    // only tells how the file reads now (the data folder out of reach is
-    // said, once in the action, as by every read, unless `silent`).
-    struct Reading {
-        bool judgeOnly = false;
-        bool silent = false;
-        StoreFile::Unread unread;   // why, for Unread
-        FileStamp stamp;            // of the file read, for Read and Damaged
-    };
     // Reads `file` and, unless judging only, puts what it holds in memory.
-    using ReadFile = std::function<ReadEnd(const FolderItem& file, Reading& reading)>;
+    using ReadFile = std::function<ReadEnd(const FolderItem& file, StoreFile::Reading& reading)>;
+    // Writes what memory holds into a save of the file.
+    using Fill = std::function<void(StoreFile::Writer& w)>;
+    // Puts memory back as it was before the change being saved.
+    using Undo = std::function<void()>;
 
     // How a refusal speaks of the file: "that month" ("Nothing was changed
     // or saved in that month."); when it is read again ("It is read again at
@@ -72,62 +62,54 @@ public:
     // `words` say.
     FileRead read(const FolderItem& file, const ReadFile& readFile, bool retry, const Words& words);
 
-    // The gate, before the file is changed in memory or saved: true where
-    // what memory holds may be written over it. `unsaved`: memory holds
-    // what the file does not (changes not saved yet, or the change about to
-    // be saved), which the gate never reads over.
+    // The gate, before the file is changed in memory: true where what memory
+    // holds may go on to be written over it. `unsaved`: memory holds what the
+    // file does not (changes not saved yet), which the gate never reads over.
     // - Not read: read first (without `unsaved`), or judged (with it: a file
-    //   missing is known so; one that holds anything refuses the save).
-    // - Known under an earlier take of the lock (a break in its hold since):
-    //   known again where the file is as it was (its stamp, or missing
-    //   still); otherwise another copy may have written it: read again (the
-    //   change refused, memory now showing what it holds), or, with
-    //   `unsaved`, refused with the way on.
+    //   missing is known so; one that holds anything refuses the change).
+    // - Read or missing: the file is read whole and compared with what its
+    //   last read or save left. Where it holds other content (another copy's
+    //   save, a folder swapped in at its path), or is there where it was
+    //   missing, it is read again (the change refused, memory now showing
+    //   what it holds), or, with `unsaved`, the change is refused with the
+    //   way on. One gone since is saved anew, over nothing.
     // - Kept aside as damaged: read once more before anything is written
     //   over it; kept aside only where it reads whole and still does not
     //   parse. One that parses now is read again (the change refused), or,
-    //   with `unsaved`, the save is refused with the way on.
+    //   with `unsaved`, refused with the way on.
     // Every refusal is said once, naming the file, why, and the way on.
     bool know(const FolderItem& file, const ReadFile& readFile, bool unsaved, const Words& words);
 
-    // Saved: the file is now what memory holds, under the lock's take of now.
-    void saved(const FolderItem& file);
-
-    // The take of the data folder's lock this process holds now (0: none).
-    static uint64_t takeNow();
+    // Saves what memory holds over the file, written by `fill`, only over the
+    // file as known: a file not read, or kept aside as damaged, passes the
+    // gate first (`unsaved` as there: memory holds what the file does not);
+    // the save itself, as the last step before it replaces the file, reads it
+    // whole and compares it with what was known (or finds it still missing,
+    // or gone), and writes nothing over anything else.
+    // `undo`, for a change made and saved in one act (a list, the
+    // categories, a weight), puts memory back as it was before the change; it
+    // runs where the save fails, and where the file held other content, that
+    // is then read again and the change refused, to be made again. Without
+    // it (the food log, whose changes wait for Save), memory keeps its
+    // changes, and such a save is refused with the way on. True when saved:
+    // the file is then known as holding what was written.
+    bool save(const FolderItem& file, const ReadFile& readFile, bool unsaved, const Words& words, const Fill& fill,
+              const Undo& undo);
 
 private:
-    void know(const FolderItem& file, FileRead state, const FileStamp& stamp);
-    // Whether the file is still as it was known (the same stamp, or missing
-    // still), asked of the system now.
-    bool asKnown(const FolderItem& file) const;
-    bool knowAgain(const FolderItem& file, const ReadFile& readFile, bool unsaved, const Words& words);
+    // Records how the file stands after a read or save: what it holds
+    // (`content`, for Read), or that it is missing or damaged.
+    void record(const FolderItem& file, FileRead state, const KnownContent& content = nullptr);
+    // What a save over the file must find there.
+    AtomicSave::Over over() const;
+    // The file found other than known, by the gate or a save: read again,
+    // or, with `unsaved`, refused with the way on.
+    void refuseOther(const FolderItem& file, const ReadFile& readFile, bool unsaved, const Words& words);
     bool confirmDamaged(const FolderItem& file, const ReadFile& readFile, bool unsaved, const Words& words);
     bool judgeUnread(const FolderItem& file, const ReadFile& readFile, const Words& words);
 
     FileRead state_ = FileRead::NotRead;
     std::string why_;
-    QString path_;        // of the file known: another is not known
-    uint64_t take_ = 0;   // the lock's take under which it was read or saved
-    FileStamp stamp_;     // the file as it was read or saved
+    QString path_;                            // of the file known: another is not known
+    KnownContent content_;   // what it held, for Read
 };
-
-namespace StoreFile {
-// One read of a data file through its parser, as every store reader makes
-// it: `parse` reads the stream into a fresh object of its own and gives
-// nothing where the whole file was good, "" where it is not a complete file
-// of its kind, or why not ("it is larger than any ..."). The read is whole
-// only where the stream closed cleanly after the parse (its bytes all read,
-// its close answering no error): any other is Unread with the system's
-// reason, never Damaged. Reading as `reading` asks: reported (openForReading,
-// reportBadFile), or judged only, saying nothing and marking nothing.
-using Parse = std::function<std::optional<std::string>(BinaryStream&)>;
-ReadEnd readParsed(const FolderItem& file, const FolderItem::ReadLimit& limit, const Parse& parse,
-                   KnownFile::Reading& reading);
-// The same read, reported, for a reader that keeps no state of the file: a
-// read refused is said once in the action, naming the file and why, with
-// "Nothing was changed."; so is a missing file, as a read refused (Unread),
-// unless `missing` is given: it is then set.
-ReadEnd readReported(const FolderItem& file, const FolderItem::ReadLimit& limit, const Parse& parse,
-                     bool* missing = nullptr);
-}

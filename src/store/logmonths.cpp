@@ -33,9 +33,9 @@ LogMonths::LogMonths(std::vector<FolderItemPtr>& files, const char* prefix, cons
     forget();
 }
 
-MonthRead LogMonths::state(int32_t month) const
+FileRead LogMonths::state(int32_t month) const
 {
-    return month >= 1 && month <= 12 ? months_[static_cast<size_t>(month)].state() : MonthRead::Read;
+    return month >= 1 && month <= 12 ? months_[static_cast<size_t>(month)].state() : FileRead::Read;
 }
 
 const std::string& LogMonths::unread(int32_t month) const
@@ -105,28 +105,28 @@ bool LogMonths::findYearAgain()
     if (!folder) {
         // Months not read are so for the folder's reason of now.
         for (KnownFile& month : months_)
-            if (month.state() == MonthRead::NotRead && month.unread() == before)
+            if (month.state() == FileRead::NotRead && month.unread() == before)
                 month.forget(yearRefused_);
         return false;
     }
     Globals::gYearFolder = folder;
     point(folder);
     for (KnownFile& month : months_)
-        if (month.state() == MonthRead::NotRead)
+        if (month.state() == FileRead::NotRead)
             month.forget();
     return true;
 }
 
-MonthRead LogMonths::read(int32_t month, bool retry, const ReadFile& readFile)
+FileRead LogMonths::read(int32_t month, bool retry, const ReadFile& readFile)
 {
     if (month < 1 || month > 12 || (!file(month) && yearRefused_.empty())) {
         MsgBox(retry ? "no file object found" : "no file found");
-        return MonthRead::NotRead;
+        return FileRead::NotRead;
     }
     if (!file(month) && !findYearAgain()) {
         if (retry)
             sayYearRefused();
-        return MonthRead::NotRead;
+        return FileRead::NotRead;
     }
     return months_[static_cast<size_t>(month)].read(*file(month), readFile, retry, words_);
 }
@@ -136,7 +136,7 @@ bool LogMonths::know(int32_t month, const ReadFile& readFile, bool unsaved)
     if (month < 1 || month > 12)
         return true;   // no month: the caller finds no day there
     if (!file(month))
-        return read(month, true, readFile) != MonthRead::NotRead;
+        return read(month, true, readFile) != FileRead::NotRead;
     return months_[static_cast<size_t>(month)].know(*file(month), readFile, unsaved, words_);
 }
 
@@ -149,8 +149,20 @@ bool LogMonths::refuseSave(int32_t month)
     return false;
 }
 
-void LogMonths::saved(int32_t month)
+bool LogMonths::save(int32_t month, const ReadFile& readFile, bool unsaved, const KnownFile::Fill& fill,
+                     const KnownFile::Undo& undo)
 {
-    if (const FolderItemPtr saved = file(month))
-        months_[static_cast<size_t>(month)].saved(*saved);
+    const auto failed = [&undo] {
+        if (undo)
+            undo();
+        return false;
+    };
+    if (month < 1 || month > 12) {
+        refuseSave(month);
+        return failed();
+    }
+    // Its year folder looked for again, and the month read there, as at a change.
+    if (!file(month) && read(month, true, readFile) == FileRead::NotRead)
+        return failed();
+    return months_[static_cast<size_t>(month)].save(*file(month), readFile, unsaved, words_, fill, undo);
 }

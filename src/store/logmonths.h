@@ -13,10 +13,6 @@
 #include "store/knownfile.h"
 #include "store/storefile.h"
 
-// A month stands as any file the store writes over (see KnownFile).
-using MonthRead = FileRead;
-using MonthFile = ReadEnd;
-
 class LogMonths {
 public:
     // `files`: the log's month file variables (Globals::gUserMonthlyLog or
@@ -27,7 +23,7 @@ public:
 
     // How month `month` stands (Read outside 1..12), and why one NotRead is
     // so (empty otherwise).
-    MonthRead state(int32_t month) const;
+    FileRead state(int32_t month) const;
     const std::string& unread(int32_t month) const;
     // The month's file; nullptr outside 1..12 or where no year folder is known.
     FolderItemPtr file(int32_t month) const;
@@ -53,15 +49,15 @@ public:
     // looked for again first, where that was refused; where it is still
     // refused and `retry` (a change or save waits on it), that is said.
     using ReadFile = KnownFile::ReadFile;
-    MonthRead read(int32_t month, bool retry, const ReadFile& readFile);
-    // Before a month is changed or saved: the gate (KnownFile::know), its
-    // year folder looked for again first where that was refused.
+    FileRead read(int32_t month, bool retry, const ReadFile& readFile);
+    // Before a month is changed: the gate (KnownFile::know), its year folder
+    // looked for again first where that was refused.
     bool know(int32_t month, const ReadFile& readFile, bool unsaved);
-    // Why a save of `month` has no file to write: the year folder's refusal,
-    // said once in the action. False.
-    bool refuseSave(int32_t month);
-    // A month saved: its file is now what memory holds.
-    void saved(int32_t month);
+    // Saves the month over its file as KnownFile::save does, its year folder
+    // looked for again first where that was refused (and the month read
+    // there); where it still has none, that is said once in the action.
+    bool save(int32_t month, const ReadFile& readFile, bool unsaved, const KnownFile::Fill& fill,
+              const KnownFile::Undo& undo);
 
 private:
     // Points the files at the year folder again where it was refused; true
@@ -70,6 +66,9 @@ private:
     void point(const FolderItemPtr& folder);
     // The year folder's refusal, once in the person's action.
     void sayYearRefused() const;
+    // Why a save of `month` has no file to write: the year folder's refusal,
+    // said once in the action. False.
+    bool refuseSave(int32_t month);
 
     std::vector<FolderItemPtr>* files_;
     const char* prefix_;

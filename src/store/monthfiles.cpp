@@ -3,7 +3,6 @@
 // record plus its servings). "wtLog<m>": 32 16-bit weights, day d at offset 2d.
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <new>
 #include <type_traits>
 #include "common/globals.h"
@@ -139,18 +138,6 @@ bool parseFoodMonth(BinaryStream& in, ParsedMonth& month)
     return true;
 }
 
-// Whether a file read now with this stamp will show any later change in its
-// stamp. File times are kept in clock ticks: a change made within the tick of
-// the last one can leave the stamp as it was. A file that last changed a while
-// before the read cannot be changed again within that tick.
-bool settled(const FileStamp& stamp)
-{
-    using namespace std::chrono;
-    const int64_t now = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
-    constexpr int64_t kTicks = 2'000'000'000;   // generous: some file systems keep whole seconds
-    return stamp.modifiedNs < now - kTicks && stamp.changedNs < now - kTicks;
-}
-
 bool parseWeightMonth(BinaryStream& in, std::vector<int32_t>& days)
 {
     days.resize(32);
@@ -158,24 +145,6 @@ bool parseWeightMonth(BinaryStream& in, std::vector<int32_t>& days)
         weight = in.ReadShort();
     // Bytes after the 32 weights are ignored; fewer than 32 is a bad file.
     return !in.Error();
-}
-
-// What saving a month file of either log takes: `fill` writes the month or
-// refuses. A save comes once the month is known (userData::knowFoodMonth);
-// with no file there is no year folder, which `log` says.
-template <class Fill>
-bool saveMonth(LogMonths& log, int32_t month, bool& changed, Fill fill)
-{
-    FolderItemPtr file = log.file(month);
-    if (!file)
-        return log.refuseSave(month);
-    StoreFile::Writer w(*file);
-    fill(w);
-    if (!w.commit())
-        return false;
-    log.saved(month);
-    changed = false;
-    return true;
 }
 
 // What a month file holds, for the refusal of one larger than that can be.
@@ -200,8 +169,8 @@ std::string holding(const std::vector<int32_t>&)
 // (a sparse file of zeros parses as an empty month in its first 256 bytes),
 // and it is refused without reading them. See StoreFile::readParsed.
 template <class Parsed, class Parse>
-MonthFile readMonthFile(const FolderItem& file, const FolderItem::ReadLimit& limit, Parsed& fresh, Parse parse,
-                        KnownFile::Reading& reading)
+ReadEnd readMonthFile(const FolderItem& file, const FolderItem::ReadLimit& limit, Parsed& fresh, Parse parse,
+                      StoreFile::Reading& reading)
 {
     return StoreFile::readParsed(file, limit, [&](BinaryStream& in) -> std::optional<std::string> {
         if (!parse(in, fresh))
@@ -245,23 +214,27 @@ void keepFoodMonth(foodLogMnthPtr& mnth, ParsedMonth& fresh)
 
 bool userData::saveFoodLogMonth(int32_t month)
 {
-    if (!knowFoodMonth(month))
+    // Changes waiting for Save are never read over; with none, a month found
+    // other than known may be.
+    const KnownFile::Undo keep = dataHasChanged ? KnownFile::Undo() : [] {};
+    const auto fill = [&](StoreFile::Writer& w) { fillFoodMonth(w, foodLog[month]); };
+    if (!foodMonths_.save(month, foodReader(month), dataHasChanged, fill, keep))
         return false;
-    return saveMonth(foodMonths_, month, dataHasChanged,
-                     [&](StoreFile::Writer& w) { fillFoodMonth(w, foodLog[month]); });
+    dataHasChanged = false;
+    return true;
 }
 
 bool userData::readFoodLogMonth(int32_t month)
 {
-    const MonthRead read = foodMonths_.read(month, false, foodReader(month));
-    return read == MonthRead::Read || read == MonthRead::Missing;
+    const FileRead read = foodMonths_.read(month, false, foodReader(month));
+    return read == FileRead::Read || read == FileRead::Missing;
 }
 
-MonthFile userData::readFoodFile(const FolderItem& file, int32_t month, KnownFile::Reading& reading)
+ReadEnd userData::readFoodFile(const FolderItem& file, int32_t month, StoreFile::Reading& reading)
 {
     ParsedMonth fresh{};
-    const MonthFile read = readMonthFile(file, kFoodMonthLimit, fresh, parseFoodMonth, reading);
-    if (read == MonthFile::Read && !reading.judgeOnly) {
+    const ReadEnd read = readMonthFile(file, kFoodMonthLimit, fresh, parseFoodMonth, reading);
+    if (read == ReadEnd::Read && !reading.judgeOnly) {
         keepFoodMonth(foodLog[month], fresh);
         dataHasChanged = false;
     }
@@ -270,21 +243,24 @@ MonthFile userData::readFoodFile(const FolderItem& file, int32_t month, KnownFil
 
 LogMonths::ReadFile userData::foodReader(int32_t month)
 {
-    return [this, month](const FolderItem& file, KnownFile::Reading& reading) {
+    return [this, month](const FolderItem& file, StoreFile::Reading& reading) {
         return readFoodFile(file, month, reading);
     };
 }
 
 namespace {
 // The whole of a food-log month file, or nullptr when it is not one (missing,
-// not a regular file, too large, cut short or malformed).
-std::unique_ptr<ParsedMonth> parsedFoodMonthFile(const FolderItem& file)
+// not a regular file, too large, cut short or malformed); what it holds in
+// `content`, where given.
+std::unique_ptr<ParsedMonth> parsedFoodMonthFile(const FolderItem& file, KnownContent* content = nullptr)
 {
     auto fresh = std::make_unique<ParsedMonth>();
-    KnownFile::Reading quietly;
+    StoreFile::Reading quietly;
     quietly.judgeOnly = quietly.silent = true;
-    if (readMonthFile(file, kFoodMonthLimit, *fresh, parseFoodMonth, quietly) != MonthFile::Read)
+    if (readMonthFile(file, kFoodMonthLimit, *fresh, parseFoodMonth, quietly) != ReadEnd::Read)
         return nullptr;
+    if (content)
+        *content = quietly.content;
     return fresh;
 }
 }
@@ -292,10 +268,12 @@ std::unique_ptr<ParsedMonth> parsedFoodMonthFile(const FolderItem& file)
 bool userData::saveFoodLogMonthTo(const FolderItem& file, int32_t month)
 {
     // What the read refuses is never written over: it may be a diary that only
-    // looks damaged to us, and a FIFO or device must not be touched at all.
-    if (month < 1 || month > 12 || !parsedFoodMonthFile(file))
+    // looks damaged to us, and a FIFO or device must not be touched at all;
+    // nor is anything but what it read.
+    KnownContent read;
+    if (month < 1 || month > 12 || !parsedFoodMonthFile(file, &read))
         return false;
-    StoreFile::Writer w(file);
+    StoreFile::Writer w(file, {AtomicSave::Over::Kind::Holding, read, {}});
     fillFoodMonth(w, foodLog[month]);
     return w.commit(false);
 }
@@ -313,12 +291,11 @@ bool userData::readFoodLogMonthFrom(const FolderItem& file, int32_t month)
 
 bool userData::saveWtLogMonth(int32_t month)
 {
-    // Memory holds the change about to be saved: nothing is read over it.
-    if (!weightMonths_.know(month, weightReader(month), true))
-        return false;
-    // The file is about to change, whatever the save's outcome.
-    if (const FolderItemPtr file = weightMonths_.file(month))
-        weightsRead_.erase(file->NativePath());
+    return saveWtLogMonth(month, [] {});
+}
+
+bool userData::saveWtLogMonth(int32_t month, const KnownFile::Undo& undo)
+{
     auto fill = [&](StoreFile::Writer& w) {
         if (!WtLog[month] || WtLog[month]->theDay.size() != 32) {
             w.refuse("the month in memory is incomplete");
@@ -327,50 +304,35 @@ bool userData::saveWtLogMonth(int32_t month)
         for (int32_t weight : WtLog[month]->theDay)
             w.writeShort(weight);
     };
-    return saveMonth(weightMonths_, month, dataHasChanged, fill);
+    // Memory holds the change about to be saved: nothing is read over it.
+    if (!weightMonths_.save(month, weightReader(month), true, fill, undo))
+        return false;
+    dataHasChanged = false;
+    return true;
 }
 
 bool userData::readWtLogMonth(int32_t month)
 {
-    const MonthRead read = weightMonths_.read(month, false, weightReader(month));
-    return read == MonthRead::Read || read == MonthRead::Missing;
+    const FileRead read = weightMonths_.read(month, false, weightReader(month));
+    return read == FileRead::Read || read == FileRead::Missing;
 }
 
-MonthFile userData::readWeightFile(const FolderItem& file, int32_t month, KnownFile::Reading& reading)
+ReadEnd userData::readWeightFile(const FolderItem& file, int32_t month, StoreFile::Reading& reading)
 {
-    using Weights = std::vector<int32_t>;
-    auto keep = [&](Weights days) {
-        if (reading.judgeOnly)
-            return;
+    std::vector<int32_t> days;
+    const ReadEnd read = readMonthFile(file, kWeightMonthLimit, days, parseWeightMonth, reading);
+    if (read == ReadEnd::Read && !reading.judgeOnly) {
         if (!WtLog[month])
             WtLog[month] = std::make_shared<WtLogMnth>();
         WtLog[month]->theDay = std::move(days);
         dataHasChanged = false;
-    };
-    const QString path = file.NativePath();
-    FileStamp stamp;
-    // A file unchanged since it was last read here is not read again.
-    if (const auto known = weightsRead_.find(path); known != weightsRead_.end()) {
-        if (file.Stamp(stamp) && stamp == known->second.stamp) {
-            keep(known->second.days);
-            reading.stamp = stamp;
-            return MonthFile::Read;
-        }
-        weightsRead_.erase(known);
-    }
-    Weights days;
-    const MonthFile read = readMonthFile(file, kWeightMonthLimit, days, parseWeightMonth, reading);
-    if (read == MonthFile::Read) {
-        if (settled(reading.stamp))
-            weightsRead_[path] = {reading.stamp, days};
-        keep(std::move(days));
     }
     return read;
 }
 
 LogMonths::ReadFile userData::weightReader(int32_t month)
 {
-    return [this, month](const FolderItem& file, KnownFile::Reading& reading) {
+    return [this, month](const FolderItem& file, StoreFile::Reading& reading) {
         return readWeightFile(file, month, reading);
     };
 }

@@ -3,16 +3,19 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <cstring>
 #include <optional>
 #include <map>
 #include <set>
 #include <vector>
+#include "platform/core/checkedfolder.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/heldcheck.h"
 #include "platform/core/folderlock.h"
 #include "platform/core/owner.h"
+#include "platform/core/savecopies.h"
 #include "platform/core/text.h"
 #include "store/diaryrights.h"
 
@@ -42,34 +45,22 @@ int& visits()
 
 // "<name>.damaged", or with a number where an earlier damaged copy (or
 // anything else) already has that name: a copy said to be kept is never
-// replaced by a later one.
+// replaced by a later one. Looked for in the file's folder as a save checks
+// it (CheckedFolder); the save keeps the copy there, never over what has the
+// name by then.
 QString damagedCopy(const QString& path)
 {
+    const QByteArray native = QFile::encodeName(path);
+    const CheckedFolder folder(SaveCopies::FolderOf(native));
+    const auto taken = [&folder](const QString& aside) {
+        struct stat st {};
+        const QByteArray name = SaveCopies::NameOf(QFile::encodeName(aside));
+        return folder && (::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT);
+    };
     QString aside = path + QStringLiteral(".damaged");
-    for (int n = 2; n <= 99 && (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink()); ++n)
+    for (int n = 2; n <= 99 && taken(aside); ++n)
         aside = path + QStringLiteral(".damaged") + QString::number(n);
     return aside;
-}
-
-// A second name rather than a rename: the old file stays under its own name
-// until the new one replaces it. Copied where the folder has no hard links. A
-// file gone since needs no copy; nothing already at `asideName` is replaced.
-// Empty where it was kept, else why not, with what the tries left behind that
-// could not be removed.
-std::string keepDamaged(const QString& path, const QString& asideName)
-{
-    const FolderItem damaged(path), aside(asideName);
-    if (!damaged.Exists())
-        return {};
-    const QFileInfo there(asideName);
-    if (there.isDir() && !there.isSymLink())
-        return "a folder has its name";
-    if (there.exists() || there.isSymLink())
-        return "another file has its name";
-    std::string linkLeft, copyFailure;
-    if (damaged.LinkTo(aside, &linkLeft) || damaged.CopyFileTo(aside, &copyFailure))
-        return {};
-    return copyFailure + linkLeft;
 }
 
 // What the person's current action was told: each message once, and the
@@ -486,12 +477,23 @@ bool reachable(const FolderItem& item)
     return false;
 }
 
-Writer::Writer(const FolderItem& file)
+Writer::Writer(const FolderItem& file, AtomicSave::Over over)
     : path_(file.NativePath()), out_(SaveRefusal("its save had not begun")), unreachable_(unreachable(file))
 {
     // Nothing is made in the folder a drive that went away left at the path.
-    if (unreachable_.empty())
-        out_ = file.SaveBinaryFile();
+    if (!unreachable_.empty())
+        return;
+    AtomicSave::Opened opened = AtomicSave::Open(path_);
+    if (auto* refusal = std::get_if<SaveRefusal>(&opened)) {
+        out_ = std::move(*refusal);
+        return;
+    }
+    auto save = std::move(std::get<std::unique_ptr<AtomicSave>>(opened));
+    if (const auto refused = refusedFiles().find(path_); refused != refusedFiles().end())
+        over.keepDamagedAs = QFile::encodeName(refused->second);
+    save->expect(std::move(over));
+    save_ = save.get();
+    out_ = BinaryStream::forWriting(std::move(save));
 }
 
 BinaryStream* Writer::stream()
@@ -561,9 +563,6 @@ std::string Writer::finish(BinaryStream& out)
     std::string reason = problem_;
     if (reason.empty() && out.Error())
         reason = "writing failed";
-    if (const auto refused = refusedFiles().find(path_); reason.empty() && refused != refusedFiles().end())
-        if (const std::string why = keepDamaged(path_, refused->second); !why.empty())
-            reason = "the damaged file could not be kept as " + Quoted(FolderItem(refused->second).Name()) + ": " + why;
     // A save that ends before its file is complete says what it could not remove.
     if (!reason.empty())
         return reason + out.Cancel();
@@ -581,16 +580,23 @@ bool Writer::commit(bool report)
         return false;
     }
     const auto* refusal = std::get_if<SaveRefusal>(&out_);
-    const std::string reason = refusal ? refusal->text() : finish(*std::get<std::unique_ptr<BinaryStream>>(out_));
+    BinaryStream* stream = refusal ? nullptr : std::get<std::unique_ptr<BinaryStream>>(out_).get();
+    const std::string reason = refusal ? refusal->text() : finish(*stream);
     const int refusedBy = refusal ? refusal->error() : 0;
     // Where the old file went all the same, the reason says where its new copy was kept.
-    const bool asItWas = refusal || !std::get<std::unique_ptr<BinaryStream>>(out_)->KeptNewCopy();
+    const bool asItWas = !stream || !stream->KeptNewCopy();
+    foundOther_ = save_ && save_->foundOther();
+    written_ = reason.empty() ? stream->Written() : nullptr;
     // The stream goes now: dropped without Close(), it leaves the old file in place.
     out_ = SaveRefusal("its save had already ended");
+    save_ = nullptr;
     if (reason.empty()) {
         refusedFiles().erase(path_);
         return true;
     }
+    // The caller says why: the file is not the one it knows.
+    if (foundOther_)
+        return false;
     if (report) {
         const std::string inTheWay = rightsInTheWay(path_, refusedBy);
         MsgBox("The file " + label(path_) + " could not be saved: " + reason + "." +
@@ -656,7 +662,7 @@ bool takesSaves(const FolderItem& folder, std::string& refusal, bool wayThrough)
 }
 
 std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, const FolderItem::ReadLimit& limit, bool* missing,
-                                             FileStamp* stamp, Unread* unread)
+                                             Unread* unread)
 {
     if (const std::string away = unreachable(file); !away.empty()) {
         sayAway(away, unread);
@@ -667,7 +673,7 @@ std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, const Folde
         refusedFiles().erase(file.NativePath());
     std::string why;
     FolderItem::OpenAnswer answer;
-    auto in = file.OpenAsBinaryFile(false, limit, stamp, &why, &answer);
+    auto in = file.OpenAsBinaryFile(false, limit, nullptr, &why, &answer);
     if (in)
         return in;
     // Missing only where the file's own open found nothing of its name in its
@@ -746,6 +752,121 @@ bool countFits(const BinaryStream& in, int64_t count, size_t minSize)
     if (count < 0 || in.Position() > in.Length())
         return false;
     return static_cast<uint64_t>(count) * minSize <= in.Length() - in.Position();
+}
+
+namespace {
+// Why a read stream did not read its whole file, once closed: empty where it did.
+std::string endOfRead(BinaryStream& in)
+{
+    const bool closed = in.Close();
+    if (!in.ReadFailure().empty())
+        return in.ReadFailure();
+    return closed ? std::string() : "closing it answered an error";
+}
+
+// The open of a read that only judges: nothing said of the file.
+std::unique_ptr<BinaryStream> openToJudge(const FolderItem& file, const FolderItem::ReadLimit& limit, bool& missing,
+                                          bool& tooLarge, Reading& reading)
+{
+    // The data folder out of reach is said as by every read.
+    const auto away = [&reading](const std::string& why) {
+        if (!reading.silent)
+            sayOnce(why, Tells::DataFolderAway);
+        reading.unread = {why, !reading.silent};
+        return nullptr;
+    };
+    if (const std::string gone = reading.silent ? std::string() : unreachable(file); !gone.empty())
+        return away(gone);
+    std::string why;
+    FolderItem::OpenAnswer answer;
+    auto in = file.OpenAsBinaryFile(false, limit, nullptr, &why, &answer);
+    if (in)
+        return in;
+    // Missing only where the data folder held is still there (see openForReading).
+    if (answer.notThere) {
+        const std::string gone = unreachable(file);
+        missing = gone.empty();
+        return missing ? nullptr : away(gone);
+    }
+    tooLarge = why == FolderItem::LargerThanAny(limit.kind);
+    if (!tooLarge)
+        reading.unread = {whyNotRead(file, why, answer), false};
+    return nullptr;
+}
+}
+
+ReadEnd readReported(const FolderItem& file, const FolderItem::ReadLimit& limit, const Parse& parse, bool* missing)
+{
+    Reading reading;
+    ReadEnd end = readParsed(file, limit, parse, reading);
+    if (end == ReadEnd::Missing) {
+        if (missing) {
+            *missing = true;
+            return end;
+        }
+        reading.unread = {unreadableLine(file, std::strerror(ENOENT)), false};
+        end = ReadEnd::Unread;
+    }
+    if (end == ReadEnd::Unread && !reading.unread.said)
+        sayOnce(reading.unread.why + "\rNothing was changed.");
+    return end;
+}
+
+ReadEnd readParsed(const FolderItem& file, const FolderItem::ReadLimit& limit, const Parse& parse, Reading& reading)
+{
+    bool missing = false, tooLarge = false;
+    std::unique_ptr<BinaryStream> in = reading.judgeOnly ? openToJudge(file, limit, missing, tooLarge, reading)
+                                                         : openForReading(file, limit, &missing, &reading.unread);
+    if (!in) {
+        if (missing)
+            return ReadEnd::Missing;
+        // A file larger than any of its kind was reported by the open.
+        tooLarge = tooLarge || (!reading.judgeOnly && reading.unread.why.empty());
+        return tooLarge ? ReadEnd::Damaged : ReadEnd::Unread;
+    }
+    const std::optional<std::string> bad = parse(*in);
+    // What a good file holds is every byte of it, those its readers ignore too.
+    if (!bad)
+        in->ReadToEnd(limit.maxSize);
+    // A read cut short, or whose close failed, tells nothing of what the file holds.
+    const std::string failure = endOfRead(*in);
+    reading.content = bad ? nullptr : in->TakeRead();
+    in.reset();
+    if (!failure.empty() || (!bad && !reading.content)) {
+        reading.unread = {unreadableLine(file, failure.empty() ? "it could not be read whole" : failure), false};
+        return ReadEnd::Unread;
+    }
+    if (!bad)
+        return ReadEnd::Read;
+    if (!reading.judgeOnly)
+        reportBadFile(file, *bad);
+    return ReadEnd::Damaged;
+}
+
+Holds holdsNow(const FolderItem& file, const KnownContent& known, Unread& unread)
+{
+    bool missing = false, tooLarge = false;
+    Reading reading;
+    reading.judgeOnly = true;
+    // Read as it is taken: a file of another size is not read at all.
+    std::unique_ptr<BinaryStream> in = openToJudge(file, {UINT64_MAX, nullptr, true}, missing, tooLarge, reading);
+    if (!in) {
+        unread = reading.unread;
+        return missing ? (known ? Holds::Missing : Holds::Same) : Holds::Unread;
+    }
+    if (!known || in->Length() != known->size())
+        return Holds::Other;
+    const bool whole = in->ReadToEnd(known->size());
+    // One that grew while it was read holds more than was known.
+    if (!whole && in->Length() > known->size())
+        return Holds::Other;
+    const std::string failure = endOfRead(*in);
+    if (!failure.empty()) {
+        unread = {unreadableLine(file, failure), false};
+        return Holds::Unread;
+    }
+    const KnownContent now = in->TakeRead();
+    return now && *now == *known ? Holds::Same : Holds::Other;
 }
 
 }

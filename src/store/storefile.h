@@ -3,12 +3,18 @@
 // format cannot hold, a read-only opener, and the messages that name a file
 // that could not be saved or read. The food record is in foodrecord.h.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include "common/records.h"
 #include "platform/core/folderitem.h"
+
+// How one read of a file ended. Damaged: a read that completed whole and did
+// not parse, said already where the read reports (see
+// StoreFile::reportBadFile); Unread: why is given, said or not.
+enum class ReadEnd { Missing, Damaged, Unread, Read };
 
 namespace StoreFile {
 
@@ -45,10 +51,14 @@ bool reachable(const FolderItem& item);
 // Over a file whose last read was refused, commit() first keeps the damaged
 // file beside it under the name its read's message gave ("<name>.damaged", or
 // "<name>.damaged2" and on where an earlier copy has that name), never
-// replacing anything there, or fails.
+// replacing anything there, or fails: through the folder the save renames
+// in, whatever has that folder's path meanwhile.
+// `over`: what the file must be for the save to replace it (see
+// AtomicSave::Over); where it is not, commit() writes nothing, says nothing
+// and foundOther() tells so, for the caller to say.
 class Writer {
 public:
-    explicit Writer(const FolderItem& file);
+    explicit Writer(const FolderItem& file, AtomicSave::Over over = {});
     void writeShort(int32_t v);                 // refuses values outside 16 bits
     void writeDouble(double v);
     void writePString(std::string_view s);      // refuses texts over 255 bytes
@@ -63,6 +73,11 @@ public:
     void reserve(size_t bytes);                 // the size of the whole file, when known
     // `report` false: a failure shows no message (the caller reports it).
     bool commit(bool report = true);
+    // After commit(): whether it found the file other than `over` said.
+    bool foundOther() const { return foundOther_; }
+    // After a commit() that succeeded: what the file holds now, the bytes
+    // written.
+    const KnownContent& written() const { return written_; }
 
 private:
     // The stream, while nothing was refused.
@@ -76,6 +91,9 @@ private:
     FolderItem::SaveStream out_;
     std::string problem_;
     std::string unreachable_;   // the data folder is out of reach: said alone
+    AtomicSave* save_ = nullptr;   // the save of out_'s stream, while that lives
+    bool foundOther_ = false;
+    KnownContent written_;
 };
 
 // The folder `name` in `parent`, made when missing; nullptr when it cannot be
@@ -125,13 +143,11 @@ constexpr uint64_t kTrailingRoom = 64 * 1024;
 // A file larger than `limit` allows (the largest its format can hold) is
 // refused without being read, as larger than any file of its kind can be, and
 // kept aside by the next save over it (see reportBadFile).
-// `stamp`, when given, receives the state of the file that was read.
 // Given `unread`, a file that could not be read for a reason other than what
 // it holds (its drive gone, the system's error) is said there (see Unread).
 struct Unread;
 std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, const FolderItem::ReadLimit& limit,
-                                             bool* missing = nullptr, FileStamp* stamp = nullptr,
-                                             Unread* unread = nullptr);
+                                             bool* missing = nullptr, Unread* unread = nullptr);
 // Why a read was refused for a reason other than the file's content: the
 // message, never empty, and whether it was shown already (the data folder out
 // of reach is said once for an action); a system's error is left for the
@@ -140,6 +156,43 @@ struct Unread {
     std::string why;
     bool said = false;
 };
+// What a read of a file the store writes over gives and takes (see
+// readParsed). `judgeOnly`: the read leaves memory as it is, says nothing of
+// the file and marks none to be kept aside: it only tells how the file reads
+// now (the data folder out of reach is said, once in the action, as by every
+// read, unless `silent`).
+struct Reading {
+    bool judgeOnly = false;
+    bool silent = false;
+    Unread unread;          // why, for Unread
+    KnownContent content;   // every byte of the file, for Read
+};
+// One read of a data file through its parser, as every store reader makes
+// it: `parse` reads the stream into a fresh object of its own and gives
+// nothing where the whole file was good, "" where it is not a complete file
+// of its kind, or why not ("it is larger than any ..."). The read is whole
+// only where the stream closed cleanly after the parse (its bytes all read,
+// its close answering no error): any other is Unread with the system's
+// reason, never Damaged. A file that parsed is read to its end, the bytes its
+// readers ignore too (no more than the trailing room, which the parse
+// checks), for what it holds. Reading as `reading` asks: reported
+// (openForReading, reportBadFile), or judged only, saying nothing and marking
+// nothing.
+using Parse = std::function<std::optional<std::string>(BinaryStream&)>;
+ReadEnd readParsed(const FolderItem& file, const FolderItem::ReadLimit& limit, const Parse& parse, Reading& reading);
+// The same read, reported, for a reader that keeps no state of the file: a
+// read refused is said once in the action, naming the file and why, with
+// "Nothing was changed."; so is a missing file, as a read refused (Unread),
+// unless `missing` is given: it is then set.
+ReadEnd readReported(const FolderItem& file, const FolderItem::ReadLimit& limit, const Parse& parse,
+                     bool* missing = nullptr);
+// What the file holds now against `known` (nullptr: that it was missing),
+// read whole at its path as every read is: the same; other content (or a
+// file where none was); Missing where it is gone; or Unread, why in
+// `unread` (the data folder out of reach said once in the action, as by
+// every read). Its size tells first: a file of another size is not read.
+enum class Holds { Same, Other, Missing, Unread };
+Holds holdsNow(const FolderItem& file, const KnownContent& known, Unread& unread);
 // "The file "<path>" could not be read: <why>.": the first line of that message.
 std::string unreadableLine(const FolderItem& file, const std::string& why);
 // What a read refused at its open (`why` and `answer` as the open gave them)

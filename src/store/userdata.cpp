@@ -55,8 +55,8 @@ userData::userData()
 {
 }
 
-MonthRead userData::foodMonthRead(int32_t month) const { return foodMonths_.state(month); }
-MonthRead userData::weightMonthRead(int32_t month) const { return weightMonths_.state(month); }
+FileRead userData::foodMonthRead(int32_t month) const { return foodMonths_.state(month); }
+FileRead userData::weightMonthRead(int32_t month) const { return weightMonths_.state(month); }
 const std::string& userData::foodMonthUnread(int32_t month) const { return foodMonths_.unread(month); }
 const std::string& userData::weightMonthUnread(int32_t month) const { return weightMonths_.unread(month); }
 bool userData::knowFoodMonth(int32_t month) { return foodMonths_.know(month, foodReader(month), dataHasChanged); }
@@ -140,10 +140,13 @@ bool userData::changeList(const std::string& whichDB, const std::function<bool()
     // Stored items are never changed in place: the pointers are the whole list.
     const std::vector<foodItemPtr> before = *list;
     const int32_t countBefore = *count;
-    if (edit() && saveDB(whichDB))
-        return true;
-    *list = before;
-    *count = countBefore;
+    const auto undo = [&] {
+        *list = before;
+        *count = countBefore;
+    };
+    if (edit())
+        return saveList(whichDB, undo);
+    undo();
     return false;
 }
 

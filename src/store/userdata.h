@@ -13,7 +13,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,7 +50,9 @@ public:
     // Runs `edit` on the list, then saves it. The list is known first
     // (knowList): nothing is run where it is not. When the edit gives false or
     // the save fails, the list goes back to what it was: memory keeps what the
-    // file holds, and the save's message named the file. True when saved.
+    // file holds, and the save's message named the file; where the save found
+    // the file holding other than was read, that is read again (the change to
+    // be made again). True when saved.
     bool changeList(const std::string& whichDB, const std::function<bool()>& edit);
     // How each list stands against its file ("base" or "favorites"; NotRead
     // for another key), and why one NotRead is so (empty otherwise): a list
@@ -59,15 +60,16 @@ public:
     FileRead listRead(const std::string& whichDB) const;
     const std::string& listUnread(const std::string& whichDB) const;
     // Before a list is changed: a list not read is read again (one whose file
-    // is missing is then saved as memory holds it), and one known before a
-    // break in the lock's hold, or kept aside as damaged, is made sure of
-    // (see KnownFile::know). True where the change may go on; false after
-    // one message that names the file, why, and the way on.
+    // is missing is then saved as memory holds it), one known is compared
+    // with what its file holds now, and one kept aside as damaged is made
+    // sure of (see KnownFile::know). True where the change may go on; false
+    // after one message that names the file, why, and the way on.
     bool knowList(const std::string& whichDB);
     // Empty lists, every month of both logs empty, flag clear.
     virtual void init();
     // Saves the list as memory holds it, only over a file known (see
-    // KnownFile::know: a list not read is refused unless its file is missing).
+    // KnownFile::save: a list not read is refused unless its file is
+    // missing); one that holds other than was read is read again.
     virtual bool saveDB(const std::string& whichDB);
     // The user's list file, or the default list when the user has none yet
     // (its file not there; never one that could not be read). How the read
@@ -84,24 +86,26 @@ public:
 
     // How each month of the food log and of the weight log stands (months 1..12;
     // Read outside), and why one NotRead is so (empty otherwise).
-    MonthRead foodMonthRead(int32_t month) const;
-    MonthRead weightMonthRead(int32_t month) const;
+    FileRead foodMonthRead(int32_t month) const;
+    FileRead weightMonthRead(int32_t month) const;
     const std::string& foodMonthUnread(int32_t month) const;
     const std::string& weightMonthUnread(int32_t month) const;
-    // Before a month is changed or saved: the gate (KnownFile::know; its
-    // year folder found again first, where that was refused). A month NotRead
-    // is read again; one known before a break in the lock's hold, or kept
-    // aside as damaged, is made sure of, and the food log's unsaved changes
-    // (dataHasChanged) are never read over. True where the change or save may
-    // go on; false after one message that says why not and the way on.
+    // Before a month is changed: the gate (KnownFile::know; its year folder
+    // found again first, where that was refused). A month NotRead is read
+    // again; one known is compared with what its file holds now, one kept
+    // aside as damaged is made sure of, and the food log's unsaved changes
+    // (dataHasChanged) are never read over. True where the change may go on;
+    // false after one message that says why not and the way on.
     bool knowFoodMonth(int32_t month);
     bool knowWeightMonth(int32_t month);
 
     // Food-log month files (Globals::gUserMonthlyLog). A missing file reads as
     // "nothing to do": memory and flag stay, the result is true. A read refused
     // for another reason than a damaged file leaves a month not read before
-    // NotRead, and one read before as it was. A save goes through the gate
-    // (knowFoodMonth) and is refused where it says no.
+    // NotRead, and one read before as it was. A save writes only over the
+    // file as known (KnownFile::save): where it holds other than was read,
+    // changes waiting for Save (dataHasChanged) are kept and the save is
+    // refused with the way on (Cancel Changes); with none, it is read again.
     virtual bool saveFoodLogMonth(int32_t month);
     virtual bool readFoodLogMonth(int32_t month);
     // The same file format over a given existing file, for callers that report
@@ -168,9 +172,14 @@ public:
     virtual void replaceList(const std::string& whichDB, std::vector<foodItemPtr> items);
 
     // Weight month files (Globals::gUserMonthlyWtLog), 64 bytes each; read and
-    // saved as the food-log months are.
+    // saved as the food-log months are, but that a save refused over a file
+    // that holds other than was read reads it again (the weights are saved at
+    // once: none wait in memory).
     virtual bool readWtLogMonth(int32_t month);
     virtual bool saveWtLogMonth(int32_t month);
+    // The same save of a change made in the same act: `undo` puts the month
+    // back as it was before it, where the save fails (see KnownFile::save).
+    bool saveWtLogMonth(int32_t month, const KnownFile::Undo& undo);
     // As changeYear, for the weight log.
     virtual void changeWeightYear(int32_t year);
     // Points the month files of both logs at an existing year folder and
@@ -196,24 +205,19 @@ public:
 private:
     LogMonths foodMonths_, weightMonths_;
     KnownFile base_, favorites_, categories_;
-    // Each weight month file as this store last read it, by path: the weight
-    // window and its charts read all twelve again and again, and a file whose
-    // stamp has not changed since holds the same weights.
-    struct WeightsRead {
-        FileStamp stamp;
-        std::vector<int32_t> days;
-    };
-    std::map<QString, WeightsRead> weightsRead_;
 
     void initAllButFoodLog();
     // The read of a month's file into memory, for LogMonths::read.
-    MonthFile readFoodFile(const FolderItem& file, int32_t month, KnownFile::Reading& reading);
-    MonthFile readWeightFile(const FolderItem& file, int32_t month, KnownFile::Reading& reading);
+    ReadEnd readFoodFile(const FolderItem& file, int32_t month, StoreFile::Reading& reading);
+    ReadEnd readWeightFile(const FolderItem& file, int32_t month, StoreFile::Reading& reading);
     LogMonths::ReadFile foodReader(int32_t month);
     LogMonths::ReadFile weightReader(int32_t month);
     // The read of a list's or the category file into memory, for KnownFile.
     KnownFile::ReadFile listReader(const std::string& whichDB);
     KnownFile::ReadFile categoryReader();
+    // The saves of a list and of the categories, `undo` as KnownFile::save has it.
+    bool saveList(const std::string& whichDB, const KnownFile::Undo& undo);
+    bool saveCategories(const KnownFile::Undo& undo);
     std::vector<foodItemPtr>* listFor(const std::string& whichDB, int32_t*& count);
     // A list's file and how it stands; nullptr for an unknown key.
     static const FolderItemPtr* listFile(const std::string& whichDB);
@@ -228,13 +232,15 @@ private:
 // `missing`, a file that is not there is said by it alone (see
 // StoreFile::openForReading).
 bool saveFoodListFile(const FolderItem& file, const std::vector<foodItemPtr>& list, int32_t count);
+// The same list written into a save begun (see KnownFile::save).
+void writeFoodList(StoreFile::Writer& w, const std::vector<foodItemPtr>& list, int32_t count);
 bool loadFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count,
                       bool* missing = nullptr);
 // The same read as one of the store's own (see StoreFile::readParsed): the
 // list is replaced only by a whole good file, and only where `reading` does
 // not only judge.
 ReadEnd readFoodListFile(const FolderItem& file, std::vector<foodItemPtr>& list, int32_t& count,
-                         KnownFile::Reading& reading);
+                         StoreFile::Reading& reading);
 // The program's default list "base" or "favorites" (in Globals::gProgramDataFolder)
 // loaded the same way; false, with the list as it was, after a message when it
 // is missing or bad.
@@ -245,7 +251,7 @@ bool loadDefaultFoodList(const std::string& whichDB, std::vector<foodItemPtr>& l
 // for a missing file where `missing` is given (it is then set).
 bool readCategoryFile(const FolderItem& file, Categories::Snapshot& read, bool* missing = nullptr);
 // The same read as one of the store's own (see StoreFile::readParsed).
-ReadEnd readCategoryFile(const FolderItem& file, Categories::Snapshot& read, KnownFile::Reading& reading);
+ReadEnd readCategoryFile(const FolderItem& file, Categories::Snapshot& read, StoreFile::Reading& reading);
 // The categories a user's folder holds as the program would show them: its
 // category file `file`, or the built-in ones where there is none yet (`file`
 // nullptr or missing). Nothing after the reader's message.

@@ -16,7 +16,8 @@ std::vector<int32_t>* daysOf(userData& store, int32_t month)
     return &mnth->theDay;
 }
 
-// Applies `edit` to the month's days and saves; on failure the days as they were go back.
+// Applies `edit` to the month's days and saves; on failure the days as they
+// were go back (before a file found other than read is read again).
 template <class Edit>
 bool editAndSave(userData& store, int32_t month, Edit edit)
 {
@@ -28,12 +29,11 @@ bool editAndSave(userData& store, int32_t month, Edit edit)
         return false;
     const std::vector<int32_t> before = *days;
     edit(*days);
-    if (store.saveWtLogMonth(month))
-        return true;
     // The save may have replaced nothing, but the month object is the same one.
-    if (std::vector<int32_t>* now = daysOf(store, month))
-        *now = before;
-    return false;
+    return store.saveWtLogMonth(month, [&] {
+        if (std::vector<int32_t>* now = daysOf(store, month))
+            *now = before;
+    });
 }
 
 }

@@ -925,3 +925,158 @@ TEST_F(SaveOnADrive, AKillAtAnyRenameWhereTheDriveLetsTheOldFileGoLeavesAWholeFi
             expectWholeAfterAKill(point, path);
         }
 }
+
+namespace {
+// Whether the file holds `bytes`, as a save is told it must (AtomicSave::Over).
+AtomicSave::Over holding(const std::string& bytes)
+{
+    auto data = std::make_unique<char[]>(bytes.size());
+    std::memcpy(data.get(), bytes.data(), bytes.size());
+    return {AtomicSave::Over::Kind::Holding, std::make_shared<const FileContent>(std::move(data), bytes.size()), {}};
+}
+
+// What another writes at `path` between the start of a save and its commit:
+// "-" removes the file.
+void writeMeanwhile(const QString& path, const std::string& bytes)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (bytes == "-") {
+        ASSERT_EQ(::unlink(native.constData()), 0);
+        return;
+    }
+    // In place, the times then set back: only what it holds tells.
+    struct stat before {};
+    const bool was = ::stat(native.constData(), &before) == 0;
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    if (was) {
+        const timespec back[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::futimens(fd, back), 0);
+    }
+    ASSERT_EQ(::close(fd), 0);
+}
+
+int renameRefusingNoReplace(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
+{
+    if (flags) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::renameat(fromFolder, from, toFolder, to);
+}
+
+int linkRefused(int, const char*, int, const char*, int)
+{
+    errno = EPERM;
+    return -1;
+}
+}
+
+// A save told what the file must be reads it whole, as its last step before
+// the rename, through the folder it renames in, and replaces only that: the
+// same bytes (whatever its inode or times), or nothing where nothing was to
+// be (or is left), even on a drive that cannot refuse to replace in the
+// rename itself (looked at first). Anything else is left as it is, with no
+// copy beside it, and the save says that it found the file other.
+TEST_F(AtomicSaveCalls, ASaveReplacesOnlyTheFileItWasToldOf)
+{
+    const struct {
+        const char* what;
+        const char* before;   // nullptr: no file
+        AtomicSave::Over over;
+        const char* meanwhile;   // nullptr: nothing
+        bool noReplaceRefused;
+        bool saved;
+    } cases[] = {
+        {"the same bytes", "old", holding("old"), nullptr, false, true},
+        {"rewritten in place, same size, times set back", "old", holding("old"), "new", false, false},
+        {"removed: made anew", "old", holding("old"), "-", false, true},
+        {"missing still", nullptr, {AtomicSave::Over::Kind::Missing, {}, {}}, nullptr, false, true},
+        {"made meanwhile", nullptr, {AtomicSave::Over::Kind::Missing, {}, {}}, "new", false, false},
+        {"missing still, no RENAME_NOREPLACE", nullptr, {AtomicSave::Over::Kind::Missing, {}, {}}, nullptr, true,
+         true},
+        {"made meanwhile, no RENAME_NOREPLACE", nullptr, {AtomicSave::Over::Kind::Missing, {}, {}}, "new", true,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = tmp.path() + "/foodLog3";
+        QFile::remove(target);
+        if (c.before) {
+            ASSERT_NO_FATAL_FAILURE(writeMeanwhile(target, c.before));
+        }
+        AtomicSave::SetSystemCalls({nullptr, nullptr, nullptr, nullptr, c.noReplaceRefused ? renameRefusingNoReplace : nullptr});
+        const auto out = AtomicSave::open(target);
+        ASSERT_TRUE(out);
+        out->expect(c.over);
+        if (c.meanwhile) {
+            ASSERT_NO_FATAL_FAILURE(writeMeanwhile(target, c.meanwhile));
+        }
+        ASSERT_TRUE(out->write("saved", 5));
+        EXPECT_EQ(out->commit(), c.saved) << out->failure();
+        EXPECT_EQ(out->foundOther(), !c.saved);
+        const QByteArray meanwhile = !c.meanwhile ? QByteArray(c.before ? c.before : "(missing)")
+                                     : std::string(c.meanwhile) == "-" ? QByteArray("(missing)")
+                                                                       : QByteArray(c.meanwhile);
+        EXPECT_EQ(contentOf(target), c.saved ? QByteArray("saved") : meanwhile);
+        EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).filter(".kavora-save").isEmpty());
+    }
+}
+
+// A damaged file is kept aside by the save that replaces it, through the
+// folder that save renames in: with the folder moved away as the save began
+// and another put at its path, the copy is beside the file the save replaced,
+// and nothing is made at the path. Where the drive gives no second name, it
+// is copied; where something has the name, nothing is saved; a file gone
+// meanwhile needs no copy.
+TEST_F(AtomicSaveCalls, ADamagedFileIsKeptAsideInTheFolderTheSaveRenamesIn)
+{
+    const QString folder = tmp.path() + "/2010", moved = tmp.path() + "/2010 moved";
+    const QString target = folder + "/foodLog3";
+    const struct {
+        const char* what;
+        bool noLinks, nameTaken, gone;
+    } cases[] = {
+        {"a second name", false, false, false},
+        {"no hard links: a copy", true, false, false},
+        {"something has the name", false, true, false},
+        {"the file gone meanwhile", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder).removeRecursively();
+        QDir(moved).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        leaveFile(target);
+        if (c.nameTaken) {
+            ASSERT_TRUE(QDir().mkdir(target + ".damaged"));
+        }
+        AtomicSave::SetSystemCalls(
+            {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, c.noLinks ? linkRefused : nullptr});
+        const auto out = AtomicSave::open(target);
+        ASSERT_TRUE(out);
+        out->expect({AtomicSave::Over::Kind::Anything, {}, QFile::encodeName(target + ".damaged")});
+        ASSERT_TRUE(QDir().rename(folder, moved));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        if (c.gone) {
+            ASSERT_EQ(::unlink(QFile::encodeName(moved + "/foodLog3").constData()), 0);
+        }
+        ASSERT_TRUE(out->write("saved", 5));
+        const bool saved = out->commit();
+        EXPECT_TRUE(QDir(folder).isEmpty()) << "nothing at the path";
+        if (c.nameTaken) {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(out->failure(), "the damaged file could not be kept as \"foodLog3.damaged\": a folder has its name");
+            EXPECT_EQ(contentOf(moved + "/foodLog3"), "old");
+            continue;
+        }
+        EXPECT_TRUE(saved) << out->failure();
+        EXPECT_EQ(contentOf(moved + "/foodLog3"), "saved");
+        EXPECT_EQ(contentOf(moved + "/foodLog3.damaged"), c.gone ? "(missing)" : "old");
+        struct stat aside {};
+        if (!c.gone && ::stat(QFile::encodeName(moved + "/foodLog3.damaged").constData(), &aside) == 0) {
+            EXPECT_EQ(aside.st_nlink, 1u) << "its own, once the file it named is replaced";
+        }
+    }
+}

@@ -116,12 +116,15 @@ TEST_P(FailedSaveTest, KeepsTheOldFileTheFlagAndTheFolder)
     ASSERT_TRUE(saver.save(*store));
     const std::string old = readBytes(file);
 
-    // The size of the new file, then the old file back in place.
+    // The size of the new file, then the old file back in place, read, and
+    // the same change made again: a save writes only over the file it read.
     saver.fill(*store, 1);
     ASSERT_TRUE(saver.save(*store));
     const std::string fresh = readBytes(file);
     ASSERT_NE(fresh, old);
     writeBytes(file, old);
+    ASSERT_TRUE(saver.read(*store));
+    saver.fill(*store, 1);
     store->dataHasChanged = true;
 
     {
@@ -235,8 +238,10 @@ class HostileFileTest : public StoreTest, public ::testing::WithParamInterface<S
 
 // A FIFO in a data file's place would block the reader for ever; a sparse file
 // of 100 GiB would be read into memory. Both are refused at once with one
-// message (the huge one as larger than any file of its kind can be), and the
-// next save replaces them (the huge one kept aside).
+// message (the huge one as larger than any file of its kind can be). A save
+// never writes over the FIFO, where the file was missing: it is said, once
+// more, and the save goes on once it is gone. The next save replaces the
+// huge one, kept aside.
 TEST_P(HostileFileTest, FifoAndHugeFileAreRefusedWithoutBlocking)
 {
     const Saver& saver = GetParam();
@@ -249,6 +254,13 @@ TEST_P(HostileFileTest, FifoAndHugeFileAreRefusedWithoutBlocking)
     const std::string fifoMessage = messageOf(rec);
     EXPECT_NE(fifoMessage.find(path(file).toStdString()), std::string::npos) << fifoMessage;
     rec->messages.clear();
+    PersonsAction::Begin();
+    EXPECT_FALSE(saver.save(*store));
+    expectOneMessageNaming(file);
+    struct stat st {};
+    ASSERT_EQ(::lstat(native.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::unlink(native.constData()), 0);
     ASSERT_TRUE(saver.save(*store));
     EXPECT_TRUE(QFileInfo(path(file)).isFile());
 

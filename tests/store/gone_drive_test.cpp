@@ -327,8 +327,8 @@ TEST_P(MonthNotReadTest, IsNeitherChangedNorSavedUntilItIsRead)
     EXPECT_FALSE(store->readFoodLogMonth(3));
     EXPECT_FALSE(store->readWtLogMonth(3));
     EXPECT_TRUE(said().empty()) << "said at the switch";
-    EXPECT_EQ(store->foodMonthRead(3), MonthRead::NotRead);
-    EXPECT_EQ(store->weightMonthRead(3), MonthRead::NotRead);
+    EXPECT_EQ(store->foodMonthRead(3), FileRead::NotRead);
+    EXPECT_EQ(store->weightMonthRead(3), FileRead::NotRead);
     EXPECT_EQ(store->foodMonthUnread(3), yearRefused);
 
     const struct {
@@ -397,7 +397,7 @@ TEST_F(GoneDriveTest, AMonthReadBeforeKeepsItsChangesWhileItsDriveIsAway)
     EXPECT_FALSE(store->readFoodLogMonth(3));
     EXPECT_FALSE(store->saveFoodLogMonth(3));
     EXPECT_EQ(said(), std::vector<std::string>{away.gone()});
-    EXPECT_EQ(store->foodMonthRead(3), MonthRead::Read);
+    EXPECT_EQ(store->foodMonthRead(3), FileRead::Read);
     EXPECT_EQ(store->foodLog[3]->theDay[16]->meal(0).count, 1);
     EXPECT_TRUE(store->dataHasChanged);
     away.comeBack();
@@ -426,9 +426,9 @@ TEST_F(GoneDriveTest, AMonthThatCouldNotBeReadAtTheLoadIsNeverSavedOver)
     store->initForLoading();
     store->loadUserFiles();
     said();
-    ASSERT_EQ(store->foodMonthRead(3), MonthRead::NotRead);
-    ASSERT_EQ(store->weightMonthRead(3), MonthRead::NotRead);
-    EXPECT_EQ(store->foodMonthRead(4), MonthRead::Missing);
+    ASSERT_EQ(store->foodMonthRead(3), FileRead::NotRead);
+    ASSERT_EQ(store->weightMonthRead(3), FileRead::NotRead);
+    EXPECT_EQ(store->foodMonthRead(4), FileRead::Missing);
     const std::string why = store->foodMonthUnread(3);
     EXPECT_EQ(why.rfind("The file \"" + path(march).toStdString() + "\" could not be read: ", 0), 0u) << why;
 
@@ -482,7 +482,7 @@ TEST_F(GoneDriveTest, AFolderBackWhileItsMessageIsShownLeavesTheMonthNotRead)
     EXPECT_FALSE(store->readFoodLogMonth(3));
     ASSERT_TRUE(back);
     EXPECT_EQ(said(), std::vector<std::string>{away.gone()});
-    EXPECT_EQ(store->foodMonthRead(3), MonthRead::NotRead);
+    EXPECT_EQ(store->foodMonthRead(3), FileRead::NotRead);
     EXPECT_EQ(store->foodMonthUnread(3), away.gone());
 
     EXPECT_TRUE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));

@@ -1,21 +1,28 @@
 // Every file the store writes over (a month of either log, a food list, the
-// categories) is written over only while the store knows it: from a read that
-// completed whole, under a hold of the lock without a break since. A file not
-// read is neither changed nor saved until it is; a read cut short, or whose
-// close fails, is a read that failed, never a damaged file; a file is kept
-// aside as damaged only where the save's own read finds it so still; a break
-// in the lock's hold forgets what was known; and going on without the food
-// log's changes writes nothing, making no folder.
+// categories) is written over only while the store knows it, by what it
+// holds: the bytes its last whole read or save left there, never its name,
+// inode number or times. A file not read is neither changed nor saved until
+// it is; a read cut short, or whose close fails, is a read that failed, never
+// a damaged file; a file is kept aside as damaged only where the save's own
+// read finds it so still, through the folder the save lands in; and going on
+// without the food log's changes writes nothing, making no folder.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "file_bytes.h"
 #include "fuse_mount.h"
@@ -37,6 +44,19 @@ const std::string kCategoriesRetried =
 const std::string kMonthRetried =
     "\rNothing was changed or saved in that month. It is read again at your next change or save of it.";
 
+const std::string kOtherContent = " holds other content than this copy last read or saved.";
+
+std::string theFile(const FolderItemPtr& file)
+{
+    return "The file " + Quoted(file->NativePath().toStdString());
+}
+
+std::string readAgainShowing(const char* shows)
+{
+    return std::string("\rIt was read again, and nothing was changed: ") + shows +
+           " what it holds now; make your change again.";
+}
+
 std::string joined(const std::vector<std::string>& words)
 {
     std::string text;
@@ -44,6 +64,18 @@ std::string joined(const std::vector<std::string>& words)
         text += (text.empty() ? "" : " ") + word;
     return text;
 }
+
+// How a file the store read is found again: written by another copy, or the
+// same bytes under another inode; the hold of the lock broken meanwhile or not.
+struct FoundAgain {
+    const char* what;
+    bool broken, other;
+};
+const FoundAgain kFoundAgain[] = {
+    {"another copy's save, the hold unbroken", false, true},
+    {"another copy's save while the hold was broken", true, true},
+    {"the same bytes under another inode, after a break", true, false},
+};
 
 class KnownFilesTest : public StoreTest {
 protected:
@@ -179,6 +211,32 @@ protected:
 
     static bool keptAside(const FolderItemPtr& file) { return QFileInfo::exists(file->NativePath() + ".damaged"); }
 
+    // The same bytes under another inode number, as a drive mounted again or
+    // a sync tool shows them.
+    static void putBackUnderAnotherInode(const FolderItemPtr& file)
+    {
+        const QString path = file->NativePath();
+        struct stat before {}, after {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+        ASSERT_TRUE(QFile::copy(path, path + ".back"));
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::rename(path + ".back", path));
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+        ASSERT_NE(after.st_ino, before.st_ino);
+    }
+
+    // Where `broken`: a reader sharing the lock file, whose going breaks the
+    // hold of the lock taken beside it (its next look takes the write lock,
+    // a new take).
+    using Reader = TestSupport::ReaderLocks;
+    void readerIf(bool broken, std::optional<Reader>& reader) const
+    {
+        if (broken) {
+            reader.emplace(data(), Reader::File);
+            EXPECT_EQ(reader->whyNot(), "");
+        }
+    }
+
     // One of the files the store writes over, with what is done with it.
     struct Kind {
         const char* what;
@@ -192,6 +250,9 @@ protected:
         std::function<std::string()> inMemory;
         std::string written, changed;        // onDisk before and after the change
         std::string retried;                 // what a refused change adds to why
+        std::function<void()> writeMore;     // as another copy saves one more: "A B C X", "15 20"
+        std::string more, moreChanged;       // onDisk after that, and after the change over it
+        const char* shows;                   // what a file read again shows
     };
     std::vector<Kind> kinds()
     {
@@ -204,7 +265,8 @@ protected:
                  store->dataHasChanged = true;
                  return store->saveFoodLogMonth(3);
              },
-             marchOnDisk, [this] { return daysIn(*store); }, "15", "15 16", kMonthRetried},
+             marchOnDisk, [this] { return daysIn(*store); }, "15", "15 16", kMonthRetried,
+             [] { saveMarch({15, 20}); }, "15 20", "15 16 20", "the month shows"},
             {"a weight month", marchWeights(), [] { saveWeights({15}); }, [this] { return store->readWtLogMonth(3); },
              [this] { return store->weightMonthRead(3); }, [this] { return store->weightMonthUnread(3); },
              [this] { return WeightEdits::saveDayWeight(*store, 3, 16, 166); }, weightsOnDisk,
@@ -215,12 +277,13 @@ protected:
                          days.push_back(std::to_string(d));
                  return joined(days);
              },
-             "15", "15 16", kMonthRetried},
+             "15", "15 16", kMonthRetried, [] { saveWeights({15, 20}); }, "15 20", "15 16 20", "the month shows"},
             {"the base list", Globals::gUserBaseF, [] { saveList(Globals::gUserBaseF, {"A", "B", "C"}); },
              [this] { return store->readDB("base"); }, [this] { return store->listRead("base"); },
              [this] { return store->listUnread("base"); }, [this] { return store->addAndSave(food("D"), "base"); },
              [] { return listOnDisk(Globals::gUserBaseF); }, [this] { return listIn(*store); }, "A B C", "A B C D",
-             kListRetried},
+             kListRetried, [] { saveList(Globals::gUserBaseF, {"A", "B", "C", "X"}); }, "A B C X", "A B C X D",
+             "the list shows"},
             {"the categories", Globals::gUserCategoriesF, [] { saveCategories({"A", "B", "C"}); },
              [this] { return store->readCategories(); }, [this] { return store->categoriesRead(); },
              [this] { return store->categoriesUnread(); },
@@ -232,7 +295,8 @@ protected:
                  });
              },
              categoriesOnDisk, [] { return categoriesIn(Categories::Snapshot::Take()); }, "A B C", "D B C",
-             kCategoriesRetried},
+             kCategoriesRetried, [] { saveCategories({"A", "B", "C", "X"}); }, "A B C X", "D B C X",
+             "the categories show"},
         };
     }
 };
@@ -300,9 +364,9 @@ TEST_F(KnownFilesTest, AListOrTheCategoriesNotReadAreNeitherChangedNorSavedUntil
                 // a change names them, and is not made over others.
                 EXPECT_FALSE(change());
                 EXPECT_EQ(said(), std::vector<std::string>{
-                                      "The categories were read from their file \"" +
-                                      file->NativePath().toStdString() +
-                                      "\" before this change, and it holds others than were shown.\rNothing was "
+                                      "The categories were read from their file " +
+                                      Quoted(file->NativePath().toStdString()) +
+                                      " before this change, and it holds others than were shown.\rNothing was "
                                       "changed: the categories show what it holds now; make your change again."});
                 EXPECT_EQ(categoriesIn(Categories::Snapshot::Take()), "A B C");
             }
@@ -325,7 +389,6 @@ TEST_F(KnownFilesTest, ADamagedFileIsKeptAsideOnlyWhereTheSaveFindsItDamagedStil
     for (const Kind& kind : kinds()) {
         SCOPED_TRACE(kind.what);
         const std::string damaged = bytes({0, 1});   // a count, then nothing it counts
-        const std::string path = kind.file->NativePath().toStdString();
         newStore();
         writeBytes(kind.file, damaged);
         said();
@@ -354,7 +417,7 @@ TEST_F(KnownFilesTest, ADamagedFileIsKeptAsideOnlyWhereTheSaveFindsItDamagedStil
         kind.write();
         const std::string good = readBytes(kind.file);
         const std::string whole =
-            "The file \"" + path + "\", found damaged when it was read, now reads whole: nothing is kept aside.";
+            theFile(kind.file) + ", found damaged when it was read, now reads whole: nothing is kept aside.";
         EXPECT_FALSE(foodLog ? store->saveFoodLogMonth(3) : kind.change());
         EXPECT_FALSE(keptAside(kind.file));
         EXPECT_EQ(readBytes(kind.file), good);
@@ -460,100 +523,131 @@ TEST_F(KnownFilesTest, ADataFolderReplacedAtTheOpenNeverLeavesAMonthMissing)
     EXPECT_EQ(daysIn(away), "15") << "the moved folder's month as it was";
 }
 
-// A break in the hold of the data folder's lock: this copy shared a reader's
-// read lock (its own computer's copies kept out, not another computer's);
-// once the reader lets go, its next look takes the write lock, a new take.
-// What it knew before may have been changed by another copy meanwhile: where
-// a file is as it was (its stamp), it is known again and what memory holds
-// is saved; where another wrote it, memory is never saved over it: with no
-// unsaved changes it is read again (the change refused, to be made again),
-// with some the save is refused, the changes kept, and Cancel Changes reads it.
-TEST_F(KnownFilesTest, ABreakInTheLocksHoldForgetsWhatWasKnown)
+// What memory holds is written over a file only while the file holds what
+// its last read or save left there, byte for byte, whatever its name, inode
+// number or times say, with or without a break in the hold of the lock (this
+// copy shared a reader's read lock, and took the write lock, a new take, once
+// the reader let go). Another copy's save (a day, a food, a category more) is
+// never written over: with no unsaved changes the file is read again and the
+// change refused, to be made again over what it holds now. The same bytes put
+// back under another inode (a drive mounted again, a sync tool) are known:
+// the change is saved without a word.
+TEST_F(KnownFilesTest, AFileIsKnownByWhatItHoldsNeverByItsInodeOrTimes)
 {
-    using Reader = TestSupport::ReaderLocks;
     { FolderLock made{FolderItem(data())}; }
-    const struct {
-        const char* what;
-        bool unsaved, writtenMeanwhile;
-    } cases[] = {
-        {"changes in memory, the file as it was", true, false},
-        {"changes in memory, the file written meanwhile", true, true},
-        {"no changes in memory, the file written meanwhile", false, true},
-    };
-    for (const auto& c : cases) {
+    for (const FoundAgain& c : kFoundAgain) {
+        for (const Kind& kind : kinds()) {
+            SCOPED_TRACE(std::string(c.what) + ", " + kind.what);
+            kind.write();
+            std::optional<Reader> reader;
+            readerIf(c.broken, reader);
+            FolderLock lock{FolderItem(data())};
+            ASSERT_EQ(lock.outcome(),
+                      c.broken ? FolderLock::Outcome::TakenOnThisComputer : FolderLock::Outcome::Taken);
+            newStore();
+            ASSERT_TRUE(kind.read());
+            said();
+            if (c.other)
+                kind.writeMore();
+            else
+                ASSERT_NO_FATAL_FAILURE(putBackUnderAnotherInode(kind.file));
+            reader.reset();
+
+            if (!c.other) {
+                EXPECT_TRUE(kind.change());
+                EXPECT_TRUE(said().empty());
+                EXPECT_EQ(kind.onDisk(), kind.changed);
+                continue;
+            }
+            EXPECT_FALSE(kind.change());
+            EXPECT_EQ(said(), std::vector<std::string>{theFile(kind.file) + kOtherContent +
+                                                       readAgainShowing(kind.shows)});
+            EXPECT_EQ(kind.onDisk(), kind.more) << "never written over";
+            EXPECT_EQ(kind.inMemory(), kind.more);
+            EXPECT_TRUE(kind.change());
+            EXPECT_EQ(kind.onDisk(), kind.moreChanged);
+            EXPECT_TRUE(said().empty());
+        }
+    }
+}
+
+// Bytes after a file's last field, which its readers ignore (an older copy
+// or a copying tool may leave them), are what it holds too: a file whose
+// only change is there, at the same size, is read again before a change is
+// made over it.
+TEST_F(KnownFilesTest, BytesItsReadersIgnoreAreWhatAFileHoldsToo)
+{
+    for (const Kind& kind : kinds()) {
+        SCOPED_TRACE(kind.what);
+        kind.write();
+        const std::string bytes = readBytes(kind.file);
+        writeBytes(kind.file, bytes + "tail one");
+        newStore();
+        ASSERT_TRUE(kind.read());
+        said();
+        writeBytes(kind.file, bytes + "tail two");
+        EXPECT_FALSE(kind.change());
+        EXPECT_EQ(said(), std::vector<std::string>{theFile(kind.file) + kOtherContent + readAgainShowing(kind.shows)});
+        EXPECT_EQ(readBytes(kind.file), bytes + "tail two");
+        EXPECT_TRUE(kind.change());
+        EXPECT_EQ(kind.onDisk(), kind.changed);
+    }
+}
+
+// The food log's changes wait for Save, and are never read over: where the
+// month holds other content by then (another copy's save, with or without a
+// break in the hold), the save is refused with the way on, the changes kept
+// in memory; Cancel Changes reads the month, and the change made again is
+// saved beside the other copy's. The month as it was, under another inode,
+// takes the save.
+TEST_F(KnownFilesTest, ChangesWaitingForSaveAreNeverSavedOverAnotherCopysMonth)
+{
+    { FolderLock made{FolderItem(data())}; }
+    for (const FoundAgain& c : kFoundAgain) {
         SCOPED_TRACE(c.what);
         saveMarch({15});
-        saveList(Globals::gUserBaseF, {"A", "B", "C"});
-        std::optional<Reader> reader(std::in_place, data(), Reader::File);
-        ASSERT_EQ(reader->whyNot(), "");
+        std::optional<Reader> reader;
+        readerIf(c.broken, reader);
         FolderLock lock{FolderItem(data())};
-        ASSERT_EQ(lock.outcome(), FolderLock::Outcome::TakenOnThisComputer);
         newStore();
         ASSERT_TRUE(store->readFoodLogMonth(3));
-        ASSERT_TRUE(store->readDB("base"));
-        if (c.unsaved) {
-            ASSERT_TRUE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
-            store->dataHasChanged = true;
-        }
-        if (c.writtenMeanwhile) {
-            // Another copy, on another computer, saves the files.
+        ASSERT_TRUE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
+        store->dataHasChanged = true;
+        if (c.other)
             saveMarch({15, 20});
-            saveList(Globals::gUserBaseF, {"A", "B", "C", "X"});
-        }
+        else
+            ASSERT_NO_FATAL_FAILURE(putBackUnderAnotherInode(march()));
         said();
-        const uint64_t take = lock.takes();
         reader.reset();
 
-        const std::string changed = " changed while this copy's hold on the data folder was broken (its lock was "
-                                    "lost and taken again): another copy of Kavora may have saved it meanwhile.";
-        const std::string marchChanged = "The file \"" + march()->NativePath().toStdString() + "\"" + changed;
-        if (c.unsaved && !c.writtenMeanwhile) {
+        if (!c.other) {
             EXPECT_TRUE(store->saveFoodLogMonth(3));
-            EXPECT_NE(lock.takes(), take) << "the write lock taken: a new take";
+            EXPECT_TRUE(said().empty());
             EXPECT_EQ(marchOnDisk(), "15 16");
-        } else if (c.unsaved) {
-            EXPECT_FALSE(store->saveFoodLogMonth(3));
-            EXPECT_EQ(said(), std::vector<std::string>{marchChanged + "\rNothing was saved over it. Cancel Changes "
-                                                                      "shows what it holds now; then make your "
-                                                                      "changes again."});
-            EXPECT_EQ(marchOnDisk(), "15 20");
-            EXPECT_EQ(daysIn(*store), "15 16") << "the changes stay in memory";
-            EXPECT_TRUE(store->dataHasChanged);
-            EXPECT_TRUE(store->readFoodLogMonth(3)) << "Cancel Changes";
-            EXPECT_EQ(daysIn(*store), "15 20");
-            EXPECT_TRUE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
-            EXPECT_TRUE(store->saveFoodLogMonth(3));
-            EXPECT_EQ(marchOnDisk(), "15 16 20");
-        } else {
-            EXPECT_FALSE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
-            EXPECT_EQ(said(), std::vector<std::string>{marchChanged + "\rIt was read again, and nothing was changed: "
-                                                                      "the month shows what it holds now; make "
-                                                                      "your change again."});
-            EXPECT_EQ(daysIn(*store), "15 20");
-            EXPECT_TRUE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
-            EXPECT_TRUE(store->saveFoodLogMonth(3));
-            EXPECT_EQ(marchOnDisk(), "15 16 20");
+            continue;
         }
-        // A list is changed at once: where another wrote it, it is read again first.
-        EXPECT_EQ(store->addAndSave(food("D"), "base"), !c.writtenMeanwhile);
-        if (c.writtenMeanwhile) {
-            EXPECT_EQ(said(), std::vector<std::string>{"The file \"" + Globals::gUserBaseF->NativePath().toStdString() +
-                                                       "\"" + changed +
-                                                       "\rIt was read again, and nothing was changed: the list "
-                                                       "shows what it holds now; make your change again."});
-            EXPECT_EQ(listIn(*store), "A B C X");
-            EXPECT_TRUE(store->addAndSave(food("D"), "base"));
-        }
-        EXPECT_EQ(listOnDisk(Globals::gUserBaseF), c.writtenMeanwhile ? "A B C X D" : "A B C D");
+        EXPECT_FALSE(store->saveFoodLogMonth(3));
+        EXPECT_EQ(said(), std::vector<std::string>{theFile(march()) + kOtherContent +
+                                                   "\rNothing was saved over it. Cancel Changes shows what it holds "
+                                                   "now; then make your changes again."});
+        EXPECT_EQ(marchOnDisk(), "15 20");
+        EXPECT_EQ(daysIn(*store), "15 16") << "the changes stay in memory";
+        EXPECT_TRUE(store->dataHasChanged);
+        EXPECT_TRUE(store->readFoodLogMonth(3)) << "Cancel Changes";
+        EXPECT_EQ(daysIn(*store), "15 20");
+        EXPECT_TRUE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
+        store->dataHasChanged = true;
+        EXPECT_TRUE(store->saveFoodLogMonth(3));
+        EXPECT_EQ(marchOnDisk(), "15 16 20");
         EXPECT_TRUE(said().empty());
     }
 }
 
-// A file removed while the hold was broken is said to be so, never as read
-// again: memory is as it was, and the change made again saves it anew.
-TEST_F(KnownFilesTest, AFileRemovedWhileTheHoldWasBrokenIsSaidToBeGone)
+// A file removed since it was read (here while the hold was broken) is made
+// anew by the next change, from what memory holds of it: nothing is written
+// over, and nothing is lost that memory held.
+TEST_F(KnownFilesTest, AFileRemovedSinceItWasReadIsSavedAnew)
 {
-    using Reader = TestSupport::ReaderLocks;
     { FolderLock made{FolderItem(data())}; }
     saveList(Globals::gUserBaseF, {"A", "B", "C"});
     std::optional<Reader> reader(std::in_place, data(), Reader::File);
@@ -567,27 +661,284 @@ TEST_F(KnownFilesTest, AFileRemovedWhileTheHoldWasBrokenIsSaidToBeGone)
     said();
     reader.reset();
 
-    EXPECT_FALSE(store->addAndSave(food("D"), "base"));
-    EXPECT_EQ(said(), std::vector<std::string>{"The file \"" + base.toStdString() +
-                                               "\" was removed while this copy's hold on the data folder was broken "
-                                               "(its lock was lost and taken again).\rNothing was changed; make your "
-                                               "change again to save it as a new file."});
-    EXPECT_FALSE(QFileInfo::exists(base));
-    EXPECT_EQ(listIn(*store), "A B C");
     EXPECT_TRUE(store->addAndSave(food("D"), "base"));
+    EXPECT_TRUE(said().empty());
     EXPECT_EQ(listOnDisk(Globals::gUserBaseF), "A B C D");
+}
+
+// After a break in the hold, another copy saves the file, and its open then
+// answers EIO (a drive going away): nothing can tell what the file holds, so
+// the change is refused and nothing is written; once the open works, the
+// file is read again before any change is made over it.
+TEST_F(KnownFilesTest, AFileThatCannotBeReadAgainIsNeverChanged)
+{
+    { FolderLock made{FolderItem(data())}; }
+    for (const Kind& kind : kinds()) {
+        SCOPED_TRACE(kind.what);
+        kind.write();
+        std::optional<Reader> reader(std::in_place, data(), Reader::File);
+        ASSERT_EQ(reader->whyNot(), "");
+        FolderLock lock{FolderItem(data())};
+        newStore();
+        ASSERT_TRUE(kind.read());
+        kind.writeMore();
+        const std::string bytes = readBytes(kind.file);
+        said();
+        reader.reset();
+        {
+            const OpenAnswered refused(EIO, kind.file->NativePath());
+            EXPECT_FALSE(kind.change());
+            EXPECT_EQ(said(), std::vector<std::string>{theFile(kind.file) + " could not be read: " +
+                                                       std::strerror(EIO) + "." + kind.retried});
+            EXPECT_EQ(kind.inMemory(), kind.written);
+        }
+        EXPECT_EQ(readBytes(kind.file), bytes) << "nothing written";
+        EXPECT_FALSE(kind.change());
+        EXPECT_EQ(said(), std::vector<std::string>{theFile(kind.file) + kOtherContent + readAgainShowing(kind.shows)});
+        EXPECT_TRUE(kind.change());
+        EXPECT_EQ(kind.onDisk(), kind.moreChanged);
+    }
+}
+
+// A read whose close answers an error (a drive that says only there that the
+// read failed) is a read refused, never a damaged file, at the load as at the
+// gate's read before a change; nothing is changed until the file reads whole.
+TEST_F(KnownFilesTest, AReadWhoseCloseFailsIsARefusedRead)
+{
+    static bool closeFails;
+    closeFails = false;
+    FolderItem::SetCloseCall([](int fd) {
+        const int closed = ::close(fd);
+        if (!closeFails)
+            return closed;
+        errno = EIO;
+        return -1;
+    });
+    const auto back = qScopeGuard([] { FolderItem::SetCloseCall(nullptr); });
+    const std::string failed = std::string(" could not be read: closing it failed (") + std::strerror(EIO) + ").";
+    for (const Kind& kind : kinds()) {
+        SCOPED_TRACE(kind.what);
+        kind.write();
+        newStore();
+        said();
+        closeFails = true;
+        EXPECT_FALSE(kind.read());
+        EXPECT_EQ(kind.state(), FileRead::NotRead) << "never taken for damaged";
+        EXPECT_EQ(kind.unread(), theFile(kind.file) + failed);
+        EXPECT_EQ(said(), std::vector<std::string>{theFile(kind.file) + failed + "\rNothing was changed."});
+        EXPECT_FALSE(kind.change());
+        EXPECT_EQ(said(), std::vector<std::string>{theFile(kind.file) + failed + kind.retried});
+        EXPECT_FALSE(keptAside(kind.file));
+
+        // Known, and compared before the change: the compare's read the same.
+        closeFails = false;
+        ASSERT_TRUE(kind.read());
+        closeFails = true;
+        EXPECT_FALSE(kind.change());
+        EXPECT_EQ(said(), std::vector<std::string>{theFile(kind.file) + failed + kind.retried});
+        closeFails = false;
+        EXPECT_EQ(kind.onDisk(), kind.written);
+        EXPECT_TRUE(kind.change());
+        EXPECT_EQ(kind.onDisk(), kind.changed);
+        EXPECT_TRUE(said().empty());
+    }
+}
+
+// March changed and not saved yet, April's read refused at the load (its
+// drive's error): a food added to April is refused, and so is its save, while
+// April holds what memory does not, so that April is never saved from the
+// empty month memory holds of it. March's changes stay, and save; April is
+// then read before the food goes in.
+TEST_F(KnownFilesTest, AMonthNotReadIsNeverSavedFromEmptyMemory)
+{
+    saveMarch({15});
+    const FolderItemPtr april = Globals::gUserMonthlyLog[4];
+    {
+        userData other;
+        other.init();
+        ASSERT_TRUE(other.addFoodLogItem(food("Pear"), "morning", 10, 4));
+        ASSERT_TRUE(other.saveFoodLogMonth(4));
+    }
+    const std::string aprilBytes = readBytes(april);
+    newStore();
+    {
+        const OpenAnswered refused(EIO, april->NativePath());
+        store->loadUserFiles();
+    }
+    ASSERT_EQ(store->foodMonthRead(4), FileRead::NotRead);
+    said();
+    ASSERT_TRUE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
+    store->dataHasChanged = true;
+
+    const std::string notRead = theFile(april) + " was not read before this change, and it holds what memory does "
+                                                 "not.\rNothing was saved over it. Cancel Changes shows what it "
+                                                 "holds now; then make your changes again.";
+    EXPECT_FALSE(store->addFoodLogItem(food("Jam"), "morning", 11, 4));
+    EXPECT_EQ(said(), std::vector<std::string>{notRead});
+    EXPECT_FALSE(store->saveFoodLogMonth(4));
+    EXPECT_EQ(said(), std::vector<std::string>{notRead});
+    EXPECT_EQ(readBytes(april), aprilBytes);
+    EXPECT_TRUE(store->dataHasChanged);
+    EXPECT_EQ(daysIn(*store), "15 16");
+
+    EXPECT_TRUE(store->saveFoodLogMonth(3));
+    EXPECT_EQ(marchOnDisk(), "15 16");
+    EXPECT_TRUE(store->addFoodLogItem(food("Jam"), "morning", 11, 4));
+    store->dataHasChanged = true;
+    EXPECT_TRUE(store->saveFoodLogMonth(4));
+    userData other;
+    other.init();
+    ASSERT_TRUE(other.readFoodLogMonthFrom(*april, 4));
+    EXPECT_EQ(other.foodLog[4]->theDay[10]->meal(0).count, 1);
+    EXPECT_EQ(other.foodLog[4]->theDay[11]->meal(0).count, 1);
+    EXPECT_TRUE(said().empty());
+}
+
+// March read as damaged, and its year folder moved away while it is saved, an
+// empty folder put in its place: the save lands in the folder it checked as
+// it began, and keeps the damaged file aside there first, through that
+// folder; the damaged bytes are never lost, nor looked for at the path.
+TEST_F(KnownFilesTest, ADamagedMonthIsKeptAsideInTheFolderItsSaveLandsIn)
+{
+    const std::string damaged = bytes({0, 1});
+    writeBytes(march(), damaged);
+    newStore();
+    EXPECT_FALSE(store->readFoodLogMonth(3));
+    ASSERT_EQ(store->foodMonthRead(3), FileRead::Kept);
+    ASSERT_TRUE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
+    store->dataHasChanged = true;
+    said();
+    static QString yearPath, movedPath;
+    static bool swapped;
+    yearPath = tmp.yearPath(2010);
+    movedPath = yearPath + " moved";
+    swapped = false;
+    // The save's new copy is locked once its folder was checked: then the folder goes.
+    AtomicSave::SetSystemCalls({[](int fd) {
+        if (!swapped)
+            swapped = QDir().rename(yearPath, movedPath) && QDir().mkdir(yearPath);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        return ::fcntl(fd, F_OFD_SETLK, &whole);
+    }});
+    const auto back = qScopeGuard([] { AtomicSave::SetSystemCalls({}); });
+    const bool saved = store->saveFoodLogMonth(3);
+    ASSERT_TRUE(swapped);
+    const std::vector<std::string> told = said();
+    const QString moved = movedPath + "/foodLog3";
+    if (saved) {
+        EXPECT_TRUE(told.empty());
+        EXPECT_EQ(TestSupport::fileBytes(moved + ".damaged"), damaged) << "kept aside where the save landed";
+        userData other;
+        other.init();
+        ASSERT_TRUE(other.readFoodLogMonthFrom(FolderItem(moved), 3));
+        EXPECT_EQ(daysIn(other), "16");
+    } else {
+        ASSERT_EQ(told.size(), 1u) << "a save that fails says why";
+        EXPECT_EQ(TestSupport::fileBytes(moved), damaged) << "left as it was";
+    }
+    EXPECT_TRUE(QDir(yearPath).isEmpty()) << "nothing made in the folder put at the path";
+}
+
+// The user folder or the year folder exchanged (renameat2 RENAME_EXCHANGE),
+// over and over, with a copy of it that holds one more day, one more food
+// and one more category, while this copy goes on changing and saving: a save
+// lands only on a file that holds what it read, so neither folder ever loses
+// anything it held, nor gets what only the other held.
+TEST_F(KnownFilesTest, FoldersExchangedUnderARunningCopyNeverLoseWhatTheyHold)
+{
+    const QString user = tmp.userPath(), year = tmp.yearPath(2010);
+    const struct {
+        const char* what;
+        QString folder;
+    } cases[] = {{"the user folder", user}, {"the year folder", year}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString other = c.folder + " other";
+        QDir(user + " other").removeRecursively();
+        QDir(year + " other").removeRecursively();
+        // The copy: what this folder holds, and one day, food and category more.
+        saveMarch({15, 20});
+        saveList(Globals::gUserBaseF, {"A", "B", "C", "X"});
+        saveCategories({"A", "B", "C", "X"});
+        ASSERT_TRUE(QDir().rename(c.folder, other));
+        ASSERT_TRUE(QDir().mkpath(year));
+        saveMarch({15});
+        saveList(Globals::gUserBaseF, {"A", "B", "C"});
+        saveCategories({"A", "B", "C"});
+        FolderLock lock{FolderItem(data())};
+        ASSERT_EQ(lock.outcome(), FolderLock::Outcome::Taken);
+        newStore();
+        store->loadUserFiles();
+        said();
+
+        std::atomic<bool> stop{false};
+        std::atomic<int> exchanges{0};
+        const QByteArray a = QFile::encodeName(c.folder), b = QFile::encodeName(other);
+        std::thread exchanging([&] {
+            while (!stop) {
+                if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0)
+                    ++exchanges;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        for (int i = 1; i <= 30; ++i) {
+            const int day = i % 2 ? 1 + i / 2 : 21 + i / 2 % 8;
+            if (store->addFoodLogItem(food("Toast " + std::to_string(i)), "morning", day, 3)) {
+                store->dataHasChanged = true;
+                if (!store->saveFoodLogMonth(3))
+                    store->readFoodLogMonth(3);   // Cancel Changes
+            }
+            store->addAndSave(food("F" + std::to_string(i)), "base");
+            if (store->knowCategories())
+                store->changeCategories([i] {
+                    Globals::gCategory[0] = "C" + std::to_string(i);
+                    return true;
+                });
+            said();
+        }
+        stop = true;
+        exchanging.join();
+        if (exchanges % 2) {
+            ASSERT_EQ(::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE), 0);
+        }
+        EXPECT_GT(exchanges.load(), 2);
+
+        const auto holds = [](const std::string& all, const std::string& word) {
+            return (" " + all + " ").find(" " + word + " ") != std::string::npos;
+        };
+        const std::string here = marchOnDisk(), hereList = listOnDisk(Globals::gUserBaseF),
+                          hereCategories = categoriesOnDisk();
+        ASSERT_TRUE(QDir().rename(c.folder, c.folder + " here"));
+        ASSERT_TRUE(QDir().rename(other, c.folder));
+        const std::string there = marchOnDisk(), thereList = listOnDisk(Globals::gUserBaseF),
+                          thereCategories = categoriesOnDisk();
+        ASSERT_TRUE(QDir().rename(c.folder, other));
+        ASSERT_TRUE(QDir().rename(c.folder + " here", c.folder));
+        EXPECT_TRUE(holds(here, "15") && !holds(here, "20")) << here;
+        EXPECT_TRUE(holds(there, "15") && holds(there, "20")) << there;
+        if (c.folder == user) {
+            EXPECT_TRUE(holds(hereList, "C") && !holds(hereList, "X")) << hereList;
+            EXPECT_TRUE(holds(thereList, "C") && holds(thereList, "X")) << thereList;
+            EXPECT_EQ(std::count(hereCategories.begin(), hereCategories.end(), ' '), 2) << hereCategories;
+            EXPECT_TRUE(thereCategories.ends_with(" B C X")) << thereCategories;
+        }
+        QDir(other).removeRecursively();
+    }
 }
 
 namespace {
 // The data folder shown by the tests' FUSE drive, whose faults a test switches.
 class KnownFilesOnADriveTest : public KnownFilesTest {
 protected:
-    bool mount()
+    bool mount(FuseMount::Times times = FuseMount::Times::Exact)
     {
         const QString server = tmp.root() + "/server";
         if (!QDir().rename(data(), server) || !QDir().mkdir(data()))
             return false;
-        drive = std::make_unique<FuseMount>(server, data(), FuseMount::Locks::KeptOnTheMount);
+        drive = std::make_unique<FuseMount>(server, data(), FuseMount::Locks::KeptOnTheMount,
+                                            FuseMount::OpenFiles::Free, times);
         return drive->whyNot().empty();
     }
     void TearDown() override
@@ -641,4 +992,60 @@ TEST_F(KnownFilesOnADriveTest, AReadCutShortOrFailedIsNeverADamagedFile)
             EXPECT_FALSE(keptAside(kind.file));
         }
     }
+}
+
+// On a drive that shows times in whole seconds and the change time as the
+// modification time (sshfs), another copy rewrites March in place while the
+// hold is broken, at the same size, its time set back: inode, size and times
+// are all as they were, but what it holds is not, and the changes waiting
+// for Save are never saved over it.
+TEST_F(KnownFilesOnADriveTest, AMonthRewrittenInPlaceWithItsTimeSetBackIsNeverSavedOver)
+{
+    if (!mount(FuseMount::Times::WholeSeconds)) {
+        FuseMount::excuseSkipWhereItCannotBe();
+        GTEST_SKIP() << drive->whyNot();
+    }
+    { FolderLock made{FolderItem(data())}; }
+    saveMarch({20});
+    const std::string other = readBytes(march());
+    saveMarch({15});
+    ASSERT_EQ(other.size(), readBytes(march()).size());
+    std::optional<Reader> reader(std::in_place, data(), Reader::File);
+    ASSERT_EQ(reader->whyNot(), "");
+    FolderLock lock{FolderItem(data())};
+    ASSERT_EQ(lock.outcome(), FolderLock::Outcome::TakenOnThisComputer);
+    newStore();
+    ASSERT_TRUE(store->readFoodLogMonth(3));
+    ASSERT_TRUE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
+    store->dataHasChanged = true;
+
+    const QByteArray path = QFile::encodeName(march()->NativePath());
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(path.constData(), &before), 0);
+    EXPECT_EQ(before.st_mtim.tv_nsec, 0) << "times in whole seconds";
+    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+    const timespec back[2] = {before.st_atim, before.st_mtim};
+    EXPECT_EQ(::futimens(fd, back), 0);
+    EXPECT_EQ(::close(fd), 0);
+    ASSERT_EQ(::stat(path.constData(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec) << "the change time shown is the modification time";
+    said();
+    reader.reset();
+
+    EXPECT_FALSE(store->saveFoodLogMonth(3));
+    EXPECT_EQ(said(), std::vector<std::string>{theFile(march()) + kOtherContent +
+                                               "\rNothing was saved over it. Cancel Changes shows what it holds "
+                                               "now; then make your changes again."});
+    EXPECT_EQ(marchOnDisk(), "20");
+    EXPECT_EQ(daysIn(*store), "15 16");
+    EXPECT_TRUE(store->readFoodLogMonth(3)) << "Cancel Changes";
+    EXPECT_TRUE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
+    store->dataHasChanged = true;
+    EXPECT_TRUE(store->saveFoodLogMonth(3));
+    EXPECT_EQ(marchOnDisk(), "16 20");
 }

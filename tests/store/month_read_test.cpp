@@ -123,8 +123,8 @@ TEST_F(MonthReadTest, NoMonthIsTakenForReadWithoutARead)
         Globals::gCurrentData = store;
         c.begin(*store);
         for (int32_t m = 1; m <= 12; ++m) {
-            EXPECT_EQ(store->foodMonthRead(m), MonthRead::NotRead) << m;
-            EXPECT_EQ(store->weightMonthRead(m), MonthRead::NotRead) << m;
+            EXPECT_EQ(store->foodMonthRead(m), FileRead::NotRead) << m;
+            EXPECT_EQ(store->weightMonthRead(m), FileRead::NotRead) << m;
             EXPECT_EQ(store->foodMonthUnread(m), "It was not read yet.") << m;
         }
         expectMarchReadBeforeItsChange();
@@ -165,8 +165,8 @@ TEST_F(MonthReadTest, AFolderOnTheWayThatIsNoFolderLeavesTheMonthsNotRead)
             "The folder \"" + c.atFault.toStdString() + "\" " + c.why + ". Nothing in it could be read.";
         EXPECT_EQ(said(), std::vector<std::string>{why + "\rNothing was changed."});
         for (int32_t m = 1; m <= 12; ++m) {
-            EXPECT_EQ(store->foodMonthRead(m), MonthRead::NotRead) << m;
-            EXPECT_EQ(store->weightMonthRead(m), MonthRead::NotRead) << m;
+            EXPECT_EQ(store->foodMonthRead(m), FileRead::NotRead) << m;
+            EXPECT_EQ(store->weightMonthRead(m), FileRead::NotRead) << m;
         }
         EXPECT_EQ(store->foodMonthUnread(3), why);
         EXPECT_FALSE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
@@ -197,15 +197,15 @@ TEST_F(MonthReadTest, AnOpenRefusedByTheDriveIsNeverTakenForAMissingFile)
             EXPECT_FALSE(store->readFoodLogMonth(3));
             const std::string why = "The file \"" + marchPath() + "\" could not be read: " + std::strerror(error) + ".";
             EXPECT_EQ(said(), std::vector<std::string>{why + "\rNothing was changed."});
-            EXPECT_EQ(store->foodMonthRead(3), MonthRead::NotRead);
+            EXPECT_EQ(store->foodMonthRead(3), FileRead::NotRead);
             EXPECT_FALSE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
             EXPECT_EQ(said(), std::vector<std::string>{why + kRetried});
             EXPECT_FALSE(store->readWtLogMonth(3));
-            EXPECT_EQ(store->weightMonthRead(3), MonthRead::NotRead);
+            EXPECT_EQ(store->weightMonthRead(3), FileRead::NotRead);
             said();
         }
         EXPECT_TRUE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
-        EXPECT_EQ(store->foodMonthRead(3), MonthRead::Missing);
+        EXPECT_EQ(store->foodMonthRead(3), FileRead::Missing);
         EXPECT_TRUE(store->saveFoodLogMonth(3));
         EXPECT_EQ(marchDaysOnDisk(), std::vector<int>{16});
     }
@@ -246,7 +246,7 @@ TEST_F(MonthReadTest, AReadRefusedForRightsNamesWhatBlocksItAndWhatUnblocksIt)
             said();
             readEveryMonth();
             EXPECT_EQ(said(), std::vector<std::string>{why + "\rNothing was changed."});
-            EXPECT_EQ(store->foodMonthRead(3), MonthRead::NotRead);
+            EXPECT_EQ(store->foodMonthRead(3), FileRead::NotRead);
             EXPECT_FALSE(store->addFoodLogItem(food("Toast"), "morning", 16, 3));
             EXPECT_EQ(said(), std::vector<std::string>{why + kRetried});
             EXPECT_FALSE(store->saveFoodLogMonth(3));
@@ -334,7 +334,7 @@ TEST_F(MonthReadTest, AYearFolderOfAnotherPersonSaysWhoseItIs)
                           "\" cannot be entered (Permission denied). Nothing in it could be read.\rIt belongs to " +
                           account + ": only they, or root, can let you in, for instance by sharing the data folder "
                                     "through a group as the README says.\rNothing was changed."});
-    EXPECT_EQ(store->foodMonthRead(3), MonthRead::NotRead);
+    EXPECT_EQ(store->foodMonthRead(3), FileRead::NotRead);
 }
 
 // The user's lists and categories, and the user list, whose open the drive

@@ -402,11 +402,10 @@ TEST_F(RefusalNamesTest, NoLineOfAnyRefusalRunsWhatAFolderNameHeld)
              t.store->addAndSave(T::food("D"), "base");
              return t.said();
          }},
-        {"a list removed while the hold was broken",
+        {"a list made while the hold was broken, where none was read",
          [](T& t, std::string&) {
-             T::saveBase({"A", "B"});
-             t.breakTheHold([] { QFile::remove(Globals::gUserBaseF->NativePath()); },
-                            [&] { EXPECT_TRUE(t.store->readDB("base")); });
+             QFile::remove(Globals::gUserBaseF->NativePath());
+             t.breakTheHold([] { T::saveBase({"A", "B"}); }, [&] { EXPECT_TRUE(t.store->knowList("base")); });
              t.store->addAndSave(T::food("D"), "base");
              return t.said();
          }},

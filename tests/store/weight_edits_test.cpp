@@ -62,6 +62,7 @@ TEST_F(WeightEditTest, FailedSavePutsTheOldWeightsBack)
     EXPECT_FALSE(WeightEdits::saveDayWeight(*store, 5, 2, 155));
     expectOneMessageNaming(Globals::gUserMonthlyWtLog[5]);
     EXPECT_EQ(weights(5), before);
+    PersonsAction::Begin();   // another action of the person
     EXPECT_FALSE(WeightEdits::clearMonth(*store, 5));
     expectOneMessageNaming(Globals::gUserMonthlyWtLog[5]);
     EXPECT_EQ(weights(5), before);

@@ -53,13 +53,21 @@ public:
         BusyLosingTarget,
     };
 
-    FuseMount(const QString& shown, const QString& mountPoint, Locks locks, OpenFiles open = OpenFiles::Free)
+    // The times the drive shows.
+    enum class Times {
+        Exact,          // as the shown folder has them
+        WholeSeconds,   // in whole seconds, the change time as the modification time (sshfs)
+    };
+
+    FuseMount(const QString& shown, const QString& mountPoint, Locks locks, OpenFiles open = OpenFiles::Free,
+              Times times = Times::Exact)
         : mountPoint_(mountPoint)
     {
 #ifndef KAVORA_FUSE_PASSTHROUGH
         static_cast<void>(shown);
         static_cast<void>(locks);
         static_cast<void>(open);
+        static_cast<void>(times);
         why_ = whyNotHere();
 #else
         why_ = whyNotHere();
@@ -81,6 +89,8 @@ public:
         const QByteArray faults = faultsPath();
         args.push_back("--faults");
         args.push_back(faults.constData());
+        if (times == Times::WholeSeconds)
+            args.push_back("--coarse-times");
         const std::string named = "subtype=kavora,fsname=" + owner();
         for (const char* option : {"-s", "-o", named.c_str()})
             args.push_back(option);

@@ -27,8 +27,10 @@
 //   close-fails  the close of a file answers ENOTCONN (sshfs says so only there)
 //   chmod-refused  a mode change answers EPERM (smbnetfs keeps the modes Samba gives)
 //   chmod-ignored  a mode change answers success and changes nothing (smbnetfs, too)
+// With --coarse-times it shows every time in whole seconds and the change time
+// as the modification time, as sshfs does.
 // Usage: kavora_fuse_passthrough <folder> <mount point> [how] [--busy-while-open | --busy-losing-target]
-//        [--faults <file>] [FUSE options]
+//        [--faults <file>] [--coarse-times] [FUSE options]
 // It runs in the foreground until the mount point is unmounted.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
@@ -58,9 +60,17 @@ const char* inside(const char* path) { return path[1] ? path + 1 : "."; }
 int fail() { return -errno; }
 int done(int result) { return result < 0 ? -errno : 0; }
 
+bool coarseTimes = false;
+
 int on_getattr(const char* path, struct stat* st, fuse_file_info* fi)
 {
-    return done(fi ? ::fstat(static_cast<int>(fi->fh), st) : ::fstatat(backing, inside(path), st, AT_SYMLINK_NOFOLLOW));
+    const int result =
+        done(fi ? ::fstat(static_cast<int>(fi->fh), st) : ::fstatat(backing, inside(path), st, AT_SYMLINK_NOFOLLOW));
+    if (result == 0 && coarseTimes) {
+        st->st_atim.tv_nsec = st->st_mtim.tv_nsec = 0;
+        st->st_ctim = st->st_mtim;
+    }
+    return result;
 }
 
 int on_readlink(const char* path, char* buf, size_t size)
@@ -329,7 +339,7 @@ int main(int argc, char** argv)
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: %s <folder> <mount point> [--pass-locks | --refuse-locks] [--busy-while-open | --busy-losing-target] "
-                     "[--faults <file>] [FUSE options]\n",
+                     "[--faults <file>] [--coarse-times] [FUSE options]\n",
                      argv[0]);
         return 2;
     }
@@ -383,6 +393,10 @@ int main(int argc, char** argv)
     if (next + 1 < argc && std::strcmp(argv[next], "--faults") == 0) {
         faultsFile = argv[next + 1];
         next += 2;
+    }
+    if (next < argc && std::strcmp(argv[next], "--coarse-times") == 0) {
+        coarseTimes = true;
+        ++next;
     }
     for (; next < argc; ++next)
         args.push_back(argv[next]);

@@ -1,8 +1,10 @@
 #include "atomicsave.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <set>
 #include <fcntl.h>
@@ -402,8 +404,213 @@ std::unique_ptr<AtomicSave> AtomicSave::open(const QString& path, std::string* r
 
 bool AtomicSave::fail(const char* what, int error)
 {
-    failure_ = Because(what, error ? error : EIO) + cancel();
+    return failWith(Because(what, error ? error : EIO));
+}
+
+bool AtomicSave::failWith(const std::string& why)
+{
+    failure_ = why + cancel();
     return false;
+}
+
+bool AtomicSave::other()
+{
+    foundOther_ = true;
+    return failWith("it holds other content than this save was to replace");
+}
+
+namespace {
+
+// One read(2), EINTR read again.
+ssize_t readSome(int fd, char* into, size_t n)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd, into, n);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+// What a look at the file, before a save writes over it, found.
+struct Found {
+    bool same = false;
+    int error = 0;         // the system's, where the file could not be read whole
+    std::string failure;   // why, where it could not
+    bool gone = false;     // nothing has its name
+};
+
+// Whether the open regular file `fd` holds `expected`: its size first, then
+// every byte read and compared; one that grows meanwhile does not.
+Found holds(int fd, const FileContent& expected)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return {false, errno, std::strerror(errno), false};
+    if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != expected.size())
+        return {};
+    constexpr size_t kPiece = size_t{1} << 16;
+    const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
+    const std::string_view known = expected.bytes();
+    bool same = true;
+    size_t got = 0;
+    for (;;) {
+        const ssize_t n = readSome(fd, piece.get(), kPiece);
+        if (n < 0)
+            return {false, errno, std::strerror(errno), false};
+        if (n == 0)
+            break;
+        const size_t at = got;
+        got += static_cast<size_t>(n);
+        if (got > known.size())
+            return {};
+        same = same && known.substr(at, static_cast<size_t>(n)) == std::string_view(piece.get(), static_cast<size_t>(n));
+    }
+    // A drive cut off mid-read answers end-of-file with no error.
+    if (got < known.size())
+        return {false, EIO,
+                "its read ended after " + std::to_string(got) + " of its " + std::to_string(known.size()) + " bytes",
+                false};
+    return {same, 0, {}, false};
+}
+
+// The file `name` in the open `folder` read whole and compared with
+// `expected`: not there, a link or no regular file is not the same; a read
+// that failed, or whose close answered an error, tells nothing.
+Found holdsAt(int folder, const char* name, const FileContent& expected)
+{
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ELOOP ? Found{false, 0, {}, errno == ENOENT}
+                                                 : Found{false, errno, std::strerror(errno), false};
+    Found found = holds(fd, expected);
+    if (!AtomicSave::Close(fd) && !found.error)
+        found = {false, errno ? errno : EIO, Because("closing it failed", errno ? errno : EIO), false};
+    return found;
+}
+
+// What has the name `name` in the open `folder`, which a copy kept aside
+// never replaces.
+const char* whatHasName(int folder, const char* name)
+{
+    struct stat st {};
+    return ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) ? "a folder has its name"
+                                                                                       : "another file has its name";
+}
+
+// The file `name` in the open `folder` copied to the new file `aside` there,
+// written and synced; `gone` where there was no file to copy. Empty where it
+// was copied, else why not, and the copy begun is removed.
+std::string copyAside(int folder, const char* name, const char* aside, bool& gone)
+{
+    const int in = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (in < 0) {
+        gone = errno == ENOENT;
+        return gone ? std::string() : Because("it could not be read to be copied", errno);
+    }
+    struct stat st {};
+    const int looked = ::fstat(in, &st) == 0 ? 0 : errno;
+    if (looked || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return looked ? Because("it could not be looked at", looked) : "it is not a regular file";
+    }
+    const int out = ::openat(folder, aside, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0666);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error == EEXIST ? whatHasName(folder, aside) : Because("its copy could not be made", error);
+    }
+    std::string why;
+    constexpr size_t kPiece = size_t{1} << 20;
+    const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
+    for (uint64_t copied = 0; why.empty();) {
+        const ssize_t n = readSome(in, piece.get(), kPiece);
+        if (n < 0)
+            why = Because("it could not be read", errno);
+        if (n <= 0)
+            break;
+        copied += static_cast<uint64_t>(n);
+        for (ssize_t at = 0; at < n && why.empty();) {
+            const ssize_t put = ::write(out, piece.get() + at, static_cast<size_t>(n - at));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                why = Because("its copy could not be written", put == 0 ? ENOSPC : errno);
+            at += std::max<ssize_t>(put, 0);
+        }
+    }
+    if (why.empty() && ::fsync(out) != 0)
+        why = Because("its copy could not be written to the disk", errno);
+    if (!AtomicSave::Close(out) && why.empty())
+        why = Because("its copy could not be completed", errno ? errno : EIO);
+    if (!AtomicSave::Close(in) && why.empty())
+        why = Because("closing it after its read failed", errno ? errno : EIO);
+    if (why.empty())
+        return why;
+    if (const int left = AtomicSave::RemoveClosed(folder, aside))
+        why += Because(", and the copy begun could not be removed", left);
+    return why;
+}
+
+// The file `name` in the open `folder` kept under the name `aside` there: a
+// second name, or where the drive gives none, a copy. Empty where it was kept
+// or was gone (`gone`), else why not.
+std::string keepAside(int folder, const char* name, const char* aside, bool& gone)
+{
+    gone = false;
+    if ((systemCalls().link ? systemCalls().link : ::linkat)(folder, name, folder, aside, 0) == 0)
+        return {};
+    const int error = errno;
+    if (error == ENOENT) {
+        struct stat st {};
+        gone = ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+        if (gone)
+            return {};
+    }
+    if (error == EEXIST)
+        return whatHasName(folder, aside);
+    // No hard links here (FAT, many network and FUSE drives), or none for this person.
+    const std::string copied = copyAside(folder, name, aside, gone);
+    return copied.empty() ? copied : copied + Because(", after a second name was refused", error);
+}
+
+}
+
+// The damaged file is kept aside before anything else changes the folder.
+bool AtomicSave::keepDamaged(unsigned& flags)
+{
+    if (over_.keepDamagedAs.isEmpty())
+        return true;
+    const QByteArray aside = SaveCopies::NameOf(over_.keepDamagedAs);
+    bool gone = false;
+    const std::string why = keepAside(folder_.fd(), name().constData(), aside.constData(), gone);
+    if (!why.empty())
+        return failWith("the damaged file could not be kept as " + Quoted(QFile::decodeName(aside).toStdString()) +
+                        ": " + why);
+    // Nothing to keep: nor is anything that appears meanwhile replaced.
+    if (gone)
+        flags = RENAME_NOREPLACE;
+    return true;
+}
+
+bool AtomicSave::mayReplace(unsigned& flags)
+{
+    if (over_.kind != Over::Kind::Holding)
+        return true;
+    // Told of no content: nothing is known to be there.
+    if (!over_.content)
+        return other();
+    const Found found = holdsAt(folder_.fd(), name().constData(), *over_.content);
+    if (found.error)
+        return failWith("it could not be read before it was written over: " + found.failure);
+    // Gone since: written anew, over nothing.
+    if (found.gone)
+        flags = RENAME_NOREPLACE;
+    return found.same || found.gone || other();
+}
+
+int AtomicSave::renameOver(unsigned flags)
+{
+    return Rename(folder_.fd(), tempName().constData(), name().constData(), flags);
 }
 
 // A rename of the copy, already named as whole, over the old file failed.
@@ -495,26 +702,43 @@ bool AtomicSave::commit()
         return fail("it could not be completed", errno);
     struct stat copy {};
     ::fstat(fd_, &copy);
+    unsigned flags = over_.kind == Over::Kind::Missing ? RENAME_NOREPLACE : 0;
+    if (!keepDamaged(flags))
+        return false;
     if (!markWhole(copy.st_dev)) {
         const int error = errno;
         return fail(whyNotRenamed(folder_.fd(), name().constData(), error), error);
     }
-    const auto renameOver = [this] { return Rename(folder_.fd(), tempName().constData(), name().constData()); };
-    int renamed = renameOver();
+    // As near the rename as can be: what is there now is what it replaces.
+    if (!mayReplace(flags))
+        return false;
+    int renamed = renameOver(flags);
+    // A drive that cannot rename without replacing in one step is looked at first.
+    if (renamed != 0 && flags && (errno == EINVAL || errno == ENOSYS)) {
+        struct stat there {};
+        if (::fstatat(folder_.fd(), name().constData(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+            return other();
+        if (errno != ENOENT)
+            return fail("it could not be looked at before it was written", errno);
+        flags = 0;
+        renamed = renameOver(flags);
+    }
     if (renamed != 0 && errno == EBUSY) {
         if (fd_ >= 0)
             refusingDrives().insert(copy.st_dev);
         closeCopy();
-        renamed = UntilNotBusy(renameOver);
+        renamed = UntilNotBusy([this, flags] { return renameOver(flags); });
     }
     // A network drive that did the rename but lost its answer is asked again
-    // (NFS), and then answers that the copy is not there: it is in the file's
-    // place all the same.
+    // (NFS), and then answers that the copy is not there, or, told never to
+    // replace, that the file is there: it is in the file's place all the same.
     const int error = renamed == 0 ? 0 : errno;
     struct stat now {};
-    if (error == ENOENT && ::fstatat(folder_.fd(), name().constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-        sameFile(now, copy))
+    if ((error == ENOENT || (flags && error == EEXIST)) &&
+        ::fstatat(folder_.fd(), name().constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, copy))
         renamed = 0;
+    if (renamed != 0 && flags && error == EEXIST)
+        return other();
     if (renamed != 0)
         return failRenamed(error);
     closeCopy();

@@ -25,7 +25,9 @@
 // data folder held, reached from the folder the lock holds), and everything
 // the save does there (its look at the file, its copy made, renamed or
 // removed, the copies beside it listed) is done through that descriptor, in
-// that folder, whatever has its path meanwhile.
+// that folder, whatever has its path meanwhile. Told what the file must be
+// (expect), the save first reads the file there whole and writes over it only
+// where it is so; and keeps a damaged file aside there before it goes.
 #include <QString>
 #include <QByteArray>
 #include <cstddef>
@@ -38,6 +40,7 @@
 #include <fcntl.h>
 #include <sys/types.h>
 #include "checkedfolder.h"
+#include "filecontent.h"
 #include "lockatonce.h"
 #include "savecopies.h"
 
@@ -110,6 +113,29 @@ public:
     AtomicSave(const AtomicSave&) = delete;
     AtomicSave& operator=(const AtomicSave&) = delete;
 
+    // What the file must be for this save to replace it, asked through the
+    // folder the save renames in, as the last step before the rename.
+    struct Over {
+        enum class Kind {
+            Anything,   // whatever is there, or nothing
+            // Nothing: a file that appeared meanwhile is never replaced
+            // (RENAME_NOREPLACE; where the drive cannot, a look first).
+            Missing,
+            // A regular file that holds `content`, read whole there and
+            // compared: its bytes, never its name, inode number or times;
+            // or none, gone since: then nothing that appears is replaced.
+            Holding,
+        } kind = Kind::Anything;
+        KnownContent content;
+        // Where not empty, the damaged file there is first kept under this
+        // name in its folder: a second name, or a copy where the drive has no
+        // hard links; never over anything that has the name. A file gone
+        // meanwhile needs none, and then nothing that appears is replaced.
+        QByteArray keepDamagedAs;
+    };
+    // Before commit().
+    void expect(Over over) { over_ = std::move(over); }
+
     // False, with the save cancelled, unless every byte was written.
     bool write(const char* data, size_t length);
     // Syncs, closes and renames; false, with the save cancelled, on any failure,
@@ -138,6 +164,10 @@ public:
     // copy, written in full, to take its place at the file's next read
     // (failure() names it); the file on disk is then not as it was.
     bool keptNewCopy() const { return keptNewCopy_; }
+    // Whether the failed commit() found the file other than expect() said
+    // (other content, or a file where none was to be): nothing was written
+    // over it, and the file is as it was.
+    bool foundOther() const { return foundOther_; }
 
     // The calls whose answers differ between filesystems, for tests to give a
     // filesystem's answers; nullptr is the system's own.
@@ -153,6 +183,8 @@ public:
         // The listing of the open folder `folder` (at `path`), where a save
         // looks at it for the copies beside its file: ListFolder by default.
         DIR* (*openFolder)(int folder, const char* path) = nullptr;
+        // linkat(2), where a damaged file is kept aside: 0, or -1 with errno.
+        int (*link)(int fromFolder, const char* from, int toFolder, const char* to, int flags) = nullptr;
     };
     // What saves learned of drives under the calls given before (which
     // refuse to rename an open copy) is forgotten.
@@ -193,7 +225,14 @@ private:
     AtomicSave(CheckedFolder folder, QByteArray target, QByteArray temp, int fd, bool replacing,
                SaveCopies::Numbering numbering);
     bool fail(const char* what, int error);
+    bool failWith(const std::string& why);
     bool failRenamed(int error);
+    // What expect() asks, before the rename (whose `flags` it may set); false
+    // after the save failed or found the file other.
+    bool keepDamaged(unsigned& flags);
+    bool mayReplace(unsigned& flags);
+    bool other();
+    int renameOver(unsigned flags);
     bool markWhole(dev_t drive);
     void closeCopy();
 
@@ -208,4 +247,6 @@ private:
     bool done_ = false;
     bool replacing_ = false;     // there was an old file when the save began
     bool keptNewCopy_ = false;
+    bool foundOther_ = false;
+    Over over_;
 };

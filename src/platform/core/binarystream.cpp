@@ -25,6 +25,7 @@ std::unique_ptr<BinaryStream> BinaryStream::forReadingAsTaken(std::unique_ptr<So
 {
     std::unique_ptr<BinaryStream> s(new BinaryStream);
     s->source_ = std::move(source);
+    s->fromSource_ = true;
     s->length_ = static_cast<size_t>(size);
     s->nextPiece_ = std::max<size_t>(firstPiece, 1);
     return s;
@@ -46,8 +47,10 @@ bool BinaryStream::readOn(size_t n)
         auto piece = std::make_unique_for_overwrite<char[]>(room);
         if (unread > 0)
             std::memcpy(piece.get(), in_.get() + pos_, unread);
-        if (in_)
+        if (in_) {
             taken_.push_back(std::move(in_));
+            takenUsed_.push_back(pos_);
+        }
         in_ = std::move(piece);
         capacity_ = room;
         base_ += pos_;
@@ -67,6 +70,63 @@ bool BinaryStream::readOn(size_t n)
     }
     length_ = std::max(length_, base_ + inLength_);
     return true;
+}
+
+bool BinaryStream::ReadToEnd(uint64_t atMost)
+{
+    if (!source_)
+        return readFailure_.empty();
+    // What is left of each piece is taken as read, so that the next piece
+    // holds only bytes not read yet.
+    for (;;) {
+        pos_ = inLength_;
+        if (base_ + inLength_ > atMost) {
+            readFailure_ = "it went on past " + std::to_string(atMost) + " bytes while it was read";
+            sourceEnded_ = true;
+            return false;
+        }
+        if (sourceEnded_ || !readOn(1))
+            break;
+    }
+    pos_ = inLength_;
+    return readFailure_.empty();
+}
+
+KnownContent BinaryStream::TakeRead()
+{
+    if (out_ || (fromSource_ && (!sourceEnded_ || !readFailure_.empty())))
+        return nullptr;
+    // The whole file in one piece, as most are: the piece itself.
+    if (taken_.empty()) {
+        const size_t size = base_ + inLength_;
+        auto content = std::make_shared<const FileContent>(std::move(in_), size);
+        inLength_ = pos_ = base_ = 0;
+        return content;
+    }
+    size_t size = inLength_;
+    for (const size_t used : takenUsed_)
+        size += used;
+    auto whole = std::make_unique_for_overwrite<char[]>(std::max<size_t>(size, 1));
+    size_t at = 0;
+    for (size_t i = 0; i < taken_.size(); ++i) {
+        std::memcpy(whole.get() + at, taken_[i].get(), takenUsed_[i]);
+        at += takenUsed_[i];
+    }
+    if (inLength_ > 0)
+        std::memcpy(whole.get() + at, in_.get(), inLength_);
+    return std::make_shared<const FileContent>(std::move(whole), size);
+}
+
+KnownContent BinaryStream::Written() const
+{
+    if (!out_ || !closed_ || error_)
+        return nullptr;
+    // A copy of its own size: the buffer, grown as the file was written, goes
+    // with the stream, as after any save.
+    auto bytes = std::make_unique_for_overwrite<char[]>(std::max<size_t>(pos_, 1));
+    if (pos_ > 0)
+        std::memcpy(bytes.get(), outBuffer_.get(), pos_);
+    return std::make_shared<const FileContent>(std::move(bytes), pos_);
 }
 
 std::unique_ptr<BinaryStream> BinaryStream::forWriting(std::unique_ptr<AtomicSave> file)

@@ -5,15 +5,18 @@
 // its open saw and its close answered no error (a drive cut off mid-read ends
 // it early with no error, and may say so only at the close). Writing builds
 // the whole file in memory; Close() writes it at once to an atomic replace and
-// reports failure.
+// reports failure. Either gives up the bytes of the whole file, what it held
+// or was given (FileContent), for the caller to keep.
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+#include "filecontent.h"
 
 class AtomicSave;
 
@@ -60,6 +63,15 @@ public:
     // reason, or that its read ended before the size its open saw), which ran
     // it out, or why its Close() failed; empty where nothing failed.
     const std::string& ReadFailure() const { return readFailure_; }
+    // For a stream read as it is taken: reads the rest of the file, to its
+    // end, for what it holds (the reader is done with it); false, with why in
+    // ReadFailure(), where the read failed or the file goes on past
+    // `atMost` bytes.
+    bool ReadToEnd(uint64_t atMost);
+    // What the file held: every byte of it, once all were read (a stream
+    // read whole, or one read as it is taken to its end without a failure),
+    // taken from the stream, which reads nothing more; nothing before.
+    KnownContent TakeRead();
 
     // Writing. Inline: writers call these for every field of every record.
     void WriteShort(int32_t v);            // low 16 bits
@@ -92,6 +104,9 @@ public:
     // as it was. Empty, or, where its new copy could not be removed, that it
     // could not, naming it (see AtomicSave::cancel).
     std::string Cancel();
+    // For a write stream whose Close() succeeded: the bytes it wrote, the
+    // file's content now; nothing otherwise.
+    KnownContent Written() const;
 
     // Streams are made by FolderItem.
     static std::unique_ptr<BinaryStream> forReading(std::unique_ptr<char[]> data, size_t length);
@@ -127,6 +142,8 @@ private:
     size_t nextPiece_ = 0;
     bool sourceEnded_ = false;
     std::string readFailure_;
+    bool fromSource_ = false;        // read as it is taken
+    std::vector<size_t> takenUsed_;   // of each of taken_, the bytes of the file it holds
     // Writing: the bytes stay in memory until Close(); pos_ of them are written.
     std::unique_ptr<char[]> outBuffer_;
     size_t outCapacity_ = 0;

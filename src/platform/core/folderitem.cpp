@@ -210,11 +210,13 @@ struct ReadEnd {
     int error = 0;
 };
 
+FolderItem::CloseCall closeCall = nullptr;
+
 // The descriptor of a file that was read, closed: a drive may say only there
 // that the read before it failed.
 void closeRead(int fd, ReadEnd& end)
 {
-    if (::close(fd) == 0)
+    if ((closeCall ? closeCall : ::close)(fd) == 0)
         return;
     const int error = errno;
     const std::string closing = Because("closing it failed", error);
@@ -829,6 +831,7 @@ std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable, uint64
 }
 
 void FolderItem::SetReadCall(ReadCall call) { readCall = call; }
+void FolderItem::SetCloseCall(CloseCall call) { closeCall = call; }
 void FolderItem::SetOpenCall(OpenCall call) { openCall = call; }
 
 std::string FolderItem::LargerThanAny(const char* kind)

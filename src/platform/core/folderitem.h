@@ -170,6 +170,11 @@ public:
     // (a drive going away answers EIO or ENOTCONN); nullptr is openat(2).
     using OpenCall = int (*)(int folder, const char* name, int flags);
     static void SetOpenCall(OpenCall call);
+    // Tests give the close of a data file that was read an answer of their
+    // own (a drive that says only there that the read failed); nullptr is
+    // close(2), which closes the descriptor whatever it answers.
+    using CloseCall = int (*)(int fd);
+    static void SetCloseCall(CloseCall call);
     // The file's state now; false for anything but a regular file (a link included).
     bool Stamp(FileStamp& stamp) const;
 

@@ -20,7 +20,7 @@ foodLogDayPtr dayShown()
     const int m = Globals::gCurrentDate.Month();
     const int d = Globals::gCurrentDate.Day();
     if (!data || m < 1 || m >= static_cast<int>(data->foodLog.size()) || !data->foodLog[m] ||
-        data->foodMonthRead(m) == MonthRead::NotRead)
+        data->foodMonthRead(m) == FileRead::NotRead)
         return nullptr;
     const auto& days = data->foodLog[m]->theDay;
     return d >= 0 && d < static_cast<int>(days.size()) ? days[d] : nullptr;
@@ -59,12 +59,12 @@ void cancelChanges(const std::function<void()>& saveDay)
         return;
     const int m = Globals::gCurrentDate.Month();
     // A month not read holds nothing to drop: it is read, or said why not.
-    if (data->foodMonthRead(m) == MonthRead::NotRead) {
+    if (data->foodMonthRead(m) == FileRead::NotRead) {
         data->knowFoodMonth(m);
         return;
     }
     // Only a file found missing, by a read that could look, leaves a day to clear.
-    if (!data->readFoodLogMonth(m) || data->foodMonthRead(m) != MonthRead::Missing)
+    if (!data->readFoodLogMonth(m) || data->foodMonthRead(m) != FileRead::Missing)
         return;
     if (data->clearFoodLogDay(Globals::gCurrentDate.Day(), m))
         saveDay();

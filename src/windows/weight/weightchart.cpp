@@ -22,7 +22,7 @@ int32_t storedWeight(const userData& store, int32_t month, int32_t day)
 // "March 2010" where that month of the store was not read, for the title.
 std::string unreadMonth(const userData& store, int32_t month, int32_t year)
 {
-    return store.weightMonthRead(month) == MonthRead::NotRead ? Date::MonthName(month) + " " + Str(year) : "";
+    return store.weightMonthRead(month) == FileRead::NotRead ? Date::MonthName(month) + " " + Str(year) : "";
 }
 
 // The title names the months not read, and is empty once every month is read.
@@ -89,7 +89,7 @@ void collectThreeMonths(GridChart& chart, userData& store, const Date& date)
     } else {
         // A month not read is read again: its file may have been mended since.
         for (size_t k = 1; k <= 3; ++k)
-            if (store.weightMonthRead(chart.dataMonth[k]) == MonthRead::NotRead)
+            if (store.weightMonthRead(chart.dataMonth[k]) == FileRead::NotRead)
                 store.readWtLogMonth(chart.dataMonth[k]);
     }
     for (size_t k = 1; k <= 3; ++k)
@@ -145,7 +145,7 @@ void collect(GridChart& chart, userData& store, const Date& date)
         return;
     }
     // A month not read is read again: its file may have been mended since.
-    if (store.weightMonthRead(date.Month()) == MonthRead::NotRead)
+    if (store.weightMonthRead(date.Month()) == FileRead::NotRead)
         store.readWtLogMonth(date.Month());
     collectKnown(chart, store, date);
 }

@@ -74,7 +74,7 @@ void Wt_Graph::ClearWeightDataButton_Action()
     userData* store = Globals::gCurrentData.get();
     // A month not read is read first, and refused before the question where
     // it still cannot be; the chart then shows what was read.
-    if (store && store->weightMonthRead(month) == MonthRead::NotRead) {
+    if (store && store->weightMonthRead(month) == FileRead::NotRead) {
         const bool known = store->knowWeightMonth(month);
         WeightChart::collectKnown(chart, *store, myWeightDate);
         chart.update();

@@ -219,7 +219,7 @@ TEST_F(FoodLogWayOutTest, GoingOnDropsTheChangesAndWritesNothing)
             // does not say it again in the same action.
             EXPECT_EQ(said(), Names{});
             EXPECT_FALSE(store().dataHasChanged);
-            EXPECT_EQ(store().foodMonthRead(3), MonthRead::NotRead);
+            EXPECT_EQ(store().foodMonthRead(3), FileRead::NotRead);
 
             unblock();
             EXPECT_EQ(TestSupport::fileBytes(monthFile(3)), file);
