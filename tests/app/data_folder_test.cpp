@@ -523,12 +523,12 @@ TEST_F(DataFolder, WhereTheFilesLockHoldsOnThisMountOnlyTheStartSaysSo)
              FolderLock::kLockFileName + "\" cannot be locked (Permission denied)" + throughAnotherMount,
          refusedAccess},
         {"NFS mounted nolock", "nfs", "rw,vers=3,nolock,local_lock=all", true,
-         folder + "on this computer only, because it is mounted with \"nolock\" (nfs)" + thisComputerOnly},
+         folder + "on this computer only, because it is mounted with \"nolock\" (\"nfs\")" + thisComputerOnly},
         {"NFS locking byte ranges here", "nfs4", "rw,vers=4.2,local_lock=posix", true,
-         folder + "on this computer only, because it is mounted with \"local_lock=posix\" (nfs4)" + thisComputerOnly},
+         folder + "on this computer only, because it is mounted with \"local_lock=posix\" (\"nfs4\")" + thisComputerOnly},
         {"NFS locking on the server", "nfs4", "rw,vers=4.2,local_lock=none", true, ""},
         {"SMB mounted nobrl", "cifs", "rw,vers=3.1.1,nobrl", true,
-         folder + "on this computer only, because it is mounted with \"nobrl\" (cifs)" + thisComputerOnly},
+         folder + "on this computer only, because it is mounted with \"nobrl\" (\"cifs\")" + thisComputerOnly},
         {"SMB locking on the server", "cifs", "rw,vers=3.1.1", true, ""},
     };
     for (const Case& c : cases) {

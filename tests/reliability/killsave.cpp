@@ -70,16 +70,24 @@ std::vector<DataFile> dataFiles()
 }
 
 // Two clearly different stores; round 1 is several times larger than round 0,
-// so a cut-short file never matches either.
+// so a cut-short file never matches either. Each is made where it saves, from
+// the files as they are then: a store never saves over a file it does not
+// know, and another store's save since would make it one.
 std::shared_ptr<userData> makeStore(int round)
 {
     auto s = std::make_shared<userData>();
     s->init();
-    // Each store knows the files before it fills them, as the program reads
-    // a list before it changes it: a store never saves over a file unknown.
+    // Known first, as the program reads a list before it changes it; then
+    // emptied, so that the store holds its round's content alone.
     Globals::gCurrentData = s;
-    if (!s->knowList("base") || !s->knowList("favorites") || !s->knowCategories() || !s->knowWeightMonth(5))
+    if (!s->knowList("base") || !s->knowList("favorites") || !s->knowCategories() || !s->knowWeightMonth(5) ||
+        !s->knowFoodMonth(5))
         return nullptr;
+    s->clearList("base");
+    s->clearList("favorites");
+    for (int d = 1; d <= 31; ++d)
+        if (!s->clearFoodLogDay(d, 5))
+            return nullptr;
     for (int i = 0; i < 40 + 200 * round; ++i) {
         auto item = std::make_shared<foodItem>();
         item->init();
@@ -104,8 +112,11 @@ void setCategories(int round)
             Globals::gCategory[i] += " (renamed)";
 }
 
-bool saveRound(std::vector<DataFile>& files, const std::shared_ptr<userData>& store, int round)
+bool saveRound(std::vector<DataFile>& files, int round)
 {
+    const std::shared_ptr<userData> store = makeStore(round);
+    if (!store)
+        return false;
     Globals::gCurrentData = store;
     setCategories(round);
     for (DataFile& f : files)
@@ -181,8 +192,7 @@ int main(int argc, char** argv)
     const FolderLock holding(*Globals::gDataFolder);
     Seam::Recorder& rec = Seam::Record();
     std::vector<DataFile> files = dataFiles();
-    const std::shared_ptr<userData> stores[2] = {makeStore(0), makeStore(1)};
-    if (!stores[0] || !stores[1]) {
+    if (!makeStore(0)) {
         std::fprintf(stderr, "cannot read the files: %s\n", rec.messages.empty() ? "" : rec.messages[0].c_str());
         return 2;
     }
@@ -190,7 +200,7 @@ int main(int argc, char** argv)
     // of saves takes. Both in children: see above.
     for (int round : {1, 0}) {
         const bool saved = inChild([&] {
-            if (saveRound(files, stores[round], round))
+            if (saveRound(files, round))
                 return true;
             std::fprintf(stderr, "cannot save: %s\n", rec.messages.empty() ? "" : rec.messages[0].c_str());
             return false;
@@ -204,7 +214,7 @@ int main(int argc, char** argv)
     long roundMicros = 0;
     if (::pipe(timing) != 0 || !inChild([&] {
             const auto start = std::chrono::steady_clock::now();
-            const bool saved = saveRound(files, stores[0], 0);
+            const bool saved = saveRound(files, 0);
             const long us = static_cast<long>(
                 std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
             return saved && ::write(timing[1], &us, sizeof us) == static_cast<ssize_t>(sizeof us);
@@ -234,7 +244,7 @@ int main(int argc, char** argv)
         if (child == 0) {
             ::close(done[0]);
             for (int round = 1;; round ^= 1) {
-                if (!saveRound(files, stores[round], round))
+                if (!saveRound(files, round))
                     ::_exit(3);
                 if (::write(done[1], "r", 1) != 1)
                     ::_exit(4);
@@ -277,7 +287,7 @@ int main(int argc, char** argv)
         }
     }
     // One good save clears what the kills left behind.
-    const bool saved = saveRound(files, stores[0], 0);
+    const bool saved = saveRound(files, 0);
     const int left = leftovers(files);
     if (!saved || (left != 0 && argc <= 3)) {
         std::fprintf(stderr, "temporary files were left after a good save\n");
