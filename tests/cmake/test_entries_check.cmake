@@ -1,11 +1,18 @@
-# cmake -DENTRIES=<cmake/test_entries.cmake> -DWORK=<an empty folder> -P this
+# cmake -DENTRIES=<cmake/test_entries.cmake> -P this
 #
 # The ctest entries made from a test program's list of tests: every test
 # gets an entry, also where a suite's only test, or the suite itself, has a
 # name that if() takes for false ("No", "OFF", "N", ...). The program here is
 # a script that lists its tests as a GoogleTest program does.
 include("${ENTRIES}")
-file(REMOVE_RECURSE "${WORK}")
+# A folder of its own in the temporary folder: whoever runs the tests may
+# not write the build folder.
+set(tmp "$ENV{TMPDIR}")
+if(NOT IS_DIRECTORY "${tmp}")
+  set(tmp "/tmp")
+endif()
+string(RANDOM LENGTH 12 token)
+set(WORK "${tmp}/kavora-test-entries-${token}")
 file(MAKE_DIRECTORY "${WORK}")
 
 # Each suite with its tests; a suite of one test each, so that they are
@@ -50,3 +57,4 @@ foreach(per_entry 2 8)
     endforeach()
   endforeach()
 endforeach()
+file(REMOVE_RECURSE "${WORK}")
