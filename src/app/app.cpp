@@ -33,8 +33,12 @@ std::function<Window*()>& mainWindowMaker()
 std::string dataFolderError(const FolderItemPtr& data, const std::string& problem)
 {
     // With no folder named, the problem says what is at fault.
-    return "Error in reading program data folder" + (data ? "\r" + Quoted(data->NativePath().toStdString()) : "") +
-           ": " + problem + ".";
+    std::string text = "Error in reading program data folder";
+    if (data) {
+        text += '\r';
+        text += Quoted(data->NativePath().toStdString());
+    }
+    return text + ": " + problem + ".";
 }
 
 void setRandomSayingSettings()
