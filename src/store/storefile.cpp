@@ -491,9 +491,12 @@ Writer::Writer(const FolderItem& file, AtomicSave::Over over)
     auto save = std::move(std::get<std::unique_ptr<AtomicSave>>(opened));
     if (const auto refused = refusedFiles().find(path_); refused != refusedFiles().end())
         over.keepDamagedAs = QFile::encodeName(refused->second);
+    // Most saves write a file of the size it had: room for that at once.
+    const size_t known = over.content ? over.content->size() : 0;
     save->expect(std::move(over));
     save_ = save.get();
     out_ = BinaryStream::forWriting(std::move(save));
+    reserve(known);
 }
 
 BinaryStream* Writer::stream()
@@ -586,7 +589,7 @@ bool Writer::commit(bool report)
     // Where the old file went all the same, the reason says where its new copy was kept.
     const bool asItWas = !stream || !stream->KeptNewCopy();
     foundOther_ = save_ && save_->foundOther();
-    written_ = reason.empty() ? stream->Written() : nullptr;
+    written_ = reason.empty() ? stream->TakeWritten() : nullptr;
     // The stream goes now: dropped without Close(), it leaves the old file in place.
     out_ = SaveRefusal("its save had already ended");
     save_ = nullptr;

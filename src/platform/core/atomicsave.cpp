@@ -448,13 +448,13 @@ Found holds(int fd, const FileContent& expected)
         return {false, errno, std::strerror(errno), false};
     if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != expected.size())
         return {};
-    constexpr size_t kPiece = size_t{1} << 16;
-    const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
+    // On the stack: a save allocates nothing more for its look.
+    char piece[size_t{1} << 14];
     const std::string_view known = expected.bytes();
     bool same = true;
     size_t got = 0;
     for (;;) {
-        const ssize_t n = readSome(fd, piece.get(), kPiece);
+        const ssize_t n = readSome(fd, piece, sizeof piece);
         if (n < 0)
             return {false, errno, std::strerror(errno), false};
         if (n == 0)
@@ -463,7 +463,7 @@ Found holds(int fd, const FileContent& expected)
         got += static_cast<size_t>(n);
         if (got > known.size())
             return {};
-        same = same && known.substr(at, static_cast<size_t>(n)) == std::string_view(piece.get(), static_cast<size_t>(n));
+        same = same && known.substr(at, static_cast<size_t>(n)) == std::string_view(piece, static_cast<size_t>(n));
     }
     // A drive cut off mid-read answers end-of-file with no error.
     if (got < known.size())

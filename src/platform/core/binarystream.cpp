@@ -117,12 +117,17 @@ KnownContent BinaryStream::TakeRead()
     return std::make_shared<const FileContent>(std::move(whole), size);
 }
 
-KnownContent BinaryStream::Written() const
+KnownContent BinaryStream::TakeWritten()
 {
     if (!out_ || !closed_ || error_)
         return nullptr;
-    // A copy of its own size: the buffer, grown as the file was written, goes
-    // with the stream, as after any save.
+    // The buffer itself where it is about the file's size (room reserved for
+    // it, as a save of a known file has); otherwise a copy of its own size,
+    // so that what is kept is never twice the file.
+    if (outBuffer_ && outCapacity_ - pos_ <= pos_ / 8) {
+        outCapacity_ = 0;
+        return std::make_shared<const FileContent>(std::move(outBuffer_), pos_);
+    }
     auto bytes = std::make_unique_for_overwrite<char[]>(std::max<size_t>(pos_, 1));
     if (pos_ > 0)
         std::memcpy(bytes.get(), outBuffer_.get(), pos_);

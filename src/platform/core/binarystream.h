@@ -105,8 +105,8 @@ public:
     // could not, naming it (see AtomicSave::cancel).
     std::string Cancel();
     // For a write stream whose Close() succeeded: the bytes it wrote, the
-    // file's content now; nothing otherwise.
-    KnownContent Written() const;
+    // file's content now, taken from the stream; nothing otherwise.
+    KnownContent TakeWritten();
 
     // Streams are made by FolderItem.
     static std::unique_ptr<BinaryStream> forReading(std::unique_ptr<char[]> data, size_t length);
