@@ -13,9 +13,10 @@ esac
 # The same build as test.sh's check (build/check), where a warning fails it.
 cmake -S "$here" -B "$here/build/release" -DCMAKE_BUILD_TYPE=Release -DKAVORA_TESTS=OFF -DKAVORA_BENCH=OFF >/dev/null
 # Before the long build: whether the window system starts here, decided as
-# the program decides it (src/platform/core/qtstart.h), by a check that builds
-# before the rest (with the platform library it needs). When it cannot, the check prints what the program would, its
-# advice naming this command with the same KAVORA_HOME.
+# the program decides it (src/platform/core/qtstart.h), by a check built
+# before the rest (with the platform library it needs). When it cannot, the
+# check prints what the program would, its advice naming this command with
+# the same KAVORA_HOME.
 cmake --build "$here/build/release" --target displaycheck -j"$(nproc)" >/dev/null
 advised=("$0")
 [ -z "${KAVORA_HOME:-}" ] || advised=("KAVORA_HOME=$KAVORA_HOME" "$0")
