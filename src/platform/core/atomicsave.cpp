@@ -522,13 +522,12 @@ std::string copyAside(int folder, const char* name, const char* aside, bool& gon
     std::string why;
     constexpr size_t kPiece = size_t{1} << 20;
     const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
-    for (uint64_t copied = 0; why.empty();) {
+    while (why.empty()) {
         const ssize_t n = readSome(in, piece.get(), kPiece);
         if (n < 0)
             why = Because("it could not be read", errno);
         if (n <= 0)
             break;
-        copied += static_cast<uint64_t>(n);
         for (ssize_t at = 0; at < n && why.empty();) {
             const ssize_t put = ::write(out, piece.get() + at, static_cast<size_t>(n - at));
             if (put < 0 && errno == EINTR)
