@@ -918,6 +918,32 @@ TEST_F(FolderLockTest, ACopySharingAReadLockTakesTheWriteLockOnceTheReaderLetsGo
     EXPECT_EQ(startedElsewhere(), Outcome::HeldElsewhere);
 }
 
+// The kernel gives its list of locks a page per read: a lock taken or let go
+// elsewhere between two pages can show a line twice. A copy sharing a
+// reader's lock alone is never kept out by its own share read twice.
+TEST_F(FolderLockTest, AListOfLocksTornBetweenItsPagesIsReadAgain)
+{
+    using Reader = TestSupport::ReaderLocks;
+    { FolderLock made{FolderItem(data)}; }
+    Reader reader(data, Reader::File);
+    ASSERT_EQ(reader.whyNot(), "");
+    // The first list read that shows the copy's share shows it twice.
+    const std::string share = " 0 " + std::to_string(kLeftOutByte - 1) + "\n";
+    int torn = 0;
+    FolderLock::SetSystemFileReader([&](const char* path) {
+        std::string text = Mounts::ReadSystemText(path);
+        const size_t at = text.find(share);
+        if (std::string(path) != "/proc/locks" || at == std::string::npos || torn++ > 0)
+            return text;
+        const size_t line = text.rfind('\n', at) + 1;
+        return text + text.substr(line, at + share.size() - line);
+    });
+    const FolderLock copy{FolderItem(data)};
+    FolderLock::SetSystemFileReader(nullptr);
+    ASSERT_GT(torn, 0) << "the list never showed the copy's share";
+    EXPECT_EQ(copy.outcome(), Outcome::TakenOnThisComputer) << "kept out by its own share";
+}
+
 namespace {
 // Holds the folder's lock (flock of the folder opened for reading) as `uid`
 // where it is not 0 (root gives the process that person's ids), else as
@@ -1727,7 +1753,12 @@ TEST(FolderLockMount, HowFarTheFilesLockReachesIsReadFromTheMountTableAndTheKern
         EXPECT_EQ(mount.reach, c.reach);
         EXPECT_EQ(mount.type, c.type);
         EXPECT_EQ(mount.option, c.option);
-        EXPECT_EQ(read.size(), c.type.starts_with("fuse") || c.type == "virtiofs" ? 2u : 1u) << "the kernel's locks are read for FUSE alone";
+        // The list of locks is read twice, to be known whole (it is the same twice running).
+        const auto times = [&](const char* path) { return std::count(read.begin(), read.end(), path); };
+        EXPECT_EQ(times("/proc/locks"), c.type.starts_with("fuse") || c.type == "virtiofs" ? 2 : 0)
+            << "the kernel's locks are read for FUSE alone";
+        EXPECT_EQ(times("/proc/self/mountinfo"), 1);
+        EXPECT_EQ(read.size(), static_cast<size_t>(times("/proc/locks") + times("/proc/self/mountinfo")));
     }
 }
 

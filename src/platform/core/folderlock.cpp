@@ -103,12 +103,28 @@ dev_t listedDevice(int fd, dev_t shown, const FolderLock::SystemFileReader& read
     return line.found ? line.device : shown;
 }
 
+// The kernel's list of locks, as it stood at one moment. The kernel gives it
+// a page per read, each page from the list as it is then: a lock taken or let
+// go between two reads shows another's line twice or hides one (two copies
+// counted where one runs). A list read the same twice running is whole.
+std::string lockTable(const FolderLock::SystemFileReader& read)
+{
+    std::string last = read("/proc/locks");
+    for (int tries = 0; tries < 32; ++tries) {
+        std::string now = read("/proc/locks");
+        if (now == last)
+            break;
+        last = std::move(now);
+    }
+    return last;
+}
+
 std::vector<Mounts::KernelLock> locksOn(int fd, const FolderLock::SystemFileReader& read)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return {};
-    return Mounts::LocksOn(read("/proc/locks"), listedDevice(fd, st.st_dev, read), st.st_ino);
+    return Mounts::LocksOn(lockTable(read), listedDevice(fd, st.st_dev, read), st.st_ino);
 }
 
 // The rest of the first line of /proc/<pid>/<what> that begins with `key`;
@@ -227,7 +243,7 @@ FolderLock::Mount FolderLock::MountOf(dev_t device, ino_t inode, const SystemFil
         mount.reach = Reach::ThisComputer;
     // The kernel names a kept lock by the filesystem's device, which the
     // mount's line gives (a file may show another).
-    if (Mounts::IsFuse(mount.type) && Mounts::KernelKeepsALockOn(read("/proc/locks"), line.device, inode))
+    if (Mounts::IsFuse(mount.type) && Mounts::KernelKeepsALockOn(lockTable(read), line.device, inode))
         mount.reach = Reach::ThisMount;
     return mount;
 }
