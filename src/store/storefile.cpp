@@ -664,6 +664,31 @@ bool takesSaves(const FolderItem& folder, std::string& refusal, bool wayThrough)
     return false;
 }
 
+namespace {
+// A file opened to be read; where it was not, why, and whether it is missing
+// or the data folder out of reach.
+struct Opened {
+    std::unique_ptr<BinaryStream> in;
+    std::string why, away;
+    FolderItem::OpenAnswer answer;
+    bool missing = false;
+};
+
+Opened openChecked(const FolderItem& file, const FolderItem::ReadLimit& limit)
+{
+    Opened opened;
+    opened.in = file.OpenAsBinaryFile(false, limit, nullptr, &opened.why, &opened.answer);
+    // Missing only where the file's own open found nothing of its name in its
+    // folder, and that is still in the data folder held: a drive gone
+    // meanwhile leaves a path that leads to nothing too.
+    if (!opened.in && opened.answer.notThere) {
+        opened.away = unreachable(file);
+        opened.missing = opened.away.empty();
+    }
+    return opened;
+}
+}
+
 std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, const FolderItem::ReadLimit& limit, bool* missing,
                                              Unread* unread)
 {
@@ -674,31 +699,24 @@ std::unique_ptr<BinaryStream> openForReading(const FolderItem& file, const Folde
     // Every read of a diary to work in judges the file afresh.
     if (!refusedFiles().empty() && visits() == 0)
         refusedFiles().erase(file.NativePath());
-    std::string why;
-    FolderItem::OpenAnswer answer;
-    auto in = file.OpenAsBinaryFile(false, limit, nullptr, &why, &answer);
-    if (in)
-        return in;
-    // Missing only where the file's own open found nothing of its name in its
-    // folder, and that is still in the data folder held: a drive gone
-    // meanwhile leaves a path that leads to nothing too.
-    if (answer.notThere) {
-        if (const std::string away = unreachable(file); !away.empty()) {
-            sayAway(away, unread);
-            return nullptr;
-        }
-        if (missing) {
-            *missing = true;
-            return nullptr;
-        }
+    Opened opened = openChecked(file, limit);
+    if (opened.in)
+        return std::move(opened.in);
+    if (!opened.away.empty()) {
+        sayAway(opened.away, unread);
+        return nullptr;
     }
-    if (why == FolderItem::LargerThanAny(limit.kind))
-        reportBadFile(file, why);
+    if (opened.missing && missing) {
+        *missing = true;
+        return nullptr;
+    }
+    if (opened.why == FolderItem::LargerThanAny(limit.kind))
+        reportBadFile(file, opened.why);
     else if (unread)
-        *unread = {whyNotOpened(file, why, answer), false};
+        *unread = {whyNotOpened(file, opened.why, opened.answer), false};
     else
-        sayOnce(whyNotOpened(file, why, answer) + "\rNothing was changed.");
-    return in;
+        sayOnce(whyNotOpened(file, opened.why, opened.answer) + "\rNothing was changed.");
+    return nullptr;
 }
 
 std::string whyNotRead(const FolderItem& file, const std::string& why, const FolderItem::OpenAnswer& answer)
@@ -780,20 +798,17 @@ std::unique_ptr<BinaryStream> openToJudge(const FolderItem& file, const FolderIt
     };
     if (const std::string gone = reading.silent ? std::string() : unreachable(file); !gone.empty())
         return away(gone);
-    std::string why;
-    FolderItem::OpenAnswer answer;
-    auto in = file.OpenAsBinaryFile(false, limit, nullptr, &why, &answer);
-    if (in)
-        return in;
-    // Missing only where the data folder held is still there (see openForReading).
-    if (answer.notThere) {
-        const std::string gone = unreachable(file);
-        missing = gone.empty();
-        return missing ? nullptr : away(gone);
-    }
-    tooLarge = why == FolderItem::LargerThanAny(limit.kind);
+    Opened opened = openChecked(file, limit);
+    if (opened.in)
+        return std::move(opened.in);
+    if (!opened.away.empty())
+        return away(opened.away);
+    missing = opened.missing;
+    if (missing)
+        return nullptr;
+    tooLarge = opened.why == FolderItem::LargerThanAny(limit.kind);
     if (!tooLarge)
-        reading.unread = {whyNotRead(file, why, answer), false};
+        reading.unread = {whyNotRead(file, opened.why, opened.answer), false};
     return nullptr;
 }
 }
